@@ -1,0 +1,193 @@
+// Fatal errors, assertions and the log: file, viewer and standard output.
+#include "document/m_log.h"
+
+#include "document/main.h"
+#include "document/w_wad.h"
+#include "platform/platform.h"
+#include "ui/ui_services.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+bool in_fatal_error = false;
+bool main_win_ready = false;
+bool log_window_ready = false;
+
+static FILE *log_fp = nullptr;
+static std::vector<std::string> log_kept_lines;
+
+const char *SYS_SourceName(const char *path)
+{
+    const char *p = strstr(path, "src/");
+    const char *last = nullptr;
+    while (p)
+    {
+        last = p;
+        p = strstr(p + 1, "src/");
+    }
+    return last ? last + 4 : path;
+}
+
+// Single newlines become blanks for the dialog; runs of two or more stay.
+static void JoinSingleNewlines(char *msg)
+{
+    for (char *p = msg; *p; p++)
+    {
+        if (*p != '\n')
+            continue;
+        char *q = p;
+        while (*q == '\n')
+            q++;
+        if (q - p == 1)
+            *p = ' ';
+        p = q - 1;
+    }
+}
+
+void FatalError(const char *fmt, ...)
+{
+    char message[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(message, sizeof(message) - 1, fmt, ap);
+    va_end(ap);
+    message[sizeof(message) - 2] = 0;
+
+    if (in_fatal_error)
+    {
+        fputs("\nERROR LOOP DETECTED!\n", stderr);
+        fflush(stderr);
+        LogClose();
+        _Exit(4);
+    }
+    in_fatal_error = true;
+
+    if (!(init_stage > 0 && !opt_quiet && log_file.empty()))
+    {
+        fprintf(stderr, "\nFATAL ERROR: %s", message);
+        fflush(stderr);
+    }
+    if (init_stage > 0)
+        LogPrintf("\nFATAL ERROR: %s", message);
+
+    if (init_stage < 2)
+        PL_MessageBox("Varnel : Error", message);
+    else
+    {
+        JoinSingleNewlines(message);
+        Dialog_FatalError("%s", message);
+    }
+
+    init_stage = 0;
+    main_win_ready = false;
+    MasterDir_CloseAll();
+    LogClose();
+    exit(2);
+}
+
+void LogOpenFile(const char *path)
+{
+    log_fp = fopen(path, "w+");
+    if (!log_fp)
+        FatalError("Cannot open log file: %s\n", path);
+    fputs("======= START OF LOGS =======\n\n", log_fp);
+    for (const std::string &line : log_kept_lines)
+        fputs(line.c_str(), log_fp);
+    fflush(log_fp);
+}
+
+void LogOpenWindow()
+{
+    log_window_ready = true;
+    for (const std::string &line : log_kept_lines)
+        LogViewer_AddLine(line.c_str());
+}
+
+void LogClose()
+{
+    if (log_fp)
+    {
+        fputs("\n\n======== END OF LOGS ========\n", log_fp);
+        fclose(log_fp);
+        log_fp = nullptr;
+    }
+    log_window_ready = false;
+}
+
+void LogPrintf(const char *fmt, ...)
+{
+    char buffer[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buffer, sizeof(buffer), fmt, ap);
+    va_end(ap);
+
+    if (log_fp)
+    {
+        fputs(buffer, log_fp);
+        fflush(log_fp);
+    }
+    if (!log_window_ready || in_fatal_error)
+        log_kept_lines.push_back(buffer);
+    else
+        LogViewer_AddLine(buffer);
+
+    if (!opt_quiet)
+    {
+        fputs(buffer, stdout);
+        fflush(stdout);
+    }
+}
+
+static void DebugLine(const char *piece, size_t len)
+{
+    fprintf(log_fp, "# %.*s\n", (int)len, piece);
+    fflush(log_fp);
+    if (!opt_quiet)
+        fprintf(stderr, "# %.*s\n", (int)len, piece);
+}
+
+void DebugPrintf(const char *fmt, ...)
+{
+    if (!opt_debug || !log_fp)
+        return;
+
+    char buffer[1023];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buffer, sizeof(buffer) - 1, fmt, ap);
+    va_end(ap);
+    buffer[sizeof(buffer) - 2] = 0;
+
+    const char *pos = buffer;
+    while (const char *nl = strchr(pos, '\n'))
+    {
+        DebugLine(pos, (size_t)(nl - pos));
+        pos = nl + 1;
+    }
+    if (*pos)
+        DebugLine(pos, strlen(pos));
+}
+
+void LogSaveTo(FILE *dest)
+{
+    if (!log_fp)
+    {
+        fputs("No logs.\n", dest);
+        return;
+    }
+    fflush(log_fp);
+    rewind(log_fp);
+    char buffer[256];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), log_fp)) > 0)
+        fwrite(buffer, 1, n, dest);
+    fseek(log_fp, 0, SEEK_END);
+}
+
+int LogKeptCount() { return (int)log_kept_lines.size(); }
+
+const char *LogKeptLine(int index) { return log_kept_lines.at(index).c_str(); }

@@ -1,0 +1,50 @@
+// The one way to give up (FatalError and assertions) and the one way to report (the log).
+#ifndef VARNEL_M_LOG_H
+#define VARNEL_M_LOG_H
+
+#include <cstdio>
+
+#if defined(__GNUC__)
+#define VARNEL_PRINTF(fmt, first) __attribute__((format(printf, fmt, first)))
+#define VARNEL_NORETURN __attribute__((noreturn))
+#else
+#define VARNEL_PRINTF(fmt, first)
+#define VARNEL_NORETURN
+#endif
+
+extern bool in_fatal_error;
+extern bool main_win_ready;
+extern bool log_window_ready;
+
+// Reports a fatal error in the way the start-up stage allows, closes the WADs and the log, exits with 2.
+VARNEL_NORETURN void FatalError(const char *fmt, ...) VARNEL_PRINTF(1, 2);
+
+// The path of a source file from its module under "src/" on, for assertion messages.
+const char *SYS_SourceName(const char *path);
+
+#define SYS_ASSERT(cond)                                                                                       \
+    ((cond) ? (void)0                                                                                          \
+            : FatalError("Assertion (%s) failed\nIn function %s (%s:%d)\n", #cond, __func__,                  \
+                         SYS_SourceName(__FILE__), __LINE__))
+
+#define SYS_ASSERT_MSG(cond, arglist)                                                                          \
+    ((cond) ? (void)0 : FatalError arglist)
+
+// Opens the log file, writes its start line and the lines logged so far.
+void LogOpenFile(const char *path);
+// Hands the kept lines to the log viewer; lines go to it directly from now on.
+void LogOpenWindow();
+// Ends and closes the log file.
+void LogClose();
+// Logs one message (the caller supplies the newlines).
+void LogPrintf(const char *fmt, ...) VARNEL_PRINTF(1, 2);
+// Logs detail lines, each as "# text", only when the option "debug" is on.
+void DebugPrintf(const char *fmt, ...) VARNEL_PRINTF(1, 2);
+// Copies the whole log file to dest.
+void LogSaveTo(FILE *dest);
+
+// Number of lines kept for the log viewer, and one of them (for tests and the viewer).
+int LogKeptCount();
+const char *LogKeptLine(int index);
+
+#endif

@@ -1,0 +1,34 @@
+// Start-up: the globals of the run and the program's entry.
+#include "document/main.h"
+
+std::string install_dir;
+std::string home_dir;
+std::string cache_dir;
+std::string config_file;
+std::string log_file;
+
+std::vector<std::string> Pwad_list;
+std::vector<std::string> Resource_list;
+
+std::string Iwad_name;
+std::string Game_name;
+std::string Port_name;
+std::string Level_name;
+
+Wad_file *edit_wad = nullptr;
+Wad_file *game_wad = nullptr;
+
+bool opt_help = false;
+bool opt_version = false;
+bool opt_debug = false;
+bool opt_quiet = false;
+bool opt_udmftest = false;
+
+int init_stage = 0;
+
+int Main_Run(int argc, char **argv)
+{
+    (void)argc;
+    (void)argv;
+    return 0;
+}

@@ -1,0 +1,144 @@
+// Linux forms of the platform services.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+static std::string XdgDir(const char *var, const char *fallback)
+{
+    const char *base = getenv(var);
+    std::string dir;
+    if (base && base[0] == '/')
+        dir = base;
+    else
+    {
+        const char *home = getenv("HOME");
+        if (!home || !home[0])
+            return "";
+        dir = std::string(home) + fallback;
+    }
+    return dir + "/VarnelEditor";
+}
+
+std::string PL_UserDataDir() { return XdgDir("XDG_DATA_HOME", "/.local/share"); }
+
+std::string PL_UserCacheDir() { return XdgDir("XDG_CACHE_HOME", "/.cache"); }
+
+std::string PL_ExecutablePath()
+{
+    char buf[PATH_MAX + 1];
+    ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
+    if (n <= 0)
+        return "";
+    buf[n] = 0;
+    return buf;
+}
+
+uint64_t PL_TickMillis()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000u + (uint64_t)(ts.tv_nsec / 1000000);
+}
+
+void PL_SleepMillis(unsigned int ms)
+{
+    struct timespec ts;
+    ts.tv_sec = ms / 1000;
+    ts.tv_nsec = (long)(ms % 1000) * 1000000L;
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR)
+    {
+    }
+}
+
+pl_utc_time_t PL_UtcNow()
+{
+    time_t now = time(nullptr);
+    struct tm t;
+    gmtime_r(&now, &t);
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+bool PL_ListDirectory(const char *dir, std::vector<pl_dir_entry_t> &out)
+{
+    DIR *d = opendir(dir);
+    if (!d)
+        return false;
+    std::string base(dir);
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    while (struct dirent *e = readdir(d))
+    {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
+            continue;
+        std::string full = base + e->d_name;
+        int attrs = 0;
+        struct stat st;
+        if (stat(full.c_str(), &st) == 0)
+        {
+            if (S_ISDIR(st.st_mode))
+                attrs |= PL_ATTR_DIR;
+            if (access(full.c_str(), W_OK) != 0)
+                attrs |= PL_ATTR_READONLY;
+        }
+        if (e->d_name[0] == '.')
+            attrs |= PL_ATTR_HIDDEN;
+        out.push_back({e->d_name, attrs});
+    }
+    closedir(d);
+    return true;
+}
+
+bool PL_MakeDirectory(const char *dir) { return mkdir(dir, 0755) == 0; }
+
+void PL_MessageBox(const char *caption, const char *text)
+{
+    fprintf(stderr, "\n[%s] %s\n", caption, text);
+    fflush(stderr);
+}
+
+bool PL_LaunchProcess(const std::vector<std::string> &argv, const char *work_dir)
+{
+    if (argv.empty())
+        return false;
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+
+    // The child detaches into its own session so the editor never waits on it; a double fork
+    // keeps it from lingering as a zombie.
+    pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0)
+    {
+        setsid();
+        pid_t inner = fork();
+        if (inner != 0)
+            _exit(inner < 0 ? 127 : 0);
+        if (work_dir && chdir(work_dir) != 0)
+            _exit(127);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}

@@ -1,0 +1,52 @@
+// The few services Varnel asks of the operating system, in one place: per-user folders, the program's
+// own path, the clock, directory listing, the pre-toolkit message box and process launching.
+#ifndef VARNEL_PLATFORM_H
+#define VARNEL_PLATFORM_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Per-user data folder (XDG data home, default ~/.local/share) plus "/VarnelEditor"; "" when unknown.
+std::string PL_UserDataDir();
+// Per-user cache folder (XDG cache home, default ~/.cache) plus "/VarnelEditor"; "" when unknown.
+std::string PL_UserCacheDir();
+// Full path of the running program's file, or "" when the system cannot tell.
+std::string PL_ExecutablePath();
+
+// Milliseconds from a monotonic clock (since the system started).
+uint64_t PL_TickMillis();
+// Sleeps for the given number of milliseconds.
+void PL_SleepMillis(unsigned int ms);
+
+struct pl_utc_time_t
+{
+    int year, month, day, hour, minute, second;
+};
+// The current universal time.
+pl_utc_time_t PL_UtcNow();
+
+enum
+{
+    PL_ATTR_DIR = 1,
+    PL_ATTR_HIDDEN = 2,
+    PL_ATTR_READONLY = 4,
+};
+struct pl_dir_entry_t
+{
+    std::string name;
+    int attrs;
+};
+// Lists the entries of dir (without "." and ".."); false when the folder cannot be read.
+bool PL_ListDirectory(const char *dir, std::vector<pl_dir_entry_t> &out);
+// Creates one folder; false when it fails or already exists.
+bool PL_MakeDirectory(const char *dir);
+
+// The system message box used before the toolkit is up: standard error only, never blocks.
+void PL_MessageBox(const char *caption, const char *text);
+
+// Starts a program from an argument vector (no shell is involved) in the given working folder
+// (null: the current one) without waiting for it. Returns false when it cannot be started.
+bool PL_LaunchProcess(const std::vector<std::string> &argv, const char *work_dir);
+
+#endif

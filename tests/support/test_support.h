@@ -1,0 +1,28 @@
+// Shared helpers for the tests: temporary folders and small files.
+#ifndef VARNEL_TEST_SUPPORT_H
+#define VARNEL_TEST_SUPPORT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh temporary folder, removed with everything in it when the object goes.
+class TempDir
+{
+  public:
+    TempDir();
+    ~TempDir();
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+void WriteFile(const std::string &path, const std::string &content);
+std::string ReadFile(const std::string &path);
+
+// Path of a Freedoom IWAD ("freedoom1.wad" or "freedoom2.wad"), or "" when not installed.
+std::string FreedoomPath(const char *name);
+
+#endif

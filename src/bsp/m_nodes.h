@@ -1,0 +1,19 @@
+// Node-building commands: the builder's message sink, the build that follows each save of a map, and the
+// flag that keeps the map saver from building while the build-all command saves first.
+#ifndef VARNEL_M_NODES_H
+#define VARNEL_M_NODES_H
+
+#include <cstdint>
+
+#include "document/m_log.h"
+
+// Set while the build-all command saves the map before building every level: the saver then builds nothing.
+extern bool skip_nodes_after_save;
+
+// The builder's message sink: the progress window's list when one is open, and the log as "BSP: text".
+void Nodes_Printf(const char *fmt, ...) VARNEL_PRINTF(1, 2);
+
+// Builds nodes, blockmap and reject of level lev_num of edit_wad with the "bsp_" options, without a window.
+void BuildNodesAfterSave(int16_t lev_num);
+
+#endif

@@ -1,0 +1,221 @@
+// The level being edited: the five arrays of object records, the raw lump bytes carried through unchanged,
+// the name pool, the raw changes that keep references right and notify the listeners, and the undo groups
+// through which every edit is made.
+#ifndef VARNEL_E_BASIS_H
+#define VARNEL_E_BASIS_H
+
+#include "document/m_log.h"
+#include "document/m_strings.h"
+#include "document/m_types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class sel_set_c;
+struct Vertex;
+struct SideDef;
+struct Sector;
+
+// ---- Level objects -------------------------------------------------------------------------------
+// Each record is made only of signed 32-bit fields, in field-number order, so that undo records can
+// address a field by its number. Coordinates and thing heights carry 12 fraction bits (4096 = one unit).
+
+struct Thing
+{
+    int x;
+    int y;
+    int angle;
+    int type;
+    int options;
+    int height;
+    int tid;
+    int special;
+    int args[5];
+
+    enum
+    {
+        F_X,
+        F_Y,
+        F_ANGLE,
+        F_TYPE,
+        F_OPTIONS,
+        F_HEIGHT,
+        F_TID,
+        F_SPECIAL,
+        F_ARG1,
+        F_ARG2,
+        F_ARG3,
+        F_ARG4,
+        F_ARG5
+    };
+};
+
+struct Vertex
+{
+    int x;
+    int y;
+
+    enum
+    {
+        F_X,
+        F_Y
+    };
+};
+
+struct Sector
+{
+    int floor_h;
+    int ceil_h;
+    int floor_tex;
+    int ceil_tex;
+    int light;
+    int type;
+    int tag;
+
+    enum
+    {
+        F_FLOOR_H,
+        F_CEIL_H,
+        F_FLOOR_TEX,
+        F_CEIL_TEX,
+        F_LIGHT,
+        F_TYPE,
+        F_TAG
+    };
+
+    // The floor and ceiling flat names.
+    const char *FloorTex() const;
+    const char *CeilTex() const;
+    // Heights, flats and light from the level defaults; type and tag are left alone.
+    void SetDefaults();
+};
+
+struct SideDef
+{
+    int x_offset;
+    int y_offset;
+    int upper_tex;
+    int mid_tex;
+    int lower_tex;
+    int sector;
+
+    enum
+    {
+        F_X_OFFSET,
+        F_Y_OFFSET,
+        F_UPPER_TEX,
+        F_MID_TEX,
+        F_LOWER_TEX,
+        F_SECTOR
+    };
+
+    const char *UpperTex() const;
+    const char *MidTex() const;
+    const char *LowerTex() const;
+    // The sector the side faces (the number is trusted).
+    Sector *GetSector() const;
+    // Upper and lower textures := tex (-1: the default wall texture), middle := "-" when two-sided else tex.
+    void SetDefaults(bool two_sided, int tex = -1);
+};
+
+struct LineDef
+{
+    int start;
+    int end;
+    int right;
+    int left;
+    int flags;
+    int type;
+    int tag;
+    int args[4];
+
+    enum
+    {
+        F_START,
+        F_END,
+        F_RIGHT,
+        F_LEFT,
+        F_FLAGS,
+        F_TYPE,
+        F_TAG,
+        F_ARG2,
+        F_ARG3,
+        F_ARG4,
+        F_ARG5
+    };
+
+    Vertex *Start() const;
+    Vertex *End() const;
+    // The right or left sidedef, null when the number is negative.
+    SideDef *Right() const;
+    SideDef *Left() const;
+
+    bool TwoSided() const { return right >= 0 && left >= 0; }
+    // True when either existing side faces sector sec.
+    bool TouchesSector(int sec) const;
+    // The sector faced on side +1 (right) or -1 (left), -1 when that side has no sidedef.
+    int SectorOfSide(int side) const;
+    // The sidedef number on side +1 or -1 (may be -1).
+    int SideDefOfSide(int side) const;
+    // Both sides exist and face the same sector.
+    bool SameSectorBothSides() const;
+    // Length in map units.
+    double Length() const;
+};
+
+// The arrays own their records; an object's number is its index.
+extern std::vector<Thing *> Things;
+extern std::vector<Vertex *> Vertices;
+extern std::vector<Sector *> Sectors;
+extern std::vector<SideDef *> SideDefs;
+extern std::vector<LineDef *> LineDefs;
+
+#define NumThings ((int)Things.size())
+#define NumVertices ((int)Vertices.size())
+#define NumSectors ((int)Sectors.size())
+#define NumSideDefs ((int)SideDefs.size())
+#define NumLineDefs ((int)LineDefs.size())
+
+inline bool is_thing(int n) { return n >= 0 && n < NumThings; }
+inline bool is_vertex(int n) { return n >= 0 && n < NumVertices; }
+inline bool is_sector(int n) { return n >= 0 && n < NumSectors; }
+inline bool is_sidedef(int n) { return n >= 0 && n < NumSideDefs; }
+inline bool is_linedef(int n) { return n >= 0 && n < NumLineDefs; }
+
+// Raw bytes of the header lump, and of the BEHAVIOR and SCRIPTS lumps of a Hexen-format level.
+extern std::vector<uint8_t> HeaderData;
+extern std::vector<uint8_t> BehaviorData;
+extern std::vector<uint8_t> ScriptsData;
+
+// The level's pool of texture and flat names; lives for the whole run.
+extern name_pool_c basis_strtab;
+
+// Values that new sectors, sidedefs and things take (names are text, not pool offsets).
+extern int default_floor_h;
+extern int default_ceil_h;
+extern int default_light_level;
+extern int default_thing;
+extern std::string default_floor_tex;
+extern std::string default_ceil_tex;
+extern std::string default_mid_tex;
+
+// Number of fields of a record of that kind.
+int NumFieldsOfKind(obj_kind_e kind);
+
+// The count of objects of that kind.
+int NumObjects(obj_kind_e kind);
+// "thing", "linedef", ... or their plurals.
+const char *NameForObjectType(obj_kind_e kind, bool plural = false);
+
+// Pool offset of a name (0 for null or "").
+int BA_InternString(const char *name);
+// Pool offset of the first len characters (stopping early at a zero byte).
+int BA_InternStringLen(const char *chars, int len);
+// Text of a pool offset.
+const char *BA_GetString(int offset);
+
+// A position in map units as stored (fixed point); rounded to a whole unit first outside UDMF.
+int CoordFromDouble(double value);
+
+#endif

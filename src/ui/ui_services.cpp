@@ -2,6 +2,8 @@
 // is kept so that it can be read back, and dialogs answer with their first button.
 #include "ui/ui_services.h"
 
+#include <FL/fl_ask.H>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,12 @@ int Dialog_Confirm(const char *buttons, const char *fmt, ...)
 }
 
 void Dialog_FatalError(const char *fmt, ...) { (void)fmt; }
+
+void UI_Beep()
+{
+    if (main_win_ready)
+        fl_beep();
+}
 
 void LogViewer_AddLine(const char *line) { (void)line; }
 

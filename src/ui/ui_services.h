@@ -19,6 +19,9 @@ int Dialog_Confirm(const char *buttons, const char *fmt, ...) VARNEL_PRINTF(2, 3
 // The modal fatal-error box.
 void Dialog_FatalError(const char *fmt, ...) VARNEL_PRINTF(1, 2);
 
+// The toolkit's default beep; silent while the main window does not exist.
+void UI_Beep();
+
 // Appends one line to the log viewer when it exists.
 void LogViewer_AddLine(const char *line);
 // Shows the log viewer when it exists.

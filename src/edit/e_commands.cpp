@@ -1,0 +1,203 @@
+// The command registry and the executor: registration of the static tables, lookup by name, the
+// argument arrays filled before each handler runs, and Beep. The general table lists a row only for
+// commands whose handler exists; the editing modules add their rows here as they come.
+#include "edit/e_commands.h"
+
+#include "document/lib_util.h"
+#include "ui/ui_services.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+const char *CmdArg_Param[MAX_BIND_PARAMS];
+const char *CmdArg_Flags[MAX_BIND_PARAMS];
+keyval_t CmdArg_Key;
+
+static std::vector<command_entry_t *> all_commands;
+
+// The general table, in the order in which the binding editor lists it.
+static command_entry_t command_table[] = {
+    {nullptr, nullptr, nullptr, nullptr, nullptr, KCTX_NONE},
+};
+
+void M_RegisterCommandList(command_entry_t *table)
+{
+    static const struct
+    {
+        const char *prefix;
+        bind_context_e context;
+        const char *group;
+    } mode_prefixes[] = {
+        {"LIN_", KCTX_Line, "Line"},
+        {"SEC_", KCTX_Sector, "Sector"},
+        {"TH_", KCTX_Thing, "Thing"},
+        {"VT_", KCTX_Vertex, "Vertex"},
+    };
+
+    for (; table->name; table++)
+    {
+        table->req_context = KCTX_NONE;
+        const char *group = "General";
+
+        for (const auto &p : mode_prefixes)
+        {
+            if (strncmp(table->name, p.prefix, strlen(p.prefix)) == 0)
+            {
+                table->req_context = p.context;
+                group = p.group;
+                break;
+            }
+        }
+
+        if (!table->group_name)
+            table->group_name = group;
+
+        all_commands.push_back(table);
+    }
+}
+
+void Commands_Register() { M_RegisterCommandList(command_table); }
+
+const command_entry_t *FindEditorCommand(const char *name)
+{
+    static const struct
+    {
+        const char *old_name;
+        const char *new_name;
+    } renamed[] = {
+        {"GRID_Step", "GRID_Bump"},
+        {"Check", "MapCheck"},
+        {"3D_Click", "ACT_Click"},
+        {"3D_NAV_MouseMove", "NAV_MouseScroll"},
+        {"OperationMenu", "OpMenu"},
+    };
+
+    for (const auto &r : renamed)
+    {
+        if (y_stricmp(name, r.old_name) == 0)
+        {
+            name = r.new_name;
+            break;
+        }
+    }
+
+    for (const command_entry_t *cmd : all_commands)
+        if (y_stricmp(cmd->name, name) == 0)
+            return cmd;
+
+    return nullptr;
+}
+
+const command_entry_t *LookupEditorCommand(int index)
+{
+    if (index < 0 || index >= (int)all_commands.size())
+        return nullptr;
+    return all_commands[index];
+}
+
+static void ClearArguments()
+{
+    for (int i = 0; i < MAX_BIND_PARAMS; i++)
+    {
+        CmdArg_Param[i] = "";
+        CmdArg_Flags[i] = "";
+    }
+}
+
+bool ExecuteKey(keyval_t key, bind_context_e context)
+{
+    ClearArguments();
+
+    int index = FindBinding(key, context, false);
+    if (index < 0)
+        index = FindBinding(key, context, true);
+    if (index < 0)
+        return false;
+
+    const binding_rec_t &bind = all_bindings[index];
+    SYS_ASSERT(bind.cmd);
+
+    int num_params = 0;
+    int num_flags = 0;
+
+    for (int i = 0; i < MAX_BIND_PARAMS && bind.param[i][0]; i++)
+    {
+        if (bind.param[i][0] == '/')
+            CmdArg_Flags[num_flags++] = bind.param[i];
+        else
+            CmdArg_Param[num_params++] = bind.param[i];
+    }
+
+    // the key pressed, which may carry Shift or Control when the match was lax
+    CmdArg_Key = key;
+
+    if ((bind.key & MOD_LAX) && num_flags < MAX_BIND_PARAMS)
+        CmdArg_Flags[num_flags++] = "/LAX";
+
+    // the handler may change all_bindings (the preferences), so the row is fetched first
+    command_func_t func = bind.cmd->func;
+    func();
+    return true;
+}
+
+bool ExecuteCommand(const command_entry_t *cmd, const char *param1, const char *param2, const char *param3,
+                    const char *param4)
+{
+    ClearArguments();
+
+    const char *given[4] = {param1, param2, param3, param4};
+    int num_params = 0;
+    int num_flags = 0;
+
+    for (const char *p : given)
+    {
+        if (!p || !p[0])
+            continue;
+        if (p[0] == '/')
+            CmdArg_Flags[num_flags++] = p;
+        else
+            CmdArg_Param[num_params++] = p;
+    }
+
+    CmdArg_Key = 0;
+
+    cmd->func();
+    return true;
+}
+
+bool ExecuteCommandByName(const char *name, const char *param1, const char *param2, const char *param3,
+                          const char *param4)
+{
+    const command_entry_t *cmd = FindEditorCommand(name);
+    if (!cmd)
+        return false;
+    return ExecuteCommand(cmd, param1, param2, param3, param4);
+}
+
+bool Exec_HasFlag(const char *flag)
+{
+    for (int i = 0; i < MAX_BIND_PARAMS; i++)
+    {
+        if (!CmdArg_Flags[i] || !CmdArg_Flags[i][0])
+            break;
+        if (y_stricmp(CmdArg_Flags[i], flag) == 0)
+            return true;
+    }
+    return false;
+}
+
+void Beep(const char *fmt, ...)
+{
+    char buffer[1024];
+
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buffer, sizeof(buffer), fmt, ap);
+    va_end(ap);
+
+    StatusBar_Printf("%s", buffer);
+    LogPrintf("BEEP: %s\n", buffer);
+    UI_Beep();
+}

@@ -1,0 +1,109 @@
+// Key codes: names printed and parsed, event translation, ordering and menu shortcuts.
+#include "edit/m_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+struct name_case_t
+{
+    const char *name;
+    keyval_t key;
+};
+
+// Every printed name of the table, and the forms built from codes.
+static const name_case_t printed_names[] = {
+    {"SPACE", 0x20},           {"DBLQUOTE", 0x22},       {"BS", 0xFF08},          {"TAB", 0xFF09},
+    {"ENTER", 0xFF0D},         {"PAUSE", 0xFF13},        {"ESC", 0xFF1B},         {"LEFT", 0xFF51},
+    {"UP", 0xFF52},            {"RIGHT", 0xFF53},        {"DOWN", 0xFF54},        {"PGUP", 0xFF55},
+    {"PGDN", 0xFF56},          {"HOME", 0xFF50},         {"END", 0xFF57},         {"PRINT", 0xFF61},
+    {"INS", 0xFF63},           {"DEL", 0xFFFF},          {"MENU", 0xFF67},        {"HELP", 0xFF68},
+    {"KP_Enter", 0xFF8D},      {"VOL_DOWN", 0xEF11},     {"VOL_MUTE", 0xEF12},    {"VOL_UP", 0xEF13},
+    {"CD_PLAY", 0xEF14},       {"CD_STOP", 0xEF15},      {"CD_PREV", 0xEF16},     {"CD_NEXT", 0xEF17},
+    {"HOME_PAGE", 0xEF18},     {"MAIL", 0xEF19},         {"SEARCH", 0xEF1B},      {"BACK", 0xEF26},
+    {"FORWARD", 0xEF27},       {"STOP", 0xEF28},         {"REFRESH", 0xEF29},     {"SLEEP", 0xEF2F},
+    {"FAVORITES", 0xEF30},     {"WHEEL_UP", 0xEF91},     {"WHEEL_DOWN", 0xEF92},  {"WHEEL_LEFT", 0xEF93},
+    {"WHEEL_RIGHT", 0xEF94},
+    // built from the code
+    {"a", 'a'},                {"A", MOD_SHIFT | 'a'},   {"CTRL-a", MOD_CTRL | 'a'}, {"META-z", MOD_META | 'z'},
+    {"ALT-DEL", MOD_ALT | 0xFFFF}, {"SHIFT-TAB", MOD_SHIFT | 0xFF09}, {"LAX-WHEEL_UP", MOD_LAX | 0xEF91},
+    {"~", '~'},                {"F12", 0xFFC9},          {"F1", 0xFFBE},          {"F35", 0xFFE0},
+    {"MOUSE3", 0xFEEB},        {"MOUSE1", 0xFEE9},       {"KP_5", 0xFFB5},        {"KP_+", 0xFFAB},
+    {"0xfe20", 0xFE20},        {"CTRL-0xfe20", MOD_CTRL | 0xFE20}, {"SHIFT-SPACE", MOD_SHIFT | 0x20},
+};
+
+TEST(KeyNames, PrintedNamesRoundTrip)
+{
+    for (const auto &c : printed_names)
+    {
+        EXPECT_STREQ(M_KeyToString(c.key), c.name) << std::hex << c.key;
+        EXPECT_EQ(M_ParseKeyString(c.name), c.key) << c.name;
+    }
+}
+
+TEST(KeyNames, ReadingAcceptsOtherSpellings)
+{
+    static const name_case_t read_only[] = {
+        {"SPC", 0x20},         {"BACKSPACE", 0xFF08}, {"RETURN", 0xFF0D},       {"ESCAPE", 0xFF1B},
+        {"INSERT", 0xFF63},    {"DELETE", 0xFFFF},    {"PAGEUP", 0xFF55},       {"PAGEDOWN", 0xFF56},
+        {"space", 0x20},       {"SpAcE", 0x20},       {"ctrl-a", MOD_CTRL | 'a'}, {"CMD-a", MOD_CTRL | 'a'},
+        {"f12", 0xFFC9},       {"mouse2", 0xFEEA},    {"kp_enter", 0xFF8D},     {"lax-wheel_up", MOD_LAX | 0xEF91},
+        {"CTRL-A", MOD_CTRL | 'a'}, {"\"", 0x22},
+        // names of nothing
+        {"", 0},               {"CTRL-", 0},          {"KP_a", 0},              {"NOSUCHKEY", 0},
+        {"0X41", 0},           {"0x", 0},             {"0xzz", 0},              {"0x10000", 0},
+    };
+    for (const auto &c : read_only)
+        EXPECT_EQ(M_ParseKeyString(c.name), c.key) << c.name;
+}
+
+TEST(KeyNames, ShiftedLetterLosesLaxBitInPrint)
+{
+    EXPECT_STREQ(M_KeyToString(MOD_SHIFT | MOD_LAX | 'q'), "Q");
+    EXPECT_STREQ(M_KeyToString(MOD_LAX | 'q'), "LAX-q");
+}
+
+TEST(KeyTranslate, ModifierKeysAndOneModifier)
+{
+    EXPECT_EQ(M_TranslateKey(0xFFE1, MOD_SHIFT), 0u); // left Shift alone
+    EXPECT_EQ(M_TranslateKey(0xFFEA, 0), 0u);         // right Alt
+    EXPECT_EQ(M_TranslateKey(0xFF7F, 0), 0u);         // Num Lock
+    EXPECT_EQ(M_TranslateKey('x', MOD_CTRL | MOD_ALT), MOD_CTRL | 'x');
+    EXPECT_EQ(M_TranslateKey('x', MOD_CTRL | MOD_SHIFT), MOD_CTRL | 'x');
+    EXPECT_EQ(M_TranslateKey('x', MOD_META | MOD_ALT | MOD_SHIFT), MOD_META | 'x');
+    EXPECT_EQ(M_TranslateKey('x', MOD_ALT | MOD_SHIFT), MOD_ALT | 'x');
+    EXPECT_EQ(M_TranslateKey(9, 0), 0xFF09u);
+    EXPECT_EQ(M_TranslateKey(8, MOD_SHIFT), MOD_SHIFT | 0xFF08u);
+}
+
+TEST(KeyOrder, SortsButtonsLastAndModifiersByValue)
+{
+    std::vector<keyval_t> keys = {0xFEE9, MOD_CTRL | 'a', 0xEF92, 'z', MOD_SHIFT | 'a', 0xFFFF, 'a'};
+    std::sort(keys.begin(), keys.end(), [](keyval_t a, keyval_t b) { return KeyCompare(a, b) < 0; });
+    std::vector<keyval_t> expect = {'a', MOD_SHIFT | 'a', MOD_CTRL | 'a', 'z', 0xFFFF, 0xEF92, 0xFEE9};
+    // the wheel code is below the mouse codes, and both follow every key
+    EXPECT_EQ(keys, expect);
+    EXPECT_EQ(KeyCompare(MOD_LAX | 'a', 'a'), 0);
+    EXPECT_LT(KeyCompare(MOD_ALT | 'a', MOD_META | 'a'), 0);
+}
+
+TEST(KeyShortcut, KeepsOneModifier)
+{
+    EXPECT_EQ(M_KeyToShortcut(MOD_CTRL | MOD_SHIFT | 'c'), (int)(MOD_CTRL | 'c'));
+    EXPECT_EQ(M_KeyToShortcut(MOD_ALT | MOD_SHIFT | 'c'), (int)(MOD_ALT | 'c'));
+    EXPECT_EQ(M_KeyToShortcut(MOD_META | MOD_LAX | 'c'), (int)'c');
+    EXPECT_EQ(M_KeyToShortcut(MOD_SHIFT | 0xFFFF), (int)(MOD_SHIFT | 0xFFFF));
+}
+
+TEST(KeyKinds, ButtonsAndWheel)
+{
+    EXPECT_TRUE(IsMouseButton(0xFEE9));
+    EXPECT_TRUE(IsMouseButton(MOD_CTRL | 0xFEF0));
+    EXPECT_FALSE(IsMouseButton(0xFEE8));
+    EXPECT_FALSE(IsMouseButton(0xFEF1));
+    EXPECT_TRUE(IsWheelKey(0xEF91));
+    EXPECT_TRUE(IsWheelKey(0xEF94));
+    EXPECT_FALSE(IsWheelKey(0xEF95));
+}

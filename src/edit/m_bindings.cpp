@@ -397,7 +397,7 @@ const char *M_StringForBinding(int index, bool awaiting_key)
     if (awaiting_key)
     {
         mod_word = "<?";
-        snprintf(key_name, sizeof(key_name), "??>");
+        snprintf(key_name, sizeof(key_name), "?\?>");
     }
 
     const char *ctx_name = (bind.context == KCTX_Render) ? "3D view" : M_KeyContextString(bind.context);

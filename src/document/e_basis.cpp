@@ -5,8 +5,16 @@
 
 #include "document/lib_util.h"
 #include "document/m_log.h"
+#include "document/m_select.h"
+#include "edit/e_cutpaste.h"
+#include "edit/e_main.h"
+#include "edit/e_recent.h"
+#include "ui/ui_services.h"
+#include "view/view_services.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdarg>
 #include <cmath>
 #include <cstring>
 
@@ -175,4 +183,601 @@ int CoordFromDouble(double value)
     if (scaled <= (double)INT_MIN)
         return INT_MIN;
     return (int)scaled;
+}
+
+// ---- raw changes ----
+
+bool basis_changed = false;
+int level_modified = 0;
+
+basis_listener_t basis_listeners[BASIS_NUM_LISTENERS] = {
+    {"clipboard", Clipboard_NotifyBegin, Clipboard_NotifyInsert, Clipboard_NotifyDelete, Clipboard_NotifyChange,
+     Clipboard_NotifyEnd},
+    {"selection", EditSel_NotifyBegin, EditSel_NotifyInsert, EditSel_NotifyDelete, EditSel_NotifyChange,
+     EditSel_NotifyEnd},
+    {"map bounds", MapBounds_NotifyBegin, MapBounds_NotifyInsert, MapBounds_NotifyDelete, MapBounds_NotifyChange,
+     MapBounds_NotifyEnd},
+    {"3D view", View3D_NotifyBegin, View3D_NotifyInsert, View3D_NotifyDelete, View3D_NotifyChange,
+     View3D_NotifyEnd},
+    {"object panels", ObjPanel_NotifyBegin, ObjPanel_NotifyInsert, ObjPanel_NotifyDelete, ObjPanel_NotifyChange,
+     ObjPanel_NotifyEnd},
+};
+
+void (*basis_redraw)() = Edit_Redraw;
+
+template <typename T> static void InsertInto(std::vector<T *> &arr, int objnum, void *record)
+{
+    arr.insert(arr.begin() + objnum, static_cast<T *>(record));
+}
+
+template <typename T> static void *TakeFrom(std::vector<T *> &arr, int objnum)
+{
+    T *rec = arr[objnum];
+    arr.erase(arr.begin() + objnum);
+    return rec;
+}
+
+static void RawInsertThing(int objnum, void *record)
+{
+    SYS_ASSERT(0 <= objnum && objnum <= NumThings);
+    InsertInto(Things, objnum, record);
+}
+
+static void RawInsertLineDef(int objnum, void *record)
+{
+    SYS_ASSERT(0 <= objnum && objnum <= NumLineDefs);
+    InsertInto(LineDefs, objnum, record);
+}
+
+static void RawInsertSideDef(int objnum, void *record)
+{
+    SYS_ASSERT(0 <= objnum && objnum <= NumSideDefs);
+    bool at_end = objnum == NumSideDefs;
+    InsertInto(SideDefs, objnum, record);
+    if (at_end)
+        return;
+    for (LineDef *L : LineDefs)
+    {
+        if (L->right >= objnum)
+            L->right++;
+        if (L->left >= objnum)
+            L->left++;
+    }
+}
+
+static void RawInsertVertex(int objnum, void *record)
+{
+    SYS_ASSERT(0 <= objnum && objnum <= NumVertices);
+    bool at_end = objnum == NumVertices;
+    InsertInto(Vertices, objnum, record);
+    if (at_end)
+        return;
+    for (LineDef *L : LineDefs)
+    {
+        if (L->start >= objnum)
+            L->start++;
+        if (L->end >= objnum)
+            L->end++;
+    }
+}
+
+static void RawInsertSector(int objnum, void *record)
+{
+    SYS_ASSERT(0 <= objnum && objnum <= NumSectors);
+    bool at_end = objnum == NumSectors;
+    InsertInto(Sectors, objnum, record);
+    if (at_end)
+        return;
+    for (SideDef *S : SideDefs)
+        if (S->sector >= objnum)
+            S->sector++;
+}
+
+void RawInsert(obj_kind_e kind, int objnum, void *record)
+{
+    basis_changed = true;
+    // The listeners learn the number the object is about to take, before anything moves.
+    for (const basis_listener_t &L : basis_listeners)
+        L.insert(kind, objnum);
+
+    switch (kind)
+    {
+    case OBJ_THINGS: RawInsertThing(objnum, record); return;
+    case OBJ_LINEDEFS: RawInsertLineDef(objnum, record); return;
+    case OBJ_SIDEDEFS: RawInsertSideDef(objnum, record); return;
+    case OBJ_VERTICES: RawInsertVertex(objnum, record); return;
+    case OBJ_SECTORS: RawInsertSector(objnum, record); return;
+    }
+    FatalError("RawInsert: bad objtype %d\n", (int)kind);
+}
+
+static void *RawDeleteThing(int objnum)
+{
+    SYS_ASSERT(0 <= objnum && objnum < NumThings);
+    return TakeFrom(Things, objnum);
+}
+
+static void *RawDeleteLineDef(int objnum)
+{
+    SYS_ASSERT(0 <= objnum && objnum < NumLineDefs);
+    return TakeFrom(LineDefs, objnum);
+}
+
+// References equal to the removed number stay: the delete cascade has already removed them.
+static void *RawDeleteSideDef(int objnum)
+{
+    SYS_ASSERT(0 <= objnum && objnum < NumSideDefs);
+    bool was_last = objnum == NumSideDefs - 1;
+    void *rec = TakeFrom(SideDefs, objnum);
+    if (!was_last)
+    {
+        for (LineDef *L : LineDefs)
+        {
+            if (L->right > objnum)
+                L->right--;
+            if (L->left > objnum)
+                L->left--;
+        }
+    }
+    return rec;
+}
+
+static void *RawDeleteVertex(int objnum)
+{
+    SYS_ASSERT(0 <= objnum && objnum < NumVertices);
+    bool was_last = objnum == NumVertices - 1;
+    void *rec = TakeFrom(Vertices, objnum);
+    if (!was_last)
+    {
+        for (LineDef *L : LineDefs)
+        {
+            if (L->start > objnum)
+                L->start--;
+            if (L->end > objnum)
+                L->end--;
+        }
+    }
+    return rec;
+}
+
+static void *RawDeleteSector(int objnum)
+{
+    SYS_ASSERT(0 <= objnum && objnum < NumSectors);
+    bool was_last = objnum == NumSectors - 1;
+    void *rec = TakeFrom(Sectors, objnum);
+    if (!was_last)
+    {
+        for (SideDef *S : SideDefs)
+            if (S->sector > objnum)
+                S->sector--;
+    }
+    return rec;
+}
+
+void *RawDelete(obj_kind_e kind, int objnum)
+{
+    basis_changed = true;
+    for (const basis_listener_t &L : basis_listeners)
+        L.del(kind, objnum);
+
+    switch (kind)
+    {
+    case OBJ_THINGS: return RawDeleteThing(objnum);
+    case OBJ_LINEDEFS: return RawDeleteLineDef(objnum);
+    case OBJ_SIDEDEFS: return RawDeleteSideDef(objnum);
+    case OBJ_VERTICES: return RawDeleteVertex(objnum);
+    case OBJ_SECTORS: return RawDeleteSector(objnum);
+    }
+    FatalError("RawDelete: bad objtype %d\n", (int)kind);
+}
+
+// The fields of an object, addressed by field number.
+static int *RawGetBase(obj_kind_e kind, int objnum)
+{
+    switch (kind)
+    {
+    case OBJ_THINGS: return reinterpret_cast<int *>(Things[objnum]);
+    case OBJ_LINEDEFS: return reinterpret_cast<int *>(LineDefs[objnum]);
+    case OBJ_SIDEDEFS: return reinterpret_cast<int *>(SideDefs[objnum]);
+    case OBJ_VERTICES: return reinterpret_cast<int *>(Vertices[objnum]);
+    case OBJ_SECTORS: return reinterpret_cast<int *>(Sectors[objnum]);
+    }
+    FatalError("RawGetBase: bad objtype %d\n", (int)kind);
+}
+
+void RawChange(obj_kind_e kind, int objnum, int field, int *value)
+{
+    switch (kind)
+    {
+    case OBJ_THINGS: SYS_ASSERT(0 <= objnum && objnum < NumThings); break;
+    case OBJ_LINEDEFS: SYS_ASSERT(0 <= objnum && objnum < NumLineDefs); break;
+    case OBJ_SIDEDEFS: SYS_ASSERT(0 <= objnum && objnum < NumSideDefs); break;
+    case OBJ_VERTICES: SYS_ASSERT(0 <= objnum && objnum < NumVertices); break;
+    case OBJ_SECTORS: SYS_ASSERT(0 <= objnum && objnum < NumSectors); break;
+    default: FatalError("RawGetBase: bad objtype %d\n", (int)kind);
+    }
+    // An untyped change could name a field past the record; never write outside it.
+    SYS_ASSERT(0 <= field && field < NumFieldsOfKind(kind));
+
+    int *base = RawGetBase(kind, objnum);
+    basis_changed = true;
+    std::swap(base[field], *value);
+
+    for (const basis_listener_t &L : basis_listeners)
+        L.change(kind, objnum, field);
+}
+
+void BA_BroadcastBegin()
+{
+    basis_changed = false;
+    for (const basis_listener_t &L : basis_listeners)
+        L.begin();
+}
+
+void BA_BroadcastEnd()
+{
+    if (basis_changed)
+    {
+        level_modified = 1;
+        basis_redraw();
+    }
+    for (const basis_listener_t &L : basis_listeners)
+        L.end();
+}
+
+// ---- undo records ----
+
+edit_group_c *cur_group = nullptr;
+std::list<edit_group_c *> undo_history;
+std::list<edit_group_c *> redo_future;
+
+static void DeleteFinally(uint8_t objtype, void *ptr)
+{
+    switch (objtype)
+    {
+    case OBJ_THINGS: delete static_cast<Thing *>(ptr); return;
+    case OBJ_LINEDEFS: delete static_cast<LineDef *>(ptr); return;
+    case OBJ_SIDEDEFS: delete static_cast<SideDef *>(ptr); return;
+    case OBJ_VERTICES: delete static_cast<Vertex *>(ptr); return;
+    case OBJ_SECTORS: delete static_cast<Sector *>(ptr); return;
+    }
+    FatalError("DeleteFinally: bad objtype %d\n", (int)objtype);
+}
+
+void edit_op_c::Apply()
+{
+    switch (action)
+    {
+    case 'c':
+        RawChange((obj_kind_e)objtype, objnum, field, &value);
+        return;
+    case 'd':
+        ptr = RawDelete((obj_kind_e)objtype, objnum);
+        action = 'i';
+        return;
+    case 'i':
+        RawInsert((obj_kind_e)objtype, objnum, ptr);
+        ptr = nullptr;
+        action = 'd';
+        return;
+    }
+    FatalError("edit_op_c::Apply\n");
+}
+
+void edit_op_c::Destroy()
+{
+    if (action == 'i')
+    {
+        SYS_ASSERT(ptr);
+        DeleteFinally(objtype, ptr);
+        ptr = nullptr;
+    }
+    else if (action == 'd')
+    {
+        SYS_ASSERT(! ptr);
+    }
+}
+
+edit_group_c::edit_group_c() { snprintf(message, sizeof(message), "%s", "[something]"); }
+
+edit_group_c::~edit_group_c()
+{
+    for (edit_op_c &op : ops)
+        op.Destroy();
+}
+
+void edit_group_c::Reapply()
+{
+    if (dir > 0)
+    {
+        for (size_t i = 0; i < ops.size(); i++)
+            ops[i].Apply();
+    }
+    else
+    {
+        for (size_t i = ops.size(); i-- > 0;)
+            ops[i].Apply();
+    }
+    dir = -dir;
+}
+
+static void DestroyGroups(std::list<edit_group_c *> &groups)
+{
+    for (edit_group_c *grp : groups)
+        delete grp;
+    groups.clear();
+}
+
+// ---- undo groups ----
+
+void BA_Begin()
+{
+    if (cur_group)
+        FatalError("BA_Begin called twice without BA_End\n");
+
+    DestroyGroups(redo_future);
+    cur_group = new edit_group_c;
+    BA_BroadcastBegin();
+}
+
+void BA_End()
+{
+    if (!cur_group)
+        FatalError("BA_End called without a previous BA_Begin\n");
+
+    edit_group_c *grp = cur_group;
+    grp->dir = -1;
+    if (grp->ops.empty())
+    {
+        delete grp;
+    }
+    else
+    {
+        undo_history.push_front(grp);
+        StatusBar_Printf("%s", grp->message);
+    }
+    cur_group = nullptr;
+    BA_BroadcastEnd();
+}
+
+void BA_Abort(bool keep_changes)
+{
+    if (!cur_group)
+        FatalError("BA_Abort called without a previous BA_Begin\n");
+
+    edit_group_c *grp = cur_group;
+    grp->dir = -1;
+    if (!keep_changes && !grp->ops.empty())
+        grp->Reapply();
+    delete grp;
+    cur_group = nullptr;
+
+    basis_changed = false;
+    BA_BroadcastEnd();
+}
+
+void BA_Message(const char *msg, ...)
+{
+    SYS_ASSERT(msg);
+    SYS_ASSERT(cur_group);
+
+    va_list ap;
+    va_start(ap, msg);
+    vsnprintf(cur_group->message, sizeof(cur_group->message), msg, ap);
+    va_end(ap);
+}
+
+void BA_MessageForSelection(const char *verb, const sel_set_c *sel, const char *suffix)
+{
+    SYS_ASSERT(sel);
+    if (sel->empty())
+        return;
+
+    obj_kind_e kind = sel->what_type();
+    if (sel->count() == 1)
+        BA_Message("%s %s #%d%s", verb, NameForObjectType(kind), sel->find_first(), suffix);
+    else
+        BA_Message("%s %d %s%s", verb, sel->count(), NameForObjectType(kind, true), suffix);
+}
+
+// The record of a new object: all fields 0, a linedef without sides.
+static void *NewRecord(obj_kind_e kind)
+{
+    switch (kind)
+    {
+    case OBJ_THINGS: return new Thing();
+    case OBJ_VERTICES: return new Vertex();
+    case OBJ_SECTORS: return new Sector();
+    case OBJ_SIDEDEFS: return new SideDef();
+    case OBJ_LINEDEFS:
+    {
+        LineDef *L = new LineDef();
+        L->right = -1;
+        L->left = -1;
+        return L;
+    }
+    }
+    FatalError("BA_New: unknown type\n");
+}
+
+int BA_New(obj_kind_e kind)
+{
+    SYS_ASSERT(cur_group);
+
+    void *rec = NewRecord(kind);
+    edit_op_c op;
+    op.action = 'i';
+    op.objtype = (uint8_t)kind;
+    op.objnum = NumObjects(kind);
+    op.ptr = rec;
+
+    cur_group->ops.push_back(op);
+    cur_group->ops.back().Apply();
+    return op.objnum;
+}
+
+bool BA_Change(obj_kind_e kind, int objnum, uint8_t field, int value)
+{
+    SYS_ASSERT(cur_group);
+
+    edit_op_c op;
+    op.action = 'c';
+    op.objtype = (uint8_t)kind;
+    op.field = field;
+    op.objnum = objnum;
+    op.value = value;
+
+    cur_group->ops.push_back(op);
+    cur_group->ops.back().Apply();
+    return true;
+}
+
+bool BA_ChangeTH(int thing, uint8_t field, int value)
+{
+    SYS_ASSERT(is_thing(thing));
+    SYS_ASSERT(field <= Thing::F_ARG5);
+    if (field == Thing::F_TYPE)
+        recent_things.InsertNumber(value);
+    return BA_Change(OBJ_THINGS, thing, field, value);
+}
+
+bool BA_ChangeVT(int vert, uint8_t field, int value)
+{
+    SYS_ASSERT(is_vertex(vert));
+    SYS_ASSERT(field <= Vertex::F_Y);
+    return BA_Change(OBJ_VERTICES, vert, field, value);
+}
+
+bool BA_ChangeSEC(int sec, uint8_t field, int value)
+{
+    SYS_ASSERT(is_sector(sec));
+    SYS_ASSERT(field <= Sector::F_TAG);
+    if (field == Sector::F_FLOOR_TEX || field == Sector::F_CEIL_TEX)
+        recent_flats.Insert(BA_GetString(value));
+    return BA_Change(OBJ_SECTORS, sec, field, value);
+}
+
+bool BA_ChangeSD(int side, uint8_t field, int value)
+{
+    SYS_ASSERT(is_sidedef(side));
+    SYS_ASSERT(field <= SideDef::F_SECTOR);
+    if (field == SideDef::F_UPPER_TEX || field == SideDef::F_MID_TEX || field == SideDef::F_LOWER_TEX)
+        recent_textures.Insert(BA_GetString(value));
+    return BA_Change(OBJ_SIDEDEFS, side, field, value);
+}
+
+bool BA_ChangeLD(int line, uint8_t field, int value)
+{
+    SYS_ASSERT(is_linedef(line));
+    SYS_ASSERT(field <= LineDef::F_ARG5);
+    return BA_Change(OBJ_LINEDEFS, line, field, value);
+}
+
+// Removes what refers to the object first, each step recorded, working from the last object back so that
+// the numbers still to be visited stay valid.
+static void DeleteDependants(obj_kind_e kind, int objnum)
+{
+    switch (kind)
+    {
+    case OBJ_SIDEDEFS:
+        for (int n = NumLineDefs - 1; n >= 0; n--)
+        {
+            if (LineDefs[n]->right == objnum)
+                BA_ChangeLD(n, LineDef::F_RIGHT, -1);
+            if (LineDefs[n]->left == objnum)
+                BA_ChangeLD(n, LineDef::F_LEFT, -1);
+        }
+        break;
+
+    case OBJ_VERTICES:
+        for (int n = NumLineDefs - 1; n >= 0; n--)
+            if (LineDefs[n]->start == objnum || LineDefs[n]->end == objnum)
+                BA_Delete(OBJ_LINEDEFS, n);
+        break;
+
+    case OBJ_SECTORS:
+        for (int n = NumSideDefs - 1; n >= 0; n--)
+            if (SideDefs[n]->sector == objnum)
+                BA_Delete(OBJ_SIDEDEFS, n);
+        break;
+
+    default:
+        break;
+    }
+}
+
+void BA_Delete(obj_kind_e kind, int objnum)
+{
+    SYS_ASSERT(cur_group);
+
+    DeleteDependants(kind, objnum);
+
+    edit_op_c op;
+    op.action = 'd';
+    op.objtype = (uint8_t)kind;
+    op.objnum = objnum;
+
+    cur_group->ops.push_back(op);
+    cur_group->ops.back().Apply();
+}
+
+bool BA_Undo()
+{
+    // Undoing under an open group would leave its records pointing at objects that moved.
+    SYS_ASSERT(! cur_group);
+    if (undo_history.empty())
+        return false;
+
+    BA_BroadcastBegin();
+    edit_group_c *grp = undo_history.front();
+    undo_history.pop_front();
+    StatusBar_Printf("UNDO: %s", grp->message);
+    grp->Reapply();
+    redo_future.push_front(grp);
+    BA_BroadcastEnd();
+    return true;
+}
+
+bool BA_Redo()
+{
+    SYS_ASSERT(! cur_group);
+    if (redo_future.empty())
+        return false;
+
+    BA_BroadcastBegin();
+    edit_group_c *grp = redo_future.front();
+    redo_future.pop_front();
+    StatusBar_Printf("Redo: %s", grp->message);
+    grp->Reapply();
+    undo_history.push_front(grp);
+    BA_BroadcastEnd();
+    return true;
+}
+
+template <typename T> static void FreeAll(std::vector<T *> &arr)
+{
+    for (T *rec : arr)
+        delete rec;
+    arr.clear();
+}
+
+void BA_ClearAll()
+{
+    // Clearing under an open group would leave records for vanished objects, which a later undo applies.
+    SYS_ASSERT(! cur_group);
+
+    FreeAll(Things);
+    FreeAll(Vertices);
+    FreeAll(Sectors);
+    FreeAll(SideDefs);
+    FreeAll(LineDefs);
+
+    HeaderData.clear();
+    BehaviorData.clear();
+    ScriptsData.clear();
+
+    DestroyGroups(undo_history);
+    DestroyGroups(redo_future);
+
+    Clipboard_DropSectorRefs();
 }

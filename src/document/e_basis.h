@@ -9,6 +9,7 @@
 #include "document/m_types.h"
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -217,5 +218,118 @@ const char *BA_GetString(int offset);
 
 // A position in map units as stored (fixed point); rounded to a whole unit first outside UDMF.
 int CoordFromDouble(double value);
+
+// ---- Raw changes and change notices --------------------------------------------------------------
+// Only the application of undo records calls these. Each tells the five listeners, in a fixed order.
+
+// Set by every raw change; cleared by the begin broadcast and by BA_Abort.
+extern bool basis_changed;
+// 1 while the level has unsaved changes.
+extern int level_modified;
+
+// Puts record (an object of that kind, owned by the caller until now) at number objnum, 0 <= objnum <= count.
+void RawInsert(obj_kind_e kind, int objnum, void *record);
+// Takes object objnum out of the arrays and returns it; the caller owns it afterwards.
+void *RawDelete(obj_kind_e kind, int objnum);
+// Swaps field `field` of the object with *value, so a second identical call undoes the first.
+void RawChange(obj_kind_e kind, int objnum, int field, int *value);
+
+// The two broadcasts around a batch of changes; the end one marks the level modified.
+void BA_BroadcastBegin();
+void BA_BroadcastEnd();
+
+// One listener of the level's changes.
+struct basis_listener_t
+{
+    const char *name;
+    void (*begin)();
+    void (*insert)(obj_kind_e kind, int objnum);
+    void (*del)(obj_kind_e kind, int objnum);
+    void (*change)(obj_kind_e kind, int objnum, int field);
+    void (*end)();
+};
+
+// The listeners in the order every notice reaches them: clipboard, selection keeper, map bounds,
+// 3D view, object panels. Tests may swap in recorders and put the originals back.
+#define BASIS_NUM_LISTENERS 5
+extern basis_listener_t basis_listeners[BASIS_NUM_LISTENERS];
+// The repaint request made by the end broadcast (Edit_Redraw; replaceable by tests).
+extern void (*basis_redraw)();
+
+// ---- Undo groups ---------------------------------------------------------------------------------
+
+// One recorded change; applying it flips it into its own inverse.
+class edit_op_c
+{
+public:
+    char action = 0;     // 'c' change, 'i' insert, 'd' delete: what the next application does
+    uint8_t objtype = 0; // obj_kind_e
+    uint8_t field = 0;   // change records only
+    int objnum = 0;
+    void *ptr = nullptr; // the detached object, owned here while the action is 'i'
+    int value = 0;       // change records: the value the next application swaps into the field
+
+    void Apply();
+    // Frees what the record owns.
+    void Destroy();
+};
+
+#define UNDO_MESSAGE_SIZE 200
+
+// One undo step.
+class edit_group_c
+{
+public:
+    std::vector<edit_op_c> ops;
+    int dir = +1; // +1: the next application runs first to last; -1: last to first
+    char message[UNDO_MESSAGE_SIZE];
+
+    edit_group_c();
+    ~edit_group_c();
+    edit_group_c(const edit_group_c &) = delete;
+    edit_group_c &operator=(const edit_group_c &) = delete;
+
+    // Applies every record in the direction of dir, then reverses dir.
+    void Reapply();
+};
+
+// The open group, or null.
+extern edit_group_c *cur_group;
+// Done and undone groups, newest first; each list owns its groups.
+extern std::list<edit_group_c *> undo_history;
+extern std::list<edit_group_c *> redo_future;
+
+// Opens a group (forgetting everything that could be redone).
+void BA_Begin();
+// Closes the open group; a group with changes becomes the newest undo step.
+void BA_End();
+// Drops the open group without an undo step, taking its changes back unless keep_changes.
+void BA_Abort(bool keep_changes = false);
+// Names the open group, printf-style, cut to 199 characters.
+void BA_Message(const char *msg, ...) VARNEL_PRINTF(1, 2);
+// Names the open group after a selection: "verb kind #n suffix" or "verb n kinds suffix".
+void BA_MessageForSelection(const char *verb, const sel_set_c *sel, const char *suffix = "");
+
+// Appends a new object to its array and returns its number.
+int BA_New(obj_kind_e kind);
+// Deletes an object after deleting or detaching what depends on it.
+void BA_Delete(obj_kind_e kind, int objnum);
+// Records and applies a change of one field.
+bool BA_Change(obj_kind_e kind, int objnum, uint8_t field, int value);
+
+// Typed changes: test the number and field, note new names and types in the recent lists, then change.
+bool BA_ChangeTH(int thing, uint8_t field, int value);
+bool BA_ChangeVT(int vert, uint8_t field, int value);
+bool BA_ChangeSEC(int sec, uint8_t field, int value);
+bool BA_ChangeSD(int side, uint8_t field, int value);
+bool BA_ChangeLD(int line, uint8_t field, int value);
+
+// Takes back the newest undo step; false when there is none.
+bool BA_Undo();
+// Makes the newest undone step again; false when there is none.
+bool BA_Redo();
+
+// Frees the whole level and both histories, without notices; the name pool stays.
+void BA_ClearAll();
 
 #endif

@@ -18,6 +18,7 @@ std::string Iwad_name;
 std::string Game_name;
 std::string Port_name;
 std::string Level_name;
+std::string Level_namespace;
 
 Wad_file *edit_wad = nullptr;
 Wad_file *game_wad = nullptr;

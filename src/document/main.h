@@ -26,6 +26,7 @@ extern std::string Iwad_name;  // option "iwad"
 extern std::string Game_name;  // game of the project
 extern std::string Port_name;  // option "port"
 extern std::string Level_name; // option "warp", then the loaded level
+extern std::string Level_namespace; // UDMF namespace of the loaded level
 
 extern Wad_file *edit_wad; // the PWAD being edited, or null
 extern Wad_file *game_wad; // the IWAD, opened read-only, or null

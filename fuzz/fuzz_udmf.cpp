@@ -1,0 +1,43 @@
+// Fuzzes the text map reader: any bytes as a TEXTMAP lump, read into a fresh level and checked.
+#include "document/e_basis.h"
+#include "document/m_udmf.h"
+#include "document/main.h"
+
+#include <cstddef>
+#include <cstdint>
+
+static void ClearLevel()
+{
+    for (Thing *p : Things)
+        delete p;
+    for (Vertex *p : Vertices)
+        delete p;
+    for (LineDef *p : LineDefs)
+        delete p;
+    for (SideDef *p : SideDefs)
+        delete p;
+    for (Sector *p : Sectors)
+        delete p;
+    Things.clear();
+    Vertices.clear();
+    LineDefs.clear();
+    SideDefs.clear();
+    Sectors.clear();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool init = [] {
+        opt_quiet = true;
+        return true;
+    }();
+    (void)init;
+
+    ClearLevel();
+    Level_format = MAPF_UDMF;
+    udmf_memory_t mem{data, size, 0};
+    udmf_lexer_c lex((long long)size, UDMF_ReadMemory, &mem);
+    UDMF_ReadFrom(lex);
+    ClearLevel();
+    return 0;
+}

@@ -5,6 +5,7 @@
 
 #include "document/lib_file.h"
 #include "document/lib_util.h"
+#include "document/m_config.h"
 #include "document/m_log.h"
 #include "document/m_types.h"
 #include "document/main.h"
@@ -240,20 +241,6 @@ static void ParseInclude(const def_line_state_c *st)
     M_InterpretDefFile(st->purpose, path.c_str(), folder_copy.c_str(), nullptr, st->depth + 1);
 }
 
-// Reads one line of at most size - 1 bytes without a leading byte-order mark and its line end.
-static bool ReadDefLine(char *buf, int size, FILE *fp)
-{
-    if (!fgets(buf, size, fp))
-    {
-        buf[0] = 0;
-        return false;
-    }
-    if ((unsigned char)buf[0] == 0xEF && (unsigned char)buf[1] == 0xBB && (unsigned char)buf[2] == 0xBF)
-        memmove(buf, buf + 3, strlen(buf + 3) + 1);
-    StringRemoveCRLF(buf);
-    return true;
-}
-
 void M_InterpretDefFile(int purpose, const char *path, const char *folder, const char *display_name,
                         int depth)
 {
@@ -278,7 +265,7 @@ void M_InterpretDefFile(int purpose, const char *path, const char *folder, const
     char line[DEF_LINE_SIZE];
     char token_buf[DEF_LINE_SIZE];
 
-    while (ReadDefLine(line, (int)sizeof(line), fp))
+    while (M_ReadTextLine(line, (int)sizeof(line), fp))
     {
         st.lineno++;
 

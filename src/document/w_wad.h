@@ -1,8 +1,218 @@
-// WAD files and the open-WAD list.
+// WAD files: one open file with its directory, levels and picture namespaces (Wad_file), one directory
+// entry (Lump_c), reading and writing lumps in write batches, and the list of open files searched newest
+// first (master_dir) with the lookups across all of them.
 #ifndef VARNEL_W_WAD_H
 #define VARNEL_W_WAD_H
 
-// Closes every open WAD file.
+#include "document/m_log.h"
+#include "document/m_types.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+class Wad_file;
+
+// Bytes of the WAD header and of one directory entry on disk.
+constexpr int WAD_HEADER_SIZE = 12;
+constexpr int WAD_ENTRY_SIZE = 16;
+// Lump and level numbers are 16-bit, so a directory holds at most this many entries.
+constexpr int WAD_MAX_ENTRIES = 32000;
+
+// One directory entry: a named run of bytes in its file.
+class Lump_c
+{
+    friend class Wad_file;
+
+  public:
+    ~Lump_c();
+
+    const char *Name() const { return name; }
+    int Position() const { return position; }
+    int Length() const { return length; }
+    Wad_file *Parent() const { return parent; }
+
+    // Seeks the file to the lump's start plus offset; true on success.
+    bool Seek(int offset = 0);
+    // Reads len bytes at the file's current position; true only when all of them lie inside the lump
+    // and were read.
+    bool Read(void *data, int len);
+    // Reads one text line of the lump (the newline stays in buf); false at the lump's end.
+    bool GetLine(char *buf, int size);
+
+    // Writes at the file's current position and counts the bytes into the length; true on success.
+    bool Write(const void *data, int len);
+    // Formats (at most 2047 characters) and writes the text without its NUL.
+    bool Printf(const char *fmt, ...) VARNEL_PRINTF(2, 3);
+    // Ends the lump: an empty lump gets position 0; pads to a multiple of 4. False when the
+    // padding or the flush failed.
+    bool Finish();
+
+    // Replaces the name by an upper-cased copy.
+    void Rename(const char *new_name);
+
+  private:
+    Lump_c(Wad_file *parent, const char *name, int position, int length);
+
+    Wad_file *parent;
+    char *name;
+    int position;
+    int length;
+};
+
+// One open WAD file.
+class Wad_file
+{
+    friend class Lump_c;
+
+  public:
+    ~Wad_file();
+
+    // Opens (mode 'r', 'a') or creates (mode 'w') a WAD; null when that fails.
+    static Wad_file *Open(const char *path, char mode);
+    // Creates a new empty PWAD; null when the file cannot be created.
+    static Wad_file *Create(const char *path, char mode);
+    // The file can be read and its magic ends in "WAD".
+    static bool Validate(const char *path);
+
+    const char *PathName() const { return filename; }
+    char Mode() const { return mode; }
+    bool IsReadOnly() const { return mode == 'r'; }
+    bool IsIWAD() const { return kind == 'I'; }
+    int TotalSize() const { return total_size; }
+
+    int NumLumps() const { return (int)directory.size(); }
+    int LevelCount() const { return (int)levels.size(); }
+
+    Lump_c *GetLump(int16_t index);
+    // First entry of that name in directory order, or null.
+    Lump_c *FindLump(const char *name);
+    int16_t FindLumpNum(const char *name);
+
+    // Level number whose header has that name, -1 when none.
+    int16_t LevelFind(const char *name);
+    // Lump number of a level's header.
+    int16_t LevelHeader(int16_t lev_num);
+    // Lump number of a level's last lump.
+    int16_t LevelLastLump(int16_t lev_num);
+    // First lump of that name after the level's header up to its last lump, -1 when none.
+    int16_t LevelLookupLump(int16_t lev_num, const char *name);
+    // Level for a map number 1..99 (MAPnn, else ExMy), -1 when none.
+    int16_t LevelFindByNumber(int number);
+    // 0 when the file has a level, else -1.
+    int16_t LevelFindFirst();
+    map_format_e LevelFormat(int16_t lev_num);
+
+    // First lump of that name in the group 'P' (patches), 'S' (sprites) or 'F' (flats), or null.
+    Lump_c *FindLumpInNamespace(const char *name, char group);
+
+    // ---- writing (only inside a write batch) ----
+    void BeginWrite();
+    // Writes the directory and header. False when any write of the batch failed: the header is then
+    // left as it was and the batch is over all the same.
+    bool EndWrite();
+    // True once a write, flush or padding of the current batch has failed.
+    bool WriteFailed() const { return write_failed; }
+
+    // A new entry at the write position; max_size -1 is unknown, 0 announces an empty lump.
+    Lump_c *AddLump(const char *name, int max_size = -1);
+    // AddLump for a level header; lev_num receives the new level's number.
+    Lump_c *AddLevel(const char *name, int max_size, int16_t *lev_num);
+    // Gives an existing entry a new write position and length 0, keeping its place.
+    void RecreateLump(Lump_c *lump, int max_size = -1);
+    // Where the next new entries go in the directory; -1 appends.
+    void InsertPoint(int16_t index = -1);
+
+    void RenameLump(int16_t index, const char *new_name);
+    void RemoveLumps(int16_t index, int16_t count = 1);
+    void RemoveLevel(int16_t lev_num);
+    void RemoveGLNodes(int16_t lev_num);
+    void RemoveZNodes(int16_t lev_num);
+    // Sorts the levels by header name, plain byte order.
+    void SortLevels();
+
+    // Flushes and copies the whole file to new_path.
+    bool Backup(const char *new_path);
+
+    // Directory checksum as last read or written (for the debug log).
+    uint32_t DirCRC() const { return dir_crc; }
+    int DirStart() const { return dir_start; }
+    int DirCount() const { return dir_count; }
+
+    // The lump numbers of each namespace, in directory order.
+    const std::vector<int16_t> &Patches() const { return patches; }
+    const std::vector<int16_t> &Sprites() const { return sprites; }
+    const std::vector<int16_t> &Flats() const { return flats; }
+    const std::vector<int16_t> &TxTextures() const { return tx_tex; }
+
+  private:
+    Wad_file(const char *path, char mode, FILE *fp);
+
+    bool ReadDirectory();
+    void DetectLevels();
+    void ProcessNamespaces();
+
+    int HighWaterMark();
+    int FindFreeSpace(int length);
+    int PositionForWrite(int max_size);
+    bool FinishLump(int final_length);
+    bool WritePadding(int count);
+    bool WriteDirectory();
+    void FixGroup(std::vector<int16_t> &group, int index, int num_added, int num_removed);
+    void NoteWriteFailure(const char *what);
+
+    char *filename;
+    char mode;
+    FILE *fp;
+    char kind;
+    int total_size;
+
+    std::vector<Lump_c *> directory;
+    int dir_start;
+    int dir_count;
+    uint32_t dir_crc;
+
+    std::vector<int16_t> levels;
+    std::vector<int16_t> patches;
+    std::vector<int16_t> sprites;
+    std::vector<int16_t> flats;
+    std::vector<int16_t> tx_tex;
+
+    bool begun_write;
+    int begun_max_size;
+    int16_t insert_point;
+    bool write_failed;
+};
+
+// ---- the open-WAD list ----
+
+// Open WAD files, oldest first; searched from the newest. Refers to the files without owning them.
+extern std::vector<Wad_file *> master_dir;
+
+void MasterDir_Add(Wad_file *wad);
+// Removes every occurrence of wad; the file stays open.
+void MasterDir_Remove(Wad_file *wad);
+// Deletes (closes) every file on the list, newest first.
 void MasterDir_CloseAll();
+// A file on the list has this path (both made absolute, compared without regard to case).
+bool MasterDir_HaveFilename(const char *path);
+
+// Newest file first: the first lump of that name, or null.
+Lump_c *W_FindLump(const char *name);
+// Newest file first: a lump of the sprite namespace, or null.
+Lump_c *W_FindSpriteLump(const char *name);
+// Newest file first: a lump of the patch namespace, else any lump of that name, or null.
+Lump_c *W_FindPatchLump(const char *name);
+
+// A new buffer holding the whole lump followed by a NUL byte; returns the length.
+int W_LoadLumpData(Lump_c *lump, char **buf_ptr);
+// Frees a buffer of W_LoadLumpData and clears the pointer.
+void W_FreeLumpData(char **buf_ptr);
+
+// Fills len bytes with zeros, then copies at most len characters of str (no terminator when full).
+void W_StoreString(char *buf, const char *str, size_t len);
+
+// True for the names of the lumps that make up a binary level ("THINGS" ... "SCRIPTS").
+bool W_IsLevelLumpName(const char *name);
 
 #endif

@@ -1,0 +1,284 @@
+// Writing WAD files: placement of lump data, padding, the directory rewrite, insert points, removals and
+// the batch protocol, checked on the bytes of the file.
+#include "document/w_wad.h"
+#include "support/test_support.h"
+#include "support/wad_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace
+{
+
+void PutLump(Wad_file *w, const char *name, const std::string &data, int max_size = -2)
+{
+    Lump_c *lump = w->AddLump(name, max_size == -2 ? (int)data.size() : max_size);
+    if (!data.empty())
+    {
+        ASSERT_TRUE(lump->Write(data.data(), (int)data.size()));
+    }
+    ASSERT_TRUE(lump->Finish());
+}
+
+std::vector<std::string> DirNames(Wad_file *w)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < w->NumLumps(); i++)
+        names.push_back(w->GetLump((int16_t)i)->Name());
+    return names;
+}
+
+struct NewWad
+{
+    TempDir tmp;
+    std::string path = tmp.file("out.wad");
+    std::unique_ptr<Wad_file> w{Wad_file::Open(path.c_str(), 'w')};
+
+    std::string Bytes() const { return ReadFile(path); }
+    void Reopen() { w.reset(Wad_file::Open(path.c_str(), 'a')); }
+};
+
+} // namespace
+
+TEST(WadWrite, NewFileLayout)
+{
+    NewWad f;
+    ASSERT_TRUE(f.w);
+    f.w->BeginWrite();
+    PutLump(f.w.get(), "first", "0123456789");    // 10 bytes at 12, then 2 bytes of padding
+    PutLump(f.w.get(), "EMPTY", "", 0);           // empty: position 0, takes no room
+    PutLump(f.w.get(), "SECOND", "abcd", -1);     // unknown size: at the high-water mark 24
+    ASSERT_TRUE(f.w->EndWrite());
+
+    std::string bytes = f.Bytes();
+    std::string expect = std::string("PWAD") + LE32(3) + LE32(28) + "0123456789" + std::string(2, '\0') + "abcd" +
+                         LE32(12) + LE32(10) + std::string("FIRST\0\0\0", 8) + LE32(0) + LE32(0) +
+                         std::string("EMPTY\0\0\0", 8) + LE32(24) + LE32(4) + std::string("SECOND\0\0", 8);
+    EXPECT_EQ(bytes, expect);
+
+    f.Reopen();
+    ASSERT_TRUE(f.w);
+    EXPECT_EQ(DirNames(f.w.get()), (std::vector<std::string>{"FIRST", "EMPTY", "SECOND"}));
+    EXPECT_EQ(f.w->TotalSize(), (int)bytes.size());
+}
+
+// Known sizes go first-fit into holes (the old directory's bytes count as free); unknown sizes and the
+// new directory go to the high-water mark; the file is never truncated.
+TEST(WadWrite, FirstFitHolesAndHighWaterMark)
+{
+    NewWad f;
+    f.w->BeginWrite();
+    PutLump(f.w.get(), "A", std::string(40, 'a')); // 12..52
+    PutLump(f.w.get(), "B", std::string(100, 'b')); // 52..152
+    PutLump(f.w.get(), "C", std::string(20, 'c')); // 152..172
+    ASSERT_TRUE(f.w->EndWrite());                   // directory 172..220
+    ASSERT_EQ(f.Bytes().size(), 220u);
+
+    f.w->BeginWrite();
+    f.w->RemoveLumps(0); // hole 12..52
+    Lump_c *b = f.w->FindLump("B");
+    f.w->RecreateLump(b, 40);
+    ASSERT_TRUE(b->Write(std::string(40, 'B').data(), 40));
+    ASSERT_TRUE(b->Finish());
+    EXPECT_EQ(b->Position(), 12);
+    // unknown size: after the last data, although 52..152 is free now
+    PutLump(f.w.get(), "D", "dddd", -1);
+    EXPECT_EQ(f.w->FindLump("D")->Position(), 172);
+    // known size fitting the hole left by the old B
+    PutLump(f.w.get(), "E", std::string(96, 'e'));
+    EXPECT_EQ(f.w->FindLump("E")->Position(), 52);
+    // too large for any hole: the high-water mark
+    PutLump(f.w.get(), "F", std::string(8, 'f'));
+    EXPECT_EQ(f.w->FindLump("F")->Position(), 176);
+    ASSERT_TRUE(f.w->EndWrite());
+
+    std::string bytes = f.Bytes();
+    disk_wad_t disk = ParseWad(bytes);
+    EXPECT_EQ(disk.dir_start, 184);
+    EXPECT_EQ(disk.count, 5);
+    ASSERT_EQ(disk.entries.size(), 5u);
+    EXPECT_EQ(EntryData(bytes, disk.entries[0]), std::string(40, 'B'));
+    EXPECT_EQ(EntryData(bytes, disk.entries[1]), std::string(20, 'c'));
+    EXPECT_EQ(bytes.size(), 264u); // 184 + 5 * 16 = 264 > 220
+
+    // a shorter directory keeps the file's length and leaves the bytes after it
+    f.w->BeginWrite();
+    f.w->RemoveLumps(0, 4);
+    ASSERT_TRUE(f.w->EndWrite());
+    std::string after = f.Bytes();
+    EXPECT_EQ(after.size(), 264u);
+    EXPECT_EQ(ParseWad(after).dir_start, 184); // F still ends at 184
+    EXPECT_EQ(after.substr(200), bytes.substr(200));
+}
+
+TEST(WadWrite, UnalignedEndIsPaddedBeforeTheNextLump)
+{
+    // the directory first, then a 10-byte lump ending at 38, nothing after it
+    std::string bytes =
+        std::string("PWAD") + LE32(1) + LE32(12) + LE32(28) + LE32(10) + std::string("TEN\0\0\0\0\0", 8) + "0123456789";
+    TempDir tmp;
+    std::string path = tmp.file("odd.wad");
+    WriteFile(path, bytes);
+    std::unique_ptr<Wad_file> w(Wad_file::Open(path.c_str(), 'a'));
+    ASSERT_TRUE(w);
+    w->BeginWrite();
+    PutLump(w.get(), "NEXT", "xy", -1);
+    EXPECT_EQ(w->FindLump("NEXT")->Position(), 40);
+    ASSERT_TRUE(w->EndWrite());
+    std::string out = ReadFile(path);
+    EXPECT_EQ(out.substr(38, 4), std::string("\0\0xy", 4));
+}
+
+TEST(WadWrite, InsertPointAndRemovalKeepIndicesRight)
+{
+    NewWad f;
+    f.w->BeginWrite();
+    int16_t lev = -1;
+    for (const char *map : {"MAP01", "MAP02"})
+    {
+        f.w->AddLevel(map, 0, &lev)->Finish();
+        for (const char *name : {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES"})
+            PutLump(f.w.get(), name, "1234");
+    }
+    EXPECT_EQ(lev, 1);
+    PutLump(f.w.get(), "P_START", "");
+    PutLump(f.w.get(), "WALL1", "w1");
+    PutLump(f.w.get(), "WALL2", "w2");
+    PutLump(f.w.get(), "P_END", "");
+    ASSERT_TRUE(f.w->EndWrite());
+
+    f.Reopen();
+    ASSERT_EQ(f.w->LevelCount(), 2);
+    EXPECT_EQ(f.w->Patches(), (std::vector<int16_t>{11, 12}));
+
+    // MAP01 rewritten where it was, with one more lump
+    f.w->BeginWrite();
+    int16_t header = f.w->LevelHeader(0);
+    f.w->RemoveLevel(0);
+    EXPECT_EQ(f.w->Patches(), (std::vector<int16_t>{6, 7}));
+    EXPECT_EQ(f.w->LevelCount(), 1);
+    f.w->InsertPoint(header);
+    f.w->AddLevel("MAP01", 0, &lev)->Finish();
+    for (const char *name : {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS"})
+        PutLump(f.w.get(), name, "5678");
+    EXPECT_EQ(f.w->Patches(), (std::vector<int16_t>{12, 13}));
+    f.w->SortLevels();
+    EXPECT_EQ(f.w->LevelHeader(0), 0);
+    EXPECT_EQ(f.w->LevelHeader(1), 6);
+    f.w->RemoveLumps(12); // a patch lump leaves the group
+    EXPECT_EQ(f.w->Patches(), (std::vector<int16_t>{12}));
+    ASSERT_TRUE(f.w->EndWrite());
+
+    f.Reopen();
+    EXPECT_EQ(DirNames(f.w.get()),
+              (std::vector<std::string>{"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS", "MAP02",
+                                        "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "P_START", "WALL2", "P_END"}));
+    EXPECT_EQ(f.w->Patches(), (std::vector<int16_t>{12}));
+    EXPECT_EQ(f.w->LevelCount(), 2);
+}
+
+TEST(WadWrite, RenameAndNodeRemoval)
+{
+    NewWad f;
+    f.w->BeginWrite();
+    for (const char *name : {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS", "BLOCKMAP",
+                             "GL_MAP01", "GL_VERT", "GL_SEGS", "OTHER"})
+        PutLump(f.w.get(), name, "");
+    ASSERT_TRUE(f.w->EndWrite());
+    f.Reopen();
+    f.w->BeginWrite();
+    f.w->RemoveGLNodes(0);
+    f.w->RenameLump(0, "map05");
+    ASSERT_TRUE(f.w->EndWrite());
+    f.Reopen();
+    EXPECT_EQ(DirNames(f.w.get()), (std::vector<std::string>{"MAP05", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                                                              "SECTORS", "BLOCKMAP", "OTHER"}));
+}
+
+TEST(WadWriteDeath, BatchProtocolMisuse)
+{
+    NewWad f;
+    EXPECT_EXIT(f.w->EndWrite(), testing::ExitedWithCode(2), "EndWrite\\(\\) called without BeginWrite");
+    EXPECT_EXIT(
+        {
+            f.w->BeginWrite();
+            f.w->BeginWrite();
+        },
+        testing::ExitedWithCode(2), "BeginWrite\\(\\) called again without EndWrite");
+    EXPECT_EXIT(f.w->AddLump("X"), testing::ExitedWithCode(2), "begun_write");
+    EXPECT_EXIT(
+        {
+            f.w->BeginWrite();
+            Lump_c *lump = f.w->AddLump("NINE", 8);
+            lump->Write("123456789", 9);
+            lump->Finish();
+        },
+        testing::ExitedWithCode(2), "Internal Error: wrote too much in lump \\(9 > 8\\)");
+
+    std::string ro = f.tmp.file("ro.wad");
+    WriteFile(ro, BuildWad({{"A", "a"}}, "IWAD"));
+    std::unique_ptr<Wad_file> w(Wad_file::Open(ro.c_str(), 'r'));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->IsIWAD());
+    EXPECT_EXIT(w->BeginWrite(), testing::ExitedWithCode(2), "called on read-only file");
+}
+
+TEST(WadWrite, IwadKeepsItsMagic)
+{
+    TempDir tmp;
+    std::string path = tmp.file("i.wad");
+    WriteFile(path, BuildWad({{"A", "a"}}, "IWAD"));
+    std::unique_ptr<Wad_file> w(Wad_file::Open(path.c_str(), 'a'));
+    w->BeginWrite();
+    PutLump(w.get(), "B", "b");
+    ASSERT_TRUE(w->EndWrite());
+    EXPECT_EQ(ReadFile(path).substr(0, 4), "IWAD");
+}
+
+TEST(WadList, LookupsSearchNewestFirst)
+{
+    TempDir tmp;
+    std::string iwad = tmp.file("base.wad"), pwad = tmp.file("mod.wad");
+    WriteFile(iwad, BuildWad({{"PLAYPAL", "old"}, {"PATCHA", "plain"}, {"S_START", ""}, {"TROOA1", "t"},
+                              {"S_END", ""}}));
+    WriteFile(pwad, BuildWad({{"PLAYPAL", "new"}, {"P_START", ""}, {"PATCHB", "pb"}, {"P_END", ""}}));
+    Wad_file *a = Wad_file::Open(iwad.c_str(), 'r');
+    Wad_file *b = Wad_file::Open(pwad.c_str(), 'r');
+    MasterDir_Add(a);
+    MasterDir_Add(b);
+    MasterDir_Add(b);
+
+    EXPECT_EQ(W_FindLump("playpal"), b->FindLump("PLAYPAL"));
+    EXPECT_EQ(W_FindPatchLump("PATCHB"), b->GetLump(2));
+    EXPECT_EQ(W_FindPatchLump("PATCHA"), a->GetLump(1)); // not in any patch group: found as a plain lump
+    EXPECT_EQ(W_FindSpriteLump("TROOA1"), a->GetLump(3));
+    EXPECT_EQ(W_FindSpriteLump("PATCHA"), nullptr);
+
+    char cwd[2048];
+    ASSERT_TRUE(getcwd(cwd, sizeof(cwd)));
+    ASSERT_EQ(chdir(tmp.path().c_str()), 0);
+    EXPECT_TRUE(MasterDir_HaveFilename("MOD.WAD"));
+    EXPECT_TRUE(MasterDir_HaveFilename("./sub/../base.wad"));
+    EXPECT_FALSE(MasterDir_HaveFilename("other.wad"));
+    ASSERT_EQ(chdir(cwd), 0);
+
+    MasterDir_Remove(b);
+    EXPECT_EQ(master_dir.size(), 1u);
+    EXPECT_EQ(W_FindLump("PLAYPAL"), a->FindLump("PLAYPAL"));
+    delete b;
+    MasterDir_CloseAll();
+    EXPECT_TRUE(master_dir.empty());
+    MasterDir_CloseAll();
+}
+
+TEST(WadList, StoreString)
+{
+    char buf[8];
+    W_StoreString(buf, "GRAY1", 8);
+    EXPECT_EQ(std::string(buf, 8), std::string("GRAY1\0\0\0", 8));
+    W_StoreString(buf, "LONGNAME9", 8);
+    EXPECT_EQ(std::string(buf, 8), "LONGNAME");
+}

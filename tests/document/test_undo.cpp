@@ -330,7 +330,7 @@ public:
             return Rand(NumSideDefs + 1) - 1;
         if (kind == OBJ_SIDEDEFS && field == SideDef::F_SECTOR)
             return Rand(NumSectors);
-        return (int)rng() - (int)(rng() >> 1);
+        return (int32_t)rng(); // any 32-bit value
     }
 
     bool Possible(int kind)

@@ -14,7 +14,8 @@
 class name_block_c
 {
 public:
-    char data[NAME_BLOCK_SIZE];
+    // Zeroed, and never filled past byte 4094, so any offset into a block reads a terminated text.
+    char data[NAME_BLOCK_SIZE] = {};
     int used = 0;
 
     // True when a name of len characters (plus its zero byte) still fits.

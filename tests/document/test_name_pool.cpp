@@ -107,3 +107,12 @@ TEST(NamePool, LongNamesGetNegativeOffsets)
     EXPECT_STREQ(pool.get(-1), "???ERROR");
     EXPECT_STREQ(pool.get(1), "???ERROR");
 }
+
+// Offsets that intern never gave still read a terminated text inside the block.
+TEST(NamePool, StrayOffsetsStayInsideTheirBlock)
+{
+    name_pool_c pool;
+    pool.intern("SKY1");
+    EXPECT_STREQ(pool.get(100), "");
+    EXPECT_STREQ(pool.get(4096), "");
+}

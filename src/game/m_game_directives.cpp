@@ -10,6 +10,7 @@
 #include "game/m_features.h"
 #include "game/m_palette.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -310,6 +311,27 @@ static int ParseInt(const char *s, int base = 10)
     return (int)v;
 }
 
+// A decimal fraction ("0.5", "-2", ".25"), read the same whatever the user's locale; no number is 0.
+static float ParseScale(const char *s)
+{
+    while (isspace((unsigned char)*s))
+        s++;
+    double sign = 1.0;
+    if (*s == '-' || *s == '+') sign = (*s++ == '-') ? -1.0 : 1.0;
+
+    double value = 0.0;
+    for (; isdigit((unsigned char)*s); s++)
+        value = value * 10.0 + (*s - '0');
+    if (*s == '.')
+    {
+        double unit = 0.1;
+        for (s++; isdigit((unsigned char)*s); s++, unit /= 10.0)
+            value += (*s - '0') * unit;
+    }
+    if (value > 1e6) value = 1e6;
+    return (float)(sign * value);
+}
+
 static void CheckCount(const def_line_state_c *st, int want, bool at_least)
 {
     int have = st->num_tokens - 1;
@@ -441,7 +463,7 @@ static void ParseThingType(const def_line_state_c *st)
     info->radius = (int16_t)ParseInt(st->tokens[4]);
     info->sprite = StringDup(st->tokens[5]);
     info->desc = StringDup(st->tokens[6]);
-    info->scale = st->num_tokens > 7 ? (float)atof(st->tokens[7]) : 1.0f;
+    info->scale = st->num_tokens > 7 ? ParseScale(st->tokens[7]) : 1.0f;
     info->color = grp->second->color;
     for (int a = 0; a < DEF_NUM_ARGS && 8 + a < st->num_tokens; a++)
         info->args[a] = ArgName(st->tokens[8 + a]);

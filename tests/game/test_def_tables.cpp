@@ -34,7 +34,9 @@ TEST(DefThings, FieldsFlagsScaleAndArguments)
                "thing 101 m ilcnvtx 30 SARG \"Demon thing\" 0.5\n"
                "thing 102 m ILCNVT 40 BOSS Boss\n"
                "thing 103 m - 70000 SPID Spider 1.0 \"First arg\" - -x fourth fifth sixth\n"
-               "thing 104 m n 20 POSS Zombie 1.0 0.5\n");
+               "thing 104 m n 20 POSS Zombie 1.0 0.5\n"
+               "thing 105 m n 20 POSS Big 2.25x\n"
+               "thing 106 m n 20 POSS Odd nan\n");
 
     const thing_type_c *t = M_ThingTypeInfo(100);
     EXPECT_EQ(t->group, 'm');
@@ -66,6 +68,9 @@ TEST(DefThings, FieldsFlagsScaleAndArguments)
     t = M_ThingTypeInfo(104);
     EXPECT_FLOAT_EQ(t->scale, 1.0f);
     EXPECT_STREQ(t->args[0], "0.5");
+
+    EXPECT_FLOAT_EQ(M_ThingTypeInfo(105)->scale, 2.25f); // read up to the first other character
+    EXPECT_FLOAT_EQ(M_ThingTypeInfo(106)->scale, 0.0f);  // no number
 }
 
 TEST(DefThings, GroupMustComeFirstAndColourIsTakenThen)

@@ -64,10 +64,6 @@ std::string UDMF_NextToken(udmf_lexer_c &lex);
 // Moves the read position to the next newline in the window (or to the end of its valid bytes).
 void UDMF_SkipToEOLN(udmf_lexer_c &lex);
 
-// Writes the TEXTMAP and ENDMAP lumps of the level into edit_wad, inside the write batch the saver has
-// begun; false when a write failed (the save must then stop and report it).
-bool UDMF_WriteLevel();
-
 // Writes the TEXTMAP text of the level to a sink, in large pieces; false when the sink failed.
 bool UDMF_WriteText(udmf_write_func_t func, void *ctx);
 

@@ -7,6 +7,7 @@
 #include "document/lib_util.h"
 #include "document/m_log.h"
 #include "document/main.h"
+#include "game/w_texture.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -139,7 +140,7 @@ static const udmf_key_t *UDMF_FindKey(const udmf_key_t *table, const std::string
 // for a value that is not quoted.
 static int UDMF_TextureValue(const std::string &value)
 {
-    char name[9];
+    char raw[9];
     int len = 0;
     if (!value.empty() && value[0] == '"')
     {
@@ -148,23 +149,13 @@ static int UDMF_TextureValue(const std::string &value)
         if (end >= 2 && value[end - 1] == '"')
             end--;
         for (size_t i = 1; i < end && len < 8; i++)
-        {
-            char c = value[i];
-            if (c >= 'a' && c <= 'z')
-                c = (char)(c - 32);
-            else if (c == '"')
-                c = '_';
-            else if (c == 0)
-                break;
-            name[len++] = c;
-        }
+            raw[len++] = value[i];
     }
-    if (len == 0)
-        name[len++] = '-';
-    name[len] = 0;
+    raw[len] = 0;
+    const char *name = W_CanonTexName(raw);
 
     uint64_t packed = 0;
-    memcpy(&packed, name, len);
+    memcpy(&packed, name, strlen(name));
     auto it = tex_cache.find(packed);
     if (it != tex_cache.end())
         return it->second;

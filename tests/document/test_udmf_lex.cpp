@@ -1,7 +1,9 @@
 // The text map token reader: token forms, comments, the window refills, read failures, and the number
 // conversions in any locale.
+#include "document/e_basis.h"
 #include "document/m_udmf.h"
 #include "support/test_support.h"
+#include "support/udmf_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -239,30 +241,14 @@ TEST(UdmfNumbers, DoublesAndCoordinates)
     CheckCoordsMatchCFormat();
 }
 
-// A locale whose decimal separator is a comma: an installed one, else one made with localedef into a
-// temporary folder; empty when neither works.
-static std::string CommaLocale(TempDir &tmp)
-{
-    const char *names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "fr_FR"};
-    for (const char *n : names)
-        if (setlocale(LC_NUMERIC, n))
-            return n;
-    if (system("command -v localedef >/dev/null 2>&1") != 0 ||
-        system("test -f /usr/share/i18n/locales/de_DE") != 0)
-        return "";
-    std::string cmd = "localedef -i de_DE -f UTF-8 " + tmp.file("de_DE.UTF-8") + " >/dev/null 2>&1";
-    if (system(cmd.c_str()) != 0)
-        return "";
-    setenv("LOCPATH", tmp.path().c_str(), 1);
-    if (setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        return "de_DE.UTF-8";
-    return "";
-}
-
 TEST(UdmfNumbers, CommaDecimalLocaleChangesNothing)
 {
+    MakeRandomUdmfLevel(7, 50, 60, 40, 50, 10);
+    std::string before = DescribeLevel();
+    std::string c_text = WriteUdmfText();
+
     TempDir tmp;
-    std::string name = CommaLocale(tmp);
+    std::string name = SetCommaLocale(tmp);
     if (name.empty())
     {
         setlocale(LC_NUMERIC, "C");
@@ -274,5 +260,9 @@ TEST(UdmfNumbers, CommaDecimalLocaleChangesNothing)
 
     CheckDoubles();
     CheckCoordsMatchCFormat();
+    EXPECT_EQ(WriteUdmfText(), c_text);
+    ReadUdmfText(c_text);
+    EXPECT_EQ(DescribeLevel(), before);
     setlocale(LC_NUMERIC, "C");
+    BA_ClearAll();
 }

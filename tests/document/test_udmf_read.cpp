@@ -5,97 +5,20 @@
 #include "document/m_udmf.h"
 #include "document/main.h"
 #include "support/test_support.h"
+#include "support/udmf_levels.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
-static void ClearLevel()
-{
-    for (Thing *p : Things)
-        delete p;
-    for (Vertex *p : Vertices)
-        delete p;
-    for (LineDef *p : LineDefs)
-        delete p;
-    for (SideDef *p : SideDefs)
-        delete p;
-    for (Sector *p : Sectors)
-        delete p;
-    Things.clear();
-    Vertices.clear();
-    LineDefs.clear();
-    SideDefs.clear();
-    Sectors.clear();
-}
-
 static void ReadText(const std::string &text)
 {
-    ClearLevel();
-    Level_format = MAPF_UDMF;
     Level_namespace = "unset";
-    udmf_memory_t mem{(const unsigned char *)text.data(), text.size(), 0};
-    udmf_lexer_c lex((long long)text.size(), UDMF_ReadMemory, &mem);
-    UDMF_ReadFrom(lex);
+    ReadUdmfText(text);
 }
 
-// Every object of the level on one line each, fields in field order, names as text.
-static std::string Describe()
-{
-    std::string s;
-    auto num = [&](int v) { s += " " + std::to_string(v); };
-    auto name = [&](int offset) { s += std::string(" ") + BA_GetString(offset); };
-    for (const Thing *t : Things)
-    {
-        s += "T";
-        for (int v : {t->x, t->y, t->angle, t->type, t->options, t->height, t->tid, t->special})
-            num(v);
-        for (int v : t->args)
-            num(v);
-        s += "\n";
-    }
-    for (const Vertex *v : Vertices)
-    {
-        s += "V";
-        num(v->x);
-        num(v->y);
-        s += "\n";
-    }
-    for (const LineDef *l : LineDefs)
-    {
-        s += "L";
-        for (int v : {l->start, l->end, l->right, l->left, l->flags, l->type, l->tag})
-            num(v);
-        for (int v : l->args)
-            num(v);
-        s += "\n";
-    }
-    for (const SideDef *d : SideDefs)
-    {
-        s += "S";
-        num(d->x_offset);
-        num(d->y_offset);
-        name(d->upper_tex);
-        name(d->mid_tex);
-        name(d->lower_tex);
-        num(d->sector);
-        s += "\n";
-    }
-    for (const Sector *e : Sectors)
-    {
-        s += "E";
-        num(e->floor_h);
-        num(e->ceil_h);
-        name(e->floor_tex);
-        name(e->ceil_tex);
-        num(e->light);
-        num(e->type);
-        num(e->tag);
-        s += "\n";
-    }
-    return s;
-}
+static std::string Describe() { return DescribeLevel(); }
 
 TEST(UdmfReader, StatementsAndBlocks)
 {
@@ -159,7 +82,7 @@ TEST(UdmfReader, StatementsAndBlocks)
         ReadText(r.text);
         EXPECT_EQ(Describe(), r.level) << "text: " << r.text;
     }
-    ClearLevel();
+    BA_ClearAll();
 }
 
 TEST(UdmfReader, GlobalsAndMessages)
@@ -205,7 +128,7 @@ TEST(UdmfReader, GlobalsAndMessages)
                    "\n\n======== END OF LOGS ========\n");
     EXPECT_EQ(NumLineDefs, 3);
     EXPECT_EQ(LineDefs[2]->start, 1);
-    ClearLevel();
+    BA_ClearAll();
 }
 
 // Bytes above 127 are classified as unsigned: a text full of them reads as stray characters, never as
@@ -218,5 +141,5 @@ TEST(UdmfReader, HighBytesAreNeitherLettersNorNumbers)
     text += "vertex { \xff = 1; y = 2; }\n";
     ReadText(text);
     EXPECT_EQ(Describe(), "V 4096 0\nV 0 8192\n");
-    ClearLevel();
+    BA_ClearAll();
 }

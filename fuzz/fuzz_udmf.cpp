@@ -6,25 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-static void ClearLevel()
-{
-    for (Thing *p : Things)
-        delete p;
-    for (Vertex *p : Vertices)
-        delete p;
-    for (LineDef *p : LineDefs)
-        delete p;
-    for (SideDef *p : SideDefs)
-        delete p;
-    for (Sector *p : Sectors)
-        delete p;
-    Things.clear();
-    Vertices.clear();
-    LineDefs.clear();
-    SideDefs.clear();
-    Sectors.clear();
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool init = [] {
@@ -33,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }();
     (void)init;
 
-    ClearLevel();
+    BA_ClearAll();
     Level_format = MAPF_UDMF;
     udmf_memory_t mem{data, size, 0};
     udmf_lexer_c lex((long long)size, UDMF_ReadMemory, &mem);
     UDMF_ReadFrom(lex);
-    ClearLevel();
+    BA_ClearAll();
     return 0;
 }

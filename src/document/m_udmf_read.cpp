@@ -188,8 +188,11 @@ static void UDMF_ApplyKey(const udmf_key_t *k, int *fields, int flags_field, con
 
 static bool UDMF_IsFalse(const std::string &value)
 {
-    return value.size() == 5 && y_stricmp(value.c_str(), "false") == 0;
+    return value.size() == 5 && (value[0] == 'f' || value[0] == 'F') && y_stricmp(value.c_str(), "false") == 0;
 }
+
+// The token is the one character c.
+static inline bool UDMF_Is(const std::string &tok, char c) { return tok.size() == 1 && tok[0] == c; }
 
 void UDMF_ParseBlock(udmf_lexer_c &lex, const std::string &block)
 {
@@ -201,7 +204,9 @@ void UDMF_ParseBlock(udmf_lexer_c &lex, const std::string &block)
     const char *kind = nullptr;
 
     const char *name = block.c_str();
-    if (y_stricmp(name, "thing") == 0)
+    char low[8] = "";
+    UDMF_LowerKey(block, low, sizeof(low));
+    if (strcmp(low, "thing") == 0)
     {
         Thing *th = new Thing{};
         th->options = 0x70;
@@ -213,7 +218,7 @@ void UDMF_ParseBlock(udmf_lexer_c &lex, const std::string &block)
         false_ignored = true;
         kind = "thing";
     }
-    else if (y_stricmp(name, "vertex") == 0)
+    else if (strcmp(low, "vertex") == 0)
     {
         Vertex *vt = new Vertex{};
         Vertices.push_back(vt);
@@ -222,7 +227,7 @@ void UDMF_ParseBlock(udmf_lexer_c &lex, const std::string &block)
         index = NumVertices - 1;
         kind = "vertex";
     }
-    else if (y_stricmp(name, "linedef") == 0)
+    else if (strcmp(low, "linedef") == 0)
     {
         LineDef *ld = new LineDef{};
         ld->right = -1;
@@ -235,7 +240,7 @@ void UDMF_ParseBlock(udmf_lexer_c &lex, const std::string &block)
         false_ignored = true;
         kind = "linedef";
     }
-    else if (y_stricmp(name, "sidedef") == 0)
+    else if (strcmp(low, "sidedef") == 0)
     {
         SideDef *sd = new SideDef{};
         int dash = UDMF_TextureValue(std::string());
@@ -248,7 +253,7 @@ void UDMF_ParseBlock(udmf_lexer_c &lex, const std::string &block)
         index = NumSideDefs - 1;
         kind = "sidedef";
     }
-    else if (y_stricmp(name, "sector") == 0)
+    else if (strcmp(low, "sector") == 0)
     {
         Sector *sec = new Sector{};
         sec->light = 160;
@@ -266,18 +271,18 @@ void UDMF_ParseBlock(udmf_lexer_c &lex, const std::string &block)
     for (;;)
     {
         std::string key = UDMF_NextToken(lex);
-        if (key.empty() || key == "}")
+        if (key.empty() || UDMF_Is(key, '}'))
             return;
 
         std::string tok = UDMF_NextToken(lex);
-        if (tok != "=")
+        if (!UDMF_Is(tok, '='))
         {
             UDMF_SkipToEOLN(lex);
             continue;
         }
         std::string value = UDMF_NextToken(lex);
         tok = UDMF_NextToken(lex);
-        if (tok != ";")
+        if (!UDMF_Is(tok, ';'))
         {
             UDMF_SkipToEOLN(lex);
             continue;
@@ -336,18 +341,18 @@ void UDMF_ReadFrom(udmf_lexer_c &lex)
         }
 
         std::string tok = UDMF_NextToken(lex);
-        if (tok == "=")
+        if (UDMF_Is(tok, '='))
         {
             std::string value = UDMF_NextToken(lex);
             tok = UDMF_NextToken(lex);
-            if (tok != ";")
+            if (!UDMF_Is(tok, ';'))
             {
                 UDMF_SkipToEOLN(lex);
                 continue;
             }
             UDMF_ParseGlobal(name, value);
         }
-        else if (tok == "{")
+        else if (UDMF_Is(tok, '{'))
         {
             UDMF_ParseBlock(lex, name);
         }

@@ -1,0 +1,30 @@
+// Which object lies at a map point: the nearest-object search behind the highlight, clicks, the sector
+// of a thing or of the 3D camera; and the small measures the other searches share (approximate
+// point-to-line distance, the two axis rays, the enclosure test, the side of a directed line).
+#ifndef VARNEL_E_HOVER_H
+#define VARNEL_E_HOVER_H
+
+#include "document/m_types.h"
+
+class obj_ref_c;
+struct LineDef;
+
+// The object of that kind at or nearest to (x, y) within the kind's tolerance (num -1 when none).
+// Kinds: things, linedefs, vertices, sectors; any other is fatal.
+void GetNearObject(obj_ref_c &result, obj_kind_e kind, double x, double y);
+
+// Distance of the point from the linedef, measured along the minor axis inside its extent.
+double ApproxLineDistance(const LineDef *L, double x, double y);
+
+// Nearest linedef crossing the horizontal (vertical) line through the point, -1 when none; side is
+// set to +1 (point on the line's right), -1 (left) or 0 (on it) when a line is found and side is given.
+int HorizontalRayNearestLine(double x, double y, int *side = nullptr);
+int VerticalRayNearestLine(double x, double y, int *side = nullptr);
+
+// True unless linedefs surround the point on all four sides.
+bool PointNotEnclosed(double x, double y);
+
+// +1 when the point lies right of the direction from (x1, y1) to (x2, y2), -1 left, 0 on the line.
+int PointSideOfLine(double x, double y, double x1, double y1, double x2, double y2);
+
+#endif

@@ -4,6 +4,8 @@
 #include "edit/e_commands.h"
 
 #include "document/lib_util.h"
+#include "edit/e_main.h"
+#include "edit/m_events.h"
 #include "ui/ui_services.h"
 
 #include <cstdarg>
@@ -19,6 +21,9 @@ static std::vector<command_entry_t *> all_commands;
 
 // The general table, in the order in which the binding editor lists it.
 static command_entry_t command_table[] = {
+    {"MetaKey", "Misc", &CMD_MetaKey, nullptr, nullptr, KCTX_NONE},
+    {"OpMenu", "Misc", &CMD_OperationMenu, nullptr, nullptr, KCTX_NONE},
+    {"LastSelection", "Edit", &CMD_LastSelection, nullptr, nullptr, KCTX_NONE},
     {nullptr, nullptr, nullptr, nullptr, nullptr, KCTX_NONE},
 };
 

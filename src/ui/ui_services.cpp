@@ -1,5 +1,6 @@
 // Headless forms of the user-interface services, used until the main window exists: the status text
-// is kept so that it can be read back, and dialogs answer with their first button.
+// is kept so that it can be read back, dialogs answer with their first button, the browser and panels
+// keep only whether they are shown, and the window calls are noted by name for the tests.
 #include "ui/ui_services.h"
 
 #include <FL/fl_ask.H>
@@ -7,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 static char status_text[1024];
 
@@ -42,3 +44,56 @@ void UI_Beep()
 void LogViewer_AddLine(const char *line) { (void)line; }
 
 void LogViewer_Open() {}
+
+static std::string window_calls;
+static bool browser_shown = false;
+
+static void Note(const char *name)
+{
+    window_calls += name;
+    window_calls += ";";
+}
+
+const char *UI_HeadlessCalls() { return window_calls.c_str(); }
+void UI_HeadlessClearCalls() { window_calls.clear(); }
+
+void StatusBar_Redraw() {}
+
+void MainWin_NewEditMode(int mode)
+{
+    (void)mode;
+    Note("NewEditMode");
+}
+
+void MainWin_BrowserMode(char kind)
+{
+    if (kind == 0 || kind == '-')
+        browser_shown = false;
+    else if (kind == '/')
+        browser_shown = !browser_shown;
+    else
+        browser_shown = true;
+}
+
+bool MainWin_BrowserShown() { return browser_shown; }
+bool MainWin_DefaultPropsShown() { return false; }
+bool MainWin_FindReplaceShown() { return false; }
+
+void MainWin_UpdateTotals() { Note("UpdateTotals"); }
+void MainWin_InvalidatePanelObj() { Note("InvalidatePanelObj"); }
+void MainWin_UpdatePanelObj() { Note("UpdatePanelObj"); }
+int MainWin_GetPanelObjNum() { return -1; }
+
+void MainWin_SetPanelObj(int mode, int index, int count)
+{
+    (void)mode;
+    (void)index;
+    (void)count;
+}
+
+void MainWin_AdoptWidget(Fl_Widget *widget) { (void)widget; }
+void MainWin_UnselectPics() {}
+void MainWin_SetCursor(int shape) { (void)shape; }
+void InfoBar_UpdateRenderMode() {}
+void CanvasScroll_UpdateRenderMode() {}
+void Browser_RecentUpdate() { Note("RecentUpdate"); }

@@ -22,6 +22,42 @@ void Dialog_FatalError(const char *fmt, ...) VARNEL_PRINTF(1, 2);
 // The toolkit's default beep; silent while the main window does not exist.
 void UI_Beep();
 
+// Redraws the status bar (it shows the pointer's map position).
+void StatusBar_Redraw();
+
+// ---- The main window ------------------------------------------------------------------------------
+
+// Shows the panel of an edit mode (an obj_kind_e) in place of the others; the browser follows.
+void MainWin_NewEditMode(int mode);
+// 0 or '-' hides the browser, '/' toggles it, a kind letter shows it with that kind.
+void MainWin_BrowserMode(char kind);
+// Whether the browser, the default-properties panel and the find-and-replace panel are shown.
+bool MainWin_BrowserShown();
+bool MainWin_DefaultPropsShown();
+bool MainWin_FindReplaceShown();
+// The object panels: totals, "no object", re-read every field, the object shown (-1 none).
+void MainWin_UpdateTotals();
+void MainWin_InvalidatePanelObj();
+void MainWin_UpdatePanelObj();
+int MainWin_GetPanelObjNum();
+// The panel of an edit mode shows object index (-1 none) with count selected objects.
+void MainWin_SetPanelObj(int mode, int index, int count);
+// The main window takes a hidden widget made below it (the operation menus); nothing before it exists.
+void MainWin_AdoptWidget(class Fl_Widget *widget);
+// Clears the selected picture boxes of the side panels.
+void MainWin_UnselectPics();
+// The window's mouse cursor: the toolkit's shapes (default, hand).
+void MainWin_SetCursor(int shape);
+// The info bar's render-mode label and the canvas scroll area's layout follow the edit state.
+void InfoBar_UpdateRenderMode();
+void CanvasScroll_UpdateRenderMode();
+// The recent-use lists changed: the browser re-ranks its active list.
+void Browser_RecentUpdate();
+
+// Headless only: the names of the window calls made so far, each followed by ";" (for tests).
+const char *UI_HeadlessCalls();
+void UI_HeadlessClearCalls();
+
 // Appends one line to the log viewer when it exists.
 void LogViewer_AddLine(const char *line);
 // Shows the log viewer when it exists.

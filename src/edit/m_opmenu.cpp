@@ -1,0 +1,230 @@
+// Operation menus: the pop-up menus of commands read from "operations.cfg" (one per edit mode and one
+// for the 3D view) and the OpMenu command that pops one up at the pointer.
+#include "edit/m_events.h"
+
+#include "document/lib_util.h"
+#include "document/m_config.h"
+#include "document/m_log.h"
+#include "document/main.h"
+#include "edit/e_commands.h"
+#include "edit/e_main.h"
+#include "ui/ui_services.h"
+
+#include <FL/Fl_Menu_Button.H>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+bool op_menus_missing = false;
+
+static std::map<std::string, op_menu_t *> op_menus;
+
+static const op_menu_item_t *PopupWithToolkit(const op_menu_t *menu)
+{
+    menu->widget->value((const Fl_Menu_Item *)nullptr);
+    const Fl_Menu_Item *chosen = menu->widget->popup();
+    if (!chosen)
+        return nullptr;
+    SYS_ASSERT(chosen->user_data());
+    return (const op_menu_item_t *)chosen->user_data();
+}
+
+const op_menu_item_t *(*op_menu_popup)(const op_menu_t *menu) = &PopupWithToolkit;
+
+const op_menu_t *M_FindOperationMenu(const char *name)
+{
+    auto it = op_menus.find(name);
+    return it == op_menus.end() ? nullptr : it->second;
+}
+
+// The toolkit reads "/" in a label as a submenu path; entries are flat, so it is escaped.
+static std::string EscapeLabel(const char *label)
+{
+    std::string out;
+    for (const char *p = label; *p; p++)
+    {
+        if (*p == '/' || *p == '\\')
+            out += '\\';
+        out += *p;
+    }
+    return out;
+}
+
+static void FinishMenu(op_menu_t *menu)
+{
+    if (menu->entries.empty())
+        FatalError("operations.cfg: no %s items.\n", menu->name);
+
+    Fl_Menu_Button *w = new Fl_Menu_Button(0, 0, 100, 20, menu->title);
+    w->type(0);
+    w->box(FL_NO_BOX);
+    w->textsize(16);
+    w->hide();
+
+    for (const op_menu_entry_t &e : menu->entries)
+    {
+        if (e.divider)
+            w->add("", 0, nullptr, nullptr, FL_MENU_INACTIVE | FL_MENU_DIVIDER);
+        else
+            w->add(EscapeLabel(e.label).c_str(), e.shortcut, nullptr, e.item, 0);
+    }
+
+    menu->widget = w;
+
+    // a later menu of the same name replaces the earlier one
+    op_menus[menu->name] = menu;
+    MainWin_AdoptWidget(w);
+}
+
+static void ParseEntry(op_menu_t *menu, char **words, int count)
+{
+    int shortcut = 0;
+    if (y_stricmp(words[0], "UNBOUND") != 0)
+    {
+        keyval_t key = M_ParseKeyString(words[0]);
+        if (key)
+            shortcut = M_KeyToShortcut(key);
+    }
+
+    if (count == 1)
+        FatalError("operations.cfg: entry missing description.\n");
+    if (count == 2)
+        FatalError("operations.cfg: entry missing command name.\n");
+
+    const command_entry_t *cmd = FindEditorCommand(words[2]);
+    if (!cmd)
+    {
+        LogPrintf("operations.cfg: unknown function: %s\n", words[2]);
+        return;
+    }
+
+    op_menu_item_t *item = new op_menu_item_t{};
+    item->cmd = cmd;
+    for (int i = 3; i < count && i - 3 < MAX_BIND_PARAMS; i++)
+        snprintf(item->param[i - 3], MAX_BIND_LENGTH, "%s", words[i]);
+
+    menu->entries.push_back(op_menu_entry_t{false, StringDup(words[1]), shortcut, item});
+}
+
+static void ParseMenuFile(FILE *fp)
+{
+    enum
+    {
+        MAX_MENU_WORDS = 30,
+    };
+
+    op_menu_t *menu = nullptr;
+    static char line[2048];
+
+    while (M_ReadTextLine(line, sizeof(line), fp))
+    {
+        char *words[MAX_MENU_WORDS] = {};
+        int count = M_ParseLine(line, words, MAX_MENU_WORDS, 1 /* strip quotes */);
+
+        if (count < 0)
+        {
+            LogPrintf("operations.cfg: failed parsing a line\n");
+            continue;
+        }
+        if (count == 0)
+            continue;
+
+        if (y_stricmp(words[0], "menu") == 0)
+        {
+            if (count < 3)
+                LogPrintf("operations.cfg: bad menu line\n");
+            else
+            {
+                if (menu)
+                    FinishMenu(menu);
+                menu = new op_menu_t{StringDup(words[1]), StringDup(words[2]), {}, nullptr};
+            }
+        }
+        else if (menu && y_stricmp(words[0], "divider") == 0)
+        {
+            menu->entries.push_back(op_menu_entry_t{true, nullptr, 0, nullptr});
+        }
+        else if (menu)
+        {
+            ParseEntry(menu, words, count);
+        }
+
+        M_FreeLine(words, count);
+    }
+
+    if (menu)
+        FinishMenu(menu);
+}
+
+void M_LoadOperationMenus()
+{
+    LogPrintf("Loading Operation menus...\n");
+
+    std::string path = home_dir + "/operations.cfg";
+    FILE *fp = fopen(path.c_str(), "r");
+    if (!fp)
+    {
+        path = install_dir + "/operations.cfg";
+        fp = fopen(path.c_str(), "r");
+    }
+
+    if (!fp)
+    {
+        op_menus_missing = true;
+        Dialog_Notify("Installation problem: cannot find \"operaitons.cfg\" file!");
+        return;
+    }
+
+    op_menus_missing = false;
+    ParseMenuFile(fp);
+    fclose(fp);
+}
+
+void CMD_OperationMenu()
+{
+    if (op_menus_missing)
+        return;
+
+    const char *name = CmdArg_Param[0];
+    if (!name[0])
+    {
+        if (edit.render3d)
+            name = "render";
+        else
+        {
+            switch (edit.mode)
+            {
+            case OBJ_LINEDEFS:
+                name = "line";
+                break;
+            case OBJ_VERTICES:
+                name = "vertex";
+                break;
+            case OBJ_SECTORS:
+                name = "sector";
+                break;
+            default:
+                name = "thing";
+                break;
+            }
+        }
+    }
+
+    const op_menu_t *menu = M_FindOperationMenu(name);
+    if (!menu)
+    {
+        Beep("no such menu: %s", name);
+        return;
+    }
+
+    op_menu_active = true;
+    const op_menu_item_t *item = op_menu_popup(menu);
+    op_menu_active = false;
+
+    if (!item)
+        return;
+
+    ExecuteCommand(item->cmd, item->param[0], item->param[1], item->param[2], item->param[3]);
+}

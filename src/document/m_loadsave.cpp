@@ -1,0 +1,729 @@
+// Loading and saving levels. The binary records are converted field by field through little-endian
+// helpers at the offsets given with each layout; every read is bounded by its lump. A failed write while
+// saving is reported and leaves the level modified, never ends the program.
+#include "document/m_loadsave.h"
+
+#include "bsp/m_nodes.h"
+#include "document/e_basis.h"
+#include "document/lib_util.h"
+#include "document/m_bitvec.h"
+#include "document/m_config.h"
+#include "document/m_log.h"
+#include "document/m_udmf.h"
+#include "document/main.h"
+#include "document/w_wad.h"
+#include "edit/e_checks_sectors.h"
+#include "edit/e_main.h"
+#include "ui/ui_services.h"
+#include "view/view_services.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+Wad_file *load_wad = nullptr;
+int16_t loading_level = -1;
+
+int bad_vertex_refs = 0;
+int bad_sidedef_refs = 0;
+int bad_sector_refs = 0;
+
+int16_t saving_level = -1;
+
+//------------------------------------------------------------------------
+//  Byte helpers
+//------------------------------------------------------------------------
+
+static inline int GetS16(const uint8_t *p)
+{
+    return (int16_t)(uint16_t)(p[0] | (p[1] << 8));
+}
+
+static inline int GetU16(const uint8_t *p)
+{
+    return (uint16_t)(p[0] | (p[1] << 8));
+}
+
+// A side number: 0xFFFF is no side.
+static inline int GetSide(const uint8_t *p)
+{
+    int v = GetU16(p);
+    return v == 0xFFFF ? -1 : v;
+}
+
+static inline void PutU16(uint8_t *p, int v)
+{
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+
+// Whole map units of a stored coordinate, the fraction dropped towards zero.
+static inline int CoordToInt(int v)
+{
+    return v / 4096;
+}
+
+//------------------------------------------------------------------------
+//  Loading
+//------------------------------------------------------------------------
+
+// Pool offsets of the 8-byte names already seen in this load: the pool itself is searched linearly,
+// and a map names the same few hundred textures many thousand times.
+static std::unordered_map<uint64_t, int> load_names;
+
+// An 8-byte name field upper-cased (up to its first NUL) and interned; empty_as_dash gives "-" for a
+// field whose first byte is NUL.
+static int LoadName(const uint8_t *field, bool empty_as_dash)
+{
+    char name[8];
+    memset(name, 0, sizeof(name));
+    for (int i = 0; i < 8 && field[i]; i++)
+    {
+        char c = (char)field[i];
+        name[i] = (c >= 'a' && c <= 'z') ? (char)(c - 32) : c;
+    }
+    if (name[0] == 0 && empty_as_dash)
+        name[0] = '-';
+
+    uint64_t key;
+    memcpy(&key, name, 8);
+    auto it = load_names.find(key);
+    if (it != load_names.end())
+        return it->second;
+    int offset = BA_InternStringLen(name, 8);
+    load_names[key] = offset;
+    return offset;
+}
+
+Lump_c *FindLevelLumpForLoad(const char *name)
+{
+    int16_t index = load_wad->LevelLookupLump(loading_level, name);
+    if (index < 0)
+        return nullptr;
+    Lump_c *lump = load_wad->GetLump(index);
+    if (!lump->Seek())
+        LogPrintf("WARNING: failed to seek to %s lump!\n", name);
+    return lump;
+}
+
+// The whole records of a level lump (a trailing partial record is ignored).
+static std::vector<uint8_t> LoadRecords(const char *name, int rec_size, const char *missing,
+                                        const char *read_error)
+{
+    Lump_c *lump = FindLevelLumpForLoad(name);
+    if (!lump)
+        FatalError("%s", missing);
+    int count = lump->Length() / rec_size;
+    std::vector<uint8_t> bytes((size_t)count * rec_size);
+    if (count > 0 && !lump->Read(bytes.data(), (int)bytes.size()))
+        FatalError("%s", read_error);
+    return bytes;
+}
+
+// A raw lump of the level into a byte vector.
+static void LoadRawLump(Lump_c *lump, std::vector<uint8_t> &dest, const char *read_error)
+{
+    dest.resize((size_t)lump->Length());
+    if (!dest.empty() && !lump->Read(dest.data(), (int)dest.size()))
+        FatalError("%s", read_error);
+}
+
+void CreateFallbackSector()
+{
+    LogPrintf("Creating a fallback sector.\n");
+    Sector *sec = new Sector();
+    sec->SetDefaults();
+    Sectors.push_back(sec);
+}
+
+void ValidateSidedef(SideDef *sd, int num)
+{
+    if (sd->sector >= 0 && sd->sector < NumSectors)
+        return;
+
+    LogPrintf("WARNING: sidedef #%d has invalid sector (%d)\n", num, sd->sector);
+    bad_sector_refs++;
+    if (NumSectors == 0)
+        CreateFallbackSector();
+    sd->sector = 0;
+}
+
+void ValidateLinedefVertices(LineDef *ld, int num)
+{
+    if (is_vertex(ld->start) && is_vertex(ld->end) && ld->start != ld->end)
+        return;
+
+    LogPrintf("WARNING: linedef #%d has invalid vertices (%d -> %d)\n", num, ld->start, ld->end);
+    bad_vertex_refs++;
+
+    if (NumVertices < 2)
+    {
+        LogPrintf("Creating two fallback vertices.\n");
+        Vertex *v1 = new Vertex();
+        v1->x = -777 * 4096;
+        v1->y = -777 * 4096;
+        Vertices.push_back(v1);
+        Vertex *v2 = new Vertex();
+        v2->x = 555 * 4096;
+        v2->y = 555 * 4096;
+        Vertices.push_back(v2);
+    }
+    ld->start = 0;
+    ld->end = NumVertices - 1;
+}
+
+void ValidateLinedefSides(LineDef *ld, int num)
+{
+    bool right_ok = ld->right == -1 || is_sidedef(ld->right);
+    bool left_ok = ld->left == -1 || is_sidedef(ld->left);
+    if (right_ok && left_ok)
+        return;
+
+    LogPrintf("WARNING: linedef #%d has invalid sidedefs (%d / %d)\n", num, ld->right, ld->left);
+    bad_sidedef_refs++;
+
+    if (NumSideDefs == 0)
+    {
+        if (NumSectors == 0)
+            CreateFallbackSector();
+        LogPrintf("Creating a fallback sidedef.\n");
+        SideDef *sd = new SideDef();
+        sd->SetDefaults(false);
+        sd->sector = 0;
+        SideDefs.push_back(sd);
+    }
+    if (!right_ok)
+        ld->right = 0;
+    if (!left_ok)
+        ld->left = 0;
+}
+
+static void LoadHeader()
+{
+    Lump_c *lump = load_wad->GetLump(load_wad->LevelHeader(loading_level));
+    HeaderData.resize((size_t)lump->Length());
+    if (HeaderData.empty())
+        return;
+    if (!lump->Seek())
+        FatalError("Error seeking to header lump!\n");
+    if (!lump->Read(HeaderData.data(), (int)HeaderData.size()))
+        FatalError("Error reading header lump.\n");
+}
+
+static void LoadThings()
+{
+    bool hexen = Level_format == MAPF_Hexen;
+    int size = hexen ? HEXEN_THING_SIZE : DOOM_THING_SIZE;
+    std::vector<uint8_t> raw = LoadRecords("THINGS", size, "No things lump!\n", "Error reading things.\n");
+    size_t count = raw.size() / size;
+    Things.reserve(count);
+
+    for (size_t i = 0; i < count; i++)
+    {
+        const uint8_t *p = raw.data() + i * size;
+        Thing *th = new Thing();
+        if (hexen)
+        {
+            th->tid = GetS16(p + 0);
+            th->x = GetS16(p + 2) * 4096;
+            th->y = GetS16(p + 4) * 4096;
+            th->height = GetS16(p + 6) * 4096;
+            th->angle = GetU16(p + 8);
+            th->type = GetU16(p + 10);
+            th->options = GetU16(p + 12);
+            th->special = p[14];
+            for (int a = 0; a < 5; a++)
+                th->args[a] = p[15 + a];
+        }
+        else
+        {
+            th->x = GetS16(p + 0) * 4096;
+            th->y = GetS16(p + 2) * 4096;
+            th->angle = GetU16(p + 4);
+            th->type = GetU16(p + 6);
+            th->options = GetU16(p + 8);
+        }
+        Things.push_back(th);
+    }
+}
+
+static void LoadVertices()
+{
+    std::vector<uint8_t> raw =
+        LoadRecords("VERTEXES", VERTEX_SIZE, "No vertex lump!\n", "Error reading vertices.\n");
+    size_t count = raw.size() / VERTEX_SIZE;
+    Vertices.reserve(count);
+    for (size_t i = 0; i < count; i++)
+    {
+        const uint8_t *p = raw.data() + i * VERTEX_SIZE;
+        Vertex *v = new Vertex();
+        v->x = GetS16(p + 0) * 4096;
+        v->y = GetS16(p + 2) * 4096;
+        Vertices.push_back(v);
+    }
+}
+
+static void LoadSectors()
+{
+    std::vector<uint8_t> raw = LoadRecords("SECTORS", SECTOR_SIZE, "No sector lump!\n", "Error reading sectors.\n");
+    size_t count = raw.size() / SECTOR_SIZE;
+    Sectors.reserve(count);
+    for (size_t i = 0; i < count; i++)
+    {
+        const uint8_t *p = raw.data() + i * SECTOR_SIZE;
+        Sector *sec = new Sector();
+        sec->floor_h = GetS16(p + 0);
+        sec->ceil_h = GetS16(p + 2);
+        sec->floor_tex = LoadName(p + 4, false);
+        sec->ceil_tex = LoadName(p + 12, false);
+        sec->light = GetU16(p + 20);
+        sec->type = GetU16(p + 22);
+        sec->tag = GetS16(p + 24);
+        Sectors.push_back(sec);
+    }
+}
+
+static void LoadSideDefs()
+{
+    std::vector<uint8_t> raw =
+        LoadRecords("SIDEDEFS", SIDEDEF_SIZE, "No sidedefs lump!\n", "Error reading sidedefs.\n");
+    size_t count = raw.size() / SIDEDEF_SIZE;
+    SideDefs.reserve(count);
+    for (size_t i = 0; i < count; i++)
+    {
+        const uint8_t *p = raw.data() + i * SIDEDEF_SIZE;
+        SideDef *sd = new SideDef();
+        sd->x_offset = GetS16(p + 0);
+        sd->y_offset = GetS16(p + 2);
+        sd->upper_tex = LoadName(p + 4, true);
+        sd->lower_tex = LoadName(p + 12, true);
+        sd->mid_tex = LoadName(p + 20, true);
+        sd->sector = GetU16(p + 28);
+        ValidateSidedef(sd, (int)i);
+        SideDefs.push_back(sd);
+    }
+}
+
+static void LoadLineDefs()
+{
+    bool hexen = Level_format == MAPF_Hexen;
+    int size = hexen ? HEXEN_LINEDEF_SIZE : DOOM_LINEDEF_SIZE;
+    std::vector<uint8_t> raw = LoadRecords("LINEDEFS", size, "No linedefs lump!\n", "Error reading linedefs.\n");
+    size_t count = raw.size() / size;
+    LineDefs.reserve(count);
+    for (size_t i = 0; i < count; i++)
+    {
+        const uint8_t *p = raw.data() + i * size;
+        LineDef *ld = new LineDef();
+        ld->start = GetU16(p + 0);
+        ld->end = GetU16(p + 2);
+        ld->flags = GetU16(p + 4);
+        if (hexen)
+        {
+            ld->type = p[6];
+            ld->tag = p[7];
+            for (int a = 0; a < 4; a++)
+                ld->args[a] = p[8 + a];
+            ld->right = GetSide(p + 12);
+            ld->left = GetSide(p + 14);
+        }
+        else
+        {
+            ld->type = GetU16(p + 6);
+            ld->tag = GetS16(p + 8);
+            ld->right = GetSide(p + 10);
+            ld->left = GetSide(p + 12);
+        }
+        ValidateLinedefVertices(ld, (int)i);
+        ValidateLinedefSides(ld, (int)i);
+        LineDefs.push_back(ld);
+    }
+}
+
+static void LoadBehavior()
+{
+    Lump_c *lump = FindLevelLumpForLoad("BEHAVIOR");
+    if (!lump)
+        FatalError("No BEHAVIOR lump!\n");
+    LoadRawLump(lump, BehaviorData, "Error reading BEHAVIOR.\n");
+
+    lump = FindLevelLumpForLoad("SCRIPTS");
+    if (lump)
+        LoadRawLump(lump, ScriptsData, "Error reading SCRIPTS.\n");
+}
+
+static bool UDMF_LumpRead(void *ctx, void *data, int len)
+{
+    return ((Lump_c *)ctx)->Read(data, len);
+}
+
+void UDMF_ReadLevel()
+{
+    Lump_c *lump = FindLevelLumpForLoad("TEXTMAP");
+    if (!lump)
+        return;
+
+    udmf_lexer_c *lex = new udmf_lexer_c(lump->Length(), UDMF_LumpRead, lump);
+    UDMF_ReadFrom(*lex);
+    delete lex;
+
+    for (int i = 0; i < NumSideDefs; i++)
+        ValidateSidedef(SideDefs[i], i);
+    for (int i = 0; i < NumLineDefs; i++)
+    {
+        ValidateLinedefVertices(LineDefs[i], i);
+        ValidateLinedefSides(LineDefs[i], i);
+    }
+}
+
+static void ShowLoadProblems()
+{
+    if (bad_vertex_refs == 0 && bad_sidedef_refs == 0 && bad_sector_refs == 0)
+        return;
+
+    LogPrintf("Map load problems:\n");
+    LogPrintf("   %d linedefs with bad vertex refs\n", bad_vertex_refs);
+    LogPrintf("   %d linedefs with bad sidedef refs\n", bad_sidedef_refs);
+    LogPrintf("   %d sidedefs with bad sector refs\n", bad_sector_refs);
+
+    char message[1024];
+    if (bad_vertex_refs > 0)
+        snprintf(message, sizeof(message), "Found %d linedefs with bad vertex references.\n"
+                                           "These references have been replaced.",
+                 bad_vertex_refs);
+    else
+        snprintf(message, sizeof(message), "Found %d bad sector refs, %d bad sidedef refs.\n"
+                                           "These references have been replaced.",
+                 bad_sector_refs, bad_sidedef_refs);
+
+    Dialog_Notify("Map validation report:\n\n%s", message);
+}
+
+// Vertices after the last one a linedef uses are dropped (node builders append theirs at the end);
+// at least two vertices always stay.
+static void RemoveUnusedVerticesAtEnd()
+{
+    if (NumVertices == 0)
+        return;
+
+    bitvec_c used(NumVertices);
+    for (const LineDef *L : LineDefs)
+    {
+        used.set(L->start);
+        used.set(L->end);
+    }
+
+    int new_count = NumVertices;
+    while (new_count > 2 && !used.get(new_count - 1))
+        new_count--;
+    if (new_count >= NumVertices)
+        return;
+
+    LogPrintf("Removing %d unused vertices at end\n", NumVertices - new_count);
+    while (NumVertices > new_count)
+    {
+        delete Vertices.back();
+        Vertices.pop_back();
+    }
+}
+
+void LoadLevel(Wad_file *wad, int16_t lev_num)
+{
+    loading_level = lev_num;
+    load_wad = wad;
+    Level_format = wad->LevelFormat(lev_num);
+
+    BA_ClearAll();
+
+    bad_vertex_refs = 0;
+    bad_sidedef_refs = 0;
+    bad_sector_refs = 0;
+    load_names.clear();
+
+    LoadHeader();
+
+    if (Level_format == MAPF_UDMF)
+    {
+        UDMF_ReadLevel();
+    }
+    else
+    {
+        LoadThings();
+        LoadVertices();
+        LoadSectors();
+        LoadSideDefs();
+        LoadLineDefs();
+        if (Level_format == MAPF_Hexen)
+            LoadBehavior();
+    }
+    load_names.clear();
+
+    ShowLoadProblems();
+    RemoveUnusedVerticesAtEnd();
+    SideDefs_Unpack(true);
+
+    SectorCache_Invalidate();
+    level_modified = 0;
+}
+
+void LoadLevelByName(Wad_file *wad, const char *name)
+{
+    int16_t lev_num = wad->LevelFind(name);
+    if (lev_num < 0)
+        FatalError("No such map: %s\n", name);
+
+    LoadLevel(wad, lev_num);
+
+    char *upper = StringUpper(name);
+    Level_name = upper;
+    StringFree(upper);
+
+    StatusBar_Printf("Loaded %s", Level_name.c_str());
+    Edit_Redraw();
+}
+
+//------------------------------------------------------------------------
+//  Saving
+//------------------------------------------------------------------------
+
+// The stored name of a pool offset: NUL-padded, cut at 8 characters; the empty name is 8 zero bytes.
+static void PutName(uint8_t *p, int offset)
+{
+    W_StoreString((char *)p, BA_GetString(offset), 8);
+}
+
+// One level lump of the announced size, written in one piece.
+static bool SaveLump(const char *name, const std::vector<uint8_t> &bytes)
+{
+    Lump_c *lump = edit_wad->AddLump(name, (int)bytes.size());
+    bool ok = true;
+    if (!bytes.empty())
+        ok = lump->Write(bytes.data(), (int)bytes.size());
+    return lump->Finish() && ok;
+}
+
+void CreateEmptyLump(const char *name)
+{
+    edit_wad->AddLump(name)->Finish();
+}
+
+static bool SaveThings()
+{
+    bool hexen = Level_format == MAPF_Hexen;
+    int size = hexen ? HEXEN_THING_SIZE : DOOM_THING_SIZE;
+    std::vector<uint8_t> raw((size_t)NumThings * size);
+    for (int i = 0; i < NumThings; i++)
+    {
+        const Thing *th = Things[i];
+        uint8_t *p = raw.data() + (size_t)i * size;
+        if (hexen)
+        {
+            PutU16(p + 0, th->tid);
+            PutU16(p + 2, CoordToInt(th->x));
+            PutU16(p + 4, CoordToInt(th->y));
+            PutU16(p + 6, CoordToInt(th->height));
+            PutU16(p + 8, th->angle);
+            PutU16(p + 10, th->type);
+            PutU16(p + 12, th->options);
+            p[14] = (uint8_t)th->special;
+            for (int a = 0; a < 5; a++)
+                p[15 + a] = (uint8_t)th->args[a];
+        }
+        else
+        {
+            PutU16(p + 0, CoordToInt(th->x));
+            PutU16(p + 2, CoordToInt(th->y));
+            PutU16(p + 4, th->angle);
+            PutU16(p + 6, th->type);
+            PutU16(p + 8, th->options);
+        }
+    }
+    return SaveLump("THINGS", raw);
+}
+
+static bool SaveLineDefs()
+{
+    bool hexen = Level_format == MAPF_Hexen;
+    int size = hexen ? HEXEN_LINEDEF_SIZE : DOOM_LINEDEF_SIZE;
+    std::vector<uint8_t> raw((size_t)NumLineDefs * size);
+    for (int i = 0; i < NumLineDefs; i++)
+    {
+        const LineDef *ld = LineDefs[i];
+        uint8_t *p = raw.data() + (size_t)i * size;
+        PutU16(p + 0, ld->start);
+        PutU16(p + 2, ld->end);
+        PutU16(p + 4, ld->flags);
+        int right = ld->right < 0 ? 0xFFFF : ld->right;
+        int left = ld->left < 0 ? 0xFFFF : ld->left;
+        if (hexen)
+        {
+            p[6] = (uint8_t)ld->type;
+            p[7] = (uint8_t)ld->tag;
+            for (int a = 0; a < 4; a++)
+                p[8 + a] = (uint8_t)ld->args[a];
+            PutU16(p + 12, right);
+            PutU16(p + 14, left);
+        }
+        else
+        {
+            PutU16(p + 6, ld->type);
+            PutU16(p + 8, ld->tag);
+            PutU16(p + 10, right);
+            PutU16(p + 12, left);
+        }
+    }
+    return SaveLump("LINEDEFS", raw);
+}
+
+static bool SaveSideDefs()
+{
+    std::vector<uint8_t> raw((size_t)NumSideDefs * SIDEDEF_SIZE);
+    for (int i = 0; i < NumSideDefs; i++)
+    {
+        const SideDef *sd = SideDefs[i];
+        uint8_t *p = raw.data() + (size_t)i * SIDEDEF_SIZE;
+        PutU16(p + 0, sd->x_offset);
+        PutU16(p + 2, sd->y_offset);
+        PutName(p + 4, sd->upper_tex);
+        PutName(p + 12, sd->lower_tex);
+        PutName(p + 20, sd->mid_tex);
+        PutU16(p + 28, sd->sector);
+    }
+    return SaveLump("SIDEDEFS", raw);
+}
+
+static bool SaveVertices()
+{
+    std::vector<uint8_t> raw((size_t)NumVertices * VERTEX_SIZE);
+    for (int i = 0; i < NumVertices; i++)
+    {
+        uint8_t *p = raw.data() + (size_t)i * VERTEX_SIZE;
+        PutU16(p + 0, CoordToInt(Vertices[i]->x));
+        PutU16(p + 2, CoordToInt(Vertices[i]->y));
+    }
+    return SaveLump("VERTEXES", raw);
+}
+
+static bool SaveSectors()
+{
+    std::vector<uint8_t> raw((size_t)NumSectors * SECTOR_SIZE);
+    for (int i = 0; i < NumSectors; i++)
+    {
+        const Sector *sec = Sectors[i];
+        uint8_t *p = raw.data() + (size_t)i * SECTOR_SIZE;
+        PutU16(p + 0, sec->floor_h);
+        PutU16(p + 2, sec->ceil_h);
+        PutName(p + 4, sec->floor_tex);
+        PutName(p + 12, sec->ceil_tex);
+        PutU16(p + 20, sec->light);
+        PutU16(p + 22, sec->type);
+        PutU16(p + 24, sec->tag);
+    }
+    return SaveLump("SECTORS", raw);
+}
+
+// The lumps after the header of a binary level, in their fixed order; stops at the first failure.
+static bool SaveBinaryLumps()
+{
+    if (!SaveThings() || !SaveLineDefs() || !SaveSideDefs() || !SaveVertices())
+        return false;
+    CreateEmptyLump("SEGS");
+    CreateEmptyLump("SSECTORS");
+    CreateEmptyLump("NODES");
+    if (!SaveSectors())
+        return false;
+    CreateEmptyLump("REJECT");
+    CreateEmptyLump("BLOCKMAP");
+
+    if (Level_format == MAPF_Hexen)
+    {
+        if (!SaveLump("BEHAVIOR", BehaviorData))
+            return false;
+        if (!ScriptsData.empty() && !SaveLump("SCRIPTS", ScriptsData))
+            return false;
+    }
+    return !edit_wad->WriteFailed();
+}
+
+// Stands in until the text writer is linked in: writes no text, so a UDMF save fails cleanly.
+__attribute__((weak)) bool UDMF_WriteText(udmf_write_func_t func, void *ctx)
+{
+    (void)func;
+    (void)ctx;
+    LogPrintf("UDMF writing is not available in this build.\n");
+    return false;
+}
+
+static bool UDMF_LumpWrite(void *ctx, const void *data, int len)
+{
+    return len <= 0 || ((Lump_c *)ctx)->Write(data, len);
+}
+
+bool UDMF_WriteLevel()
+{
+    Lump_c *lump = edit_wad->AddLump("TEXTMAP");
+    bool ok = UDMF_WriteText(UDMF_LumpWrite, lump);
+    ok = lump->Finish() && ok;
+    if (!ok)
+        return false;
+    edit_wad->AddLump("ENDMAP")->Finish();
+    return !edit_wad->WriteFailed();
+}
+
+static void ReportSaveFailure()
+{
+    LogPrintf("ERROR: failed to save map %s to %s (the file could not be written).\n", Level_name.c_str(),
+              edit_wad->PathName());
+    StatusBar_Printf("Failed to save %s", Level_name.c_str());
+    Dialog_Notify("Unable to save the map %s:\n\n%s could not be written (is the disk full?).\n\n"
+                  "The map has not been saved; it is still in memory.",
+                  Level_name.c_str(), edit_wad->PathName());
+}
+
+bool SaveLevel(const char *name)
+{
+    char *upper = StringUpper(name);
+    Level_name = upper;
+    StringFree(upper);
+
+    edit_wad->BeginWrite();
+
+    int16_t old_level = edit_wad->LevelFind(Level_name.c_str());
+    if (old_level >= 0)
+    {
+        int16_t header = edit_wad->LevelHeader(old_level);
+        edit_wad->RemoveLevel(old_level);
+        edit_wad->InsertPoint(header);
+    }
+    else
+    {
+        edit_wad->InsertPoint(-1);
+    }
+
+    Lump_c *header = edit_wad->AddLevel(Level_name.c_str(), (int)HeaderData.size(), &saving_level);
+    bool ok = HeaderData.empty() || header->Write(HeaderData.data(), (int)HeaderData.size());
+    ok = header->Finish() && ok;
+
+    if (ok)
+        ok = (Level_format == MAPF_UDMF) ? UDMF_WriteLevel() : SaveBinaryLumps();
+
+    ok = edit_wad->EndWrite() && ok;
+
+    if (!ok)
+    {
+        edit_wad->SortLevels();
+        ReportSaveFailure();
+        return false;
+    }
+
+    // before the levels are sorted again, so that saving_level still names the new level
+    if (bsp_on_save && !skip_nodes_after_save)
+        BuildNodesAfterSave(saving_level);
+
+    edit_wad->SortLevels();
+
+    StatusBar_Printf("Saved %s", Level_name.c_str());
+    level_modified = 0;
+    return true;
+}

@@ -1,0 +1,60 @@
+// Loading a level of an open WAD into the level's arrays (binary Doom and Hexen lumps here, UDMF through
+// the text reader), with the reference checks and their report; saving the level into edit_wad in place,
+// in the format of Level_format, with everything that follows a save.
+#ifndef VARNEL_M_LOADSAVE_H
+#define VARNEL_M_LOADSAVE_H
+
+#include <cstdint>
+
+class Wad_file;
+class Lump_c;
+struct LineDef;
+struct SideDef;
+
+// Record sizes of the binary map lumps.
+constexpr int DOOM_THING_SIZE = 10;
+constexpr int HEXEN_THING_SIZE = 20;
+constexpr int DOOM_LINEDEF_SIZE = 14;
+constexpr int HEXEN_LINEDEF_SIZE = 16;
+constexpr int SIDEDEF_SIZE = 30;
+constexpr int VERTEX_SIZE = 4;
+constexpr int SECTOR_SIZE = 26;
+
+// The WAD and level being read; set at the start of every load.
+extern Wad_file *load_wad;
+extern int16_t loading_level;
+
+// References replaced during the last load.
+extern int bad_vertex_refs;
+extern int bad_sidedef_refs;
+extern int bad_sector_refs;
+
+// Level number of the header the last save wrote.
+extern int16_t saving_level;
+
+// Replaces the level by level lev_num of wad.
+void LoadLevel(Wad_file *wad, int16_t lev_num);
+// Finds the level by name, loads it and refreshes everything that shows it.
+void LoadLevelByName(Wad_file *wad, const char *name);
+
+// The lump of that name in the level being loaded, sought to its start; null when the level has none.
+Lump_c *FindLevelLumpForLoad(const char *name);
+
+// Reference checks of the loader (num is only used in the messages); bad references are replaced.
+void ValidateSidedef(SideDef *sd, int num);
+void ValidateLinedefVertices(LineDef *ld, int num);
+void ValidateLinedefSides(LineDef *ld, int num);
+// Appends a sector with the default heights, flats and light.
+void CreateFallbackSector();
+
+// Writes the level into edit_wad as name. False when writing the file failed: the failure has been
+// reported, nothing after the write was done and the level keeps its unsaved state.
+bool SaveLevel(const char *name);
+// An empty lump of unknown size in edit_wad (inside the saver's write batch).
+void CreateEmptyLump(const char *name);
+
+// The UDMF lumps of the level, inside the saver's write batch: TEXTMAP with the text, then an empty
+// ENDMAP. False when a write failed.
+bool UDMF_WriteLevel();
+
+#endif

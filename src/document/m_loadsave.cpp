@@ -646,15 +646,6 @@ static bool SaveBinaryLumps()
     return !edit_wad->WriteFailed();
 }
 
-// Stands in until the text writer is linked in: writes no text, so a UDMF save fails cleanly.
-__attribute__((weak)) bool UDMF_WriteText(udmf_write_func_t func, void *ctx)
-{
-    (void)func;
-    (void)ctx;
-    LogPrintf("UDMF writing is not available in this build.\n");
-    return false;
-}
-
 static bool UDMF_LumpWrite(void *ctx, const void *data, int len)
 {
     return len <= 0 || ((Lump_c *)ctx)->Write(data, len);

@@ -3,6 +3,8 @@
 
 #include "document/m_config.h"
 #include "document/m_log.h"
+#include "document/w_wad.h"
+#include "game/im_img.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -138,6 +140,7 @@ bool PAL_LoadPalette(const uint8_t *data, int length)
     pal_trans_sub = PAL_NearestIndex(pal_raw[255][0], pal_raw[255][1], pal_raw[255][2]);
 
     PAL_RebuildGammaTables();
+    IM_ResetBuiltinColours();
     return true;
 }
 
@@ -159,6 +162,43 @@ bool PAL_LoadColormap(const uint8_t *data, int length)
         if (pal_raw[0][0] == 0 && pal_raw[0][1] == 0 && pal_raw[0][2] == 0) pal_colormap[level][0] = 0;
     }
     return true;
+}
+
+// Reads the lump whole into a buffer of its own, so that a failed read leaves the tables as they were.
+static bool ReadWholeLump(Lump_c *lump, std::vector<uint8_t> &buf)
+{
+    int length = lump->Length();
+    if (length <= 0) return true;
+    buf.resize(length);
+    return lump->Seek() && lump->Read(buf.data(), length);
+}
+
+void PAL_ReadPlaypalLump()
+{
+    Lump_c *lump = W_FindLump("PLAYPAL");
+    if (!lump) FatalError("PLAYPAL lump not found.\n");
+
+    std::vector<uint8_t> buf;
+    if (!ReadWholeLump(lump, buf))
+    {
+        LogPrintf("PLAYPAL: read error\n");
+        return;
+    }
+    PAL_LoadPalette(buf.data(), (int)buf.size());
+}
+
+void PAL_ReadColormapLump()
+{
+    Lump_c *lump = W_FindLump("COLORMAP");
+    if (!lump) FatalError("COLORMAP lump not found.\n");
+
+    std::vector<uint8_t> buf;
+    if (!ReadWholeLump(lump, buf))
+    {
+        LogPrintf("COLORMAP: read error\n");
+        return;
+    }
+    PAL_LoadColormap(buf.data(), (int)buf.size());
 }
 
 static uint32_t GammaColour(const uint8_t rgb[3], int level)

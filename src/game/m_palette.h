@@ -17,6 +17,11 @@ extern uint8_t ramp5_view[32];        // the same through the view curve
 // The DOOM engine's gamma-correction curves: level 0 (near identity) to 4 (brightest).
 extern const int pal_gamma_table[5][256];
 
+// Loads "PLAYPAL" from the open WADs, newest first; fatal when there is none.
+void PAL_ReadPlaypalLump();
+// Loads "COLORMAP" from the open WADs, newest first; fatal when there is none.
+void PAL_ReadColormapLump();
+
 // Takes a palette from lump bytes; a lump shorter than 768 bytes is logged and changes nothing.
 bool PAL_LoadPalette(const uint8_t *data, int length);
 // Takes the light tables from lump bytes; a lump shorter than 8192 bytes is logged and changes nothing.

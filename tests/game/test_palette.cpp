@@ -2,9 +2,11 @@
 #include "document/m_config.h"
 #include "document/m_log.h"
 #include "document/main.h"
+#include "document/w_wad.h"
 #include "game/m_palette.h"
 #include "support/option_state.h"
 #include "support/test_support.h"
+#include "support/wad_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,27 +37,9 @@ void SetEntry(std::vector<uint8_t> &pal, int i, int r, int g, int b)
     pal[i * 3 + 2] = (uint8_t)b;
 }
 
-// Just enough of the WAD format to take two lumps out of an IWAD.
-bool ReadWadLump(const std::string &path, const char *name, std::vector<uint8_t> &out)
+std::string Bytes(const std::vector<uint8_t> &v)
 {
-    std::string wad = ReadFile(path);
-    auto u32 = [&](size_t pos)
-    {
-        const uint8_t *p = (const uint8_t *)wad.data() + pos;
-        return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-    };
-    if (wad.size() < 12) return false;
-    uint32_t count = u32(4), dir = u32(8);
-    for (uint32_t k = 0; k < count && dir + 16 * (k + 1) <= wad.size(); k++)
-    {
-        size_t entry = dir + 16 * k;
-        if (strncmp(wad.data() + entry + 8, name, 8) != 0) continue;
-        uint32_t pos = u32(entry), len = u32(entry + 4);
-        if (pos + len > wad.size()) return false;
-        out.assign(wad.begin() + pos, wad.begin() + pos + len);
-        return true;
-    }
-    return false;
+    return std::string(v.begin(), v.end());
 }
 
 } // namespace
@@ -262,11 +246,12 @@ TEST(Palette, FreedoomViewColoursAreDistinctWhereThePaletteIs)
     std::string path = FreedoomPath("freedoom2.wad");
     if (path.empty()) GTEST_SKIP() << "freedoom2.wad is not installed";
     OptionState keep;
-    std::vector<uint8_t> playpal, colormap;
-    ASSERT_TRUE(ReadWadLump(path, "PLAYPAL", playpal));
-    ASSERT_TRUE(ReadWadLump(path, "COLORMAP", colormap));
-    ASSERT_TRUE(PAL_LoadPalette(playpal.data(), (int)playpal.size()));
-    ASSERT_TRUE(PAL_LoadColormap(colormap.data(), (int)colormap.size()));
+    Wad_file *wad = Wad_file::Open(path.c_str(), 'r');
+    ASSERT_TRUE(wad);
+    MasterDir_Add(wad);
+    PAL_ReadPlaypalLump();
+    PAL_ReadColormapLump();
+    MasterDir_CloseAll();
 
     std::set<std::vector<uint8_t>> raw;
     for (int i = 0; i < 256; i++)
@@ -291,4 +276,47 @@ TEST(Palette, FreedoomViewColoursAreDistinctWhereThePaletteIs)
     for (int i = 0; i < 256; i++)
         same += pal_colormap[0][i] == i;
     EXPECT_GT(same, 200);
+}
+
+TEST(Palette, LumpsComeFromTheNewestWadAndShortOnesChangeNothing)
+{
+    OptionState keep;
+    opt_quiet = true;
+    TempDir tmp;
+    std::vector<uint8_t> pal = GreyPalette();
+    SetEntry(pal, 255, 0, 0, 0);
+    std::vector<uint8_t> cmap(8192, 3);
+    WriteFile(tmp.file("base.wad"), BuildWad({{"PLAYPAL", Bytes(pal)}, {"COLORMAP", Bytes(cmap)}}, "IWAD"));
+    // a newer WAD whose lumps stop short, placed so that reading on would run into other data
+    WriteFile(tmp.file("short.wad"), BuildWad({{"PLAYPAL", std::string(700, 'p')},
+                                               {"COLORMAP", std::string(8000, 'c')},
+                                               {"FILLER", std::string(10000, 'f')}}));
+
+    Wad_file *base = Wad_file::Open(tmp.file("base.wad").c_str(), 'r');
+    ASSERT_TRUE(base);
+    MasterDir_Add(base);
+    PAL_ReadPlaypalLump();
+    PAL_ReadColormapLump();
+    EXPECT_EQ(pal_raw[200][1], 200);
+    EXPECT_EQ(pal_trans_sub, 0);
+    EXPECT_EQ(pal_colormap[31][255], 3);
+
+    Wad_file *newer = Wad_file::Open(tmp.file("short.wad").c_str(), 'r');
+    ASSERT_TRUE(newer);
+    MasterDir_Add(newer);
+    int mark = LogKeptCount();
+    PAL_ReadPlaypalLump();
+    PAL_ReadColormapLump();
+    EXPECT_EQ(LogLinesSince(mark), "PLAYPAL: read error\nCOLORMAP: read error\n");
+    EXPECT_EQ(pal_raw[200][1], 200);
+    EXPECT_EQ(pal_raw[100][0], 100);
+    EXPECT_EQ(pal_colormap[31][255], 3);
+    MasterDir_CloseAll();
+}
+
+TEST(PaletteDeath, MissingLumpsAreFatal)
+{
+    MasterDir_CloseAll();
+    EXPECT_EXIT(PAL_ReadPlaypalLump(), testing::ExitedWithCode(2), "PLAYPAL lump not found.");
+    EXPECT_EXIT(PAL_ReadColormapLump(), testing::ExitedWithCode(2), "COLORMAP lump not found.");
 }

@@ -1,19 +1,22 @@
 // The shipped definitions know everything the Freedoom IWADs place in their maps: every thing type
 // under the game freedoom1 or freedoom2, and every line special and sector type under the port that
 // supports it (vanilla, Boom with its generalised types, or the ZDoom family).
+#include "document/e_basis.h"
+#include "document/m_loadsave.h"
 #include "document/m_log.h"
 #include "document/m_types.h"
 #include "document/main.h"
+#include "document/w_wad.h"
 #include "game/m_features.h"
 #include "game/m_game.h"
 #include "support/def_files.h"
+#include "support/level_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -27,48 +30,22 @@ struct MapUse
     int maps = 0;
 };
 
-int Get16(const std::string &d, size_t at)
-{
-    return (int16_t)((uint8_t)d[at] | ((uint8_t)d[at + 1] << 8));
-}
-int Get32(const std::string &d, size_t at)
-{
-    return (int32_t)((uint32_t)(uint8_t)d[at] | ((uint32_t)(uint8_t)d[at + 1] << 8) |
-                     ((uint32_t)(uint8_t)d[at + 2] << 16) | ((uint32_t)(uint8_t)d[at + 3] << 24));
-}
-
-// Reads the THINGS, LINEDEFS and SECTORS lumps of every Doom-format map straight from the file.
+// Loads every map of the IWAD with the map loader and collects the numbers its objects use.
 bool ScanIWAD(const std::string &path, MapUse *use)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (d.size() < 12) return false;
-    int count = Get32(d, 4), dir = Get32(d, 8);
-    if (count < 0 || dir < 0 || (size_t)dir + (size_t)count * 16 > d.size()) return false;
-
-    for (int i = 0; i < count; i++)
+    std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
+    if (!wad) return false;
+    TestLevelGuard guard;
+    for (int16_t lev = 0; lev < wad->LevelCount(); lev++)
     {
-        size_t e = (size_t)dir + (size_t)i * 16;
-        size_t pos = (size_t)Get32(d, e), size = (size_t)Get32(d, e + 4);
-        std::string name(d.data() + e + 8, strnlen(d.data() + e + 8, 8));
-        if (pos + size > d.size()) return false;
-
-        if (name == "THINGS")
-        {
-            use->maps++;
-            for (size_t k = 0; k + 10 <= size; k += 10)
-                use->things.insert(Get16(d, pos + k + 6));
-        }
-        else if (name == "LINEDEFS")
-        {
-            for (size_t k = 0; k + 14 <= size; k += 14)
-                use->specials.insert(Get16(d, pos + k + 6) & 0xFFFF);
-        }
-        else if (name == "SECTORS")
-        {
-            for (size_t k = 0; k + 26 <= size; k += 26)
-                use->sectors.insert(Get16(d, pos + k + 22) & 0xFFFF);
-        }
+        LoadLevel(wad.get(), lev);
+        use->maps++;
+        for (const Thing *t : Things)
+            use->things.insert(t->type);
+        for (const LineDef *L : LineDefs)
+            use->specials.insert(L->type);
+        for (const Sector *S : Sectors)
+            use->sectors.insert(S->type);
     }
     return true;
 }

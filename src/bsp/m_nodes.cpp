@@ -1,11 +1,17 @@
-// Node-building commands: the message sink and the build after a save, with the options taken from the
-// "bsp_" configuration variables.
+// Node-building commands: the builder's message sink and the build that follows a save, with the
+// options taken from the "bsp_" configuration variables.
 #include "bsp/m_nodes.h"
 
 #include <cstdarg>
 #include <cstdio>
 
+#include "bsp/bsp.h"
+#include "document/m_config.h"
+
 bool skip_nodes_after_save = false;
+
+// The options record of the command now running, null between commands.
+bsp_options_c *node_options = nullptr;
 
 void Nodes_Printf(const char *fmt, ...)
 {
@@ -17,7 +23,27 @@ void Nodes_Printf(const char *fmt, ...)
     LogPrintf("BSP: %s", buffer);
 }
 
+// A fresh options record filled from the configuration variables.
+static bsp_options_c *NewOptionsFromConfig()
+{
+    bsp_options_c *opts = new bsp_options_c;
+    opts->factor = bsp_split_factor < 1 ? 1 : (bsp_split_factor > 31 ? 31 : bsp_split_factor);
+    opts->gl_nodes = bsp_gl_nodes;
+    opts->do_blockmap = true;
+    opts->do_reject = true;
+    opts->fast = bsp_fast;
+    opts->warnings = bsp_warnings;
+    opts->force_v5 = bsp_force_v5;
+    opts->force_xnod = bsp_force_zdoom;
+    opts->force_compress = bsp_compressed;
+    return opts;
+}
+
 void BuildNodesAfterSave(int16_t lev_num)
 {
-    (void)lev_num;
+    node_options = NewOptionsFromConfig();
+    if (BSP_BuildLevel(node_options, lev_num) != BUILD_OK)
+        LogPrintf("NODES FAILED TO FAILED.\n");
+    delete node_options;
+    node_options = nullptr;
 }

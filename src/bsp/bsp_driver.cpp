@@ -1,0 +1,234 @@
+// The build of one level: load the model, build the tree, choose the output formats by the options and
+// the limits, write every node lump into edit_wad in one write batch, free the model, report the result.
+#include "bsp/bsp_local.h"
+
+#include "bsp/m_nodes.h"
+#include "document/e_basis.h"
+#include "document/m_types.h"
+#include "document/main.h"
+#include "document/w_wad.h"
+
+Lump_c *LevelLumpByName(const char *name)
+{
+    int idx = edit_wad->LevelLookupLump(build_level, name);
+    if (idx < 0)
+        return nullptr;
+    return edit_wad->GetLump((int16_t)idx);
+}
+
+Lump_c *PlaceLevelLump(const char *name, int reserve)
+{
+    int idx = edit_wad->LevelLookupLump(build_level, name);
+    if (idx >= 0)
+    {
+        Lump_c *lump = edit_wad->GetLump((int16_t)idx);
+        edit_wad->RecreateLump(lump, reserve);
+        return lump;
+    }
+
+    int last = edit_wad->LevelLastLump(build_level);
+    if (Level_format == MAPF_UDMF)
+        edit_wad->InsertPoint((int16_t)last);
+    else
+        edit_wad->InsertPoint((int16_t)(last + 1));
+    return edit_wad->AddLump(name, reserve);
+}
+
+void AddMissingLump(const char *name, const char *after)
+{
+    if (edit_wad->LevelLookupLump(build_level, name) >= 0)
+        return;
+
+    int exist = edit_wad->LevelLookupLump(build_level, after);
+    if (exist < 0)
+    {
+        Nodes_Warning("Missing %s lump -- level structure is broken\n", after);
+        exist = edit_wad->LevelLastLump(build_level);
+    }
+    edit_wad->InsertPoint((int16_t)(exist + 1));
+    Lump_c *lump = edit_wad->AddLump(name, -1);
+    lump->Finish();
+}
+
+void CheckFormatLimits(bool *version5, bool *extended)
+{
+    if (NumSectors > 65534)
+    {
+        Nodes_Failure("Map has too many sectors.\n");
+        overflow_count++;
+    }
+    if (NumSideDefs > 65534)
+    {
+        Nodes_Failure("Map has too many sidedefs.\n");
+        overflow_count++;
+    }
+    if (NumLineDefs > 65534)
+    {
+        Nodes_Failure("Map has too many linedefs.\n");
+        overflow_count++;
+    }
+
+    int segs = (int)bsp_segs.size();
+    int nodes = (int)bsp_nodes.size();
+
+    if (build_opts->gl_nodes && !*version5)
+    {
+        if (num_level_verts > 32767 || num_split_verts > 32767 || segs > 65534 || nodes > 32767)
+        {
+            Nodes_Warning("Forcing V5 of GL-Nodes due to overflows.\n");
+            *version5 = true;
+        }
+    }
+    if (!*extended)
+    {
+        if (num_level_verts > 32767 || num_split_verts > 32767 || segs > 32767 || nodes > 32767)
+        {
+            Nodes_Warning("Forcing XNOD format nodes due to overflows.\n");
+            *extended = true;
+        }
+    }
+}
+
+static bsp_result_e SaveResult()
+{
+    if (overflow_count > 0)
+    {
+        build_opts->total_failed_maps += 1;
+        Nodes_Printf("FAILED with %d overflowed lumps\n", overflow_count);
+        return BUILD_LumpOverflow;
+    }
+    return BUILD_OK;
+}
+
+static bsp_result_e BSP_SaveLevel(bsp_node_c *root, bool have_tree)
+{
+    edit_wad->BeginWrite();
+    edit_wad->RemoveGLNodes(build_level);
+
+    AddMissingLump("SEGS", "VERTEXES");
+    AddMissingLump("SSECTORS", "SEGS");
+    AddMissingLump("NODES", "SSECTORS");
+    AddMissingLump("REJECT", "SECTORS");
+    AddMissingLump("BLOCKMAP", "REJECT");
+
+    bool version5 = build_opts->force_v5;
+    bool extended = build_opts->force_xnod;
+    CheckFormatLimits(&version5, &extended);
+
+    Lump_c *marker = nullptr;
+    if (build_opts->gl_nodes && have_tree)
+    {
+        OrderSegsByIndex();
+        marker = AddGLMarker();
+        PutGLVertices(version5);
+        if (version5)
+            PutGLSegsV5();
+        else
+            PutGLSegs();
+        if (version5)
+            PutGLSubsectorsV5();
+        else
+            PutSubsectors("GL_SSECT", true);
+        PutNodes("GL_NODES", version5, root);
+        Lump_c *pvs = PlaceLevelLump("GL_PVS", 0);
+        pvs->Finish();
+    }
+
+    DropAllMinisegs();
+
+    if (extended && have_tree)
+    {
+        OrderSegsByIndex();
+        SaveExtendedNodes(root);
+    }
+    else
+    {
+        RoundOffAllSubsecs();
+        OrderSegsByIndex();
+        PutVertices("VERTEXES");
+        PutSegs();
+        PutSubsectors("SSECTORS", false);
+        PutNodes("NODES", false, root);
+    }
+
+    WriteBlockmap();
+    WriteReject();
+
+    if (marker)
+        FillGLMarker(marker);
+
+    edit_wad->EndWrite();
+    return SaveResult();
+}
+
+static bsp_result_e BSP_SaveUDMF(bsp_node_c *root)
+{
+    edit_wad->BeginWrite();
+    edit_wad->RemoveZNodes(build_level);
+    OrderSegsByIndex();
+    SaveXGL3Nodes(root);
+    edit_wad->EndWrite();
+    return SaveResult();
+}
+
+static void ClearBuilderMarks()
+{
+    for (LineDef *L : LineDefs)
+        L->flags &= ~(BSP_LF_OVERLAP | BSP_LF_PROTECT);
+}
+
+static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
+{
+    build_opts = info;
+    if (info->cancelled)
+        return BUILD_Cancelled;
+
+    build_level = level;
+    build_header = edit_wad->LevelHeader(level);
+
+    BSP_LoadLevel();
+    ComputeBlockmapBounds();
+
+    bsp_node_c *root = nullptr;
+    bsp_subsec_c *root_sub = nullptr;
+    bsp_bbox_c root_box;
+    int r = 0;
+    bool have_tree = false;
+
+    if (num_sided_lines > 0)
+    {
+        bsp_seg_c *list = CreateSegs();
+        if (list)
+        {
+            r = BuildNodes(list, &root_box, &root, &root_sub);
+            have_tree = true;
+        }
+        else
+        {
+            // every sided linedef has zero length or duplicates another: there is nothing to build
+            // a tree from, so the level gets empty node lumps and counts as failed
+            Nodes_Failure("Map has no usable linedefs (all are zero length or overlap others).\n");
+            overflow_count++;
+        }
+    }
+
+    bsp_result_e result = BUILD_Cancelled;
+    if (r == 0)
+    {
+        OrderAllSubsecs();
+        if (Level_format == MAPF_UDMF)
+            result = BSP_SaveUDMF(root);
+        else
+            result = BSP_SaveLevel(root, have_tree);
+    }
+
+    FreeLevel();
+    FreeCutCache();
+    ClearBuilderMarks();
+    return result;
+}
+
+bsp_result_e BSP_BuildLevel(bsp_options_c *info, int16_t level)
+{
+    return BuildLevel(info, level);
+}

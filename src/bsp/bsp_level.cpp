@@ -1,0 +1,520 @@
+// The node builder's level model: allocation, warnings, the per-level state, and loading the editor's
+// level into builder vertices (overlapping vertices and linedefs, wall spokes, protected and polyobject
+// linedefs), with the angle and line-versus-box helpers and the freeing of the model.
+#include "bsp/bsp_local.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bsp/m_nodes.h"
+#include "document/e_basis.h"
+#include "document/m_types.h"
+#include "document/main.h"
+#include "document/w_wad.h"
+
+bsp_options_c *build_opts;
+int16_t build_level;
+int16_t build_header;
+const char *build_name = "";
+int num_level_verts;
+int num_split_verts;
+int num_sided_lines;
+int overflow_count;
+
+std::vector<bsp_vertex_c *> bsp_vertices;
+std::vector<bsp_seg_c *> bsp_segs;
+std::vector<bsp_subsec_c *> bsp_subsecs;
+std::vector<bsp_node_c *> bsp_nodes;
+std::vector<bsp_wallspoke_c *> bsp_wallspokes;
+std::vector<int> reject_groups;
+
+static std::string build_name_buf;
+
+void *BspCalloc(int size)
+{
+    void *p = calloc(1, (size_t)size);
+    if (!p)
+        FatalError("Out of memory (cannot allocate %d bytes)\n", size);
+    return p;
+}
+
+void *BspRealloc(void *block, int size)
+{
+    void *p = realloc(block, (size_t)size);
+    if (!p)
+        FatalError("Out of memory (cannot reallocate %d bytes)\n", size);
+    return p;
+}
+
+void BspFree(void *block)
+{
+    if (!block)
+        FatalError("Trying to free a NULL pointer\n");
+    free(block);
+}
+
+void Nodes_Warning(const char *fmt, ...)
+{
+    char buffer[4000];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(buffer, sizeof(buffer), fmt, args);
+    va_end(args);
+    if (build_opts->warnings)
+        Nodes_Printf("Warning: %s", buffer);
+    build_opts->total_warnings += 1;
+}
+
+void Nodes_Failure(const char *fmt, ...)
+{
+    char buffer[4000];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(buffer, sizeof(buffer), fmt, args);
+    va_end(args);
+    if (build_opts->warnings)
+        Nodes_Printf("Failure: %s", buffer);
+    build_opts->total_warnings += 1;
+}
+
+int BspRound(double v)
+{
+    return (int)BspTrunc64(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+int64_t BspTrunc64(double v)
+{
+    // NaN and values beyond the range saturate instead of being undefined.
+    if (!(v == v))
+        return 0;
+    if (v >= 9.0e18)
+        return INT64_C(9000000000000000000);
+    if (v <= -9.0e18)
+        return -INT64_C(9000000000000000000);
+    return (int64_t)v;
+}
+
+bsp_vertex_c *NewVertex()
+{
+    bsp_vertex_c *v = (bsp_vertex_c *)BspCalloc(sizeof(bsp_vertex_c));
+    bsp_vertices.push_back(v);
+    return v;
+}
+
+bsp_seg_c *NewSeg()
+{
+    bsp_seg_c *seg = (bsp_seg_c *)BspCalloc(sizeof(bsp_seg_c));
+    bsp_segs.push_back(seg);
+    return seg;
+}
+
+static bsp_wallspoke_c *NewWallSpoke()
+{
+    bsp_wallspoke_c *spoke = (bsp_wallspoke_c *)BspCalloc(sizeof(bsp_wallspoke_c));
+    bsp_wallspokes.push_back(spoke);
+    return spoke;
+}
+
+double AngleOfDelta(double dx, double dy)
+{
+    if (dx == 0)
+        return (dy > 0) ? 90.0 : 270.0;
+    double angle = atan2(dy, dx) * 180.0 / 3.141592653589793;
+    if (angle < 0)
+        angle += 360.0;
+    return angle;
+}
+
+bool LineTouchesBox(int xmin, int ymin, int xmax, int ymax, int x1, int y1, int x2, int y2)
+{
+    int inside = 0;
+    for (;;)
+    {
+        if (y1 > ymax)
+        {
+            if (y2 > ymax)
+                return false;
+            x1 += (int)BspTrunc64((x2 - x1) * (double)(ymax - y1) / (y2 - y1));
+            y1 = ymax;
+            inside = 0;
+        }
+
+        if (y1 < ymin)
+        {
+            if (y2 < ymin)
+                return false;
+            x1 += (int)BspTrunc64((x2 - x1) * (double)(ymin - y1) / (y2 - y1));
+            y1 = ymin;
+            inside = 0;
+        }
+        else if (x1 > xmax)
+        {
+            if (x2 > xmax)
+                return false;
+            y1 += (int)BspTrunc64((y2 - y1) * (double)(xmax - x1) / (x2 - x1));
+            x1 = xmax;
+            inside = 0;
+        }
+        else if (x1 < xmin)
+        {
+            if (x2 < xmin)
+                return false;
+            y1 += (int)BspTrunc64((y2 - y1) * (double)(xmin - x1) / (x2 - x1));
+            x1 = xmin;
+            inside = 0;
+        }
+        else
+        {
+            inside += 1;
+            if (inside == 2)
+                return true;
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+    }
+}
+
+// ---- overlaps ----
+
+void DetectOverlappingVertices()
+{
+    SYS_ASSERT((int)bsp_vertices.size() == NumVertices);
+
+    // wide entries, with the vertex number breaking ties so the survivor of a run never depends on the sort
+    std::vector<int> order((size_t)NumVertices);
+    for (int i = 0; i < NumVertices; i++)
+        order[(size_t)i] = i;
+
+    std::sort(order.begin(), order.end(), [](int a, int b) {
+        const Vertex *A = Vertices[(size_t)a];
+        const Vertex *B = Vertices[(size_t)b];
+        if (A->x != B->x)
+            return A->x < B->x;
+        if (A->y != B->y)
+            return A->y < B->y;
+        return a < b;
+    });
+
+    for (size_t k = 1; k < order.size(); k++)
+    {
+        const Vertex *A = Vertices[(size_t)order[k - 1]];
+        const Vertex *B = Vertices[(size_t)order[k]];
+        if (A->x == B->x && A->y == B->y)
+        {
+            bsp_vertex_c *a = bsp_vertices[(size_t)order[k - 1]];
+            bsp_vertex_c *b = bsp_vertices[(size_t)order[k]];
+            b->same_as = a->same_as ? a->same_as : a;
+        }
+    }
+}
+
+static inline bool LineZeroLength(const LineDef *L)
+{
+    const Vertex *s = Vertices[(size_t)L->start];
+    const Vertex *e = Vertices[(size_t)L->end];
+    return s->x == e->x && s->y == e->y;
+}
+
+void FindOverlappingLines()
+{
+    int n = NumLineDefs;
+    std::vector<int> lo((size_t)n), hi((size_t)n), order((size_t)n);
+
+    for (int i = 0; i < n; i++)
+    {
+        const LineDef *L = LineDefs[(size_t)i];
+        const Vertex *s = Vertices[(size_t)L->start];
+        const Vertex *e = Vertices[(size_t)L->end];
+        bool start_low = (s->x < e->x) || (s->x == e->x && s->y < e->y);
+        lo[(size_t)i] = start_low ? L->start : L->end;
+        hi[(size_t)i] = start_low ? L->end : L->start;
+        order[(size_t)i] = i;
+    }
+
+    auto same = [](int va, int vb) {
+        const Vertex *A = Vertices[(size_t)va];
+        const Vertex *B = Vertices[(size_t)vb];
+        return A->x == B->x && A->y == B->y;
+    };
+
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const Vertex *A = Vertices[(size_t)lo[(size_t)a]];
+        const Vertex *B = Vertices[(size_t)lo[(size_t)b]];
+        if (A->x != B->x)
+            return A->x < B->x;
+        if (A->y != B->y)
+            return A->y < B->y;
+        return a < b;
+    });
+
+    for (int i = 0; i < n; i++)
+    {
+        int li = order[(size_t)i];
+        for (int j = i + 1; j < n; j++)
+        {
+            int lj = order[(size_t)j];
+            if (!same(lo[(size_t)li], lo[(size_t)lj]))
+                break;
+            if (same(hi[(size_t)li], hi[(size_t)lj]))
+                LineDefs[(size_t)lj]->flags |= BSP_LF_OVERLAP;
+        }
+    }
+}
+
+// ---- wall spokes ----
+
+void AddWallSpoke(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy)
+{
+    if (v->same_as)
+        v = v->same_as;
+
+    bsp_wallspoke_c *spoke = NewWallSpoke();
+    spoke->angle = AngleOfDelta(dx, dy);
+    spoke->left_open = left_open;
+    spoke->right_open = right_open;
+
+    // find the last spoke, then walk back to the first one at most the new angle (plus a little)
+    bsp_wallspoke_c *after = v->spokes;
+    if (after)
+        while (after->next)
+            after = after->next;
+
+    while (after && after->angle > spoke->angle + BSP_ANG_EPSILON)
+        after = after->prev;
+
+    if (!after)
+    {
+        spoke->next = v->spokes;
+        if (v->spokes)
+            v->spokes->prev = spoke;
+        v->spokes = spoke;
+    }
+    else
+    {
+        spoke->next = after->next;
+        spoke->prev = after;
+        if (after->next)
+            after->next->prev = spoke;
+        after->next = spoke;
+    }
+}
+
+bool VertexOpenToward(bsp_vertex_c *v, double dx, double dy)
+{
+    if (v->same_as)
+        v = v->same_as;
+
+    bsp_wallspoke_c *spoke = v->spokes;
+    if (!spoke)
+        return true;
+
+    double angle = AngleOfDelta(dx, dy);
+
+    for (bsp_wallspoke_c *s = spoke; s; s = s->next)
+    {
+        double diff = fabs(s->angle - angle);
+        if (diff < BSP_ANG_EPSILON || diff > 360.0 - BSP_ANG_EPSILON)
+            return false;
+    }
+
+    bsp_wallspoke_c *last = spoke;
+    for (bsp_wallspoke_c *s = spoke; s; s = s->next)
+    {
+        if (s->angle > angle + BSP_ANG_EPSILON)
+            return s->right_open;
+        last = s;
+    }
+    return last->left_open;
+}
+
+void ComputeWallSpokes()
+{
+    for (int i = 0; i < NumLineDefs; i++)
+    {
+        const LineDef *L = LineDefs[(size_t)i];
+        if (L->flags & BSP_LF_OVERLAP)
+            continue;
+        if (LineZeroLength(L))
+            continue;
+
+        bool left_ok = is_sidedef(L->left) && is_sector(SideDefs[(size_t)L->left]->sector);
+        bool right_ok = is_sidedef(L->right) && is_sector(SideDefs[(size_t)L->right]->sector);
+
+        const Vertex *s = Vertices[(size_t)L->start];
+        const Vertex *e = Vertices[(size_t)L->end];
+        double x1 = s->x / 4096.0, y1 = s->y / 4096.0;
+        double x2 = e->x / 4096.0, y2 = e->y / 4096.0;
+
+        AddWallSpoke(bsp_vertices[(size_t)L->start], left_ok, right_ok, x2 - x1, y2 - y1);
+        AddWallSpoke(bsp_vertices[(size_t)L->end], right_ok, left_ok, x1 - x2, y1 - y2);
+    }
+}
+
+// ---- protected linedefs and polyobjects ----
+
+void MarkSectorProtected(int sector)
+{
+    if (!is_sector(sector))
+        return;
+    for (LineDef *L : LineDefs)
+    {
+        bool touches = (is_sidedef(L->right) && SideDefs[(size_t)L->right]->sector == sector) ||
+                       (is_sidedef(L->left) && SideDefs[(size_t)L->left]->sector == sector);
+        if (touches)
+            L->flags |= BSP_LF_PROTECT;
+    }
+}
+
+static void MarkPolyobjSpot(double x, double y)
+{
+    int bx1 = (int)BspTrunc64(x - 10), by1 = (int)BspTrunc64(y - 10);
+    int bx2 = (int)BspTrunc64(x + 10), by2 = (int)BspTrunc64(y + 10);
+    bool touched = false;
+
+    for (const LineDef *L : LineDefs)
+    {
+        const Vertex *s = Vertices[(size_t)L->start];
+        const Vertex *e = Vertices[(size_t)L->end];
+        int x1 = (int)BspTrunc64(s->x / 4096.0), y1 = (int)BspTrunc64(s->y / 4096.0);
+        int x2 = (int)BspTrunc64(e->x / 4096.0), y2 = (int)BspTrunc64(e->y / 4096.0);
+        if (LineTouchesBox(bx1, by1, bx2, by2, x1, y1, x2, y2))
+        {
+            touched = true;
+            if (is_sidedef(L->left))
+                MarkSectorProtected(SideDefs[(size_t)L->left]->sector);
+            if (is_sidedef(L->right))
+                MarkSectorProtected(SideDefs[(size_t)L->right]->sector);
+        }
+    }
+    if (touched)
+        return;
+
+    // nearest linedef crossed by the horizontal line through the spot
+    const LineDef *best = nullptr;
+    double best_dist = 999999;
+    double best_d = 0, best_y1 = 0, best_y2 = 0;
+
+    for (const LineDef *L : LineDefs)
+    {
+        const Vertex *s = Vertices[(size_t)L->start];
+        const Vertex *e = Vertices[(size_t)L->end];
+        double x1 = s->x / 4096.0, y1 = s->y / 4096.0;
+        double x2 = e->x / 4096.0, y2 = e->y / 4096.0;
+        if (fabs(y2 - y1) < 0.01)
+            continue;
+        if (y > y1 + 0.01 && y > y2 + 0.01)
+            continue;
+        if (y < y1 - 0.01 && y < y2 - 0.01)
+            continue;
+        double d = x1 + (x2 - x1) * (y - y1) / (y2 - y1) - x;
+        if (fabs(d) < best_dist)
+        {
+            best_dist = fabs(d);
+            best = L;
+            best_d = d;
+            best_y1 = y1;
+            best_y2 = y2;
+        }
+    }
+
+    if (!best)
+    {
+        Nodes_Warning("Bad polyobj thing at (%1.0f,%1.0f).\n", x, y);
+        return;
+    }
+
+    bool right_side = ((best_y1 > best_y2) == (best_d > 0));
+    int sd = right_side ? best->right : best->left;
+    if (!is_sidedef(sd) || SideDefs[(size_t)sd]->sector < 0)
+    {
+        Nodes_Warning("Invalid Polyobj thing at (%1.0f,%1.0f).\n", x, y);
+        return;
+    }
+    MarkSectorProtected(SideDefs[(size_t)sd]->sector);
+}
+
+void MarkPolyobjectSectors()
+{
+    bool any_poly_line = false;
+    for (const LineDef *L : LineDefs)
+        if (L->type == 1 || L->type == 5)
+        {
+            any_poly_line = true;
+            break;
+        }
+    if (!any_poly_line)
+        return;
+
+    bool zdoom_spots = false;
+    for (const Thing *T : Things)
+        if (T->type == 9301 || T->type == 9302)
+        {
+            zdoom_spots = true;
+            break;
+        }
+    int type_a = zdoom_spots ? 9301 : 3001;
+    int type_b = zdoom_spots ? 9302 : 3002;
+
+    for (const Thing *T : Things)
+        if (T->type == type_a || T->type == type_b)
+            MarkPolyobjSpot(T->x / 4096.0, T->y / 4096.0);
+}
+
+// ---- loading and freeing ----
+
+void BSP_LoadLevel()
+{
+    Lump_c *header = edit_wad->GetLump(build_header);
+    build_name_buf = header->Name();
+    build_name = build_name_buf.c_str();
+    overflow_count = 0;
+
+    Nodes_Printf("Building nodes on %s\n", build_name);
+
+    for (int i = 0; i < NumVertices; i++)
+    {
+        bsp_vertex_c *v = NewVertex();
+        v->x = Vertices[(size_t)i]->x / 4096.0;
+        v->y = Vertices[(size_t)i]->y / 4096.0;
+        v->index = i;
+    }
+    num_split_verts = 0;
+    num_level_verts = NumVertices;
+    num_sided_lines = 0;
+
+    for (LineDef *L : LineDefs)
+    {
+        if (L->right >= 0 || L->left >= 0)
+            num_sided_lines += 1;
+        L->flags &= ~(BSP_LF_OVERLAP | BSP_LF_PROTECT);
+        if (L->tag >= 900 && L->tag <= 999)
+            L->flags |= BSP_LF_PROTECT;
+    }
+
+    DetectOverlappingVertices();
+    FindOverlappingLines();
+    ComputeWallSpokes();
+
+    if (Level_format != MAPF_Doom)
+        MarkPolyobjectSectors();
+}
+
+template <typename T> static void FreeAll(std::vector<T *> &vec)
+{
+    for (T *p : vec)
+        BspFree(p);
+    vec.clear();
+}
+
+void FreeLevel()
+{
+    FreeAll(bsp_vertices);
+    FreeAll(bsp_segs);
+    FreeAll(bsp_subsecs);
+    FreeAll(bsp_nodes);
+    FreeAll(bsp_wallspokes);
+}

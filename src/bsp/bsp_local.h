@@ -1,0 +1,254 @@
+// Records and per-level state shared by the node builder's phases: vertices with their wall spokes, segs,
+// the quad tree of a seg list, nodes, subsectors and cut points, plus the routines each phase offers the
+// others. Everything here lives from BSP_LoadLevel to FreeLevel.
+#ifndef VARNEL_BSP_LOCAL_H
+#define VARNEL_BSP_LOCAL_H
+
+#include <cstdint>
+#include <vector>
+
+#include "bsp/bsp.h"
+#include "document/m_log.h"
+
+class Lump_c;
+
+// Linedef flag bits the builder owns while a level is built.
+#define BSP_LF_OVERLAP (1 << 29)
+#define BSP_LF_PROTECT (1 << 30)
+
+// Index of a seg dropped from the output.
+#define BSP_SEG_DROPPED (1 << 29)
+
+// Distance epsilon in map units, and the near-miss length.
+#define BSP_EPSILON (1.0 / 1024.0)
+#define BSP_NEAR_MISS 4.0
+
+// Angles closer than this (degrees) count as the same direction.
+#define BSP_ANG_EPSILON (1.0 / 1024.0)
+
+struct bsp_wallspoke_c
+{
+    bsp_wallspoke_c *next;
+    bsp_wallspoke_c *prev;
+    double angle; // 0 <= angle < 360, direction of a wall leaving the vertex
+    bool left_open;
+    bool right_open;
+};
+
+struct bsp_vertex_c
+{
+    double x, y;
+    int index;
+    bool created;
+    bsp_vertex_c *same_as;
+    bsp_wallspoke_c *spokes;
+};
+
+class bsp_quad_c;
+
+struct bsp_seg_c
+{
+    bsp_seg_c *next;
+    bsp_vertex_c *start, *end;
+    int linedef; // -1 for a miniseg
+    int side;    // 0 right side of its linedef, 1 left side
+    bsp_seg_c *partner;
+    int index;
+    bool degenerate;
+    bsp_quad_c *quad_node;
+    double start_x, start_y, end_x, end_y;
+    double delta_x, delta_y;
+    double p_length;
+    double para_const, perp_const;
+    int origin_line;
+    double sort_angle;
+
+    // Refills the copied end points and the line constants from start and end.
+    void Recompute();
+
+    // Signed distance of a point from this seg's line, positive on its right.
+    double PerpDist(double x, double y) const { return (x * delta_y - y * delta_x + perp_const) / p_length; }
+    // Distance along this seg's line from its start.
+    double ParaDist(double x, double y) const { return (x * delta_x + y * delta_y + para_const) / p_length; }
+};
+
+struct bsp_bbox_c
+{
+    int minx, miny, maxx, maxy;
+};
+
+struct bsp_node_c;
+struct bsp_subsec_c;
+
+struct bsp_child_c
+{
+    bsp_node_c *to_node;
+    bsp_subsec_c *to_subsec;
+    bsp_bbox_c box;
+};
+
+struct bsp_node_c
+{
+    double x, y, delta_x, delta_y;
+    bsp_child_c right, left;
+    int index;
+};
+
+struct bsp_subsec_c
+{
+    bsp_seg_c *segs;
+    int seg_total;
+    int index;
+    double centre_x, centre_y;
+
+    void DropMinisegs();
+    void DropDegenerateSegs();
+};
+
+struct bsp_cut_c
+{
+    bsp_cut_c *next, *prev;
+    bsp_vertex_c *vertex;
+    double along;
+    bool open_behind, open_ahead;
+};
+
+// A node of the quad tree that groups a seg list by area.
+class bsp_quad_c
+{
+  public:
+    int x1, y1, x2, y2;
+    bsp_quad_c *children[2];
+    int real_count, mini_count;
+    bsp_seg_c *segs;
+
+    // a packed copy of the segs held directly by each node, in list order, for the cost search
+    int own_real, own_mini;
+    int packed_first, packed_count;
+
+    bsp_quad_c(int x1, int y1, int x2, int y2);
+    ~bsp_quad_c();
+
+    void AddSeg(bsp_seg_c *seg);
+    int SideOfPartition(const bsp_seg_c *part) const;
+    void MoveSegsTo(bsp_subsec_c *sub);
+    bool Empty() const { return real_count + mini_count == 0; }
+};
+
+// What the cost search reads of a seg, packed for a cache-friendly scan.
+struct bsp_packed_seg_c
+{
+    double sx, sy, ex, ey, dx, dy;
+    int origin_line;
+    bool real;
+    bool protect;
+};
+
+// Tally of one candidate partition.
+struct bsp_cost_c
+{
+    int64_t cost;
+    int splits, end_splits, near_misses;
+    int left_real, right_real, left_mini, right_mini;
+};
+
+// ---- per-level state ----
+
+extern bsp_options_c *build_opts;
+extern int16_t build_level;
+extern int16_t build_header;
+extern const char *build_name;
+extern int num_level_verts;
+extern int num_split_verts;
+extern int num_sided_lines;
+extern int overflow_count;
+
+extern std::vector<bsp_vertex_c *> bsp_vertices;
+extern std::vector<bsp_seg_c *> bsp_segs;
+extern std::vector<bsp_subsec_c *> bsp_subsecs;
+extern std::vector<bsp_node_c *> bsp_nodes;
+extern std::vector<bsp_wallspoke_c *> bsp_wallspokes;
+extern std::vector<int> reject_groups;
+
+extern int bmap_x0, bmap_y0, bmap_columns, bmap_rows;
+
+// ---- bsp_level: model, loading, helpers ----
+
+void *BspCalloc(int size);
+void *BspRealloc(void *block, int size);
+void BspFree(void *block);
+
+void Nodes_Warning(const char *fmt, ...) VARNEL_PRINTF(1, 2);
+void Nodes_Failure(const char *fmt, ...) VARNEL_PRINTF(1, 2);
+
+void BSP_LoadLevel();
+void DetectOverlappingVertices();
+void FindOverlappingLines();
+void ComputeWallSpokes();
+void MarkPolyobjectSectors();
+void MarkSectorProtected(int sector);
+void AddWallSpoke(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy);
+bool VertexOpenToward(bsp_vertex_c *v, double dx, double dy);
+double AngleOfDelta(double dx, double dy);
+bool LineTouchesBox(int xmin, int ymin, int xmax, int ymax, int x1, int y1, int x2, int y2);
+void FreeLevel();
+
+bsp_vertex_c *NewVertex();
+bsp_seg_c *NewSeg();
+
+// nearest integer, halves away from zero
+int BspRound(double v);
+// a double cut to the int range, towards zero, for values that may be out of range
+int64_t BspTrunc64(double v);
+
+// ---- bsp_util: segs and partition choice ----
+
+bsp_seg_c *CreateSegs();
+bsp_seg_c *CreateOneSideSeg(int linedef, bsp_vertex_c *from, bsp_vertex_c *to, int sidedef, int side);
+void GetSegListBounds(bsp_seg_c *list, bsp_bbox_c *box);
+bsp_seg_c *ChoosePartition(bsp_quad_c *tree);
+int64_t PartitionCost(bsp_quad_c *tree, bsp_seg_c *part, int64_t best_cost);
+
+// ---- bsp_node: tree building, normalising and rounding ----
+
+int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_subsec_c **subsec_out);
+void OrderAllSubsecs();
+void ClockwiseOrder(bsp_subsec_c *sub);
+void FreeCutCache();
+void DropAllMinisegs();
+void RoundOffAllSubsecs();
+void OrderSegsByIndex();
+
+// ---- bsp_blockmap, bsp_reject ----
+
+void ComputeBlockmapBounds();
+void WriteBlockmap();
+void WriteReject();
+
+// ---- bsp_write: vanilla and GL lumps; bsp_xnod: extended lumps ----
+
+void PutVertices(const char *name);
+void PutSegs();
+void PutSubsectors(const char *name, bool gl);
+void PutNodes(const char *name, bool version5, bsp_node_c *root);
+void PutGLVertices(bool version5);
+void PutGLSegs();
+void PutGLSegsV5();
+void PutGLSubsectorsV5();
+Lump_c *AddGLMarker();
+void FillGLMarker(Lump_c *marker);
+char *BuildTimeString();
+void Adler32Start(uint32_t *crc);
+void Adler32Add(uint32_t *crc, const uint8_t *data, int length);
+
+void SaveExtendedNodes(bsp_node_c *root);
+void SaveXGL3Nodes(bsp_node_c *root);
+
+// ---- bsp_driver ----
+
+Lump_c *PlaceLevelLump(const char *name, int reserve);
+void AddMissingLump(const char *name, const char *after);
+Lump_c *LevelLumpByName(const char *name);
+void CheckFormatLimits(bool *version5, bool *extended);
+
+#endif

@@ -1,0 +1,647 @@
+// Building the BSP tree: dividing segs against the chosen partition (splitting those it crosses), closing
+// the open stretches of the partition line with miniseg pairs, the clockwise order of subsectors, and the
+// passes that reduce the tree for the vanilla lumps (dropping minisegs, rounding, ordering the segs).
+#include "bsp/bsp_local.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/e_basis.h"
+#include "document/m_types.h"
+
+static bsp_cut_c *cut_free_list;
+
+// ---- splitting ----
+
+static bsp_vertex_c *NewSplitVertex(bsp_seg_c *seg, double x, double y)
+{
+    bsp_vertex_c *v = NewVertex();
+    v->x = x;
+    v->y = y;
+    v->created = true;
+    v->index = num_split_verts++;
+
+    bool left_open = true, right_open = true;
+    if (seg->linedef >= 0)
+    {
+        const LineDef *L = LineDefs[(size_t)seg->linedef];
+        if (!(L->right >= 0 && L->left >= 0))
+        {
+            int c = (seg->side == 1) ? L->left : L->right;
+            left_open = c >= 0;
+            right_open = c < 0;
+        }
+    }
+
+    AddWallSpoke(v, left_open, right_open, -seg->delta_x, -seg->delta_y);
+    AddWallSpoke(v, right_open, left_open, seg->delta_x, seg->delta_y);
+    return v;
+}
+
+static bsp_cut_c *NewCut()
+{
+    if (cut_free_list)
+    {
+        bsp_cut_c *cut = cut_free_list;
+        cut_free_list = cut->next;
+        *cut = bsp_cut_c{};
+        return cut;
+    }
+    return (bsp_cut_c *)BspCalloc(sizeof(bsp_cut_c));
+}
+
+void FreeCutCache()
+{
+    while (cut_free_list)
+    {
+        bsp_cut_c *next = cut_free_list->next;
+        BspFree(cut_free_list);
+        cut_free_list = next;
+    }
+}
+
+static void AddCutPoint(bsp_cut_c **cuts, bsp_vertex_c *v, bsp_seg_c *part)
+{
+    bool open_behind = VertexOpenToward(v, -part->delta_x, -part->delta_y);
+    bool open_ahead = VertexOpenToward(v, part->delta_x, part->delta_y);
+    double along = part->ParaDist(v->x, v->y);
+
+    bsp_cut_c *last = nullptr;
+    for (bsp_cut_c *cut = *cuts; cut; cut = cut->next)
+    {
+        if (cut->vertex == v)
+            return;
+        if (fabs(cut->along - along) < 1.0 / 512.0)
+        {
+            cut->open_behind |= open_behind;
+            cut->open_ahead |= open_ahead;
+            return;
+        }
+        last = cut;
+    }
+
+    bsp_cut_c *cut = NewCut();
+    cut->vertex = v;
+    cut->along = along;
+    cut->open_behind = open_behind;
+    cut->open_ahead = open_ahead;
+
+    bsp_cut_c *after = last;
+    while (after && after->along > along)
+        after = after->prev;
+
+    if (!after)
+    {
+        cut->next = *cuts;
+        if (*cuts)
+            (*cuts)->prev = cut;
+        *cuts = cut;
+    }
+    else
+    {
+        cut->next = after->next;
+        cut->prev = after;
+        if (after->next)
+            after->next->prev = cut;
+        after->next = cut;
+    }
+}
+
+static inline void PushSeg(bsp_seg_c **list, bsp_seg_c *seg)
+{
+    seg->next = *list;
+    *list = seg;
+}
+
+static bsp_seg_c *SplitSeg(bsp_seg_c *seg, bsp_vertex_c *v)
+{
+    bsp_seg_c *other = NewSeg();
+    *other = *seg;
+    other->next = nullptr;
+
+    seg->end = v;
+    other->start = v;
+    seg->Recompute();
+    other->Recompute();
+
+    if (seg->partner)
+    {
+        bsp_seg_c *partner = seg->partner;
+        bsp_seg_c *copy = NewSeg();
+        *copy = *partner;
+
+        copy->partner = other;
+        other->partner = copy;
+
+        partner->start = v;
+        copy->end = v;
+        partner->Recompute();
+        copy->Recompute();
+
+        copy->next = partner->next;
+        partner->next = copy;
+    }
+    return other;
+}
+
+static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, bsp_seg_c **left, bsp_seg_c **right, bsp_cut_c **cuts)
+{
+    double a, b;
+    if (seg->origin_line == part->origin_line)
+        a = b = 0;
+    else
+    {
+        a = part->PerpDist(seg->start_x, seg->start_y);
+        b = part->PerpDist(seg->end_x, seg->end_y);
+    }
+
+    if (fabs(a) <= BSP_EPSILON && fabs(b) <= BSP_EPSILON)
+    {
+        AddCutPoint(cuts, seg->start, part);
+        AddCutPoint(cuts, seg->end, part);
+        if (seg->delta_x * part->delta_x + seg->delta_y * part->delta_y >= 0)
+            PushSeg(right, seg);
+        else
+            PushSeg(left, seg);
+        return;
+    }
+
+    if (a > -BSP_EPSILON && b > -BSP_EPSILON)
+    {
+        if (a < BSP_EPSILON)
+            AddCutPoint(cuts, seg->start, part);
+        else if (b < BSP_EPSILON)
+            AddCutPoint(cuts, seg->end, part);
+        PushSeg(right, seg);
+        return;
+    }
+
+    if (a < BSP_EPSILON && b < BSP_EPSILON)
+    {
+        if (a > -BSP_EPSILON)
+            AddCutPoint(cuts, seg->start, part);
+        else if (b > -BSP_EPSILON)
+            AddCutPoint(cuts, seg->end, part);
+        PushSeg(left, seg);
+        return;
+    }
+
+    // the partition crosses the seg
+    double x, y;
+    if (part->delta_y == 0 && seg->delta_x == 0)
+    {
+        x = seg->start_x;
+        y = part->start_y;
+    }
+    else if (part->delta_x == 0 && seg->delta_y == 0)
+    {
+        x = part->start_x;
+        y = seg->start_y;
+    }
+    else
+    {
+        double t = a / (a - b);
+        x = (seg->delta_x == 0) ? seg->start_x : seg->start_x + seg->delta_x * t;
+        y = (seg->delta_y == 0) ? seg->start_y : seg->start_y + seg->delta_y * t;
+    }
+
+    bsp_vertex_c *v = NewSplitVertex(seg, x, y);
+    bsp_seg_c *other = SplitSeg(seg, v);
+    AddCutPoint(cuts, v, part);
+
+    if (a < 0)
+    {
+        PushSeg(left, seg);
+        PushSeg(right, other);
+    }
+    else
+    {
+        PushSeg(right, seg);
+        PushSeg(left, other);
+    }
+}
+
+static void SeparateSegsOfNode(bsp_quad_c *node, bsp_seg_c *part, bsp_seg_c **left, bsp_seg_c **right,
+                               bsp_cut_c **cuts)
+{
+    while (node->segs)
+    {
+        bsp_seg_c *seg = node->segs;
+        node->segs = seg->next;
+        seg->next = nullptr;
+        seg->quad_node = nullptr;
+        DivideSeg(seg, part, left, right, cuts);
+    }
+    for (int c = 0; c < 2; c++)
+        if (node->children[c] && !node->children[c]->Empty())
+            SeparateSegsOfNode(node->children[c], part, left, right, cuts);
+}
+
+static void AddMinisegPairs(bsp_cut_c *cuts, bsp_seg_c *part, bsp_seg_c **left, bsp_seg_c **right)
+{
+    for (bsp_cut_c *cur = cuts; cur && cur->next; cur = cur->next)
+    {
+        bsp_cut_c *nxt = cur->next;
+        if (nxt->along - cur->along < -0.01)
+            FatalError("Bad order in intersect list: %1.3f > %1.3f\n", cur->along, nxt->along);
+
+        if (!(cur->open_ahead && nxt->open_behind))
+            continue;
+
+        bsp_seg_c *A = NewSeg();
+        bsp_seg_c *B = NewSeg();
+        A->start = cur->vertex;
+        A->end = nxt->vertex;
+        B->start = nxt->vertex;
+        B->end = cur->vertex;
+        A->linedef = B->linedef = -1;
+        A->index = B->index = -1;
+        A->origin_line = B->origin_line = part->linedef;
+        A->partner = B;
+        B->partner = A;
+        A->Recompute();
+        B->Recompute();
+        PushSeg(right, A);
+        PushSeg(left, B);
+    }
+
+    // the whole cut list goes back to the free list
+    bsp_cut_c *tail = cuts;
+    while (tail->next)
+        tail = tail->next;
+    tail->next = cut_free_list;
+    cut_free_list = cuts;
+}
+
+static void SetPartition(bsp_node_c *node, bsp_seg_c *part)
+{
+    SYS_ASSERT(part->linedef >= 0);
+    const LineDef *L = LineDefs[(size_t)part->linedef];
+    const Vertex *s = Vertices[(size_t)L->start];
+    const Vertex *e = Vertices[(size_t)L->end];
+
+    double sx = s->x / 4096.0, sy = s->y / 4096.0;
+    double ex = e->x / 4096.0, ey = e->y / 4096.0;
+    if (part->side == 1)
+    {
+        std::swap(sx, ex);
+        std::swap(sy, ey);
+    }
+
+    node->x = sx;
+    node->y = sy;
+    node->delta_x = ex - sx;
+    node->delta_y = ey - sy;
+
+    if (fabs(node->delta_x) > 32000 || fabs(node->delta_y) > 32000)
+    {
+        if (Level_format == MAPF_UDMF)
+        {
+            node->delta_x /= 2;
+            node->delta_y /= 2;
+        }
+        else
+        {
+            if ((BspTrunc64(node->delta_x) & 1) || (BspTrunc64(node->delta_y) & 1))
+                Nodes_Warning("Loss of accuracy on VERY long node: (%d,%d) -> (%d,%d)\n", (int)BspTrunc64(node->x),
+                              (int)BspTrunc64(node->y), (int)BspTrunc64(node->x + node->delta_x),
+                              (int)BspTrunc64(node->y + node->delta_y));
+            node->delta_x = BspRound(node->delta_x / 2.0);
+            node->delta_y = BspRound(node->delta_y / 2.0);
+        }
+    }
+}
+
+int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_subsec_c **subsec_out)
+{
+    *node_out = nullptr;
+    *subsec_out = nullptr;
+    if (build_opts->cancelled)
+        return 1;
+
+    GetSegListBounds(list, box_out);
+
+    bsp_quad_c *tree = new bsp_quad_c(box_out->minx, box_out->miny, box_out->maxx, box_out->maxy);
+    while (list)
+    {
+        bsp_seg_c *seg = list;
+        list = seg->next;
+        tree->AddSeg(seg);
+    }
+
+    bsp_seg_c *part = ChoosePartition(tree);
+    if (!part)
+    {
+        bsp_subsec_c *sub = (bsp_subsec_c *)BspCalloc(sizeof(bsp_subsec_c));
+        sub->index = (int)bsp_subsecs.size();
+        bsp_subsecs.push_back(sub);
+        tree->MoveSegsTo(sub);
+
+        double sx = 0, sy = 0;
+        int total = 0;
+        for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
+        {
+            sx += seg->start_x + seg->end_x;
+            sy += seg->start_y + seg->end_y;
+            total += 2;
+        }
+        sub->centre_x = total ? sx / total : 0;
+        sub->centre_y = total ? sy / total : 0;
+
+        *subsec_out = sub;
+        delete tree;
+        return build_opts->cancelled ? 1 : 0;
+    }
+
+    bsp_node_c *node = (bsp_node_c *)BspCalloc(sizeof(bsp_node_c));
+    bsp_nodes.push_back(node);
+    *node_out = node;
+
+    bsp_seg_c *lefts = nullptr, *rights = nullptr;
+    bsp_cut_c *cuts = nullptr;
+    SeparateSegsOfNode(tree, part, &lefts, &rights, &cuts);
+    delete tree;
+
+    if (!rights)
+        FatalError("Separated seg-list has empty RIGHT side\n");
+    if (!lefts)
+        FatalError("Separated seg-list has empty LEFT side\n");
+
+    if (cuts)
+        AddMinisegPairs(cuts, part, &lefts, &rights);
+
+    SetPartition(node, part);
+
+    int r = BuildNodes(lefts, &node->left.box, &node->left.to_node, &node->left.to_subsec);
+    if (r != 0)
+        return r;
+    return BuildNodes(rights, &node->right.box, &node->right.to_node, &node->right.to_subsec);
+}
+
+void bsp_quad_c::MoveSegsTo(bsp_subsec_c *sub)
+{
+    while (segs)
+    {
+        bsp_seg_c *seg = segs;
+        segs = seg->next;
+        seg->quad_node = nullptr;
+        seg->next = sub->segs;
+        sub->segs = seg;
+    }
+    for (int c = 0; c < 2; c++)
+        if (children[c] && !children[c]->Empty())
+            children[c]->MoveSegsTo(sub);
+}
+
+// ---- clockwise order ----
+
+void ClockwiseOrder(bsp_subsec_c *sub)
+{
+    int total = 0;
+    for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
+    {
+        seg->sort_angle = AngleOfDelta(seg->start_x - sub->centre_x, seg->start_y - sub->centre_y);
+        total++;
+    }
+
+    bsp_seg_c *local[32];
+    std::vector<bsp_seg_c *> heap;
+    bsp_seg_c **array = local;
+    if (total > 32)
+    {
+        heap.resize((size_t)total);
+        array = heap.data();
+    }
+
+    int n = 0;
+    for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
+    {
+        if (n >= total)
+            FatalError("ClockwiseOrder miscounted.\n");
+        array[n++] = seg;
+    }
+    if (n != total)
+        FatalError("ClockwiseOrder miscounted.\n");
+
+    // descending by angle; equal angles keep their order
+    int i = 0;
+    while (i + 1 < total)
+    {
+        if (array[i + 1]->sort_angle > array[i]->sort_angle)
+        {
+            std::swap(array[i], array[i + 1]);
+            if (i > 0)
+                i--;
+        }
+        else
+            i++;
+    }
+
+    int first = 0, best_score = -1;
+    for (int k = 0; k < total; k++)
+    {
+        const bsp_seg_c *seg = array[k];
+        int score = 0;
+        if (seg->linedef >= 0)
+            score = LineDefs[(size_t)seg->linedef]->SameSectorBothSides() ? 2 : 3;
+        if (score > best_score)
+        {
+            best_score = score;
+            first = k;
+        }
+    }
+
+    sub->segs = nullptr;
+    bsp_seg_c **tail = &sub->segs;
+    for (int k = 0; k < total; k++)
+    {
+        bsp_seg_c *seg = array[(first + k) % total];
+        seg->next = nullptr;
+        *tail = seg;
+        tail = &seg->next;
+    }
+}
+
+void OrderAllSubsecs()
+{
+    int counter = 0;
+    for (bsp_subsec_c *sub : bsp_subsecs)
+    {
+        ClockwiseOrder(sub);
+
+        int total = 0;
+        bool any_real = false;
+        for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
+        {
+            seg->index = counter++;
+            total++;
+            if (seg->linedef >= 0)
+                any_real = true;
+        }
+        sub->seg_total = total;
+
+        int gaps = 0;
+        for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
+        {
+            const bsp_seg_c *nxt = seg->next ? seg->next : sub->segs;
+            if (seg->end_x != nxt->start_x || seg->end_y != nxt->start_y)
+                gaps++;
+        }
+        if (gaps > 0)
+            DebugPrintf("Subsector #%d near (%1.1f,%1.1f) is not closed (%d gaps, %d segs)\n", sub->index,
+                        sub->centre_x, sub->centre_y, gaps, total);
+
+        if (!any_real)
+            FatalError("Subsector #%d near (%1.1f,%1.1f) has no real seg!\n", sub->index, sub->centre_x,
+                       sub->centre_y);
+    }
+}
+
+// ---- normalising, rounding, ordering ----
+
+static void RenumberAllSegs()
+{
+    int counter = 0;
+    for (bsp_subsec_c *sub : bsp_subsecs)
+    {
+        int total = 0;
+        for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
+        {
+            seg->index = counter++;
+            total++;
+        }
+        sub->seg_total = total;
+    }
+}
+
+void bsp_subsec_c::DropMinisegs()
+{
+    bsp_seg_c *list = segs;
+    segs = nullptr;
+    bsp_seg_c **tail = &segs;
+    while (list)
+    {
+        bsp_seg_c *seg = list;
+        list = seg->next;
+        seg->next = nullptr;
+        if (seg->linedef >= 0)
+        {
+            seg->index = -1;
+            *tail = seg;
+            tail = &seg->next;
+        }
+        else
+            seg->index = BSP_SEG_DROPPED;
+    }
+    if (!segs)
+        FatalError("Subsector %d normalised to being EMPTY\n", index);
+}
+
+void DropAllMinisegs()
+{
+    for (bsp_subsec_c *sub : bsp_subsecs)
+        sub->DropMinisegs();
+    RenumberAllSegs();
+}
+
+static bsp_vertex_c *NewVertexDegenerate(bsp_vertex_c *start, bsp_vertex_c *end)
+{
+    bsp_vertex_c *v = NewVertex();
+    v->created = false;
+    v->index = num_level_verts++;
+    v->x = start->x;
+    v->y = start->y;
+
+    double dx = end->x - start->x;
+    double dy = end->y - start->y;
+    double length = hypot(dx, dy);
+    if (length == 0)
+        FatalError("NewVertexDegenerate: bad delta!\n");
+    dx /= length;
+    dy /= length;
+
+    while (BspRound(v->x) == BspRound(start->x) && BspRound(v->y) == BspRound(start->y))
+    {
+        v->x += dx;
+        v->y += dy;
+    }
+    return v;
+}
+
+void bsp_subsec_c::DropDegenerateSegs()
+{
+    if (!segs)
+        FatalError("Subsector %d rounded off with NO real segs\n", index);
+
+    int real_total = 0;
+    bsp_seg_c *last_real_degen = nullptr;
+    for (bsp_seg_c *seg = segs; seg; seg = seg->next)
+    {
+        seg->degenerate = BspRound(seg->start->x) == BspRound(seg->end->x) &&
+                          BspRound(seg->start->y) == BspRound(seg->end->y);
+        if (seg->linedef >= 0)
+        {
+            if (seg->degenerate)
+                last_real_degen = seg;
+            else
+                real_total++;
+        }
+    }
+
+    if (real_total == 0)
+    {
+        if (!last_real_degen)
+            FatalError("Subsector %d rounded off with NO real segs\n", index);
+        last_real_degen->end = NewVertexDegenerate(last_real_degen->start, last_real_degen->end);
+        last_real_degen->degenerate = false;
+    }
+
+    bsp_seg_c *list = segs;
+    segs = nullptr;
+    bsp_seg_c **tail = &segs;
+    while (list)
+    {
+        bsp_seg_c *seg = list;
+        list = seg->next;
+        seg->next = nullptr;
+        if (seg->degenerate)
+            seg->index = BSP_SEG_DROPPED;
+        else
+        {
+            seg->index = -1;
+            *tail = seg;
+            tail = &seg->next;
+        }
+    }
+    if (!segs)
+        FatalError("Subsector %d rounded off to being EMPTY\n", index);
+}
+
+void RoundOffAllSubsecs()
+{
+    for (bsp_vertex_c *v : bsp_vertices)
+        if (v->created)
+        {
+            v->created = false;
+            v->index = num_level_verts++;
+        }
+    for (bsp_subsec_c *sub : bsp_subsecs)
+        sub->DropDegenerateSegs();
+    RenumberAllSegs();
+}
+
+void OrderSegsByIndex()
+{
+    for (bsp_seg_c *seg : bsp_segs)
+        if (seg->index < 0)
+            FatalError("Seg %p never reached a subsector!\n", (void *)seg);
+
+    std::stable_sort(bsp_segs.begin(), bsp_segs.end(),
+                     [](const bsp_seg_c *a, const bsp_seg_c *b) { return a->index < b->index; });
+
+    while (!bsp_segs.empty() && bsp_segs.back()->index == BSP_SEG_DROPPED)
+    {
+        BspFree(bsp_segs.back());
+        bsp_segs.pop_back();
+    }
+}

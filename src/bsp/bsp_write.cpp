@@ -1,0 +1,354 @@
+// Writers of the vanilla node lumps (VERTEXES, SEGS, SSECTORS, NODES) and of the GL node lumps in
+// versions 2 and 5 (GL_VERT, GL_SEGS, GL_SSECT, GL_NODES, GL_PVS) with the GL marker and its checksum.
+// Every lump is assembled little-endian in memory and written in one piece.
+#include "bsp/bsp_local.h"
+#include "bsp/bsp_out.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <sys/time.h>
+
+#include "document/e_basis.h"
+#include "document/lib_util.h"
+#include "document/main.h"
+#include "document/w_wad.h"
+
+void bsp_out_c::WriteTo(Lump_c *lump) const
+{
+    if (!bytes.empty())
+        lump->Write(bytes.data(), (int)bytes.size());
+}
+
+static void FinishLump(Lump_c *lump, const bsp_out_c &out)
+{
+    out.WriteTo(lump);
+    lump->Finish();
+}
+
+// ---- VERTEXES, SEGS, SSECTORS, NODES ----
+
+void PutVertices(const char *name)
+{
+    bsp_out_c out;
+    int count = 0;
+    for (const bsp_vertex_c *v : bsp_vertices)
+    {
+        if (v->created)
+            continue;
+        out.I16(BspRound(v->x));
+        out.I16(BspRound(v->y));
+        count++;
+    }
+    Lump_c *lump = PlaceLevelLump(name, count * 4);
+    FinishLump(lump, out);
+
+    if (count != num_level_verts)
+        FatalError("PutVertices miscounted (%d != %d)\n", count, num_level_verts);
+    if (count > 65534)
+    {
+        Nodes_Failure("Number of vertices has overflowed.\n");
+        overflow_count++;
+    }
+}
+
+static inline int GLVertexNumber(const bsp_vertex_c *v, uint32_t high_bit)
+{
+    return v->created ? (int)((uint32_t)v->index | high_bit) : v->index;
+}
+
+static int SegAngle(const bsp_seg_c *seg)
+{
+    double sx = BspRound(seg->start->x), sy = BspRound(seg->start->y);
+    double ex = BspRound(seg->end->x), ey = BspRound(seg->end->y);
+    double a = AngleOfDelta(ex - sx, ey - sy);
+    return (int)(BspTrunc64(floor(a * 65536.0 / 360.0 + 0.5)) & 0xFFFF);
+}
+
+static int SegOffset(const bsp_seg_c *seg)
+{
+    const LineDef *L = LineDefs[(size_t)seg->linedef];
+    const Vertex *from = Vertices[(size_t)(seg->side ? L->end : L->start)];
+    double dx = BspRound(seg->start->x) - from->x / 4096.0;
+    double dy = BspRound(seg->start->y) - from->y / 4096.0;
+    return (int)BspTrunc64(floor(hypot(dx, dy) + 0.5));
+}
+
+void PutSegs()
+{
+    int total = (int)bsp_segs.size();
+    bsp_out_c out;
+    int count = 0;
+    for (const bsp_seg_c *seg : bsp_segs)
+    {
+        out.U16(seg->start->index);
+        out.U16(seg->end->index);
+        out.I16(SegAngle(seg));
+        out.U16(seg->linedef);
+        out.U16(seg->side);
+        out.I16(SegOffset(seg));
+        count++;
+    }
+    Lump_c *lump = PlaceLevelLump("SEGS", total * 12);
+    FinishLump(lump, out);
+
+    if (count > 65534)
+    {
+        Nodes_Failure("Number of segs has overflowed.\n");
+        overflow_count++;
+    }
+    if (count != total)
+        FatalError("PutSegs miscounted (%d != %d)\n", count, total);
+}
+
+static int FirstSegIndex(const bsp_subsec_c *sub)
+{
+    return sub->segs ? sub->segs->index : 0;
+}
+
+void PutSubsectors(const char *name, bool gl)
+{
+    bsp_out_c out;
+    for (const bsp_subsec_c *sub : bsp_subsecs)
+    {
+        out.U16(sub->seg_total);
+        out.U16(FirstSegIndex(sub));
+    }
+    Lump_c *lump = PlaceLevelLump(name, (int)bsp_subsecs.size() * 4);
+    FinishLump(lump, out);
+
+    if (bsp_subsecs.size() > 32767)
+    {
+        Nodes_Failure("Number of %s has overflowed.\n", gl ? "GL subsectors" : "subsectors");
+        overflow_count++;
+    }
+}
+
+static int node_cur_index;
+
+static void PutBox(bsp_out_c &out, const bsp_bbox_c &box)
+{
+    out.I16(box.maxy);
+    out.I16(box.miny);
+    out.I16(box.minx);
+    out.I16(box.maxx);
+}
+
+static void WriteNodeTree(bsp_out_c &out, bsp_node_c *node, bool version5)
+{
+    node->index = -1;
+    if (node->right.to_node)
+        WriteNodeTree(out, node->right.to_node, version5);
+    if (node->left.to_node)
+        WriteNodeTree(out, node->left.to_node, version5);
+
+    node->index = node_cur_index++;
+
+    out.I16(BspRound(node->x));
+    out.I16(BspRound(node->y));
+    out.I16(BspRound(node->delta_x));
+    out.I16(BspRound(node->delta_y));
+    PutBox(out, node->right.box);
+    PutBox(out, node->left.box);
+
+    const bsp_child_c *kids[2] = {&node->right, &node->left};
+    for (int k = 0; k < 2; k++)
+    {
+        const bsp_child_c *c = kids[k];
+        uint32_t ref;
+        if (c->to_node)
+            ref = (uint32_t)c->to_node->index;
+        else if (c->to_subsec)
+            ref = (uint32_t)c->to_subsec->index | (version5 ? 0x80000000u : 0x8000u);
+        else if (version5)
+            FatalError(k == 0 ? "Bad right child in V5 node %d\n" : "Bad left child in V5 node %d\n", node->index);
+        else
+            FatalError(k == 0 ? "Bad right child in node %d\n" : "Bad left child in node %d\n", node->index);
+
+        if (version5)
+            out.U32(ref);
+        else
+            out.U16((int)ref);
+    }
+}
+
+void PutNodes(const char *name, bool version5, bsp_node_c *root)
+{
+    int record = version5 ? 32 : 28;
+    bsp_out_c out;
+    node_cur_index = 0;
+    if (root)
+        WriteNodeTree(out, root, version5);
+
+    Lump_c *lump = PlaceLevelLump(name, ((int)bsp_nodes.size() + 1) * record);
+    FinishLump(lump, out);
+
+    if (node_cur_index != (int)bsp_nodes.size())
+        FatalError("PutNodes miscounted (%d != %d)\n", node_cur_index, (int)bsp_nodes.size());
+    if (!version5 && node_cur_index > 32767)
+    {
+        Nodes_Failure("Number of nodes has overflowed.\n");
+        overflow_count++;
+    }
+}
+
+// ---- GL lumps ----
+
+void PutGLVertices(bool version5)
+{
+    bsp_out_c out;
+    out.Raw(version5 ? "gNd5" : "gNd2", 4);
+    int count = 0;
+    for (const bsp_vertex_c *v : bsp_vertices)
+    {
+        if (!v->created)
+            continue;
+        out.U32((uint32_t)(int32_t)BspTrunc64(v->x * 65536.0));
+        out.U32((uint32_t)(int32_t)BspTrunc64(v->y * 65536.0));
+        count++;
+    }
+    Lump_c *lump = PlaceLevelLump("GL_VERT", 4 + 8 * (int)bsp_vertices.size());
+    FinishLump(lump, out);
+
+    if (count != num_split_verts)
+        FatalError("PutGLVertices miscounted (%d != %d)\n", count, num_split_verts);
+}
+
+void PutGLSegs()
+{
+    int total = (int)bsp_segs.size();
+    if (total > 65534)
+        FatalError("PutGLSegs with %d (> 65534) segs\n", total);
+
+    bsp_out_c out;
+    int count = 0;
+    for (const bsp_seg_c *seg : bsp_segs)
+    {
+        out.U16(GLVertexNumber(seg->start, 0x8000));
+        out.U16(GLVertexNumber(seg->end, 0x8000));
+        out.U16(seg->linedef < 0 ? 0xFFFF : seg->linedef);
+        out.U16(seg->side);
+        out.U16(seg->partner ? seg->partner->index : 0xFFFF);
+        count++;
+    }
+    Lump_c *lump = PlaceLevelLump("GL_SEGS", total * 10);
+    FinishLump(lump, out);
+
+    if (count != total)
+        FatalError("PutGLSegs miscounted (%d != %d)\n", count, total);
+}
+
+void PutGLSegsV5()
+{
+    int total = (int)bsp_segs.size();
+    bsp_out_c out;
+    int count = 0;
+    for (const bsp_seg_c *seg : bsp_segs)
+    {
+        out.U32((uint32_t)GLVertexNumber(seg->start, 0x80000000u));
+        out.U32((uint32_t)GLVertexNumber(seg->end, 0x80000000u));
+        out.U16(seg->linedef < 0 ? 0xFFFF : seg->linedef);
+        out.U16(seg->side);
+        out.U32(seg->partner ? (uint32_t)seg->partner->index : 0xFFFFFFFFu);
+        count++;
+    }
+    Lump_c *lump = PlaceLevelLump("GL_SEGS", total * 16);
+    FinishLump(lump, out);
+
+    if (count != total)
+        FatalError("PutGLSegs miscounted (%d != %d)\n", count, total);
+}
+
+void PutGLSubsectorsV5()
+{
+    bsp_out_c out;
+    for (const bsp_subsec_c *sub : bsp_subsecs)
+    {
+        out.U32((uint32_t)sub->seg_total);
+        out.U32((uint32_t)FirstSegIndex(sub));
+    }
+    Lump_c *lump = PlaceLevelLump("GL_SSECT", (int)bsp_subsecs.size() * 8);
+    FinishLump(lump, out);
+}
+
+// ---- GL marker ----
+
+void Adler32Start(uint32_t *crc)
+{
+    *crc = 1;
+}
+
+void Adler32Add(uint32_t *crc, const uint8_t *data, int length)
+{
+    uint32_t s1 = *crc & 0xFFFF;
+    uint32_t s2 = (*crc >> 16) & 0xFFFF;
+    for (int i = 0; i < length; i++)
+    {
+        s1 = (s1 + data[i]) % 65521;
+        s2 = (s2 + s1) % 65521;
+    }
+    *crc = (s2 << 16) | s1;
+}
+
+char *BuildTimeString()
+{
+    struct timeval tv;
+    if (gettimeofday(&tv, nullptr) != 0)
+        return nullptr;
+    time_t secs = tv.tv_sec;
+    struct tm utc;
+    if (!gmtime_r(&secs, &utc))
+        return nullptr;
+    int ms = (int)(tv.tv_usec / 1000);
+    return StringPrintf("%04d-%02d-%02d %02d:%02d:%02d.%04d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                        utc.tm_hour, utc.tm_min, utc.tm_sec, ms * 10);
+}
+
+static std::string GLMarkerName()
+{
+    if (strlen(build_name) <= 5)
+        return std::string("GL_") + build_name;
+    return "GL_LEVEL";
+}
+
+Lump_c *AddGLMarker()
+{
+    edit_wad->InsertPoint(edit_wad->LevelLastLump(build_level) + 1);
+    Lump_c *marker = edit_wad->AddLump(GLMarkerName().c_str(), -1);
+    marker->Finish();
+    return marker;
+}
+
+static void ChecksumLump(uint32_t *crc, const char *name)
+{
+    Lump_c *lump = LevelLumpByName(name);
+    if (!lump || lump->Length() <= 0)
+        return;
+    std::vector<uint8_t> data((size_t)lump->Length());
+    if (!lump->Seek(0) || !lump->Read(data.data(), lump->Length()))
+        FatalError("Error reading %s lump for the GL checksum.\n", name);
+    Adler32Add(crc, data.data(), (int)data.size());
+}
+
+void FillGLMarker(Lump_c *marker)
+{
+    uint32_t crc;
+    Adler32Start(&crc);
+    ChecksumLump(&crc, "VERTEXES");
+    ChecksumLump(&crc, "LINEDEFS");
+
+    edit_wad->RecreateLump(marker, 512);
+
+    if (strlen(build_name) > 5)
+        marker->Printf("LEVEL=%s\n", build_name);
+    marker->Printf("BUILDER=%s\n", VARNEL_TITLE " " VARNEL_VERSION);
+    marker->Printf("OPTIONS=--cost %d%s\n", build_opts->factor, build_opts->fast ? " --fast" : "");
+    char *when = BuildTimeString();
+    if (when)
+    {
+        marker->Printf("TIME=%s\n", when);
+        StringFree(when);
+    }
+    marker->Printf("CHECKSUM=0x%08x\n", crc);
+    marker->Finish();
+}

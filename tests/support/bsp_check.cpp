@@ -1,0 +1,1298 @@
+// Reading and writing binary map lumps for the node-builder tests, and the structural checks of a built
+// level, each recomputed from the level arrays without using the builder's own code.
+#include "support/bsp_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include <zlib.h>
+
+#include "document/e_basis.h"
+#include "document/w_wad.h"
+
+int check_points_tested;
+int check_sectors_covered;
+
+static const bytes_t empty_bytes;
+
+const bytes_t &level_lumps_t::Get(const std::string &name) const
+{
+    auto it = lumps.find(name);
+    return it == lumps.end() ? empty_bytes : it->second;
+}
+
+level_lumps_t ReadLevelLumps(Wad_file *wad, int16_t level)
+{
+    level_lumps_t out;
+    int16_t header = wad->LevelHeader(level);
+    out.header = wad->GetLump(header)->Name();
+    int last = wad->LevelLastLump(level);
+    // a UDMF level may have its ZNODES before ENDMAP, a binary one its GL lumps after the run
+    for (int i = header + 1; i <= last + 8 && i < wad->NumLumps(); i++)
+    {
+        Lump_c *lump = wad->GetLump((int16_t)i);
+        std::string name = lump->Name();
+        if (i > last && name.compare(0, 3, "GL_") != 0)
+            break;
+        bytes_t data((size_t)lump->Length());
+        if (!data.empty())
+        {
+            lump->Seek(0);
+            lump->Read(data.data(), (int)data.size());
+        }
+        out.order.push_back(name);
+        if (!out.lumps.count(name))
+            out.lumps[name] = data;
+    }
+    return out;
+}
+
+// ---- little-endian reading ----
+
+static inline int U16(const bytes_t &b, size_t off) { return b[off] | (b[off + 1] << 8); }
+static inline int S16(const bytes_t &b, size_t off) { return (int16_t)U16(b, off); }
+static inline uint32_t U32(const bytes_t &b, size_t off)
+{
+    return (uint32_t)b[off] | ((uint32_t)b[off + 1] << 8) | ((uint32_t)b[off + 2] << 16) | ((uint32_t)b[off + 3] << 24);
+}
+static inline int32_t S32(const bytes_t &b, size_t off) { return (int32_t)U32(b, off); }
+
+static void Put16(bytes_t &b, int v)
+{
+    b.push_back((uint8_t)(v & 0xFF));
+    b.push_back((uint8_t)((v >> 8) & 0xFF));
+}
+
+// ---- loading and writing the arrays ----
+
+template <typename T> static void ClearArray(std::vector<T *> &vec)
+{
+    for (T *p : vec)
+        delete p;
+    vec.clear();
+}
+
+void LoadArraysFromLumps(const level_lumps_t &lumps, map_format_e format)
+{
+    ClearLevelArrays();
+    Level_format = format;
+    bool hexen = (format == MAPF_Hexen);
+
+    const bytes_t &V = lumps.Get("VERTEXES");
+    for (size_t off = 0; off + 4 <= V.size(); off += 4)
+    {
+        Vertex *v = new Vertex();
+        v->x = S16(V, off) * 4096;
+        v->y = S16(V, off + 2) * 4096;
+        Vertices.push_back(v);
+    }
+    const bytes_t &S = lumps.Get("SECTORS");
+    for (size_t off = 0; off + 26 <= S.size(); off += 26)
+    {
+        Sector *s = new Sector();
+        s->floor_h = S16(S, off);
+        s->ceil_h = S16(S, off + 2);
+        s->light = S16(S, off + 20);
+        s->type = S16(S, off + 22);
+        s->tag = S16(S, off + 24);
+        Sectors.push_back(s);
+    }
+    const bytes_t &SD = lumps.Get("SIDEDEFS");
+    for (size_t off = 0; off + 30 <= SD.size(); off += 30)
+    {
+        SideDef *sd = new SideDef();
+        sd->x_offset = S16(SD, off);
+        sd->y_offset = S16(SD, off + 2);
+        sd->sector = U16(SD, off + 28);
+        if (sd->sector == 0xFFFF)
+            sd->sector = -1;
+        SideDefs.push_back(sd);
+    }
+    const bytes_t &LD = lumps.Get("LINEDEFS");
+    size_t lsize = hexen ? 16 : 14;
+    for (size_t off = 0; off + lsize <= LD.size(); off += lsize)
+    {
+        LineDef *L = new LineDef();
+        L->start = U16(LD, off);
+        L->end = U16(LD, off + 2);
+        L->flags = U16(LD, off + 4);
+        if (hexen)
+        {
+            L->type = LD[off + 6];
+            L->tag = LD[off + 7];
+            for (int k = 0; k < 4; k++)
+                L->args[k] = LD[off + 8 + k];
+        }
+        else
+        {
+            L->type = U16(LD, off + 6);
+            L->tag = S16(LD, off + 8);
+        }
+        int r = U16(LD, off + lsize - 4), l = U16(LD, off + lsize - 2);
+        L->right = (r == 0xFFFF) ? -1 : r;
+        L->left = (l == 0xFFFF) ? -1 : l;
+        // out-of-range references become "none" so the arrays are always consistent
+        if (L->start >= (int)Vertices.size() || L->end >= (int)Vertices.size())
+            L->start = L->end = 0;
+        if (L->right >= (int)SideDefs.size())
+            L->right = -1;
+        if (L->left >= (int)SideDefs.size())
+            L->left = -1;
+        LineDefs.push_back(L);
+    }
+    const bytes_t &T = lumps.Get("THINGS");
+    size_t tsize = hexen ? 20 : 10;
+    for (size_t off = 0; off + tsize <= T.size(); off += tsize)
+    {
+        Thing *t = new Thing();
+        if (hexen)
+        {
+            t->tid = S16(T, off);
+            t->x = S16(T, off + 2) * 4096;
+            t->y = S16(T, off + 4) * 4096;
+            t->height = S16(T, off + 6) * 4096;
+            t->angle = S16(T, off + 8);
+            t->type = S16(T, off + 10);
+            t->options = S16(T, off + 12);
+        }
+        else
+        {
+            t->x = S16(T, off) * 4096;
+            t->y = S16(T, off + 2) * 4096;
+            t->angle = S16(T, off + 4);
+            t->type = S16(T, off + 6);
+            t->options = S16(T, off + 8);
+        }
+        Things.push_back(t);
+    }
+}
+
+void ClearLevelArrays()
+{
+    ClearArray(Things);
+    ClearArray(Vertices);
+    ClearArray(Sectors);
+    ClearArray(SideDefs);
+    ClearArray(LineDefs);
+}
+
+int AddTestVertex(int x, int y)
+{
+    Vertex *v = new Vertex();
+    v->x = x * 4096;
+    v->y = y * 4096;
+    Vertices.push_back(v);
+    return NumVertices - 1;
+}
+
+int AddTestSector()
+{
+    Sector *s = new Sector();
+    s->ceil_h = 128;
+    s->light = 160;
+    Sectors.push_back(s);
+    return NumSectors - 1;
+}
+
+static int AddTestSide(int sector)
+{
+    if (sector < 0)
+        return -1;
+    SideDef *sd = new SideDef();
+    sd->sector = sector;
+    SideDefs.push_back(sd);
+    return NumSideDefs - 1;
+}
+
+int AddTestLine(int v1, int v2, int right_sector, int left_sector)
+{
+    LineDef *L = new LineDef();
+    L->start = v1;
+    L->end = v2;
+    L->right = AddTestSide(right_sector);
+    L->left = AddTestSide(left_sector);
+    L->flags = (L->right >= 0 && L->left >= 0) ? 4 : 1;
+    LineDefs.push_back(L);
+    return NumLineDefs - 1;
+}
+
+static void WriteLump(Wad_file *wad, const char *name, const bytes_t &data)
+{
+    Lump_c *lump = wad->AddLump(name, (int)data.size());
+    if (!data.empty())
+        lump->Write(data.data(), (int)data.size());
+    lump->Finish();
+}
+
+int16_t WriteArraysAsLevel(Wad_file *wad, const char *name, map_format_e format)
+{
+    bool hexen = (format == MAPF_Hexen);
+    bytes_t things, lines, sides, verts, secs;
+    for (const Thing *t : Things)
+    {
+        if (hexen)
+        {
+            Put16(things, t->tid);
+            Put16(things, t->x / 4096);
+            Put16(things, t->y / 4096);
+            Put16(things, t->height / 4096);
+            Put16(things, t->angle);
+            Put16(things, t->type);
+            Put16(things, t->options);
+            things.push_back((uint8_t)t->special);
+            for (int k = 0; k < 5; k++)
+                things.push_back((uint8_t)t->args[k]);
+        }
+        else
+        {
+            Put16(things, t->x / 4096);
+            Put16(things, t->y / 4096);
+            Put16(things, t->angle);
+            Put16(things, t->type);
+            Put16(things, t->options);
+        }
+    }
+    for (const LineDef *L : LineDefs)
+    {
+        Put16(lines, L->start);
+        Put16(lines, L->end);
+        Put16(lines, L->flags);
+        if (hexen)
+        {
+            lines.push_back((uint8_t)L->type);
+            lines.push_back((uint8_t)L->tag);
+            for (int k = 0; k < 4; k++)
+                lines.push_back((uint8_t)L->args[k]);
+        }
+        else
+        {
+            Put16(lines, L->type);
+            Put16(lines, L->tag);
+        }
+        Put16(lines, L->right < 0 ? 0xFFFF : L->right);
+        Put16(lines, L->left < 0 ? 0xFFFF : L->left);
+    }
+    for (const SideDef *sd : SideDefs)
+    {
+        Put16(sides, sd->x_offset);
+        Put16(sides, sd->y_offset);
+        for (int k = 0; k < 24; k++)
+            sides.push_back(k % 8 == 0 ? '-' : 0);
+        Put16(sides, sd->sector);
+    }
+    for (const Vertex *v : Vertices)
+    {
+        Put16(verts, v->x / 4096);
+        Put16(verts, v->y / 4096);
+    }
+    for (const Sector *s : Sectors)
+    {
+        Put16(secs, s->floor_h);
+        Put16(secs, s->ceil_h);
+        const char *flat = "FLAT1\0\0\0FLAT1\0\0\0";
+        secs.insert(secs.end(), flat, flat + 16);
+        Put16(secs, s->light);
+        Put16(secs, s->type);
+        Put16(secs, s->tag);
+    }
+
+    wad->BeginWrite();
+    int16_t level = -1;
+    Lump_c *header = wad->AddLevel(name, 0, &level);
+    header->Finish();
+    WriteLump(wad, "THINGS", things);
+    WriteLump(wad, "LINEDEFS", lines);
+    WriteLump(wad, "SIDEDEFS", sides);
+    WriteLump(wad, "VERTEXES", verts);
+    WriteLump(wad, "SECTORS", secs);
+    if (hexen)
+        WriteLump(wad, "BEHAVIOR", bytes_t());
+    wad->EndWrite();
+    return level;
+}
+
+// ---- the checks ----
+
+namespace
+{
+
+struct problems_t
+{
+    std::vector<std::string> list;
+    void Add(const char *fmt, ...) __attribute__((format(printf, 2, 3)))
+    {
+        if (list.size() >= 50)
+            return;
+        char buf[512];
+        va_list args;
+        va_start(args, fmt);
+        vsnprintf(buf, sizeof(buf), fmt, args);
+        va_end(args);
+        list.push_back(buf);
+    }
+};
+
+struct pt_t
+{
+    double x, y;
+};
+
+// A BSP tree in a format-independent form.
+struct tree_t
+{
+    struct node_t
+    {
+        double x, y, dx, dy;
+        uint32_t child[2]; // right, left
+    };
+    std::vector<node_t> nodes;
+    uint32_t sub_flag = 0x8000;
+    int num_subs = 0;
+    std::vector<int> sub_sector; // sector of each subsector, -1 when none found
+};
+
+struct seg_t
+{
+    uint32_t v1, v2;
+    int linedef; // -1 for a miniseg
+    int side;
+    int64_t partner; // -1 for none
+};
+
+struct geometry_t
+{
+    std::vector<pt_t> verts; // editor vertices in map units
+    int num_sectors = 0;
+};
+
+int SectorOfSide(int linedef, int side)
+{
+    if (linedef < 0 || linedef >= NumLineDefs)
+        return -1;
+    const LineDef *L = LineDefs[(size_t)linedef];
+    int sd = side ? L->left : L->right;
+    if (sd < 0 || sd >= NumSideDefs)
+        return -1;
+    int s = SideDefs[(size_t)sd]->sector;
+    return (s >= 0 && s < NumSectors) ? s : -1;
+}
+
+// Every node and subsector reached exactly once from the root, every index in range.
+void CheckTreeShape(const tree_t &tree, const char *what, problems_t &P)
+{
+    if (tree.nodes.empty())
+    {
+        if (tree.num_subs != 1)
+            P.Add("%s: no nodes but %d subsectors", what, tree.num_subs);
+        return;
+    }
+    std::vector<int> node_seen(tree.nodes.size(), 0), sub_seen((size_t)tree.num_subs, 0);
+    std::vector<uint32_t> stack;
+    stack.push_back((uint32_t)tree.nodes.size() - 1);
+    while (!stack.empty())
+    {
+        uint32_t n = stack.back();
+        stack.pop_back();
+        if (node_seen[n]++)
+        {
+            P.Add("%s: node %u reached twice", what, n);
+            return;
+        }
+        for (int k = 0; k < 2; k++)
+        {
+            uint32_t c = tree.nodes[n].child[k];
+            if (c & tree.sub_flag)
+            {
+                uint32_t s = c & ~tree.sub_flag;
+                if (s >= (uint32_t)tree.num_subs)
+                    P.Add("%s: node %u names subsector %u of %d", what, n, s, tree.num_subs);
+                else if (sub_seen[s]++)
+                    P.Add("%s: subsector %u reached twice", what, s);
+            }
+            else if (c >= n)
+                P.Add("%s: node %u names node %u (children come first)", what, n, c);
+            else
+                stack.push_back(c);
+        }
+    }
+    for (size_t i = 0; i < node_seen.size(); i++)
+        if (!node_seen[i])
+        {
+            P.Add("%s: node %zu never reached", what, i);
+            break;
+        }
+    for (size_t i = 0; i < sub_seen.size(); i++)
+        if (!sub_seen[i])
+        {
+            P.Add("%s: subsector %zu never reached", what, i);
+            break;
+        }
+}
+
+int LocatePoint(const tree_t &tree, double x, double y)
+{
+    if (tree.nodes.empty())
+        return 0;
+    uint32_t n = (uint32_t)tree.nodes.size() - 1;
+    for (int guard = 0; guard < 100000; guard++)
+    {
+        const tree_t::node_t &N = tree.nodes[n];
+        bool right = ((x - N.x) * N.dy - (y - N.y) * N.dx) > 0;
+        uint32_t c = N.child[right ? 0 : 1];
+        if (c & tree.sub_flag)
+            return (int)(c & ~tree.sub_flag);
+        if (c >= tree.nodes.size())
+            return -1;
+        n = c;
+    }
+    return -1;
+}
+
+// Subsector ranges: consecutive, non-empty, covering every seg.
+void CheckRanges(const std::vector<std::pair<uint32_t, uint32_t>> &subs, size_t num_segs, const char *what,
+                 problems_t &P)
+{
+    uint64_t next = 0;
+    for (size_t i = 0; i < subs.size(); i++)
+    {
+        if (subs[i].first == 0)
+            P.Add("%s: subsector %zu has no segs", what, i);
+        if (subs[i].second != next)
+        {
+            P.Add("%s: subsector %zu starts at seg %u, expected %llu", what, i, subs[i].second,
+                  (unsigned long long)next);
+            return;
+        }
+        next += subs[i].first;
+    }
+    if (next != num_segs)
+        P.Add("%s: subsectors cover %llu of %zu segs", what, (unsigned long long)next, num_segs);
+}
+
+// Sector of each subsector from its first real seg.
+void SubsectorSectors(tree_t &tree, const std::vector<std::pair<uint32_t, uint32_t>> &subs,
+                      const std::vector<seg_t> &segs)
+{
+    tree.sub_sector.assign(subs.size(), -1);
+    for (size_t i = 0; i < subs.size(); i++)
+        for (uint32_t k = 0; k < subs[i].first; k++)
+        {
+            size_t s = subs[i].second + k;
+            if (s < segs.size() && segs[s].linedef >= 0)
+            {
+                tree.sub_sector[i] = SectorOfSide(segs[s].linedef, segs[s].side);
+                break;
+            }
+        }
+}
+
+void CheckSegRefs(const std::vector<seg_t> &segs, const std::vector<pt_t> &verts, bool minisegs_ok,
+                  const char *what, problems_t &P)
+{
+    for (size_t i = 0; i < segs.size(); i++)
+    {
+        const seg_t &s = segs[i];
+        if (s.v1 >= verts.size() || s.v2 >= verts.size())
+        {
+            P.Add("%s: seg %zu names vertex %u/%u of %zu", what, i, s.v1, s.v2, verts.size());
+            continue;
+        }
+        if (s.linedef < 0 && !minisegs_ok)
+            P.Add("%s: seg %zu is a miniseg", what, i);
+        if (s.linedef >= NumLineDefs)
+            P.Add("%s: seg %zu names linedef %d of %d", what, i, s.linedef, NumLineDefs);
+        if (s.side != 0 && s.side != 1)
+            P.Add("%s: seg %zu has side %d", what, i, s.side);
+        if (s.linedef >= 0 && s.linedef < NumLineDefs)
+        {
+            const LineDef *L = LineDefs[(size_t)s.linedef];
+            if ((s.side ? L->left : L->right) < 0)
+                P.Add("%s: seg %zu lies on a missing side of linedef %d", what, i, s.linedef);
+        }
+        if (s.partner >= 0)
+        {
+            if ((size_t)s.partner >= segs.size())
+                P.Add("%s: seg %zu has partner %lld of %zu", what, i, (long long)s.partner, segs.size());
+            else
+            {
+                const seg_t &o = segs[(size_t)s.partner];
+                if (o.partner != (int64_t)i)
+                    P.Add("%s: seg %zu and its partner %lld are not paired", what, i, (long long)s.partner);
+                else if (o.v1 < verts.size() && o.v2 < verts.size() &&
+                         (verts[o.v1].x != verts[s.v2].x || verts[o.v1].y != verts[s.v2].y ||
+                          verts[o.v2].x != verts[s.v1].x || verts[o.v2].y != verts[s.v1].y))
+                    P.Add("%s: seg %zu and its partner do not run opposite ways", what, i);
+            }
+        }
+    }
+}
+
+// GL subsectors: each a closed ring of segs, clockwise and convex.
+void CheckClosedConvex(const std::vector<std::pair<uint32_t, uint32_t>> &subs, const std::vector<seg_t> &segs,
+                       const std::vector<pt_t> &verts, const char *what, problems_t &P)
+{
+    for (size_t i = 0; i < subs.size(); i++)
+    {
+        uint32_t n = subs[i].first, first = subs[i].second;
+        if ((uint64_t)first + n > segs.size())
+            return;
+        for (uint32_t k = 0; k < n; k++)
+        {
+            const seg_t &a = segs[first + k];
+            const seg_t &b = segs[first + (k + 1) % n];
+            if (a.v2 >= verts.size() || b.v1 >= verts.size())
+                return;
+            if (verts[a.v2].x != verts[b.v1].x || verts[a.v2].y != verts[b.v1].y)
+            {
+                P.Add("%s: subsector %zu is not closed after seg %u", what, i, first + k);
+                break;
+            }
+        }
+        for (uint32_t k = 0; k < n; k++)
+        {
+            const seg_t &a = segs[first + k];
+            pt_t p1 = verts[a.v1], p2 = verts[a.v2];
+            double dx = p2.x - p1.x, dy = p2.y - p1.y, len = hypot(dx, dy);
+            if (len <= 0)
+            {
+                P.Add("%s: seg %u has zero length", what, first + k);
+                continue;
+            }
+            for (uint32_t m = 0; m < n; m++)
+            {
+                pt_t q = verts[segs[first + m].v1];
+                double d = ((q.x - p1.x) * dy - (q.y - p1.y) * dx) / len;
+                if (d < -0.01)
+                {
+                    P.Add("%s: subsector %zu is not convex (seg %u, %.3f left of it)", what, i, first + k, -d);
+                    m = n;
+                    k = n;
+                }
+            }
+        }
+    }
+}
+
+// ---- blockmap ----
+
+// Whether the segment touches the closed box, exactly (integer coordinates).
+bool SegTouchesBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t bx1, int64_t by1, int64_t bx2,
+                   int64_t by2)
+{
+    // t0 = n0/d0, t1 = n1/d1, with positive denominators
+    __int128 n0 = 0, d0 = 1, n1 = 1, d1 = 1;
+    int64_t dx = x2 - x1, dy = y2 - y1;
+    int64_t p[4] = {-dx, dx, -dy, dy};
+    int64_t q[4] = {x1 - bx1, bx2 - x1, y1 - by1, by2 - y1};
+    for (int i = 0; i < 4; i++)
+    {
+        if (p[i] == 0)
+        {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        __int128 num = q[i], den = p[i];
+        if (den < 0)
+        {
+            num = -num;
+            den = -den;
+        }
+        if (p[i] < 0)
+        {
+            if (num * d0 > n0 * den)
+            {
+                n0 = num;
+                d0 = den;
+            }
+        }
+        else if (num * d1 < n1 * den)
+        {
+            n1 = num;
+            d1 = den;
+        }
+    }
+    return n0 * d1 <= n1 * d0;
+}
+
+void CheckBlockmap(const bytes_t &B, problems_t &P)
+{
+    // bounds, as the game expects them: the ends of every linedef of non-zero length
+    double min_x = 32767, min_y = 32767, max_x = -32768, max_y = -32768;
+    std::vector<int> lines;
+    for (int i = 0; i < NumLineDefs; i++)
+    {
+        const Vertex *s = Vertices[(size_t)LineDefs[(size_t)i]->start];
+        const Vertex *e = Vertices[(size_t)LineDefs[(size_t)i]->end];
+        if (s->x == e->x && s->y == e->y)
+            continue;
+        lines.push_back(i);
+        min_x = std::min(min_x, floor(std::min(s->x, e->x) / 4096.0));
+        min_y = std::min(min_y, floor(std::min(s->y, e->y) / 4096.0));
+        max_x = std::max(max_x, ceil(std::max(s->x, e->x) / 4096.0));
+        max_y = std::max(max_y, ceil(std::max(s->y, e->y) / 4096.0));
+    }
+    if (NumLineDefs == 0)
+    {
+        if (!B.empty())
+            P.Add("BLOCKMAP: not empty for a level without linedefs");
+        return;
+    }
+    int x0 = (int)min_x & ~7, y0 = (int)min_y & ~7;
+    int cols = ((int)max_x - x0) / 128 + 1, rows = ((int)max_y - y0) / 128 + 1;
+
+    std::vector<std::vector<int>> expect;
+    if (cols > 0 && rows > 0 && (int64_t)cols * rows < 70000)
+    {
+        expect.resize((size_t)cols * rows);
+        for (int i : lines)
+        {
+            const LineDef *L = LineDefs[(size_t)i];
+            int64_t x1 = (int64_t)(Vertices[(size_t)L->start]->x / 4096.0);
+            int64_t y1 = (int64_t)(Vertices[(size_t)L->start]->y / 4096.0);
+            int64_t x2 = (int64_t)(Vertices[(size_t)L->end]->x / 4096.0);
+            int64_t y2 = (int64_t)(Vertices[(size_t)L->end]->y / 4096.0);
+            for (int r = 0; r < rows; r++)
+            {
+                int64_t by = y0 + 128 * r;
+                if (std::max(y1, y2) < by || std::min(y1, y2) > by + 127)
+                    continue;
+                for (int c = 0; c < cols; c++)
+                {
+                    int64_t bx = x0 + 128 * c;
+                    if (SegTouchesBox(x1, y1, x2, y2, bx, by, bx + 127, by + 127))
+                        expect[(size_t)r * cols + c].push_back(i);
+                }
+            }
+        }
+    }
+
+    // the size a shared-list lump needs; an empty lump is right only when that passes 16-bit offsets
+    std::set<std::vector<int>> distinct;
+    for (auto &e : expect)
+        if (!e.empty())
+            distinct.insert(e);
+    int64_t words = (int64_t)cols * rows + 6;
+    for (auto &e : distinct)
+        words += (int64_t)e.size() + 2;
+    if (cols <= 0 || rows <= 0 || expect.empty() || words > 65535)
+    {
+        if (!B.empty())
+            P.Add("BLOCKMAP: not empty although it cannot fit (%lld words)", (long long)words);
+        return;
+    }
+    if (B.empty())
+    {
+        P.Add("BLOCKMAP: empty although it fits (%lld words)", (long long)words);
+        return;
+    }
+    if (B.size() < 8 || S16(B, 0) != x0 || S16(B, 2) != y0 || S16(B, 4) != cols || S16(B, 6) != rows)
+    {
+        P.Add("BLOCKMAP: header (%d,%d %dx%d) expected (%d,%d %dx%d)", S16(B, 0), S16(B, 2), S16(B, 4), S16(B, 6), x0,
+              y0, cols, rows);
+        return;
+    }
+    size_t nwords = B.size() / 2;
+    if (B.size() % 2 || nwords < (size_t)cols * rows + 4)
+    {
+        P.Add("BLOCKMAP: bad size %zu", B.size());
+        return;
+    }
+    for (size_t b = 0; b < expect.size(); b++)
+    {
+        size_t off = (size_t)U16(B, 8 + 2 * b);
+        if (off >= nwords || U16(B, off * 2) != 0)
+        {
+            P.Add("BLOCKMAP: block %zu list at %zu does not start with 0", b, off);
+            return;
+        }
+        std::vector<int> got;
+        size_t w = off + 1;
+        for (; w < nwords && U16(B, w * 2) != 0xFFFF; w++)
+            got.push_back(U16(B, w * 2));
+        if (w >= nwords)
+        {
+            P.Add("BLOCKMAP: block %zu list runs off the end", b);
+            return;
+        }
+        if (got != expect[b])
+        {
+            P.Add("BLOCKMAP: block %zu (col %zu row %zu) holds %zu linedefs, expected %zu", b, b % cols, b / cols,
+                  got.size(), expect[b].size());
+            return;
+        }
+    }
+    if (nwords != (size_t)words)
+        P.Add("BLOCKMAP: %zu words where shared lists need %lld", nwords, (long long)words);
+}
+
+// ---- reject ----
+
+void CheckReject(const bytes_t &R, problems_t &P)
+{
+    int n = NumSectors;
+    if (n == 0)
+    {
+        if (!R.empty())
+            P.Add("REJECT: not empty without sectors");
+        return;
+    }
+    std::vector<int> parent((size_t)n);
+    for (int i = 0; i < n; i++)
+        parent[(size_t)i] = i;
+    auto find = [&](int a) {
+        while (parent[(size_t)a] != a)
+            a = parent[(size_t)a] = parent[(size_t)parent[(size_t)a]];
+        return a;
+    };
+    for (const LineDef *L : LineDefs)
+    {
+        if (L->right < 0 || L->left < 0 || L->right >= NumSideDefs || L->left >= NumSideDefs)
+            continue;
+        int s1 = SideDefs[(size_t)L->right]->sector, s2 = SideDefs[(size_t)L->left]->sector;
+        if (s1 < 0 || s2 < 0 || s1 >= n || s2 >= n)
+            continue;
+        parent[(size_t)find(s1)] = find(s2);
+    }
+    size_t size = ((size_t)n * n + 7) / 8;
+    if (R.size() != size)
+    {
+        P.Add("REJECT: %zu bytes, expected %zu", R.size(), size);
+        return;
+    }
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++)
+        {
+            size_t p = (size_t)i * n + j;
+            bool set = (R[p / 8] >> (p % 8)) & 1;
+            bool expect = find(i) != find(j);
+            if (set != expect)
+            {
+                P.Add("REJECT: pair (%d,%d) is %s", i, j, set ? "rejected" : "not rejected");
+                return;
+            }
+        }
+    for (size_t p = (size_t)n * n; p < size * 8; p++)
+        if ((R[p / 8] >> (p % 8)) & 1)
+            P.Add("REJECT: padding bit %zu set", p);
+}
+
+// ---- point location ----
+
+struct sample_t
+{
+    double x, y;
+    int sector;
+};
+
+// The sector at a point, found by casting a ray towards +x; -1 when outside or too close to a line.
+int SectorByRay(double px, double py)
+{
+    double best = 1e30;
+    int best_sector = -2;
+    double second = 1e30;
+    for (int i = 0; i < NumLineDefs; i++)
+    {
+        const LineDef *L = LineDefs[(size_t)i];
+        double x1 = Vertices[(size_t)L->start]->x / 4096.0, y1 = Vertices[(size_t)L->start]->y / 4096.0;
+        double x2 = Vertices[(size_t)L->end]->x / 4096.0, y2 = Vertices[(size_t)L->end]->y / 4096.0;
+        double dx = x2 - x1, dy = y2 - y1, len = hypot(dx, dy);
+        if (len == 0)
+            continue;
+        // too close to a line: ambiguous
+        double t = ((px - x1) * dx + (py - y1) * dy) / (len * len);
+        t = std::max(0.0, std::min(1.0, t));
+        if (hypot(px - (x1 + t * dx), py - (y1 + t * dy)) < 0.75)
+            return -1;
+        if (y1 == y2)
+            continue;
+        if (!((y1 <= py && py < y2) || (y2 <= py && py < y1)))
+            continue;
+        double x = x1 + (py - y1) * dx / dy;
+        if (x <= px)
+            continue;
+        double d = x - px;
+        if (d < best)
+        {
+            second = best;
+            best = d;
+            bool right = ((px - x1) * dy - (py - y1) * dx) > 0;
+            best_sector = SectorOfSide(i, right ? 0 : 1);
+        }
+        else if (d < second)
+            second = d;
+    }
+    if (best_sector == -2 || second - best < 0.01)
+        return -1;
+    return best_sector;
+}
+
+std::vector<sample_t> MakeSamples()
+{
+    std::vector<sample_t> out;
+    if (NumLineDefs == 0 || NumSectors == 0)
+        return out;
+    double minx = 1e30, miny = 1e30, maxx = -1e30, maxy = -1e30;
+    for (const Vertex *v : Vertices)
+    {
+        minx = std::min(minx, v->x / 4096.0);
+        maxx = std::max(maxx, v->x / 4096.0);
+        miny = std::min(miny, v->y / 4096.0);
+        maxy = std::max(maxy, v->y / 4096.0);
+    }
+    std::vector<pt_t> cand;
+    double step = std::max(8.0, sqrt((maxx - minx) * (maxy - miny) / 300.0));
+    for (double y = miny + step * 0.37; y < maxy; y += step)
+        for (double x = minx + step * 0.41; x < maxx; x += step)
+            cand.push_back({x, y});
+    // and points just inside each sector, beside the middle of its first linedefs
+    std::vector<int> per_sector((size_t)NumSectors, 0);
+    for (int i = 0; i < NumLineDefs; i++)
+    {
+        const LineDef *L = LineDefs[(size_t)i];
+        double x1 = Vertices[(size_t)L->start]->x / 4096.0, y1 = Vertices[(size_t)L->start]->y / 4096.0;
+        double x2 = Vertices[(size_t)L->end]->x / 4096.0, y2 = Vertices[(size_t)L->end]->y / 4096.0;
+        double len = hypot(x2 - x1, y2 - y1);
+        if (len < 4)
+            continue;
+        for (int side = 0; side < 2; side++)
+        {
+            int s = SectorOfSide(i, side);
+            if (s < 0 || per_sector[(size_t)s] >= 2)
+                continue;
+            per_sector[(size_t)s]++;
+            double nx = (y2 - y1) / len, ny = -(x2 - x1) / len; // right-hand normal
+            double off = std::min(2.0, len / 4) * (side ? -1 : 1);
+            cand.push_back({(x1 + x2) / 2 + nx * off + 0.013, (y1 + y2) / 2 + ny * off + 0.017});
+        }
+    }
+    for (const pt_t &p : cand)
+    {
+        int s = SectorByRay(p.x, p.y);
+        if (s >= 0)
+            out.push_back({p.x, p.y, s});
+    }
+    return out;
+}
+
+void CheckPoints(const tree_t &tree, const std::vector<sample_t> &samples, const char *what, problems_t &P)
+{
+    std::set<int> covered;
+    int bad = 0;
+    for (const sample_t &s : samples)
+    {
+        int sub = LocatePoint(tree, s.x, s.y);
+        int got = (sub >= 0 && sub < (int)tree.sub_sector.size()) ? tree.sub_sector[(size_t)sub] : -1;
+        if (got != s.sector)
+        {
+            if (bad++ < 3)
+                P.Add("%s: point (%.2f,%.2f) of sector %d lands in subsector %d of sector %d", what, s.x, s.y,
+                      s.sector, sub, got);
+        }
+        else
+            covered.insert(s.sector);
+    }
+    check_points_tested = (int)samples.size();
+    check_sectors_covered = (int)covered.size();
+}
+
+// ---- the formats ----
+
+void ReadVanillaTree(const bytes_t &N, bool v5, tree_t &tree, problems_t &P, const char *what)
+{
+    size_t rec = v5 ? 32 : 28;
+    if (N.size() % rec)
+        P.Add("%s: size %zu not a multiple of %zu", what, N.size(), rec);
+    tree.sub_flag = v5 ? 0x80000000u : 0x8000u;
+    for (size_t off = 0; off + rec <= N.size(); off += rec)
+    {
+        tree_t::node_t n;
+        n.x = S16(N, off);
+        n.y = S16(N, off + 2);
+        n.dx = S16(N, off + 4);
+        n.dy = S16(N, off + 6);
+        n.child[0] = v5 ? U32(N, off + 24) : (uint32_t)U16(N, off + 24);
+        n.child[1] = v5 ? U32(N, off + 28) : (uint32_t)U16(N, off + 26);
+        if (n.dx == 0 && n.dy == 0)
+            P.Add("%s: node %zu has no direction", what, off / rec);
+        tree.nodes.push_back(n);
+    }
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> ReadSubsectors(const bytes_t &S, bool v5, problems_t &P, const char *what)
+{
+    size_t rec = v5 ? 8 : 4;
+    if (S.size() % rec)
+        P.Add("%s: size %zu not a multiple of %zu", what, S.size(), rec);
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (size_t off = 0; off + rec <= S.size(); off += rec)
+        out.push_back(v5 ? std::make_pair(U32(S, off), U32(S, off + 4))
+                         : std::make_pair((uint32_t)U16(S, off), (uint32_t)U16(S, off + 2)));
+    return out;
+}
+
+void CheckVanilla(const level_lumps_t &lumps, const geometry_t &geo, const std::vector<sample_t> &samples,
+                  problems_t &P)
+{
+    const bytes_t &V = lumps.Get("VERTEXES");
+    if (V.size() % 4 || V.size() / 4 < geo.verts.size())
+        P.Add("VERTEXES: size %zu for %zu level vertices", V.size(), geo.verts.size());
+    std::vector<pt_t> verts;
+    for (size_t off = 0; off + 4 <= V.size(); off += 4)
+        verts.push_back({(double)S16(V, off), (double)S16(V, off + 2)});
+
+    const bytes_t &S = lumps.Get("SEGS");
+    if (S.size() % 12)
+        P.Add("SEGS: size %zu not a multiple of 12", S.size());
+    std::vector<seg_t> segs;
+    for (size_t off = 0; off + 12 <= S.size(); off += 12)
+        segs.push_back({(uint32_t)U16(S, off), (uint32_t)U16(S, off + 2), U16(S, off + 6), U16(S, off + 8), -1});
+    CheckSegRefs(segs, verts, false, "SEGS", P);
+
+    auto subs = ReadSubsectors(lumps.Get("SSECTORS"), false, P, "SSECTORS");
+    CheckRanges(subs, segs.size(), "SSECTORS", P);
+
+    tree_t tree;
+    ReadVanillaTree(lumps.Get("NODES"), false, tree, P, "NODES");
+    tree.num_subs = (int)subs.size();
+    CheckTreeShape(tree, "NODES", P);
+    if (!P.list.empty())
+        return;
+    SubsectorSectors(tree, subs, segs);
+    CheckPoints(tree, samples, "NODES", P);
+}
+
+void CheckGL(const level_lumps_t &lumps, const geometry_t &geo, bool v5, bool closed_convex,
+             const std::vector<sample_t> &samples, problems_t &P)
+{
+    // the marker and its checksum
+    std::string marker = lumps.header.size() <= 5 ? "GL_" + lumps.header : "GL_LEVEL";
+    if (!lumps.Has(marker))
+        P.Add("GL marker %s missing", marker.c_str());
+    else
+    {
+        const bytes_t &M = lumps.Get(marker);
+        std::string text(M.begin(), M.end());
+        uLong crc = adler32(1, nullptr, 0);
+        const bytes_t &V = lumps.Get("VERTEXES"), &L = lumps.Get("LINEDEFS");
+        if (!V.empty())
+            crc = adler32(crc, V.data(), (uInt)V.size());
+        if (!L.empty())
+            crc = adler32(crc, L.data(), (uInt)L.size());
+        char want[64];
+        snprintf(want, sizeof(want), "CHECKSUM=0x%08x\n", (unsigned)crc);
+        if (text.find(want) == std::string::npos)
+            P.Add("GL marker: no line %s in \"%s\"", want, text.c_str());
+        if (text.find("BUILDER=") == std::string::npos || text.find("OPTIONS=--cost ") == std::string::npos)
+            P.Add("GL marker: builder or options line missing");
+        if (lumps.header.size() > 5 && text.compare(0, 6 + lumps.header.size(), "LEVEL=" + lumps.header) != 0)
+            P.Add("GL marker: no LEVEL line first");
+    }
+    // lump order after the marker
+    static const char *gl_order[] = {"GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES", "GL_PVS"};
+    auto at = std::find(lumps.order.begin(), lumps.order.end(), marker);
+    for (const char *name : gl_order)
+    {
+        if (at == lumps.order.end() || ++at == lumps.order.end() || *at != name)
+        {
+            P.Add("GL lumps out of order at %s", name);
+            break;
+        }
+    }
+    if (!lumps.Get("GL_PVS").empty())
+        P.Add("GL_PVS not empty");
+
+    const bytes_t &GV = lumps.Get("GL_VERT");
+    if (GV.size() < 4 || memcmp(GV.data(), v5 ? "gNd5" : "gNd2", 4) != 0 || (GV.size() - 4) % 8)
+    {
+        P.Add("GL_VERT: bad magic or size %zu", GV.size());
+        return;
+    }
+    std::vector<pt_t> verts = geo.verts;
+    size_t num_normal = verts.size();
+    for (size_t off = 4; off + 8 <= GV.size(); off += 8)
+        verts.push_back({S32(GV, off) / 65536.0, S32(GV, off + 4) / 65536.0});
+
+    uint32_t high = v5 ? 0x80000000u : 0x8000u;
+    auto vnum = [&](uint32_t v) -> uint32_t {
+        if (v & high)
+            return (uint32_t)num_normal + (v & ~high);
+        return v < num_normal ? v : 0xFFFFFFFFu;
+    };
+
+    const bytes_t &S = lumps.Get("GL_SEGS");
+    size_t rec = v5 ? 16 : 10;
+    if (S.size() % rec)
+        P.Add("GL_SEGS: size %zu not a multiple of %zu", S.size(), rec);
+    std::vector<seg_t> segs;
+    for (size_t off = 0; off + rec <= S.size(); off += rec)
+    {
+        seg_t s;
+        if (v5)
+        {
+            s.v1 = vnum(U32(S, off));
+            s.v2 = vnum(U32(S, off + 4));
+            s.linedef = U16(S, off + 8);
+            s.side = U16(S, off + 10);
+            uint32_t p = U32(S, off + 12);
+            s.partner = (p == 0xFFFFFFFFu) ? -1 : (int64_t)p;
+        }
+        else
+        {
+            s.v1 = vnum((uint32_t)U16(S, off));
+            s.v2 = vnum((uint32_t)U16(S, off + 2));
+            s.linedef = U16(S, off + 4);
+            s.side = U16(S, off + 6);
+            int p = U16(S, off + 8);
+            s.partner = (p == 0xFFFF) ? -1 : p;
+        }
+        if (s.linedef == 0xFFFF)
+            s.linedef = -1;
+        segs.push_back(s);
+    }
+    CheckSegRefs(segs, verts, true, "GL_SEGS", P);
+    auto subs = ReadSubsectors(lumps.Get("GL_SSECT"), v5, P, "GL_SSECT");
+    CheckRanges(subs, segs.size(), "GL_SSECT", P);
+    if (!P.list.empty())
+        return;
+    if (closed_convex)
+        CheckClosedConvex(subs, segs, verts, "GL_SSECT", P);
+
+    tree_t tree;
+    ReadVanillaTree(lumps.Get("GL_NODES"), v5, tree, P, "GL_NODES");
+    tree.num_subs = (int)subs.size();
+    CheckTreeShape(tree, "GL_NODES", P);
+    if (!P.list.empty())
+        return;
+    SubsectorSectors(tree, subs, segs);
+    CheckPoints(tree, samples, "GL_NODES", P);
+}
+
+struct reader_t
+{
+    const bytes_t &b;
+    size_t pos;
+    bool bad = false;
+    uint32_t U32v()
+    {
+        if (pos + 4 > b.size())
+        {
+            bad = true;
+            return 0;
+        }
+        uint32_t v = U32(b, pos);
+        pos += 4;
+        return v;
+    }
+    int U16v()
+    {
+        if (pos + 2 > b.size())
+        {
+            bad = true;
+            return 0;
+        }
+        int v = U16(b, pos);
+        pos += 2;
+        return v;
+    }
+    int U8v()
+    {
+        if (pos + 1 > b.size())
+        {
+            bad = true;
+            return 0;
+        }
+        return b[pos++];
+    }
+};
+
+void CheckExtended(const bytes_t &lump, const geometry_t &geo, bool xgl3, bool compressed, bool closed_convex,
+                   const std::vector<sample_t> &samples, problems_t &P)
+{
+    const char *magic = xgl3 ? "XGL3" : (compressed ? "ZNOD" : "XNOD");
+    const char *what = xgl3 ? "ZNODES" : "NODES";
+    if (lump.size() < 4 || memcmp(lump.data(), magic, 4) != 0)
+    {
+        P.Add("%s: does not start with %s", what, magic);
+        return;
+    }
+    bytes_t data(lump.begin() + 4, lump.end());
+    if (compressed)
+    {
+        bytes_t out(data.size() * 8 + 1024);
+        for (;;)
+        {
+            uLongf len = out.size();
+            int r = uncompress(out.data(), &len, data.data(), data.size());
+            if (r == Z_BUF_ERROR)
+            {
+                out.resize(out.size() * 2);
+                continue;
+            }
+            if (r != Z_OK)
+            {
+                P.Add("%s: zlib stream does not inflate (%d)", what, r);
+                return;
+            }
+            out.resize(len);
+            break;
+        }
+        data = out;
+    }
+
+    reader_t R{data, 0};
+    uint32_t orig = R.U32v(), extra = R.U32v();
+    if (orig != geo.verts.size())
+        P.Add("%s: %u ordinary vertices, level has %zu", what, orig, geo.verts.size());
+    std::vector<pt_t> verts = geo.verts;
+    verts.resize(orig, pt_t{0, 0});
+    for (uint32_t i = 0; i < extra && !R.bad; i++)
+    {
+        double x = (int32_t)R.U32v() / 65536.0;
+        double y = (int32_t)R.U32v() / 65536.0;
+        verts.push_back({x, y});
+    }
+    uint32_t nsub = R.U32v();
+    std::vector<std::pair<uint32_t, uint32_t>> subs;
+    uint32_t first = 0;
+    for (uint32_t i = 0; i < nsub && !R.bad; i++)
+    {
+        uint32_t c = R.U32v();
+        subs.push_back({c, first});
+        first += c;
+    }
+    uint32_t nseg = R.U32v();
+    std::vector<seg_t> segs;
+    for (uint32_t i = 0; i < nseg && !R.bad; i++)
+    {
+        seg_t s;
+        if (xgl3)
+        {
+            s.v1 = R.U32v();
+            uint32_t p = R.U32v();
+            uint32_t l = R.U32v();
+            s.side = R.U8v();
+            s.partner = (p == 0xFFFFFFFFu) ? -1 : (int64_t)p;
+            s.linedef = (l == 0xFFFFFFFFu) ? -1 : (int)l;
+            s.v2 = 0;
+        }
+        else
+        {
+            s.v1 = R.U32v();
+            s.v2 = R.U32v();
+            s.linedef = R.U16v();
+            s.side = R.U8v();
+            s.partner = -1;
+        }
+        segs.push_back(s);
+    }
+    uint32_t nnode = R.U32v();
+    tree_t tree;
+    tree.sub_flag = 0x80000000u;
+    for (uint32_t i = 0; i < nnode && !R.bad; i++)
+    {
+        tree_t::node_t n;
+        if (xgl3)
+        {
+            n.x = (int32_t)R.U32v() / 65536.0;
+            n.y = (int32_t)R.U32v() / 65536.0;
+            n.dx = (int32_t)R.U32v() / 65536.0;
+            n.dy = (int32_t)R.U32v() / 65536.0;
+        }
+        else
+        {
+            n.x = (int16_t)R.U16v();
+            n.y = (int16_t)R.U16v();
+            n.dx = (int16_t)R.U16v();
+            n.dy = (int16_t)R.U16v();
+        }
+        for (int k = 0; k < 8; k++)
+            R.U16v();
+        n.child[0] = R.U32v();
+        n.child[1] = R.U32v();
+        tree.nodes.push_back(n);
+    }
+    if (R.bad)
+    {
+        P.Add("%s: sections run past the end", what);
+        return;
+    }
+    if (R.pos != data.size())
+        P.Add("%s: %zu bytes after the four sections", what, data.size() - R.pos);
+
+    CheckRanges(subs, segs.size(), what, P);
+    if (!P.list.empty())
+        return;
+    if (xgl3)
+    {
+        // a seg ends where the next seg of its subsector starts
+        for (auto &s : subs)
+            for (uint32_t k = 0; k < s.first; k++)
+                segs[s.second + k].v2 = segs[s.second + (k + 1) % s.first].v1;
+    }
+    CheckSegRefs(segs, verts, xgl3, what, P);
+    if (xgl3 && closed_convex && P.list.empty())
+        CheckClosedConvex(subs, segs, verts, what, P);
+    tree.num_subs = (int)subs.size();
+    CheckTreeShape(tree, what, P);
+    if (!P.list.empty())
+        return;
+    SubsectorSectors(tree, subs, segs);
+    CheckPoints(tree, samples, what, P);
+}
+
+} // namespace
+
+std::vector<std::string> CheckBuiltLevel(const level_lumps_t &lumps, const check_expect_t &expect)
+{
+    problems_t P;
+    geometry_t geo;
+    for (const Vertex *v : Vertices)
+        geo.verts.push_back({v->x / 4096.0, v->y / 4096.0});
+    geo.num_sectors = NumSectors;
+
+    for (const LineDef *L : LineDefs)
+        if (L->flags & ((1 << 29) | (1 << 30)))
+        {
+            P.Add("linedef flags keep the builder's marks");
+            break;
+        }
+
+    check_points_tested = check_sectors_covered = 0;
+    std::vector<sample_t> samples;
+    if (expect.point_location)
+        samples = MakeSamples();
+
+    bool any_sided = false;
+    for (const LineDef *L : LineDefs)
+        if (L->right >= 0 || L->left >= 0)
+            any_sided = true;
+
+    if (expect.udmf)
+    {
+        CheckExtended(lumps.Get("ZNODES"), geo, true, false, expect.closed_convex, samples, P);
+        return P.list;
+    }
+
+    if (expect.xnod && any_sided)
+    {
+        if (!lumps.Get("SEGS").empty() || !lumps.Get("SSECTORS").empty())
+            P.Add("SEGS and SSECTORS must be empty beside extended nodes");
+        CheckExtended(lumps.Get("NODES"), geo, false, expect.compress, expect.closed_convex, samples, P);
+    }
+    else if (any_sided)
+        CheckVanilla(lumps, geo, samples, P);
+
+    if (expect.gl && any_sided)
+        CheckGL(lumps, geo, expect.gl_v5, expect.closed_convex, samples, P);
+    else if (lumps.Has("GL_VERT"))
+        P.Add("GL lumps written although not asked for");
+
+    CheckBlockmap(lumps.Get("BLOCKMAP"), P);
+    CheckReject(lumps.Get("REJECT"), P);
+    return P.list;
+}

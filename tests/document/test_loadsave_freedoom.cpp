@@ -1,6 +1,7 @@
 // Every map of both Freedoom IWADs loads, saves into a fresh PWAD and loads back as the same level, and
 // the map lumps written equal the IWAD's wherever the source is already in the form the saver writes.
 #include "document/e_basis.h"
+#include "document/m_config.h"
 #include "document/m_loadsave.h"
 #include "document/main.h"
 #include "document/w_wad.h"
@@ -111,6 +112,9 @@ void RoundTripIwad(const char *iwad_name)
     TestLevelGuard guard;
     bool quiet = opt_quiet;
     opt_quiet = true;
+    // the saver alone is under test: no node build after each save
+    bool on_save = bsp_on_save;
+    bsp_on_save = false;
 
     TempDir tmp;
     std::string out_path = tmp.file("resaved.wad");
@@ -150,6 +154,7 @@ void RoundTripIwad(const char *iwad_name)
         CompareMapLumps(iwad.get(), iwad->LevelFind(names[i].c_str()), out.get(), lev, d);
     }
     opt_quiet = quiet;
+    bsp_on_save = on_save;
     printf("%s: %d maps; %d name fields made canonical, %d sidedefs unpacked (%d sides re-pointed), "
            "%d trailing vertices trimmed\n",
            iwad_name, (int)names.size(), d.names, d.unpacked, d.relinked, d.trimmed);

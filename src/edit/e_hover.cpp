@@ -13,6 +13,20 @@
 
 static inline double MapCoord(int stored) { return stored / 4096.0; }
 
+// Every pass over the linedefs is bound by fetching the vertex records that the lines point to, so the
+// records a few lines ahead are asked for early: the line record further ahead, its vertices nearer.
+static inline void PrefetchLine(int n)
+{
+    if (n + 32 < NumLineDefs)
+        __builtin_prefetch(LineDefs[n + 32]);
+    if (n + 16 < NumLineDefs)
+    {
+        const LineDef *L = LineDefs[n + 16];
+        __builtin_prefetch(Vertices[L->start]);
+        __builtin_prefetch(Vertices[L->end]);
+    }
+}
+
 double ApproxLineDistance(const LineDef *L, double x, double y)
 {
     const Vertex *v1 = Vertices[L->start];
@@ -45,12 +59,16 @@ static void NearestLineDef(obj_ref_c &result, double x, double y)
 {
     // 16 pixels on screen plus a little
     const double tol = 16.0 / grid.Scale + 2.5;
+    const double lo_x = x - tol, hi_x = x + tol;
+    const double lo_y = y - tol, hi_y = y + tol;
 
     int best = -1;
     double best_dist = 9e9;
 
     for (int n = 0; n < NumLineDefs; n++)
     {
+        PrefetchLine(n);
+
         const LineDef *L = LineDefs[n];
         const Vertex *v1 = Vertices[L->start];
         const Vertex *v2 = Vertices[L->end];
@@ -58,8 +76,9 @@ static void NearestLineDef(obj_ref_c &result, double x, double y)
         double x1 = MapCoord(v1->x), y1 = MapCoord(v1->y);
         double x2 = MapCoord(v2->x), y2 = MapCoord(v2->y);
 
-        if (x - tol > fmax(x1, x2) || fmin(x1, x2) > x + tol || y - tol > fmax(y1, y2) ||
-            fmin(y1, y2) > y + tol)
+        // the line's box, widened by the tolerance, must hold the point
+        if ((x1 < lo_x && x2 < lo_x) || (x1 > hi_x && x2 > hi_x) || (y1 < lo_y && y2 < lo_y) ||
+            (y1 > hi_y && y2 > hi_y))
             continue;
 
         double d = ApproxLineDistance(L, x, y);
@@ -167,11 +186,98 @@ static void NearestThing(obj_ref_c &result, double x, double y)
     result = obj_ref_c(OBJ_THINGS, best);
 }
 
+// The two axis rays in one pass over the linedefs; each keeps its own best line exactly as a pass of
+// its own would (lower number wins ties), so the sector search reads every line once.
+struct ray_best_t
+{
+    int line = -1;
+    double dist = 9e9;
+    double m = 0;
+    bool reversed = false; // horizontal ray: y1 > y2; vertical ray: x1 > x2
+
+    // side of the point: 0 on the line, +1 right, -1 left
+    int Side(bool vertical) const
+    {
+        if (dist < 0.01)
+            return 0;
+        bool toward = vertical ? (m < 0) : (m > 0);
+        return (reversed == toward) ? +1 : -1;
+    }
+};
+
+static void CastRays(double x, double y, ray_best_t *horiz, ray_best_t *vert)
+{
+    // the rays run a little above and right of the point, so that a vertex exactly on one is
+    // never met by two lines at once
+    const double yc = y + 0.04;
+    const double xc = x + 0.04;
+
+    for (int n = 0; n < NumLineDefs; n++)
+    {
+        PrefetchLine(n);
+
+        const LineDef *L = LineDefs[n];
+        const Vertex *v1 = Vertices[L->start];
+        const Vertex *v2 = Vertices[L->end];
+        double x1 = MapCoord(v1->x), y1 = MapCoord(v1->y);
+        double x2 = MapCoord(v2->x), y2 = MapCoord(v2->y);
+
+        // strictly spanning the ray's level (a line along the ray never does)
+        if (horiz && ((y1 < yc && yc < y2) || (y2 < yc && yc < y1)))
+        {
+            double m = x1 + (x2 - x1) * (yc - y1) / (y2 - y1) - x;
+            double d = fabs(m);
+            if (d < horiz->dist)
+            {
+                horiz->line = n;
+                horiz->dist = d;
+                horiz->m = m;
+                horiz->reversed = y1 > y2;
+            }
+        }
+
+        if (vert && ((x1 < xc && xc < x2) || (x2 < xc && xc < x1)))
+        {
+            double m = y1 + (y2 - y1) * (xc - x1) / (x2 - x1) - y;
+            double d = fabs(m);
+            if (d < vert->dist)
+            {
+                vert->line = n;
+                vert->dist = d;
+                vert->m = m;
+                vert->reversed = x1 > x2;
+            }
+        }
+    }
+}
+
+int HorizontalRayNearestLine(double x, double y, int *side)
+{
+    ray_best_t best;
+    CastRays(x, y, &best, nullptr);
+    if (best.line >= 0 && side)
+        *side = best.Side(false);
+    return best.line;
+}
+
+int VerticalRayNearestLine(double x, double y, int *side)
+{
+    ray_best_t best;
+    CastRays(x, y, nullptr, &best);
+    if (best.line >= 0 && side)
+        *side = best.Side(true);
+    return best.line;
+}
+
 static void SectorAtPoint(obj_ref_c &result, double x, double y)
 {
-    int h_side = 0, v_side = 0;
-    int h_line = HorizontalRayNearestLine(x, y, &h_side);
-    int v_line = VerticalRayNearestLine(x, y, &v_side);
+    ray_best_t h_best, v_best;
+    CastRays(x, y, &h_best, &v_best);
+
+    int h_line = h_best.line;
+    int v_line = v_best.line;
+    int h_side = (h_line >= 0) ? h_best.Side(false) : 0;
+    int v_side = (v_line >= 0) ? v_best.Side(true) : 0;
 
     int line = h_line;
     int side = h_side;
@@ -227,96 +333,6 @@ void GetNearObject(obj_ref_c &result, obj_kind_e kind, double x, double y)
     }
 }
 
-int HorizontalRayNearestLine(double x, double y, int *side)
-{
-    // the ray runs a little above the point, so that a vertex exactly on it is never hit twice
-    const double yc = y + 0.04;
-
-    int best = -1;
-    double best_dist = 9e9;
-    double best_m = 0;
-    bool best_down = false;
-
-    for (int n = 0; n < NumLineDefs; n++)
-    {
-        const LineDef *L = LineDefs[n];
-        double y1 = MapCoord(Vertices[L->start]->y);
-        double y2 = MapCoord(Vertices[L->end]->y);
-
-        if (y1 == y2 || fmin(y1, y2) >= yc || fmax(y1, y2) <= yc)
-            continue;
-
-        double x1 = MapCoord(Vertices[L->start]->x);
-        double x2 = MapCoord(Vertices[L->end]->x);
-
-        double xc = x1 + (x2 - x1) * (yc - y1) / (y2 - y1);
-        double m = xc - x;
-        double d = fabs(m);
-
-        // of equal distances the lower-numbered line wins
-        if (d < best_dist)
-        {
-            best = n;
-            best_dist = d;
-            best_m = m;
-            best_down = y1 > y2;
-        }
-    }
-
-    if (best >= 0 && side)
-    {
-        if (best_dist < 0.01)
-            *side = 0;
-        else
-            *side = (best_down == (best_m > 0)) ? +1 : -1;
-    }
-    return best;
-}
-
-int VerticalRayNearestLine(double x, double y, int *side)
-{
-    const double xc = x + 0.04;
-
-    int best = -1;
-    double best_dist = 9e9;
-    double best_m = 0;
-    bool best_left = false;
-
-    for (int n = 0; n < NumLineDefs; n++)
-    {
-        const LineDef *L = LineDefs[n];
-        double x1 = MapCoord(Vertices[L->start]->x);
-        double x2 = MapCoord(Vertices[L->end]->x);
-
-        if (x1 == x2 || fmin(x1, x2) >= xc || fmax(x1, x2) <= xc)
-            continue;
-
-        double y1 = MapCoord(Vertices[L->start]->y);
-        double y2 = MapCoord(Vertices[L->end]->y);
-
-        double yl = y1 + (y2 - y1) * (xc - x1) / (x2 - x1);
-        double m = yl - y;
-        double d = fabs(m);
-
-        if (d < best_dist)
-        {
-            best = n;
-            best_dist = d;
-            best_m = m;
-            best_left = x1 > x2;
-        }
-    }
-
-    if (best >= 0 && side)
-    {
-        if (best_dist < 0.01)
-            *side = 0;
-        else
-            *side = (best_left == (best_m < 0)) ? +1 : -1;
-    }
-    return best;
-}
-
 bool PointNotEnclosed(double x, double y)
 {
     if (NumLineDefs == 0)
@@ -340,13 +356,13 @@ bool PointNotEnclosed(double x, double y)
         double x1 = MapCoord(Vertices[L->start]->x), y1 = MapCoord(Vertices[L->start]->y);
         double x2 = MapCoord(Vertices[L->end]->x), y2 = MapCoord(Vertices[L->end]->y);
 
-        if (fmin(y1, y2) < yc && yc < fmax(y1, y2))
+        if ((y1 < yc && yc < y2) || (y2 < yc && yc < y1))
         {
             double cross_x = x1 + (x2 - x1) * (yc - y1) / (y2 - y1);
             found |= (cross_x - x < 0) ? LEFT : RIGHT;
         }
 
-        if (fmin(x1, x2) < xc && xc < fmax(x1, x2))
+        if ((x1 < xc && xc < x2) || (x2 < xc && xc < x1))
         {
             double cross_y = y1 + (y2 - y1) * (xc - x1) / (x2 - x1);
             found |= (cross_y - y < 0) ? BELOW : ABOVE;

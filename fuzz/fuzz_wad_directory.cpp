@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::string path = TempPath();
     FILE *fp = fopen(path.c_str(), "wb");
-    if (!fp)
-        return 0;
+    if (!fp) return 0;
     fwrite(data, 1, size, fp);
     fclose(fp);
 
@@ -57,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         Walk(w);
         w->BeginWrite();
-        if (w->LevelCount() > 0)
-            w->RemoveLevel(0);
+        if (w->LevelCount() > 0) w->RemoveLevel(0);
         if (w->NumLumps() > 0)
         {
             Lump_c *lump = w->GetLump(0);
@@ -73,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         delete w;
 
         w = Wad_file::Open(path.c_str(), 'r');
-        if (!w)
-            __builtin_trap(); // what was written must open again
+        if (!w) __builtin_trap(); // what was written must open again
         Walk(w);
         delete w;
     }

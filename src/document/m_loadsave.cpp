@@ -83,14 +83,12 @@ static int LoadName(const uint8_t *field, bool empty_as_dash)
         char c = (char)field[i];
         name[i] = (c >= 'a' && c <= 'z') ? (char)(c - 32) : c;
     }
-    if (name[0] == 0 && empty_as_dash)
-        name[0] = '-';
+    if (name[0] == 0 && empty_as_dash) name[0] = '-';
 
     uint64_t key;
     memcpy(&key, name, 8);
     auto it = load_names.find(key);
-    if (it != load_names.end())
-        return it->second;
+    if (it != load_names.end()) return it->second;
     int offset = BA_InternStringLen(name, 8);
     load_names[key] = offset;
     return offset;
@@ -99,11 +97,9 @@ static int LoadName(const uint8_t *field, bool empty_as_dash)
 Lump_c *FindLevelLumpForLoad(const char *name)
 {
     int16_t index = load_wad->LevelLookupLump(loading_level, name);
-    if (index < 0)
-        return nullptr;
+    if (index < 0) return nullptr;
     Lump_c *lump = load_wad->GetLump(index);
-    if (!lump->Seek())
-        LogPrintf("WARNING: failed to seek to %s lump!\n", name);
+    if (!lump->Seek()) LogPrintf("WARNING: failed to seek to %s lump!\n", name);
     return lump;
 }
 
@@ -112,12 +108,10 @@ static std::vector<uint8_t> LoadRecords(const char *name, int rec_size, const ch
                                         const char *read_error)
 {
     Lump_c *lump = FindLevelLumpForLoad(name);
-    if (!lump)
-        FatalError("%s", missing);
+    if (!lump) FatalError("%s", missing);
     int count = lump->Length() / rec_size;
     std::vector<uint8_t> bytes((size_t)count * rec_size);
-    if (count > 0 && !lump->Read(bytes.data(), (int)bytes.size()))
-        FatalError("%s", read_error);
+    if (count > 0 && !lump->Read(bytes.data(), (int)bytes.size())) FatalError("%s", read_error);
     return bytes;
 }
 
@@ -125,8 +119,7 @@ static std::vector<uint8_t> LoadRecords(const char *name, int rec_size, const ch
 static void LoadRawLump(Lump_c *lump, std::vector<uint8_t> &dest, const char *read_error)
 {
     dest.resize((size_t)lump->Length());
-    if (!dest.empty() && !lump->Read(dest.data(), (int)dest.size()))
-        FatalError("%s", read_error);
+    if (!dest.empty() && !lump->Read(dest.data(), (int)dest.size())) FatalError("%s", read_error);
 }
 
 void CreateFallbackSector()
@@ -139,20 +132,17 @@ void CreateFallbackSector()
 
 void ValidateSidedef(SideDef *sd, int num)
 {
-    if (sd->sector >= 0 && sd->sector < NumSectors)
-        return;
+    if (sd->sector >= 0 && sd->sector < NumSectors) return;
 
     LogPrintf("WARNING: sidedef #%d has invalid sector (%d)\n", num, sd->sector);
     bad_sector_refs++;
-    if (NumSectors == 0)
-        CreateFallbackSector();
+    if (NumSectors == 0) CreateFallbackSector();
     sd->sector = 0;
 }
 
 void ValidateLinedefVertices(LineDef *ld, int num)
 {
-    if (is_vertex(ld->start) && is_vertex(ld->end) && ld->start != ld->end)
-        return;
+    if (is_vertex(ld->start) && is_vertex(ld->end) && ld->start != ld->end) return;
 
     LogPrintf("WARNING: linedef #%d has invalid vertices (%d -> %d)\n", num, ld->start, ld->end);
     bad_vertex_refs++;
@@ -177,38 +167,31 @@ void ValidateLinedefSides(LineDef *ld, int num)
 {
     bool right_ok = ld->right == -1 || is_sidedef(ld->right);
     bool left_ok = ld->left == -1 || is_sidedef(ld->left);
-    if (right_ok && left_ok)
-        return;
+    if (right_ok && left_ok) return;
 
     LogPrintf("WARNING: linedef #%d has invalid sidedefs (%d / %d)\n", num, ld->right, ld->left);
     bad_sidedef_refs++;
 
     if (NumSideDefs == 0)
     {
-        if (NumSectors == 0)
-            CreateFallbackSector();
+        if (NumSectors == 0) CreateFallbackSector();
         LogPrintf("Creating a fallback sidedef.\n");
         SideDef *sd = new SideDef();
         sd->SetDefaults(false);
         sd->sector = 0;
         SideDefs.push_back(sd);
     }
-    if (!right_ok)
-        ld->right = 0;
-    if (!left_ok)
-        ld->left = 0;
+    if (!right_ok) ld->right = 0;
+    if (!left_ok) ld->left = 0;
 }
 
 static void LoadHeader()
 {
     Lump_c *lump = load_wad->GetLump(load_wad->LevelHeader(loading_level));
     HeaderData.resize((size_t)lump->Length());
-    if (HeaderData.empty())
-        return;
-    if (!lump->Seek())
-        FatalError("Error seeking to header lump!\n");
-    if (!lump->Read(HeaderData.data(), (int)HeaderData.size()))
-        FatalError("Error reading header lump.\n");
+    if (HeaderData.empty()) return;
+    if (!lump->Seek()) FatalError("Error seeking to header lump!\n");
+    if (!lump->Read(HeaderData.data(), (int)HeaderData.size())) FatalError("Error reading header lump.\n");
 }
 
 static void LoadThings()
@@ -266,7 +249,8 @@ static void LoadVertices()
 
 static void LoadSectors()
 {
-    std::vector<uint8_t> raw = LoadRecords("SECTORS", SECTOR_SIZE, "No sector lump!\n", "Error reading sectors.\n");
+    std::vector<uint8_t> raw =
+        LoadRecords("SECTORS", SECTOR_SIZE, "No sector lump!\n", "Error reading sectors.\n");
     size_t count = raw.size() / SECTOR_SIZE;
     Sectors.reserve(count);
     for (size_t i = 0; i < count; i++)
@@ -309,7 +293,8 @@ static void LoadLineDefs()
 {
     bool hexen = Level_format == MAPF_Hexen;
     int size = hexen ? HEXEN_LINEDEF_SIZE : DOOM_LINEDEF_SIZE;
-    std::vector<uint8_t> raw = LoadRecords("LINEDEFS", size, "No linedefs lump!\n", "Error reading linedefs.\n");
+    std::vector<uint8_t> raw =
+        LoadRecords("LINEDEFS", size, "No linedefs lump!\n", "Error reading linedefs.\n");
     size_t count = raw.size() / size;
     LineDefs.reserve(count);
     for (size_t i = 0; i < count; i++)
@@ -344,13 +329,11 @@ static void LoadLineDefs()
 static void LoadBehavior()
 {
     Lump_c *lump = FindLevelLumpForLoad("BEHAVIOR");
-    if (!lump)
-        FatalError("No BEHAVIOR lump!\n");
+    if (!lump) FatalError("No BEHAVIOR lump!\n");
     LoadRawLump(lump, BehaviorData, "Error reading BEHAVIOR.\n");
 
     lump = FindLevelLumpForLoad("SCRIPTS");
-    if (lump)
-        LoadRawLump(lump, ScriptsData, "Error reading SCRIPTS.\n");
+    if (lump) LoadRawLump(lump, ScriptsData, "Error reading SCRIPTS.\n");
 }
 
 static bool UDMF_LumpRead(void *ctx, void *data, int len)
@@ -361,8 +344,7 @@ static bool UDMF_LumpRead(void *ctx, void *data, int len)
 void UDMF_ReadLevel()
 {
     Lump_c *lump = FindLevelLumpForLoad("TEXTMAP");
-    if (!lump)
-        return;
+    if (!lump) return;
 
     udmf_lexer_c *lex = new udmf_lexer_c(lump->Length(), UDMF_LumpRead, lump);
     UDMF_ReadFrom(*lex);
@@ -379,8 +361,7 @@ void UDMF_ReadLevel()
 
 static void ShowLoadProblems()
 {
-    if (bad_vertex_refs == 0 && bad_sidedef_refs == 0 && bad_sector_refs == 0)
-        return;
+    if (bad_vertex_refs == 0 && bad_sidedef_refs == 0 && bad_sector_refs == 0) return;
 
     LogPrintf("Map load problems:\n");
     LogPrintf("   %d linedefs with bad vertex refs\n", bad_vertex_refs);
@@ -389,12 +370,14 @@ static void ShowLoadProblems()
 
     char message[1024];
     if (bad_vertex_refs > 0)
-        snprintf(message, sizeof(message), "Found %d linedefs with bad vertex references.\n"
-                                           "These references have been replaced.",
+        snprintf(message, sizeof(message),
+                 "Found %d linedefs with bad vertex references.\n"
+                 "These references have been replaced.",
                  bad_vertex_refs);
     else
-        snprintf(message, sizeof(message), "Found %d bad sector refs, %d bad sidedef refs.\n"
-                                           "These references have been replaced.",
+        snprintf(message, sizeof(message),
+                 "Found %d bad sector refs, %d bad sidedef refs.\n"
+                 "These references have been replaced.",
                  bad_sector_refs, bad_sidedef_refs);
 
     Dialog_Notify("Map validation report:\n\n%s", message);
@@ -404,8 +387,7 @@ static void ShowLoadProblems()
 // at least two vertices always stay.
 static void RemoveUnusedVerticesAtEnd()
 {
-    if (NumVertices == 0)
-        return;
+    if (NumVertices == 0) return;
 
     bitvec_c used(NumVertices);
     for (const LineDef *L : LineDefs)
@@ -417,8 +399,7 @@ static void RemoveUnusedVerticesAtEnd()
     int new_count = NumVertices;
     while (new_count > 2 && !used.get(new_count - 1))
         new_count--;
-    if (new_count >= NumVertices)
-        return;
+    if (new_count >= NumVertices) return;
 
     LogPrintf("Removing %d unused vertices at end\n", NumVertices - new_count);
     while (NumVertices > new_count)
@@ -454,8 +435,7 @@ void LoadLevel(Wad_file *wad, int16_t lev_num)
         LoadSectors();
         LoadSideDefs();
         LoadLineDefs();
-        if (Level_format == MAPF_Hexen)
-            LoadBehavior();
+        if (Level_format == MAPF_Hexen) LoadBehavior();
     }
     load_names.clear();
 
@@ -470,8 +450,7 @@ void LoadLevel(Wad_file *wad, int16_t lev_num)
 void LoadLevelByName(Wad_file *wad, const char *name)
 {
     int16_t lev_num = wad->LevelFind(name);
-    if (lev_num < 0)
-        FatalError("No such map: %s\n", name);
+    if (lev_num < 0) FatalError("No such map: %s\n", name);
 
     LoadLevel(wad, lev_num);
 
@@ -498,8 +477,7 @@ static bool SaveLump(const char *name, const std::vector<uint8_t> &bytes)
 {
     Lump_c *lump = edit_wad->AddLump(name, (int)bytes.size());
     bool ok = true;
-    if (!bytes.empty())
-        ok = lump->Write(bytes.data(), (int)bytes.size());
+    if (!bytes.empty()) ok = lump->Write(bytes.data(), (int)bytes.size());
     return lump->Finish() && ok;
 }
 
@@ -626,22 +604,18 @@ static bool SaveSectors()
 // The lumps after the header of a binary level, in their fixed order; stops at the first failure.
 static bool SaveBinaryLumps()
 {
-    if (!SaveThings() || !SaveLineDefs() || !SaveSideDefs() || !SaveVertices())
-        return false;
+    if (!SaveThings() || !SaveLineDefs() || !SaveSideDefs() || !SaveVertices()) return false;
     CreateEmptyLump("SEGS");
     CreateEmptyLump("SSECTORS");
     CreateEmptyLump("NODES");
-    if (!SaveSectors())
-        return false;
+    if (!SaveSectors()) return false;
     CreateEmptyLump("REJECT");
     CreateEmptyLump("BLOCKMAP");
 
     if (Level_format == MAPF_Hexen)
     {
-        if (!SaveLump("BEHAVIOR", BehaviorData))
-            return false;
-        if (!ScriptsData.empty() && !SaveLump("SCRIPTS", ScriptsData))
-            return false;
+        if (!SaveLump("BEHAVIOR", BehaviorData)) return false;
+        if (!ScriptsData.empty() && !SaveLump("SCRIPTS", ScriptsData)) return false;
     }
     return !edit_wad->WriteFailed();
 }
@@ -656,8 +630,7 @@ bool UDMF_WriteLevel()
     Lump_c *lump = edit_wad->AddLump("TEXTMAP");
     bool ok = UDMF_WriteText(UDMF_LumpWrite, lump);
     ok = lump->Finish() && ok;
-    if (!ok)
-        return false;
+    if (!ok) return false;
     edit_wad->AddLump("ENDMAP")->Finish();
     return !edit_wad->WriteFailed();
 }
@@ -696,8 +669,7 @@ bool SaveLevel(const char *name)
     bool ok = HeaderData.empty() || header->Write(HeaderData.data(), (int)HeaderData.size());
     ok = header->Finish() && ok;
 
-    if (ok)
-        ok = (Level_format == MAPF_UDMF) ? UDMF_WriteLevel() : SaveBinaryLumps();
+    if (ok) ok = (Level_format == MAPF_UDMF) ? UDMF_WriteLevel() : SaveBinaryLumps();
 
     ok = edit_wad->EndWrite() && ok;
 
@@ -709,8 +681,7 @@ bool SaveLevel(const char *name)
     }
 
     // before the levels are sorted again, so that saving_level still names the new level
-    if (bsp_on_save && !skip_nodes_after_save)
-        BuildNodesAfterSave(saving_level);
+    if (bsp_on_save && !skip_nodes_after_save) BuildNodesAfterSave(saving_level);
 
     edit_wad->SortLevels();
 

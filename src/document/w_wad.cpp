@@ -62,8 +62,7 @@ static int RoundUp4(int64_t n)
 static bool NameIn(const char *name, const char *const *list, size_t count)
 {
     for (size_t i = 0; i < count; i++)
-        if (y_stricmp(name, list[i]) == 0)
-            return true;
+        if (y_stricmp(name, list[i]) == 0) return true;
     return false;
 }
 
@@ -71,7 +70,6 @@ bool W_IsLevelLumpName(const char *name)
 {
     return NameIn(name, level_lump_names, sizeof(level_lump_names) / sizeof(level_lump_names[0]));
 }
-
 
 static bool IsGLNodeLumpName(const char *name)
 {
@@ -110,8 +108,7 @@ bool Lump_c::Read(void *data, int len)
     SYS_ASSERT(data && len > 0);
     // Every read stays inside the lump: a hostile length never reaches beyond it.
     long cur = ftell(parent->fp);
-    if (cur < position || (int64_t)cur + len > (int64_t)position + length)
-        return false;
+    if (cur < position || (int64_t)cur + len > (int64_t)position + length) return false;
     return fread(data, (size_t)len, 1, parent->fp) == 1;
 }
 
@@ -119,8 +116,7 @@ bool Lump_c::GetLine(char *buf, int size)
 {
     long cur = ftell(parent->fp);
     int64_t end = (int64_t)position + length;
-    if (cur < 0 || cur >= end || size < 1)
-        return false;
+    if (cur < 0 || cur >= end || size < 1) return false;
 
     int count = 0;
     while (count < size - 1 && cur < end)
@@ -128,14 +124,12 @@ bool Lump_c::GetLine(char *buf, int size)
         int ch = fgetc(parent->fp);
         if (ch == EOF)
         {
-            if (ferror(parent->fp))
-                return false;
+            if (ferror(parent->fp)) return false;
             break;
         }
         buf[count++] = (char)ch;
         cur++;
-        if (ch == '\n')
-            break;
+        if (ch == '\n') break;
     }
     buf[count] = 0;
     return true;
@@ -146,8 +140,7 @@ bool Lump_c::Write(const void *data, int len)
     SYS_ASSERT(data && len > 0);
     length += len;
     // Once a write of the batch has failed the rest is not attempted: the save is being abandoned.
-    if (parent->write_failed)
-        return false;
+    if (parent->write_failed) return false;
     if (fwrite(data, (size_t)len, 1, parent->fp) != 1)
     {
         parent->NoteWriteFailure("lump data");
@@ -169,8 +162,7 @@ bool Lump_c::Printf(const char *fmt, ...)
 
 bool Lump_c::Finish()
 {
-    if (length == 0)
-        position = 0;
+    if (length == 0) position = 0;
     return parent->FinishLump(length);
 }
 
@@ -187,8 +179,7 @@ Wad_file::Wad_file(const char *path, char _mode, FILE *_fp)
 Wad_file::~Wad_file()
 {
     LogPrintf("Closing WAD file: %s\n", filename);
-    if (fp)
-        fclose(fp);
+    if (fp) fclose(fp);
     for (Lump_c *lump : directory)
         delete lump;
     free(filename);
@@ -198,8 +189,7 @@ Wad_file *Wad_file::Open(const char *path, char mode)
 {
     SYS_ASSERT(mode == 'r' || mode == 'w' || mode == 'a');
 
-    if (mode == 'w')
-        return Create(path, mode);
+    if (mode == 'w') return Create(path, mode);
 
     LogPrintf("Opening WAD file: %s\n", path);
 
@@ -210,8 +200,7 @@ Wad_file *Wad_file::Open(const char *path, char mode)
         if (!fp)
         {
             int err = errno;
-            if (err == ENOENT)
-                return Create(path, 'a');
+            if (err == ENOENT) return Create(path, 'a');
             if (err != EACCES && err != EROFS && err != EPERM)
             {
                 LogPrintf("Open failed: %s\n", strerror(err));
@@ -233,11 +222,9 @@ Wad_file *Wad_file::Open(const char *path, char mode)
 
     Wad_file *w = new Wad_file(path, mode, fp);
 
-    if (fseek(fp, 0, SEEK_END) != 0)
-        FatalError("Error determining WAD size.\n");
+    if (fseek(fp, 0, SEEK_END) != 0) FatalError("Error determining WAD size.\n");
     long size = ftell(fp);
-    if (size < 0)
-        FatalError("Error determining WAD size.\n");
+    if (size < 0) FatalError("Error determining WAD size.\n");
     // Offsets on disk are 32-bit: a larger file cannot be described by its own directory.
     if (size > INT_MAX - 16)
     {
@@ -265,8 +252,7 @@ Wad_file *Wad_file::Create(const char *path, char mode)
     LogPrintf("Creating new WAD file: %s\n", path);
 
     FILE *fp = fopen(path, "w+b");
-    if (!fp)
-        return nullptr;
+    if (!fp) return nullptr;
 
     Wad_file *w = new Wad_file(path, mode, fp);
 
@@ -287,8 +273,7 @@ Wad_file *Wad_file::Create(const char *path, char mode)
 bool Wad_file::Validate(const char *path)
 {
     FILE *fp = fopen(path, "rb");
-    if (!fp)
-        return false;
+    if (!fp) return false;
     uint8_t header[WAD_HEADER_SIZE];
     bool ok = fread(header, sizeof(header), 1, fp) == 1 && memcmp(header + 1, "WAD", 3) == 0;
     fclose(fp);
@@ -340,15 +325,14 @@ bool Wad_file::ReadDirectory()
 
         int32_t position = (int32_t)ReadLE32(entry);
         int32_t length = (int32_t)ReadLE32(entry + 4);
-        if (length == 0)
-            position = 0;
+        if (length == 0) position = 0;
 
         // 64-bit sums: position + length must not wrap around and look small.
         if (length != 0 && ((uint32_t)length > 99999998u || position < 0 || position > total_size ||
                             (int64_t)position + (int64_t)length > (int64_t)total_size))
         {
-            LogPrintf("WARNING: clearing lump '%s' with invalid position (%d+%d > %d)\n", name, position, length,
-                      total_size);
+            LogPrintf("WARNING: clearing lump '%s' with invalid position (%d+%d > %d)\n", name, position,
+                      length, total_size);
             position = 0;
             length = 0;
         }
@@ -364,8 +348,7 @@ bool Wad_file::ReadDirectory()
 void Wad_file::DetectLevels()
 {
     int n = NumLumps();
-    if (n < 2)
-        return;
+    if (n < 2) return;
 
     for (int k = 0; k + 1 < n; k++)
     {
@@ -383,8 +366,7 @@ void Wad_file::DetectLevels()
             continue;
         }
 
-        if (k + 4 >= n)
-            continue;
+        if (k + 4 >= n) continue;
 
         bool seen[5] = {false, false, false, false, false};
         bool ok = true;
@@ -393,8 +375,7 @@ void Wad_file::DetectLevels()
             const char *follower = directory[k + i]->name;
             int which = -1;
             for (int b = 0; b < 5; b++)
-                if (y_stricmp(follower, basic_lump_names[b]) == 0)
-                    which = b;
+                if (y_stricmp(follower, basic_lump_names[b]) == 0) which = b;
             if (which < 0 || seen[which])
                 ok = false;
             else
@@ -412,13 +393,10 @@ void Wad_file::DetectLevels()
 
 static bool IsSubMarker(const char *name)
 {
-    if (strlen(name) < 3)
-        return false;
+    if (strlen(name) < 3) return false;
     char first = (char)toupper((unsigned char)name[0]);
-    if (first != 'P' && first != 'S' && first != 'F')
-        return false;
-    if (!isdigit((unsigned char)name[1]))
-        return false;
+    if (first != 'P' && first != 'S' && first != 'F') return false;
+    if (!isdigit((unsigned char)name[1])) return false;
     return y_stricmp(name + 2, "_START") == 0 || y_stricmp(name + 2, "_END") == 0;
 }
 
@@ -442,31 +420,27 @@ void Wad_file::ProcessNamespaces()
     {
         const char *name = directory[k]->name;
 
-        if (IsSubMarker(name))
-            continue;
+        if (IsSubMarker(name)) continue;
 
         bool was_marker = false;
         for (const marker_t &m : markers)
         {
             if (y_stricmp(name, m.start1) == 0 || y_stricmp(name, m.start2) == 0)
             {
-                if (active && active != m.letter)
-                    LogPrintf("WARNING: missing %c_END marker.\n", active);
+                if (active && active != m.letter) LogPrintf("WARNING: missing %c_END marker.\n", active);
                 active = m.letter;
                 was_marker = true;
                 break;
             }
             if (y_stricmp(name, m.end1) == 0 || y_stricmp(name, m.end2) == 0)
             {
-                if (active != m.letter)
-                    LogPrintf("WARNING: stray %s marker found.\n", m.end1);
+                if (active != m.letter) LogPrintf("WARNING: stray %s marker found.\n", m.end1);
                 active = 0;
                 was_marker = true;
                 break;
             }
         }
-        if (was_marker || !active)
-            continue;
+        if (was_marker || !active) continue;
 
         if (directory[k]->length == 0)
         {
@@ -476,15 +450,22 @@ void Wad_file::ProcessNamespaces()
 
         switch (active)
         {
-        case 'P': patches.push_back((int16_t)k); break;
-        case 'S': sprites.push_back((int16_t)k); break;
-        case 'F': flats.push_back((int16_t)k); break;
-        case 'T': tx_tex.push_back((int16_t)k); break;
+        case 'P':
+            patches.push_back((int16_t)k);
+            break;
+        case 'S':
+            sprites.push_back((int16_t)k);
+            break;
+        case 'F':
+            flats.push_back((int16_t)k);
+            break;
+        case 'T':
+            tx_tex.push_back((int16_t)k);
+            break;
         }
     }
 
-    if (active)
-        LogPrintf("WARNING: Missing %c_END marker (at EOF)\n", active);
+    if (active) LogPrintf("WARNING: Missing %c_END marker (at EOF)\n", active);
 }
 
 Lump_c *Wad_file::GetLump(int16_t index)
@@ -497,24 +478,21 @@ Lump_c *Wad_file::GetLump(int16_t index)
 Lump_c *Wad_file::FindLump(const char *name)
 {
     for (Lump_c *lump : directory)
-        if (y_stricmp(lump->name, name) == 0)
-            return lump;
+        if (y_stricmp(lump->name, name) == 0) return lump;
     return nullptr;
 }
 
 int16_t Wad_file::FindLumpNum(const char *name)
 {
     for (int k = 0; k < NumLumps(); k++)
-        if (y_stricmp(directory[k]->name, name) == 0)
-            return (int16_t)k;
+        if (y_stricmp(directory[k]->name, name) == 0) return (int16_t)k;
     return -1;
 }
 
 int16_t Wad_file::LevelFind(const char *name)
 {
     for (int i = 0; i < LevelCount(); i++)
-        if (y_stricmp(directory[levels[i]]->name, name) == 0)
-            return (int16_t)i;
+        if (y_stricmp(directory[levels[i]]->name, name) == 0) return (int16_t)i;
     return -1;
 }
 
@@ -533,8 +511,7 @@ int16_t Wad_file::LevelLastLump(int16_t lev_num)
     {
         int last = std::min(start + 20, n - 1);
         for (int k = start + 1; k <= last; k++)
-            if (y_stricmp(directory[k]->name, "ENDMAP") == 0)
-                return (int16_t)k;
+            if (y_stricmp(directory[k]->name, "ENDMAP") == 0) return (int16_t)k;
         return (int16_t)last;
     }
 
@@ -542,8 +519,7 @@ int16_t Wad_file::LevelLastLump(int16_t lev_num)
     while (count < 20 && start + count + 1 < n)
     {
         const char *name = directory[start + count + 1]->name;
-        if (!W_IsLevelLumpName(name) && !IsGLNodeLumpName(name))
-            break;
+        if (!W_IsLevelLumpName(name) && !IsGLNodeLumpName(name)) break;
         count++;
     }
     return (int16_t)(start + count);
@@ -556,22 +532,19 @@ int16_t Wad_file::LevelLookupLump(int16_t lev_num, const char *name)
     for (int k = start + 1; k <= finish; k++)
     {
         SYS_ASSERT(0 <= k && k < NumLumps());
-        if (y_stricmp(directory[k]->name, name) == 0)
-            return (int16_t)k;
+        if (y_stricmp(directory[k]->name, name) == 0) return (int16_t)k;
     }
     return -1;
 }
 
 int16_t Wad_file::LevelFindByNumber(int number)
 {
-    if (number < 1 || number > 99)
-        return -1;
+    if (number < 1 || number > 99) return -1;
 
     char buffer[16];
     snprintf(buffer, sizeof(buffer), "MAP%02d", number);
     int16_t index = LevelFind(buffer);
-    if (index >= 0)
-        return index;
+    if (index >= 0) return index;
 
     snprintf(buffer, sizeof(buffer), "E%dM%d", number < 10 ? 1 : number / 10, number % 10);
     return LevelFind(buffer);
@@ -586,10 +559,8 @@ map_format_e Wad_file::LevelFormat(int16_t lev_num)
 {
     int start = LevelHeader(lev_num);
     int n = NumLumps();
-    if (start + 1 < n && y_stricmp(directory[start + 1]->name, "TEXTMAP") == 0)
-        return MAPF_UDMF;
-    if (start + 11 < n && y_stricmp(directory[start + 11]->name, "BEHAVIOR") == 0)
-        return MAPF_Hexen;
+    if (start + 1 < n && y_stricmp(directory[start + 1]->name, "TEXTMAP") == 0) return MAPF_UDMF;
+    if (start + 11 < n && y_stricmp(directory[start + 11]->name, "BEHAVIOR") == 0) return MAPF_Hexen;
     return MAPF_Doom;
 }
 
@@ -598,14 +569,20 @@ Lump_c *Wad_file::FindLumpInNamespace(const char *name, char group)
     const std::vector<int16_t> *list;
     switch (group)
     {
-    case 'P': list = &patches; break;
-    case 'S': list = &sprites; break;
-    case 'F': list = &flats; break;
-    default: FatalError("FindLumpInNamespace: bad group '%c'\n", group);
+    case 'P':
+        list = &patches;
+        break;
+    case 'S':
+        list = &sprites;
+        break;
+    case 'F':
+        list = &flats;
+        break;
+    default:
+        FatalError("FindLumpInNamespace: bad group '%c'\n", group);
     }
     for (int16_t k : *list)
-        if (y_stricmp(directory[k]->name, name) == 0)
-            return directory[k];
+        if (y_stricmp(directory[k]->name, name) == 0) return directory[k];
     return nullptr;
 }
 
@@ -615,17 +592,14 @@ Lump_c *Wad_file::FindLumpInNamespace(const char *name, char group)
 
 void Wad_file::NoteWriteFailure(const char *what)
 {
-    if (!write_failed)
-        LogPrintf("Error writing WAD file %s (%s): %s\n", filename, what, strerror(errno));
+    if (!write_failed) LogPrintf("Error writing WAD file %s (%s): %s\n", filename, what, strerror(errno));
     write_failed = true;
 }
 
 void Wad_file::BeginWrite()
 {
-    if (mode == 'r')
-        FatalError("Wad_file::BeginWrite() called on read-only file\n");
-    if (begun_write)
-        FatalError("Wad_file::BeginWrite() called again without EndWrite()\n");
+    if (mode == 'r') FatalError("Wad_file::BeginWrite() called on read-only file\n");
+    if (begun_write) FatalError("Wad_file::BeginWrite() called again without EndWrite()\n");
     begun_write = true;
     write_failed = false;
     clearerr(fp);
@@ -633,8 +607,7 @@ void Wad_file::BeginWrite()
 
 bool Wad_file::EndWrite()
 {
-    if (!begun_write)
-        FatalError("Wad_file::EndWrite() called without BeginWrite()\n");
+    if (!begun_write) FatalError("Wad_file::EndWrite() called without BeginWrite()\n");
     begun_write = false;
 
     // After a failed write the header keeps pointing at the old directory; the entries in memory
@@ -648,21 +621,18 @@ int Wad_file::HighWaterMark()
 {
     int offset = WAD_HEADER_SIZE;
     for (const Lump_c *lump : directory)
-        if (lump->length > 0)
-            offset = std::max(offset, RoundUp4((int64_t)lump->position + lump->length));
+        if (lump->length > 0) offset = std::max(offset, RoundUp4((int64_t)lump->position + lump->length));
     return offset;
 }
 
 int Wad_file::FindFreeSpace(int length)
 {
-    if (directory.empty())
-        return WAD_HEADER_SIZE;
+    if (directory.empty()) return WAD_HEADER_SIZE;
 
     std::vector<const Lump_c *> used;
     used.reserve(directory.size());
     for (const Lump_c *lump : directory)
-        if (lump->length > 0)
-            used.push_back(lump);
+        if (lump->length > 0) used.push_back(lump);
     std::sort(used.begin(), used.end(),
               [](const Lump_c *a, const Lump_c *b) { return a->position < b->position; });
 
@@ -671,8 +641,7 @@ int Wad_file::FindFreeSpace(int length)
     for (const Lump_c *lump : used)
     {
         int64_t end = RoundUp4((int64_t)lump->position + lump->length);
-        if (end > pos && lump->position < pos + need)
-            pos = end;
+        if (end > pos && lump->position < pos + need) pos = end;
     }
     return (int)pos;
 }
@@ -698,13 +667,13 @@ int Wad_file::PositionForWrite(int max_size)
     if (want > total_size)
     {
         if (want >= total_size + 8)
-            FatalError("Internal Error: lump positions are beyond end of file\n(%d > %d)\n", want, total_size);
+            FatalError("Internal Error: lump positions are beyond end of file\n(%d > %d)\n", want,
+                       total_size);
         WritePadding(want - total_size);
     }
     else if (want < total_size)
     {
-        if (fseek(fp, want, SEEK_SET) != 0)
-            NoteWriteFailure("seek");
+        if (fseek(fp, want, SEEK_SET) != 0) NoteWriteFailure("seek");
     }
 
     DebugPrintf("POSITION FOR WRITE: %d  (total_size %d)\n", want, total_size);
@@ -715,8 +684,7 @@ bool Wad_file::WritePadding(int count)
 {
     SYS_ASSERT(1 <= count && count <= 8);
     static const uint8_t zeros[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    if (write_failed)
-        return false;
+    if (write_failed) return false;
     if (fwrite(zeros, (size_t)count, 1, fp) != 1)
     {
         NoteWriteFailure("padding");
@@ -727,14 +695,12 @@ bool Wad_file::WritePadding(int count)
 
 bool Wad_file::FinishLump(int final_length)
 {
-    if (!write_failed && fflush(fp) != 0)
-        NoteWriteFailure("flush");
+    if (!write_failed && fflush(fp) != 0) NoteWriteFailure("flush");
 
     if (begun_max_size >= 0 && final_length > begun_max_size)
         FatalError("Internal Error: wrote too much in lump (%d > %d)\n", final_length, begun_max_size);
 
-    if (write_failed)
-        return false;
+    if (write_failed) return false;
 
     long pos = ftell(fp);
     if (pos < 0)
@@ -742,8 +708,7 @@ bool Wad_file::FinishLump(int final_length)
         NoteWriteFailure("position");
         return false;
     }
-    if (pos % 4 != 0 && !WritePadding(4 - (int)(pos % 4)))
-        return false;
+    if (pos % 4 != 0 && !WritePadding(4 - (int)(pos % 4))) return false;
     if (fflush(fp) != 0)
     {
         NoteWriteFailure("flush");
@@ -784,8 +749,7 @@ Lump_c *Wad_file::AddLevel(const char *name, int max_size, int16_t *lev_num)
 {
     int index = (insert_point >= 0 && insert_point < NumLumps()) ? insert_point : NumLumps();
     Lump_c *lump = AddLump(name, max_size);
-    if (lev_num)
-        *lev_num = (int16_t)LevelCount();
+    if (lev_num) *lev_num = (int16_t)LevelCount();
     levels.push_back((int16_t)index);
     return lump;
 }
@@ -873,8 +837,7 @@ void Wad_file::RemoveGLNodes(int16_t lev_num)
     int count = 0;
     while (start + count <= finish && IsGLNodeLumpName(directory[start + count]->name))
         count++;
-    if (count > 0)
-        RemoveLumps((int16_t)start, (int16_t)count);
+    if (count > 0) RemoveLumps((int16_t)start, (int16_t)count);
 }
 
 void Wad_file::RemoveZNodes(int16_t lev_num)
@@ -906,8 +869,7 @@ bool Wad_file::WriteDirectory()
     dir_count = NumLumps();
     DebugPrintf("WriteDirectory...\n");
     DebugPrintf("dir_start:%d  dir_count:%d\n", dir_start, dir_count);
-    if (write_failed)
-        return false;
+    if (write_failed) return false;
 
     std::vector<uint8_t> raw((size_t)dir_count * WAD_ENTRY_SIZE);
     for (int i = 0; i < dir_count; i++)
@@ -929,8 +891,7 @@ bool Wad_file::WriteDirectory()
     DebugPrintf("dir_crc: %08x\n", dir_crc);
 
     long pos = ftell(fp);
-    if (pos < 0)
-        FatalError("Error determining WAD size.\n");
+    if (pos < 0) FatalError("Error determining WAD size.\n");
     total_size = (int)pos;
     DebugPrintf("total_size: %d\n", total_size);
 
@@ -987,8 +948,7 @@ static std::string AbsolutePath(const char *path)
     if (path[0] != '/')
     {
         char cwd[2048];
-        if (getcwd(cwd, sizeof(cwd)))
-            full = cwd;
+        if (getcwd(cwd, sizeof(cwd))) full = cwd;
         full += "/";
     }
     full += path;
@@ -998,13 +958,11 @@ static std::string AbsolutePath(const char *path)
     while (i <= full.size())
     {
         size_t j = full.find('/', i);
-        if (j == std::string::npos)
-            j = full.size();
+        if (j == std::string::npos) j = full.size();
         std::string part = full.substr(i, j - i);
         if (part == "..")
         {
-            if (!parts.empty())
-                parts.pop_back();
+            if (!parts.empty()) parts.pop_back();
         }
         else if (!part.empty() && part != ".")
             parts.push_back(part);
@@ -1014,8 +972,7 @@ static std::string AbsolutePath(const char *path)
     std::string result;
     for (const std::string &part : parts)
         result += "/" + part;
-    if (result.size() >= 2048)
-        result.resize(2047);
+    if (result.size() >= 2048) result.resize(2047);
     return result.empty() ? "/" : result;
 }
 
@@ -1023,32 +980,28 @@ bool MasterDir_HaveFilename(const char *path)
 {
     std::string want = AbsolutePath(path);
     for (Wad_file *wad : master_dir)
-        if (y_stricmp(AbsolutePath(wad->PathName()).c_str(), want.c_str()) == 0)
-            return true;
+        if (y_stricmp(AbsolutePath(wad->PathName()).c_str(), want.c_str()) == 0) return true;
     return false;
 }
 
 Lump_c *W_FindLump(const char *name)
 {
     for (int i = (int)master_dir.size() - 1; i >= 0; i--)
-        if (Lump_c *lump = master_dir[i]->FindLump(name))
-            return lump;
+        if (Lump_c *lump = master_dir[i]->FindLump(name)) return lump;
     return nullptr;
 }
 
 Lump_c *W_FindSpriteLump(const char *name)
 {
     for (int i = (int)master_dir.size() - 1; i >= 0; i--)
-        if (Lump_c *lump = master_dir[i]->FindLumpInNamespace(name, 'S'))
-            return lump;
+        if (Lump_c *lump = master_dir[i]->FindLumpInNamespace(name, 'S')) return lump;
     return nullptr;
 }
 
 Lump_c *W_FindPatchLump(const char *name)
 {
     for (int i = (int)master_dir.size() - 1; i >= 0; i--)
-        if (Lump_c *lump = master_dir[i]->FindLumpInNamespace(name, 'P'))
-            return lump;
+        if (Lump_c *lump = master_dir[i]->FindLumpInNamespace(name, 'P')) return lump;
     return W_FindLump(name);
 }
 
@@ -1056,8 +1009,7 @@ int W_LoadLumpData(Lump_c *lump, char **buf_ptr)
 {
     int length = lump->Length();
     char *buf = (char *)malloc((size_t)length + 1);
-    if (!buf)
-        FatalError("W_LoadLumpData: read error loading lump.\n");
+    if (!buf) FatalError("W_LoadLumpData: read error loading lump.\n");
     if (length > 0 && !(lump->Seek() && lump->Read(buf, length)))
         FatalError("W_LoadLumpData: read error loading lump.\n");
     buf[length] = 0;

@@ -15,10 +15,8 @@ static std::vector<std::vector<int>> SidedefUsers()
     for (int n = 0; n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
-        if (is_sidedef(L->right))
-            users[L->right].push_back(n);
-        if (is_sidedef(L->left))
-            users[L->left].push_back(n);
+        if (is_sidedef(L->right)) users[L->right].push_back(n);
+        if (is_sidedef(L->left)) users[L->left].push_back(n);
     }
     return users;
 }
@@ -31,8 +29,7 @@ void SideDefs_FindShared(sel_set_c &sides, sel_set_c &lines)
     std::vector<std::vector<int>> users = SidedefUsers();
     for (int sd = 0; sd < NumSideDefs; sd++)
     {
-        if (users[sd].size() < 2)
-            continue;
+        if (users[sd].size() < 2) continue;
         sides.set(sd);
         for (int line : users[sd])
             lines.set(line);
@@ -52,10 +49,8 @@ void SideDefs_Unpack(bool at_load)
     std::vector<std::vector<int>> users = SidedefUsers();
     std::vector<int> shared;
     for (int sd = 0; sd < NumSideDefs; sd++)
-        if (users[sd].size() >= 2)
-            shared.push_back(sd);
-    if (shared.empty())
-        return;
+        if (users[sd].size() >= 2) shared.push_back(sd);
+    if (shared.empty()) return;
 
     BA_Begin();
 
@@ -70,12 +65,9 @@ void SideDefs_Unpack(bool at_load)
         {
             int line = list[i];
             // a linedef using sd on both sides is listed twice; the first visit unpacks both
-            if (line == list[i - 1])
-                continue;
-            if (LineDefs[line]->left == sd)
-                BA_ChangeLD(line, LineDef::F_LEFT, SideDef_Duplicate(sd));
-            if (LineDefs[line]->right == sd)
-                BA_ChangeLD(line, LineDef::F_RIGHT, SideDef_Duplicate(sd));
+            if (line == list[i - 1]) continue;
+            if (LineDefs[line]->left == sd) BA_ChangeLD(line, LineDef::F_LEFT, SideDef_Duplicate(sd));
+            if (LineDefs[line]->right == sd) BA_ChangeLD(line, LineDef::F_RIGHT, SideDef_Duplicate(sd));
         }
     }
 

@@ -22,8 +22,7 @@ namespace
 std::string LevelLump(Wad_file *w, int16_t lev, const char *name)
 {
     int16_t k = w->LevelLookupLump(lev, name);
-    if (k < 0)
-        return "";
+    if (k < 0) return "";
     char *data = nullptr;
     int len = W_LoadLumpData(w->GetLump(k), &data);
     std::string s(data, (size_t)len);
@@ -39,18 +38,17 @@ int CanonName(std::string &rec, size_t at, bool empty_as_dash)
     std::string canon(8, '\0');
     for (int i = 0; i < 8 && orig[i]; i++)
         canon[i] = (char)toupper((unsigned char)orig[i]);
-    if (canon[0] == 0 && empty_as_dash)
-        canon[0] = '-';
+    if (canon[0] == 0 && empty_as_dash) canon[0] = '-';
     rec.replace(at, 8, canon);
     return canon != orig;
 }
 
 struct diff_counts_t
 {
-    int names = 0;       // name fields that were not in canonical form
-    int unpacked = 0;    // sidedefs added to unshare shared ones
-    int trimmed = 0;     // node-builder vertices dropped from the end of VERTEXES
-    int relinked = 0;    // linedef sides pointed at those copies
+    int names = 0;    // name fields that were not in canonical form
+    int unpacked = 0; // sidedefs added to unshare shared ones
+    int trimmed = 0;  // node-builder vertices dropped from the end of VERTEXES
+    int relinked = 0; // linedef sides pointed at those copies
 };
 
 void CompareMapLumps(Wad_file *src, int16_t src_lev, Wad_file *out, int16_t out_lev, diff_counts_t &d)
@@ -87,8 +85,7 @@ void CompareMapLumps(Wad_file *src, int16_t src_lev, Wad_file *out, int16_t out_
         for (size_t f : {10, 12})
         {
             int was = (uint16_t)ReadLE16s(src_ld, at + f), now = (uint16_t)ReadLE16s(out_ld, at + f);
-            if (was == now)
-                continue;
+            if (was == now) continue;
             d.relinked++;
             ASSERT_GE(now, src_sides) << "linedef " << at / 14;
             EXPECT_EQ(out_sd.substr((size_t)now * 30, 30), src_sd.substr((size_t)was * 30, 30));
@@ -106,8 +103,7 @@ void CompareMapLumps(Wad_file *src, int16_t src_lev, Wad_file *out, int16_t out_
 void RoundTripIwad(const char *iwad_name)
 {
     std::string path = FreedoomPath(iwad_name);
-    if (path.empty())
-        GTEST_SKIP() << iwad_name << " is not installed";
+    if (path.empty()) GTEST_SKIP() << iwad_name << " is not installed";
 
     TestLevelGuard guard;
     bool quiet = opt_quiet;
@@ -162,6 +158,12 @@ void RoundTripIwad(const char *iwad_name)
 
 } // namespace
 
-TEST(FreedoomRoundTrip, Freedoom1) { RoundTripIwad("freedoom1.wad"); }
+TEST(FreedoomRoundTrip, Freedoom1)
+{
+    RoundTripIwad("freedoom1.wad");
+}
 
-TEST(FreedoomRoundTrip, Freedoom2) { RoundTripIwad("freedoom2.wad"); }
+TEST(FreedoomRoundTrip, Freedoom2)
+{
+    RoundTripIwad("freedoom2.wad");
+}

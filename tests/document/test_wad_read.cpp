@@ -51,8 +51,7 @@ TEST(WadRead, EntryCountLimitIsCheckedUnsigned)
     {
         WadFixture f;
         std::string bytes = Header("PWAD", c.count, 12);
-        if (c.opens)
-            bytes += std::string((size_t)c.count * 16, '\0');
+        if (c.opens) bytes += std::string((size_t)c.count * 16, '\0');
         LogWatch log;
         auto w = f.Open(bytes);
         EXPECT_EQ(w != nullptr, c.opens) << c.count;
@@ -66,10 +65,10 @@ TEST(WadRead, EntryCountLimitIsCheckedUnsigned)
 TEST(WadRead, DamagedHeaderOrDirectoryDoesNotOpen)
 {
     const std::string cases[] = {
-        "PWAD\x01",                                       // shorter than a header
-        Header("PWAD", 2, 12) + std::string(20, 'x'),     // directory runs past the end
-        Header("PWAD", 1, -8) + std::string(16, '\0'),    // directory before the start
-        Header("PWAD", 1, 0x7FFFFFF0),                    // directory far beyond the end
+        "PWAD\x01",                                    // shorter than a header
+        Header("PWAD", 2, 12) + std::string(20, 'x'),  // directory runs past the end
+        Header("PWAD", 1, -8) + std::string(16, '\0'), // directory before the start
+        Header("PWAD", 1, 0x7FFFFFF0),                 // directory far beyond the end
     };
     for (const std::string &bytes : cases)
     {
@@ -92,7 +91,7 @@ TEST(WadRead, EntriesOutsideTheFileAreCleared)
         bool kept;
     } entries[] = {
         {"GOOD", 12, 16, true},
-        {"PASTEND", 100, 41, false}, // the file is 140 bytes
+        {"PASTEND", 100, 41, false},        // the file is 140 bytes
         {"WRAPS", 0x7FFFFFF0, 0x20, false}, // wraps to a small negative sum in 32 bits
         {"NEGPOS", -4, 4, false},
         {"HUGE", 12, 100000000, false},
@@ -191,10 +190,10 @@ TEST(WadRead, UdmfLevelsNeedTheTestOption)
 
 TEST(WadRead, FormatAndLastLumpOfBinaryLevels)
 {
-    std::vector<std::string> hexen = {"MAP01",  "THINGS",  "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                                      "SSECTORS", "NODES", "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR",
-                                      "SCRIPTS", "GL_MAP01", "GL_VERT", "ZNODES", "MAP02",   "THINGS",
-                                      "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS", "DEHACKED"};
+    std::vector<std::string> hexen = {"MAP01",    "THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                                      "SSECTORS", "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR",
+                                      "SCRIPTS",  "GL_MAP01", "GL_VERT",  "ZNODES",   "MAP02",    "THINGS",
+                                      "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS",  "DEHACKED"};
     WadFixture f;
     auto w = f.Open(BuildWad(EmptyLumps(hexen)));
     ASSERT_TRUE(w);
@@ -229,7 +228,8 @@ TEST(WadRead, LevelFindByNumber)
             names.push_back(n);
     auto w = f.Open(BuildWad(EmptyLumps(names)));
     ASSERT_TRUE(w);
-    auto name_of = [&](int number) -> std::string {
+    auto name_of = [&](int number) -> std::string
+    {
         int16_t lev = w->LevelFindByNumber(number);
         return lev < 0 ? "-" : w->GetLump(w->LevelHeader(lev))->Name();
     };

@@ -48,14 +48,14 @@ TEST(WadWrite, NewFileLayout)
     NewWad f;
     ASSERT_TRUE(f.w);
     f.w->BeginWrite();
-    PutLump(f.w.get(), "first", "0123456789");    // 10 bytes at 12, then 2 bytes of padding
-    PutLump(f.w.get(), "EMPTY", "", 0);           // empty: position 0, takes no room
-    PutLump(f.w.get(), "SECOND", "abcd", -1);     // unknown size: at the high-water mark 24
+    PutLump(f.w.get(), "first", "0123456789"); // 10 bytes at 12, then 2 bytes of padding
+    PutLump(f.w.get(), "EMPTY", "", 0);        // empty: position 0, takes no room
+    PutLump(f.w.get(), "SECOND", "abcd", -1);  // unknown size: at the high-water mark 24
     ASSERT_TRUE(f.w->EndWrite());
 
     std::string bytes = f.Bytes();
-    std::string expect = std::string("PWAD") + LE32(3) + LE32(28) + "0123456789" + std::string(2, '\0') + "abcd" +
-                         LE32(12) + LE32(10) + std::string("FIRST\0\0\0", 8) + LE32(0) + LE32(0) +
+    std::string expect = std::string("PWAD") + LE32(3) + LE32(28) + "0123456789" + std::string(2, '\0') +
+                         "abcd" + LE32(12) + LE32(10) + std::string("FIRST\0\0\0", 8) + LE32(0) + LE32(0) +
                          std::string("EMPTY\0\0\0", 8) + LE32(24) + LE32(4) + std::string("SECOND\0\0", 8);
     EXPECT_EQ(bytes, expect);
 
@@ -71,9 +71,9 @@ TEST(WadWrite, FirstFitHolesAndHighWaterMark)
 {
     NewWad f;
     f.w->BeginWrite();
-    PutLump(f.w.get(), "A", std::string(40, 'a')); // 12..52
+    PutLump(f.w.get(), "A", std::string(40, 'a'));  // 12..52
     PutLump(f.w.get(), "B", std::string(100, 'b')); // 52..152
-    PutLump(f.w.get(), "C", std::string(20, 'c')); // 152..172
+    PutLump(f.w.get(), "C", std::string(20, 'c'));  // 152..172
     ASSERT_TRUE(f.w->EndWrite());                   // directory 172..220
     ASSERT_EQ(f.Bytes().size(), 220u);
 
@@ -117,8 +117,8 @@ TEST(WadWrite, FirstFitHolesAndHighWaterMark)
 TEST(WadWrite, UnalignedEndIsPaddedBeforeTheNextLump)
 {
     // the directory first, then a 10-byte lump ending at 38, nothing after it
-    std::string bytes =
-        std::string("PWAD") + LE32(1) + LE32(12) + LE32(28) + LE32(10) + std::string("TEN\0\0\0\0\0", 8) + "0123456789";
+    std::string bytes = std::string("PWAD") + LE32(1) + LE32(12) + LE32(28) + LE32(10) +
+                        std::string("TEN\0\0\0\0\0", 8) + "0123456789";
     TempDir tmp;
     std::string path = tmp.file("odd.wad");
     WriteFile(path, bytes);
@@ -174,8 +174,9 @@ TEST(WadWrite, InsertPointAndRemovalKeepIndicesRight)
 
     f.Reopen();
     EXPECT_EQ(DirNames(f.w.get()),
-              (std::vector<std::string>{"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS", "MAP02",
-                                        "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "P_START", "WALL2", "P_END"}));
+              (std::vector<std::string>{"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS",
+                                        "MAP02", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "P_START",
+                                        "WALL2", "P_END"}));
     EXPECT_EQ(f.w->Patches(), (std::vector<int16_t>{12}));
     EXPECT_EQ(f.w->LevelCount(), 2);
 }
@@ -194,8 +195,8 @@ TEST(WadWrite, RenameAndNodeRemoval)
     f.w->RenameLump(0, "map05");
     ASSERT_TRUE(f.w->EndWrite());
     f.Reopen();
-    EXPECT_EQ(DirNames(f.w.get()), (std::vector<std::string>{"MAP05", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
-                                                              "SECTORS", "BLOCKMAP", "OTHER"}));
+    EXPECT_EQ(DirNames(f.w.get()), (std::vector<std::string>{"MAP05", "THINGS", "LINEDEFS", "SIDEDEFS",
+                                                             "VERTEXES", "SECTORS", "BLOCKMAP", "OTHER"}));
 }
 
 TEST(WadWriteDeath, BatchProtocolMisuse)
@@ -242,8 +243,9 @@ TEST(WadList, LookupsSearchNewestFirst)
 {
     TempDir tmp;
     std::string iwad = tmp.file("base.wad"), pwad = tmp.file("mod.wad");
-    WriteFile(iwad, BuildWad({{"PLAYPAL", "old"}, {"PATCHA", "plain"}, {"S_START", ""}, {"TROOA1", "t"},
-                              {"S_END", ""}}));
+    WriteFile(
+        iwad,
+        BuildWad({{"PLAYPAL", "old"}, {"PATCHA", "plain"}, {"S_START", ""}, {"TROOA1", "t"}, {"S_END", ""}}));
     WriteFile(pwad, BuildWad({{"PLAYPAL", "new"}, {"P_START", ""}, {"PATCHB", "pb"}, {"P_END", ""}}));
     Wad_file *a = Wad_file::Open(iwad.c_str(), 'r');
     Wad_file *b = Wad_file::Open(pwad.c_str(), 'r');

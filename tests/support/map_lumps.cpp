@@ -43,7 +43,8 @@ std::string HexenLineDef(int start, int end, int flags, int special, const std::
     return s + LE16(right) + LE16(left);
 }
 
-std::string SideDefRec(int x_off, int y_off, const char *upper, const char *lower, const char *mid, int sector)
+std::string SideDefRec(int x_off, int y_off, const char *upper, const char *lower, const char *mid,
+                       int sector)
 {
     return LE16(x_off) + LE16(y_off) + Name8(upper) + Name8(lower) + Name8(mid) + LE16(sector);
 }
@@ -53,8 +54,8 @@ std::string VertexRec(int x, int y)
     return LE16(x) + LE16(y);
 }
 
-std::string SectorRec(int floor_h, int ceil_h, const char *floor_tex, const char *ceil_tex, int light, int type,
-                      int tag)
+std::string SectorRec(int floor_h, int ceil_h, const char *floor_tex, const char *ceil_tex, int light,
+                      int type, int tag)
 {
     return LE16(floor_h) + LE16(ceil_h) + Name8(floor_tex) + Name8(ceil_tex) + LE16(light) + LE16(type) +
            LE16(tag);
@@ -85,12 +86,12 @@ std::vector<std::vector<std::string>> LevelSnapshotText()
         snap[OBJ_LINEDEFS].push_back(s);
     }
     for (const SideDef *S : SideDefs)
-        snap[OBJ_SIDEDEFS].push_back(num(S->x_offset) + num(S->y_offset) + name(S->upper_tex) + name(S->mid_tex) +
-                                     name(S->lower_tex) + num(S->sector));
+        snap[OBJ_SIDEDEFS].push_back(num(S->x_offset) + num(S->y_offset) + name(S->upper_tex) +
+                                     name(S->mid_tex) + name(S->lower_tex) + num(S->sector));
     for (const Vertex *V : Vertices)
         snap[OBJ_VERTICES].push_back(num(V->x) + num(V->y));
     for (const Sector *S : Sectors)
-        snap[OBJ_SECTORS].push_back(num(S->floor_h) + num(S->ceil_h) + name(S->floor_tex) + name(S->ceil_tex) +
-                                    num(S->light) + num(S->type) + num(S->tag));
+        snap[OBJ_SECTORS].push_back(num(S->floor_h) + num(S->ceil_h) + name(S->floor_tex) +
+                                    name(S->ceil_tex) + num(S->light) + num(S->type) + num(S->tag));
     return snap;
 }

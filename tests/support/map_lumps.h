@@ -12,10 +12,11 @@ std::string HexenThing(int tid, int x, int y, int height, int angle, int type, i
 std::string DoomLineDef(int start, int end, int flags, int type, int tag, int right, int left);
 std::string HexenLineDef(int start, int end, int flags, int special, const std::vector<int> &args, int right,
                          int left);
-std::string SideDefRec(int x_off, int y_off, const char *upper, const char *lower, const char *mid, int sector);
+std::string SideDefRec(int x_off, int y_off, const char *upper, const char *lower, const char *mid,
+                       int sector);
 std::string VertexRec(int x, int y);
-std::string SectorRec(int floor_h, int ceil_h, const char *floor_tex, const char *ceil_tex, int light, int type,
-                      int tag);
+std::string SectorRec(int floor_h, int ceil_h, const char *floor_tex, const char *ceil_tex, int light,
+                      int type, int tag);
 // An 8-byte name field.
 std::string Name8(const char *name);
 

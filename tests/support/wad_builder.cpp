@@ -61,13 +61,11 @@ std::vector<test_lump_t> EmptyLumps(const std::vector<std::string> &names)
 disk_wad_t ParseWad(const std::string &bytes)
 {
     disk_wad_t w;
-    if (bytes.size() < 12)
-        return w;
+    if (bytes.size() < 12) return w;
     w.magic = bytes.substr(0, 4);
     w.count = ReadLE32s(bytes, 4);
     w.dir_start = ReadLE32s(bytes, 8);
-    if (w.count < 0 || w.dir_start < 0 || (size_t)w.dir_start + (size_t)w.count * 16 > bytes.size())
-        return w;
+    if (w.count < 0 || w.dir_start < 0 || (size_t)w.dir_start + (size_t)w.count * 16 > bytes.size()) return w;
     for (int i = 0; i < w.count; i++)
     {
         size_t at = (size_t)w.dir_start + (size_t)i * 16;
@@ -82,8 +80,7 @@ disk_wad_t ParseWad(const std::string &bytes)
 
 std::string EntryData(const std::string &bytes, const disk_entry_t &entry)
 {
-    if (entry.length <= 0)
-        return "";
+    if (entry.length <= 0) return "";
     return bytes.substr((size_t)entry.position, (size_t)entry.length);
 }
 
@@ -93,7 +90,6 @@ int LogWatch::Count(const std::string &text) const
 {
     int n = 0;
     for (int i = start_; i < LogKeptCount(); i++)
-        if (strstr(LogKeptLine(i), text.c_str()))
-            n++;
+        if (strstr(LogKeptLine(i), text.c_str())) n++;
     return n;
 }

@@ -1,6 +1,7 @@
 // Loading and saving maps: record decoding, the reference checks and their fall-backs, vertex trimming,
 // shared sidedefs, the Hexen lumps, the place of a replaced level and the conversions of the saver.
 #include "document/e_basis.h"
+#include "document/m_config.h"
 #include "document/m_loadsave.h"
 #include "document/main.h"
 #include "document/w_wad.h"
@@ -66,12 +67,20 @@ struct MapTest : public testing::Test
     Wad_file *saved_edit = edit_wad;
     std::unique_ptr<Wad_file> src;
 
-    MapTest() { opt_quiet = true; }
+    bool on_save = bsp_on_save;
+
+    // the saver alone is under test: no node build after each save
+    MapTest()
+    {
+        opt_quiet = true;
+        bsp_on_save = false;
+    }
     ~MapTest() override
     {
         if (edit_wad != saved_edit) delete edit_wad;
         edit_wad = saved_edit;
         opt_quiet = quiet;
+        bsp_on_save = on_save;
     }
 
     Wad_file *OpenBytes(const std::string &bytes, const char *file = "src.wad")

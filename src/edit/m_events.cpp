@@ -160,10 +160,11 @@ bool Nav_SetKey(keyval_t key, hold_release_func_t release)
 
         if (KeyBase(slot.key) == KeyBase(key))
         {
-            // the same key with other modifiers takes over
+            // The same key with other modifiers takes over. When it holds the same navigation its
+            // command has just set the new speed, which the old release would zero again.
             hold_release_func_t old_release = slot.release;
             slot = hold_key_t();
-            if (old_release)
+            if (old_release && old_release != release)
                 old_release();
             if (free_slot < 0)
                 free_slot = i;
@@ -263,11 +264,11 @@ void Nav_Navigate()
 //------------------------------------------------------------------------------------------------------
 // Events
 
-static int WheelCode()
+static int WheelCode(int dx, int dy)
 {
-    if (abs(wheel_dx) > abs(wheel_dy))
-        return wheel_dx < 0 ? KEYCODE_WHEEL_LEFT : KEYCODE_WHEEL_RIGHT;
-    return wheel_dy < 0 ? KEYCODE_WHEEL_UP : KEYCODE_WHEEL_DOWN;
+    if (abs(dx) > abs(dy))
+        return dx < 0 ? KEYCODE_WHEEL_LEFT : KEYCODE_WHEEL_RIGHT;
+    return dy < 0 ? KEYCODE_WHEEL_UP : KEYCODE_WHEEL_DOWN;
 }
 
 static void ClearStickyMod()
@@ -281,7 +282,8 @@ static void ClearStickyMod()
 
 keyval_t EV_TranslatedKey(int event)
 {
-    int key = (event == EV_MOUSEWHEEL) ? WheelCode() : input_seam.event_key();
+    int key = (event == EV_MOUSEWHEEL) ? WheelCode(input_seam.event_dx(), input_seam.event_dy())
+                                       : input_seam.event_key();
     return M_TranslateKey(key, input_seam.event_state());
 }
 
@@ -297,7 +299,7 @@ int EV_HandleKey(int event)
     if (event == EV_KEYUP || event == EV_RELEASE)
         return 0;
 
-    int raw_key = (event == EV_MOUSEWHEEL) ? WheelCode() : input_seam.event_key();
+    int raw_key = (event == EV_MOUSEWHEEL) ? WheelCode(wheel_dx, wheel_dy) : input_seam.event_key();
     int state = input_seam.event_state();
 
     bool used_sticky = false;

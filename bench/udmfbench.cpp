@@ -1,14 +1,19 @@
 // Speed of the text map reader and writer on a generated map: a grid of square sectors with 100,000
 // linedefs (or the count given as the first argument), a thing in every sector. Prints the text size,
-// the writer's and the reader's time and rate, best of several runs.
+// the writer's and the reader's time and rate in memory, then the time of saving the map into a PWAD and
+// loading it back through the editor's own save and load; best of several runs. With a second argument
+// the PWAD is kept there (as MAP01), for other tools to read.
 #include "document/e_basis.h"
 #include "document/m_udmf.h"
+#include "document/m_loadsave.h"
 #include "document/main.h"
+#include "document/w_wad.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 static double Now()
 {
@@ -154,5 +159,47 @@ int main(int argc, char **argv)
     printf("read:  %.1f ms  %.0f MB/s (target at least 50 MB/s)\n", best_read * 1e3, mb / best_read);
     printf("read back: %d linedefs, %d sidedefs, %d vertices, %d sectors, %d things\n", NumLineDefs,
            NumSideDefs, NumVertices, NumSectors, NumThings);
+
+    // save and load through a PWAD on disk
+    std::string path = argc > 2 ? argv[2] : "/tmp/udmfbench-" + std::to_string((long)getpid()) + ".wad";
+    opt_udmftest = true;
+    double best_save = 1e9, best_load = 1e9;
+    for (int r = 0; r < runs; r++)
+    {
+        MakeGridLevel(want);
+        remove(path.c_str());
+        edit_wad = Wad_file::Open(path.c_str(), 'w');
+        if (!edit_wad)
+        {
+            fprintf(stderr, "cannot create %s\n", path.c_str());
+            return 1;
+        }
+        double t0 = Now();
+        bool ok = SaveLevel("MAP01");
+        double t = Now() - t0;
+        delete edit_wad;
+        edit_wad = nullptr;
+        if (!ok)
+        {
+            fprintf(stderr, "saving into %s failed\n", path.c_str());
+            return 1;
+        }
+        if (t < best_save)
+            best_save = t;
+
+        Wad_file *wad = Wad_file::Open(path.c_str(), 'r');
+        t0 = Now();
+        LoadLevel(wad, wad->LevelFind("MAP01"));
+        t = Now() - t0;
+        delete wad;
+        if (t < best_load)
+            best_load = t;
+    }
+    printf("save into PWAD: %.1f ms   load from PWAD: %.1f ms (%.0f MB/s)   load + save: %.1f ms\n",
+           best_save * 1e3, best_load * 1e3, mb / best_load, (best_save + best_load) * 1e3);
+    printf("loaded: %d linedefs, %d sidedefs, %d vertices, %d sectors, %d things\n", NumLineDefs, NumSideDefs,
+           NumVertices, NumSectors, NumThings);
+    if (argc <= 2)
+        remove(path.c_str());
     return 0;
 }

@@ -1,5 +1,6 @@
 // Fuzzes the text map reader: any bytes as a TEXTMAP lump, read into a fresh level and checked.
 #include "document/e_basis.h"
+#include "document/m_loadsave.h"
 #include "document/m_udmf.h"
 #include "document/main.h"
 
@@ -19,6 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     udmf_memory_t mem{data, size, 0};
     udmf_lexer_c lex((long long)size, UDMF_ReadMemory, &mem);
     UDMF_ReadFrom(lex);
+
+    // the loader's checks after reading, as for a TEXTMAP lump
+    for (int i = 0; i < NumSideDefs; i++)
+        ValidateSidedef(SideDefs[i], i);
+    for (int i = 0; i < NumLineDefs; i++)
+    {
+        ValidateLinedefVertices(LineDefs[i], i);
+        ValidateLinedefSides(LineDefs[i], i);
+    }
     BA_ClearAll();
     return 0;
 }

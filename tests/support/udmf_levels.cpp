@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 void ReadUdmfText(const std::string &text)
 {
@@ -90,7 +91,8 @@ std::string DescribeLevel()
     return s;
 }
 
-void MakeRandomUdmfLevel(unsigned seed, int things, int vertices, int linedefs, int sidedefs, int sectors)
+void MakeRandomUdmfLevel(unsigned seed, int things, int vertices, int linedefs, int sidedefs, int sectors,
+                         bool loadable)
 {
     BA_ClearAll();
     Level_format = MAPF_UDMF;
@@ -170,6 +172,24 @@ void MakeRandomUdmfLevel(unsigned seed, int things, int vertices, int linedefs, 
         for (int &a : l->args)
             a = sparse();
         LineDefs.push_back(l);
+    }
+
+    if (loadable)
+    {
+        // a copy of the chosen sidedef for every side, in linedef order
+        std::vector<SideDef *> pool = SideDefs;
+        SideDefs.clear();
+        for (LineDef *l : LineDefs)
+            for (int *side : {&l->right, &l->left})
+                if (*side >= 0)
+                {
+                    SideDefs.push_back(new SideDef(*pool[*side]));
+                    *side = (int)SideDefs.size() - 1;
+                }
+        for (SideDef *d : pool)
+            delete d;
+        if (!LineDefs.empty() && LineDefs[0]->start != vertices - 1)
+            LineDefs[0]->end = vertices - 1;
     }
 }
 

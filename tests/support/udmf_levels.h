@@ -19,8 +19,10 @@ std::string DescribeLevel();
 // Replaces the level by a random one of the given counts, with values the format keeps exactly:
 // coordinates of at most three decimals, thing options of bits 0 to 7, linedef flags of bits 0 to 10,
 // non-empty names of at most 8 upper-case characters, sides and references in range. Switches on the
-// game features whose flags the writer keeps.
-void MakeRandomUdmfLevel(unsigned seed, int things, int vertices, int linedefs, int sidedefs, int sectors);
+// game features whose flags the writer keeps. With loadable every sidedef belongs to one linedef side
+// and the last vertex is used, so that the loader's clean-up after reading changes nothing.
+void MakeRandomUdmfLevel(unsigned seed, int things, int vertices, int linedefs, int sidedefs, int sectors,
+                         bool loadable = false);
 
 // Sets LC_NUMERIC to a locale whose decimal separator is a comma: an installed one, else one made
 // with localedef into tmp; returns its name, or "" (the locale unchanged) when neither works.

@@ -1,0 +1,232 @@
+// Picture lumps. Every read is bounded by the lump: patch column offsets and posts past its end are
+// refused or cut, and JPEG data is handed to the decoder with an end marker so it cannot run off.
+#include "game/w_loadpic.h"
+
+#include "document/m_log.h"
+#include "document/w_wad.h"
+#include "game/im_img.h"
+#include "game/lib_tga.h"
+#include "game/m_palette.h"
+
+#include <FL/Fl_JPEG_Image.H>
+#include <FL/Fl_PNG_Image.H>
+
+#include <cstring>
+#include <vector>
+
+static inline int LE16(const uint8_t *p) { return (int16_t)(p[0] | (p[1] << 8)); }
+static inline int LEU16(const uint8_t *p) { return p[0] | (p[1] << 8); }
+static inline uint32_t LE32(const uint8_t *p)
+{
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+ImageFormat W_SniffImageBytes(const uint8_t *b, int length)
+{
+    if (length < 20)
+        return 0;
+
+    if (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G' && b[4] == 13 && b[5] == 10)
+        return 'p';
+    if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] >= 0xE0 &&
+        ((b[6] == 'J' && b[7] == 'F') || (b[6] == 'E' && b[7] == 'x')))
+        return 'j';
+    if (memcmp(b, "GIF8", 4) == 0 && (b[4] == '7' || b[4] == '8' || b[4] == '9') && b[5] == 'a')
+        return 'g';
+    if (memcmp(b, "DDS ", 4) == 0 && b[4] == 0x7C && b[5] == 0 && b[6] == 0)
+        return 's';
+
+    // The start of a known signature that went wrong later is no TGA, though it may still be a patch.
+    bool sig_start = (b[0] == 0x89 && b[1] == 'P') || (b[0] == 0xFF && b[1] == 0xD8) ||
+                     (b[0] == 'G' && b[1] == 'I') || (b[0] == 'D' && b[1] == 'D');
+    if (!sig_start)
+    {
+        int tw = LEU16(b + 12);
+        int th = LEU16(b + 14);
+        int bpp = b[16];
+        if (tw >= 1 && tw <= 2048 && th >= 1 && th <= 2048 && b[1] < 2 && (b[2] <= 3 || (b[2] >= 8 && b[2] <= 11)) &&
+            (bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32))
+            return 't';
+    }
+
+    int pw = LE16(b + 0);
+    int ph = LE16(b + 2);
+    int left = LE16(b + 4);
+    int top = LE16(b + 6);
+    if (pw >= 1 && pw <= 2048 && left >= -2048 && left <= 2048 && ph >= 1 && ph <= 512 && top >= -512 && top <= 512 &&
+        4 * pw < length)
+        return 'd';
+
+    return 0;
+}
+
+ImageFormat W_SniffImageFormat(Lump_c *lump)
+{
+    uint8_t head[20];
+    if (lump->Length() < 20 || !lump->Seek() || !lump->Read(head, 20))
+        return 0;
+    return W_SniffImageBytes(head, lump->Length());
+}
+
+bool W_DrawPatchData(Image16_c &img, const uint8_t *data, int length, const char *name, int x, int y, int *w, int *h)
+{
+    if (length < 8)
+    {
+        LogPrintf("WARNING: patch [%s] is too short\n", name);
+        return false;
+    }
+    int width = LE16(data);
+    int height = LE16(data + 2);
+    if (width < 1 || height < 1 || 8 + 4 * (int64_t)width > length)
+    {
+        LogPrintf("WARNING: bad patch header in [%s]\n", name);
+        return false;
+    }
+    if (w)
+        *w = width;
+    if (h)
+        *h = height;
+    if (!img.pixels)
+        img.set_size(width, height);
+
+    for (int c = 0; c < width; c++)
+    {
+        uint32_t offset = LE32(data + 8 + 4 * c);
+        if ((int32_t)offset < 0 || offset >= (uint32_t)length)
+        {
+            LogPrintf("WARNING: bad image offset 0x%08x in patch [%s]\n", offset, name);
+            return false;
+        }
+        int tx = x + c;
+        if (tx < 0 || tx >= img.width)
+            continue;
+
+        // Posts run until the 255 marker; one that would run past the lump is drawn only as far as the
+        // lump's bytes go, and the column ends there.
+        int pos = (int)offset;
+        while (pos < length && data[pos] != 255)
+        {
+            if (pos + 3 > length)
+                break;
+            int start = data[pos];
+            int count = data[pos + 1];
+            const uint8_t *src = data + pos + 3;
+            int avail = length - (pos + 3);
+            int n = count < avail ? count : avail;
+            for (int i = 0; i < n; i++)
+            {
+                int ty = y + start + i;
+                if (ty < 0)
+                    continue;
+                if (ty >= img.height)
+                    break;
+                uint8_t pix = src[i];
+                img.pixels[(size_t)ty * img.width + tx] = (pix == 255) ? pal_trans_sub : pix;
+            }
+            if (n < count)
+                break;
+            pos += count + 4;
+        }
+    }
+    return true;
+}
+
+bool W_DrawLumpPicture(Image16_c &img, Lump_c *lump, const char *name, int x, int y, int *w, int *h)
+{
+    ImageFormat fmt = W_SniffImageFormat(lump);
+    switch (fmt)
+    {
+    case 0:
+        LogPrintf("Unknown image format in '%s' lump\n", name);
+        return false;
+    case 'd': {
+        char *data = nullptr;
+        int length = W_LoadLumpData(lump, &data);
+        bool ok = W_DrawPatchData(img, (const uint8_t *)data, length, name, x, y, w, h);
+        W_FreeLumpData(&data);
+        return ok;
+    }
+    case 'j':
+        return PasteDecodedImage(img, W_DecodeJPEG(lump, name), x, y, w, h);
+    case 'p':
+        return PasteDecodedImage(img, W_DecodePNG(lump, name), x, y, w, h);
+    case 't':
+        return PasteDecodedImage(img, W_DecodeTGA(lump, name), x, y, w, h);
+    default:
+        LogPrintf("Unsupported image format in '%s' lump\n", name);
+        return false;
+    }
+}
+
+Image16_c *W_DecodePNGData(const uint8_t *data, int length, const char *name)
+{
+    Fl_PNG_Image png(nullptr, data, length);
+    if (png.w() < 1)
+    {
+        LogPrintf("Failed to decode PNG image in '%s' lump.\n", name);
+        return nullptr;
+    }
+    return IM_FromToolkitRGB(&png);
+}
+
+Image16_c *W_DecodeJPEGData(const uint8_t *data, int length, const char *name)
+{
+    // The toolkit's in-memory JPEG reader takes no length: a copy ending in an end-of-image marker
+    // (and some slack) stops a truncated picture from reading past its bytes.
+    std::vector<uint8_t> copy(data, data + length);
+    static const uint8_t tail[] = {0xFF, 0xD9, 0xFF, 0xD9, 0, 0, 0, 0};
+    copy.insert(copy.end(), tail, tail + sizeof(tail));
+    Fl_JPEG_Image jpg(nullptr, copy.data());
+    if (jpg.w() < 1)
+    {
+        LogPrintf("Failed to decode JPEG image in '%s' lump.\n", name);
+        return nullptr;
+    }
+    return IM_FromToolkitRGB(&jpg);
+}
+
+Image16_c *W_DecodeTGAData(const uint8_t *data, int length, const char *name)
+{
+    int w, h;
+    uint32_t *pixels = TGA_ReadPixels(data, length, &w, &h);
+    if (!pixels)
+    {
+        LogPrintf("Failed to decode TGA image in '%s' lump.\n", name);
+        return nullptr;
+    }
+    Image16_c *img = IM_FromRGBA32(pixels, w, h);
+    TGA_FreeImage(pixels);
+    return img;
+}
+
+typedef Image16_c *(*decode_func_t)(const uint8_t *, int, const char *);
+
+static Image16_c *DecodeLump(Lump_c *lump, const char *name, decode_func_t func)
+{
+    char *data = nullptr;
+    int length = W_LoadLumpData(lump, &data);
+    Image16_c *img = func((const uint8_t *)data, length, name);
+    W_FreeLumpData(&data);
+    return img;
+}
+
+Image16_c *W_DecodePNG(Lump_c *lump, const char *name) { return DecodeLump(lump, name, W_DecodePNGData); }
+
+Image16_c *W_DecodeJPEG(Lump_c *lump, const char *name) { return DecodeLump(lump, name, W_DecodeJPEGData); }
+
+Image16_c *W_DecodeTGA(Lump_c *lump, const char *name) { return DecodeLump(lump, name, W_DecodeTGAData); }
+
+bool PasteDecodedImage(Image16_c &img, Image16_c *decoded, int x, int y, int *w, int *h)
+{
+    if (!decoded)
+        return false;
+    if (w)
+        *w = decoded->width;
+    if (h)
+        *h = decoded->height;
+    if (!img.pixels)
+        img.set_size(decoded->width, decoded->height);
+    img.compose(decoded, x, y);
+    delete decoded;
+    return true;
+}

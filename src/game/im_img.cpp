@@ -200,7 +200,7 @@ Image16_c *IM_FromToolkitRGB(Fl_Image *img)
         return nullptr;
     const uint8_t *data = (const uint8_t *)img->data()[0];
     Image16_c *res = new Image16_c(w, h);
-    size_t stride = (size_t)d * (size_t)(w + img->ld());
+    size_t stride = img->ld() ? (size_t)img->ld() : (size_t)d * (size_t)w; // ld is bytes per row, 0 for packed
     for (int y = 0; y < h; y++)
     {
         const uint8_t *src = data + stride * y;

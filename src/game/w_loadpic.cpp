@@ -169,13 +169,22 @@ Image16_c *W_DecodePNGData(const uint8_t *data, int length, const char *name)
     return IM_FromToolkitRGB(&png);
 }
 
+// Bytes of end-of-image markers put after a JPEG's data. A marker segment cut short by the lump's end
+// declares at most 65535 bytes, which the decoder may skip or read; past that it meets a marker end.
+static const int JPEG_TAIL_BYTES = 65536 + 8192;
+
 Image16_c *W_DecodeJPEGData(const uint8_t *data, int length, const char *name)
 {
-    // The toolkit's in-memory JPEG reader takes no length: a copy ending in an end-of-image marker
-    // (and some slack) stops a truncated picture from reading past its bytes.
-    std::vector<uint8_t> copy(data, data + length);
-    static const uint8_t tail[] = {0xFF, 0xD9, 0xFF, 0xD9, 0, 0, 0, 0};
-    copy.insert(copy.end(), tail, tail + sizeof(tail));
+    // The toolkit's in-memory JPEG reader takes no length: it decodes a copy that ends in a long run of
+    // end-of-image markers, so a truncated or lying picture stops there instead of reading past its bytes.
+    std::vector<uint8_t> copy((size_t)length + JPEG_TAIL_BYTES);
+    if (length > 0)
+        memcpy(copy.data(), data, (size_t)length);
+    for (size_t i = (size_t)length; i + 1 < copy.size(); i += 2)
+    {
+        copy[i] = 0xFF;
+        copy[i + 1] = 0xD9;
+    }
     Fl_JPEG_Image jpg(nullptr, copy.data());
     if (jpg.w() < 1)
     {

@@ -188,3 +188,27 @@ TEST(Image16, FromRGBA32KeepsTopFiveBitsAndAlphaCut)
     EXPECT_EQ(img->pixels[1], IMG_TRANSPARENT);
     delete img;
 }
+
+TEST(Image16, SpecialMarkerTakesItsColoursFromEachNewPalette)
+{
+    // Palette one: white at 10, magenta at 20; palette two swaps them to 30 and 40.
+    std::vector<uint8_t> pal(768, 0);
+    auto put = [&](int i, int r, int g, int b) {
+        pal[i * 3] = (uint8_t)r;
+        pal[i * 3 + 1] = (uint8_t)g;
+        pal[i * 3 + 2] = (uint8_t)b;
+    };
+    put(10, 255, 255, 255);
+    put(20, 192, 0, 192);
+    ASSERT_TRUE(PAL_LoadPalette(pal.data(), (int)pal.size()));
+    std::set<int> first(IM_BuiltinSpecial()->pixels, IM_BuiltinSpecial()->pixels + 64 * 64);
+    EXPECT_EQ(first, (std::set<int>{10, 20}));
+
+    put(10, 0, 0, 0);
+    put(20, 0, 0, 0);
+    put(30, 255, 255, 255);
+    put(40, 192, 0, 192);
+    ASSERT_TRUE(PAL_LoadPalette(pal.data(), (int)pal.size()));
+    std::set<int> second(IM_BuiltinSpecial()->pixels, IM_BuiltinSpecial()->pixels + 64 * 64);
+    EXPECT_EQ(second, (std::set<int>{30, 40}));
+}

@@ -2,9 +2,10 @@
 // linedefs (or the count given as the first argument), a thing in every sector. Prints the text size,
 // the writer's and the reader's time and rate in memory, then the time of saving the map into a PWAD and
 // loading it back through the editor's own save and load; best of several runs. With a second argument
-// the PWAD is kept there (as MAP01), for other tools to read.
+// the PWAD is kept there (as MAP01), for other tools to read. Nodes are not built.
 #include "document/e_basis.h"
 #include "document/m_udmf.h"
+#include "document/m_config.h"
 #include "document/m_loadsave.h"
 #include "document/main.h"
 #include "document/w_wad.h"
@@ -163,6 +164,7 @@ int main(int argc, char **argv)
     // save and load through a PWAD on disk
     std::string path = argc > 2 ? argv[2] : "/tmp/udmfbench-" + std::to_string((long)getpid()) + ".wad";
     opt_udmftest = true;
+    bsp_on_save = false;
     double best_save = 1e9, best_load = 1e9;
     for (int r = 0; r < runs; r++)
     {

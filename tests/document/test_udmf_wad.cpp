@@ -1,6 +1,7 @@
 // Text maps in a WAD: saved and loaded through the editor's own save and load, with the reader going
 // through the lump in its window and the loader's checks repairing what does not fit.
 #include "document/e_basis.h"
+#include "document/m_config.h"
 #include "document/m_loadsave.h"
 #include "document/m_udmf.h"
 #include "document/main.h"
@@ -26,18 +27,21 @@ class UdmfWad : public testing::Test
         opt_quiet = true;
         opt_udmftest = true;
         saved_edit = edit_wad;
+        bsp = bsp_on_save;
+        bsp_on_save = false;
     }
     void TearDown() override
     {
         edit_wad = saved_edit;
         opt_quiet = quiet;
         opt_udmftest = udmftest;
+        bsp_on_save = bsp;
         Level_namespace.clear();
         M_ClearFeatures();
         BA_ClearAll();
     }
 
-    bool quiet = false, udmftest = false;
+    bool quiet = false, udmftest = false, bsp = false;
     Wad_file *saved_edit = nullptr;
     TempDir tmp;
 };

@@ -19,7 +19,8 @@
 
 #include <cstring>
 #include <string>
-#include <unordered_map>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 Wad_file *load_wad = nullptr;
@@ -68,9 +69,72 @@ static inline int CoordToInt(int v)
 //  Loading
 //------------------------------------------------------------------------
 
-// Pool offsets of the 8-byte names already seen in this load: the pool itself is searched linearly,
-// and a map names the same few hundred textures many thousand times.
-static std::unordered_map<uint64_t, int> load_names;
+// A small open-addressing table from an 8-byte name (or a pool offset) to a value: the name pool is
+// searched linearly, and a map names the same few hundred textures many thousand times.
+struct name_cache_t
+{
+    std::vector<uint64_t> keys;
+    std::vector<int64_t> vals; // INT64_MIN: empty slot
+    size_t used = 0;
+
+    void clear()
+    {
+        keys.assign(1024, 0);
+        vals.assign(1024, INT64_MIN);
+        used = 0;
+    }
+    size_t Slot(uint64_t key) const
+    {
+        size_t mask = keys.size() - 1;
+        size_t i = (size_t)((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        while (vals[i] != INT64_MIN && keys[i] != key)
+            i = (i + 1) & mask;
+        return i;
+    }
+    bool Find(uint64_t key, int64_t *val) const
+    {
+        size_t i = Slot(key);
+        if (vals[i] == INT64_MIN) return false;
+        *val = vals[i];
+        return true;
+    }
+    void Put(uint64_t key, int64_t val)
+    {
+        if ((used + 1) * 2 > keys.size())
+        {
+            std::vector<uint64_t> old_keys;
+            std::vector<int64_t> old_vals;
+            old_keys.swap(keys);
+            old_vals.swap(vals);
+            keys.assign(old_keys.size() * 2, 0);
+            vals.assign(old_keys.size() * 2, INT64_MIN);
+            used = 0;
+            for (size_t i = 0; i < old_keys.size(); i++)
+                if (old_vals[i] != INT64_MIN) Put(old_keys[i], old_vals[i]);
+        }
+        size_t i = Slot(key);
+        if (vals[i] == INT64_MIN) used++;
+        keys[i] = key;
+        vals[i] = val;
+    }
+};
+
+// Names to pool offsets, and pool offsets to stored names. Both stay valid for the whole run, since
+// the pool never forgets a name; they are dropped only when the pool itself was emptied.
+static name_cache_t load_names;
+static name_cache_t save_names;
+static int cached_pool_size = -1;
+
+static void CheckNameCaches()
+{
+    int pool_size = basis_strtab.NumBlocks() + basis_strtab.NumLongStrings();
+    if (pool_size < cached_pool_size || load_names.keys.empty())
+    {
+        load_names.clear();
+        save_names.clear();
+    }
+    cached_pool_size = pool_size;
+}
 
 // An 8-byte name field upper-cased (up to its first NUL) and interned; empty_as_dash gives "-" for a
 // field whose first byte is NUL.
@@ -87,11 +151,11 @@ static int LoadName(const uint8_t *field, bool empty_as_dash)
 
     uint64_t key;
     memcpy(&key, name, 8);
-    auto it = load_names.find(key);
-    if (it != load_names.end()) return it->second;
-    int offset = BA_InternStringLen(name, 8);
-    load_names[key] = offset;
-    return offset;
+    int64_t offset;
+    if (load_names.Find(key, &offset)) return (int)offset;
+    offset = BA_InternStringLen(name, 8);
+    load_names.Put(key, offset);
+    return (int)offset;
 }
 
 Lump_c *FindLevelLumpForLoad(const char *name)
@@ -103,16 +167,19 @@ Lump_c *FindLevelLumpForLoad(const char *name)
     return lump;
 }
 
-// The whole records of a level lump (a trailing partial record is ignored).
-static std::vector<uint8_t> LoadRecords(const char *name, int rec_size, const char *missing,
-                                        const char *read_error)
+// Lump bytes are read into one buffer that is kept from load to load.
+static std::vector<uint8_t> record_buf;
+
+// The whole records of a level lump (a trailing partial record is ignored); count receives their number.
+static const uint8_t *LoadRecords(const char *name, int rec_size, const char *missing, const char *read_error,
+                                  size_t *count)
 {
     Lump_c *lump = FindLevelLumpForLoad(name);
     if (!lump) FatalError("%s", missing);
-    int count = lump->Length() / rec_size;
-    std::vector<uint8_t> bytes((size_t)count * rec_size);
-    if (count > 0 && !lump->Read(bytes.data(), (int)bytes.size())) FatalError("%s", read_error);
-    return bytes;
+    *count = (size_t)(lump->Length() / rec_size);
+    record_buf.resize(*count * rec_size);
+    if (*count > 0 && !lump->Read(record_buf.data(), (int)record_buf.size())) FatalError("%s", read_error);
+    return record_buf.data();
 }
 
 // A raw lump of the level into a byte vector.
@@ -198,13 +265,13 @@ static void LoadThings()
 {
     bool hexen = Level_format == MAPF_Hexen;
     int size = hexen ? HEXEN_THING_SIZE : DOOM_THING_SIZE;
-    std::vector<uint8_t> raw = LoadRecords("THINGS", size, "No things lump!\n", "Error reading things.\n");
-    size_t count = raw.size() / size;
+    size_t count;
+    const uint8_t *raw = LoadRecords("THINGS", size, "No things lump!\n", "Error reading things.\n", &count);
     Things.reserve(count);
 
     for (size_t i = 0; i < count; i++)
     {
-        const uint8_t *p = raw.data() + i * size;
+        const uint8_t *p = raw + i * size;
         Thing *th = new Thing();
         if (hexen)
         {
@@ -233,13 +300,13 @@ static void LoadThings()
 
 static void LoadVertices()
 {
-    std::vector<uint8_t> raw =
-        LoadRecords("VERTEXES", VERTEX_SIZE, "No vertex lump!\n", "Error reading vertices.\n");
-    size_t count = raw.size() / VERTEX_SIZE;
+    size_t count;
+    const uint8_t *raw =
+        LoadRecords("VERTEXES", VERTEX_SIZE, "No vertex lump!\n", "Error reading vertices.\n", &count);
     Vertices.reserve(count);
     for (size_t i = 0; i < count; i++)
     {
-        const uint8_t *p = raw.data() + i * VERTEX_SIZE;
+        const uint8_t *p = raw + i * VERTEX_SIZE;
         Vertex *v = new Vertex();
         v->x = GetS16(p + 0) * 4096;
         v->y = GetS16(p + 2) * 4096;
@@ -249,13 +316,13 @@ static void LoadVertices()
 
 static void LoadSectors()
 {
-    std::vector<uint8_t> raw =
-        LoadRecords("SECTORS", SECTOR_SIZE, "No sector lump!\n", "Error reading sectors.\n");
-    size_t count = raw.size() / SECTOR_SIZE;
+    size_t count;
+    const uint8_t *raw =
+        LoadRecords("SECTORS", SECTOR_SIZE, "No sector lump!\n", "Error reading sectors.\n", &count);
     Sectors.reserve(count);
     for (size_t i = 0; i < count; i++)
     {
-        const uint8_t *p = raw.data() + i * SECTOR_SIZE;
+        const uint8_t *p = raw + i * SECTOR_SIZE;
         Sector *sec = new Sector();
         sec->floor_h = GetS16(p + 0);
         sec->ceil_h = GetS16(p + 2);
@@ -270,13 +337,13 @@ static void LoadSectors()
 
 static void LoadSideDefs()
 {
-    std::vector<uint8_t> raw =
-        LoadRecords("SIDEDEFS", SIDEDEF_SIZE, "No sidedefs lump!\n", "Error reading sidedefs.\n");
-    size_t count = raw.size() / SIDEDEF_SIZE;
+    size_t count;
+    const uint8_t *raw =
+        LoadRecords("SIDEDEFS", SIDEDEF_SIZE, "No sidedefs lump!\n", "Error reading sidedefs.\n", &count);
     SideDefs.reserve(count);
     for (size_t i = 0; i < count; i++)
     {
-        const uint8_t *p = raw.data() + i * SIDEDEF_SIZE;
+        const uint8_t *p = raw + i * SIDEDEF_SIZE;
         SideDef *sd = new SideDef();
         sd->x_offset = GetS16(p + 0);
         sd->y_offset = GetS16(p + 2);
@@ -293,13 +360,13 @@ static void LoadLineDefs()
 {
     bool hexen = Level_format == MAPF_Hexen;
     int size = hexen ? HEXEN_LINEDEF_SIZE : DOOM_LINEDEF_SIZE;
-    std::vector<uint8_t> raw =
-        LoadRecords("LINEDEFS", size, "No linedefs lump!\n", "Error reading linedefs.\n");
-    size_t count = raw.size() / size;
+    size_t count;
+    const uint8_t *raw =
+        LoadRecords("LINEDEFS", size, "No linedefs lump!\n", "Error reading linedefs.\n", &count);
     LineDefs.reserve(count);
     for (size_t i = 0; i < count; i++)
     {
-        const uint8_t *p = raw.data() + i * size;
+        const uint8_t *p = raw + i * size;
         LineDef *ld = new LineDef();
         ld->start = GetU16(p + 0);
         ld->end = GetU16(p + 2);
@@ -420,7 +487,7 @@ void LoadLevel(Wad_file *wad, int16_t lev_num)
     bad_vertex_refs = 0;
     bad_sidedef_refs = 0;
     bad_sector_refs = 0;
-    load_names.clear();
+    CheckNameCaches();
 
     LoadHeader();
 
@@ -437,7 +504,6 @@ void LoadLevel(Wad_file *wad, int16_t lev_num)
         LoadLineDefs();
         if (Level_format == MAPF_Hexen) LoadBehavior();
     }
-    load_names.clear();
 
     ShowLoadProblems();
     RemoveUnusedVerticesAtEnd();
@@ -466,10 +532,26 @@ void LoadLevelByName(Wad_file *wad, const char *name)
 //  Saving
 //------------------------------------------------------------------------
 
+// Records are built in one buffer that is kept from save to save; every byte of it is written.
+static std::vector<uint8_t> &SaveBuffer(size_t size)
+{
+    static std::vector<uint8_t> buf;
+    buf.resize(size);
+    return buf;
+}
+
 // The stored name of a pool offset: NUL-padded, cut at 8 characters; the empty name is 8 zero bytes.
 static void PutName(uint8_t *p, int offset)
 {
-    W_StoreString((char *)p, BA_GetString(offset), 8);
+    int64_t packed;
+    if (!save_names.Find((uint64_t)(int64_t)offset, &packed))
+    {
+        char name[8];
+        W_StoreString(name, BA_GetString(offset), 8);
+        memcpy(&packed, name, 8);
+        save_names.Put((uint64_t)(int64_t)offset, packed);
+    }
+    memcpy(p, &packed, 8);
 }
 
 // One level lump of the announced size, written in one piece.
@@ -490,7 +572,7 @@ static bool SaveThings()
 {
     bool hexen = Level_format == MAPF_Hexen;
     int size = hexen ? HEXEN_THING_SIZE : DOOM_THING_SIZE;
-    std::vector<uint8_t> raw((size_t)NumThings * size);
+    std::vector<uint8_t> &raw = SaveBuffer((size_t)NumThings * size);
     for (int i = 0; i < NumThings; i++)
     {
         const Thing *th = Things[i];
@@ -524,7 +606,7 @@ static bool SaveLineDefs()
 {
     bool hexen = Level_format == MAPF_Hexen;
     int size = hexen ? HEXEN_LINEDEF_SIZE : DOOM_LINEDEF_SIZE;
-    std::vector<uint8_t> raw((size_t)NumLineDefs * size);
+    std::vector<uint8_t> &raw = SaveBuffer((size_t)NumLineDefs * size);
     for (int i = 0; i < NumLineDefs; i++)
     {
         const LineDef *ld = LineDefs[i];
@@ -556,7 +638,7 @@ static bool SaveLineDefs()
 
 static bool SaveSideDefs()
 {
-    std::vector<uint8_t> raw((size_t)NumSideDefs * SIDEDEF_SIZE);
+    std::vector<uint8_t> &raw = SaveBuffer((size_t)NumSideDefs * SIDEDEF_SIZE);
     for (int i = 0; i < NumSideDefs; i++)
     {
         const SideDef *sd = SideDefs[i];
@@ -573,7 +655,7 @@ static bool SaveSideDefs()
 
 static bool SaveVertices()
 {
-    std::vector<uint8_t> raw((size_t)NumVertices * VERTEX_SIZE);
+    std::vector<uint8_t> &raw = SaveBuffer((size_t)NumVertices * VERTEX_SIZE);
     for (int i = 0; i < NumVertices; i++)
     {
         uint8_t *p = raw.data() + (size_t)i * VERTEX_SIZE;
@@ -585,7 +667,7 @@ static bool SaveVertices()
 
 static bool SaveSectors()
 {
-    std::vector<uint8_t> raw((size_t)NumSectors * SECTOR_SIZE);
+    std::vector<uint8_t> &raw = SaveBuffer((size_t)NumSectors * SECTOR_SIZE);
     for (int i = 0; i < NumSectors; i++)
     {
         const Sector *sec = Sectors[i];
@@ -651,6 +733,7 @@ bool SaveLevel(const char *name)
     Level_name = upper;
     StringFree(upper);
 
+    CheckNameCaches();
     edit_wad->BeginWrite();
 
     int16_t old_level = edit_wad->LevelFind(Level_name.c_str());

@@ -8,17 +8,39 @@
 
 #include <vector>
 
-// The linedefs using each sidedef, one entry per side, in ascending linedef order.
-static std::vector<std::vector<int>> SidedefUsers()
+// How many linedef sides use each sidedef.
+static std::vector<int> SidedefUseCounts()
 {
-    std::vector<std::vector<int>> users((size_t)NumSideDefs);
+    std::vector<int> counts((size_t)NumSideDefs, 0);
+    for (const LineDef *L : LineDefs)
+    {
+        if (is_sidedef(L->right)) counts[L->right]++;
+        if (is_sidedef(L->left)) counts[L->left]++;
+    }
+    return counts;
+}
+
+// The sidedefs used more than once, ascending, and for each of them the linedefs using it, one entry
+// per side, in ascending linedef order.
+static void FindSharedUsers(std::vector<int> &shared, std::vector<std::vector<int>> &users)
+{
+    std::vector<int> counts = SidedefUseCounts();
+    std::vector<int> slot((size_t)NumSideDefs, -1);
+    for (int sd = 0; sd < NumSideDefs; sd++)
+    {
+        if (counts[sd] < 2) continue;
+        slot[sd] = (int)shared.size();
+        shared.push_back(sd);
+    }
+    if (shared.empty()) return;
+
+    users.resize(shared.size());
     for (int n = 0; n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
-        if (is_sidedef(L->right)) users[L->right].push_back(n);
-        if (is_sidedef(L->left)) users[L->left].push_back(n);
+        if (is_sidedef(L->right) && slot[L->right] >= 0) users[slot[L->right]].push_back(n);
+        if (is_sidedef(L->left) && slot[L->left] >= 0) users[slot[L->left]].push_back(n);
     }
-    return users;
 }
 
 void SideDefs_FindShared(sel_set_c &sides, sel_set_c &lines)
@@ -26,12 +48,13 @@ void SideDefs_FindShared(sel_set_c &sides, sel_set_c &lines)
     sides.change_type(OBJ_SIDEDEFS);
     lines.change_type(OBJ_LINEDEFS);
 
-    std::vector<std::vector<int>> users = SidedefUsers();
-    for (int sd = 0; sd < NumSideDefs; sd++)
+    std::vector<int> shared;
+    std::vector<std::vector<int>> users;
+    FindSharedUsers(shared, users);
+    for (size_t i = 0; i < shared.size(); i++)
     {
-        if (users[sd].size() < 2) continue;
-        sides.set(sd);
-        for (int line : users[sd])
+        sides.set(shared[i]);
+        for (int line : users[i])
             lines.set(line);
     }
 }
@@ -46,17 +69,17 @@ int SideDef_Duplicate(int side)
 
 void SideDefs_Unpack(bool at_load)
 {
-    std::vector<std::vector<int>> users = SidedefUsers();
     std::vector<int> shared;
-    for (int sd = 0; sd < NumSideDefs; sd++)
-        if (users[sd].size() >= 2) shared.push_back(sd);
+    std::vector<std::vector<int>> users;
+    FindSharedUsers(shared, users);
     if (shared.empty()) return;
 
     BA_Begin();
 
-    for (int sd : shared)
+    for (size_t k = 0; k < shared.size(); k++)
     {
-        const std::vector<int> &list = users[sd];
+        int sd = shared[k];
+        const std::vector<int> &list = users[k];
         int owner = list[0];
         if (LineDefs[owner]->left == sd && LineDefs[owner]->right == sd)
             BA_ChangeLD(owner, LineDef::F_LEFT, SideDef_Duplicate(sd));

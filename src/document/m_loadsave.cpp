@@ -14,6 +14,8 @@
 #include "document/w_wad.h"
 #include "edit/e_checks_sectors.h"
 #include "edit/e_main.h"
+#include "edit/m_events.h"
+#include "document/m_select.h"
 #include "ui/ui_services.h"
 #include "view/view_services.h"
 
@@ -509,6 +511,7 @@ void LoadLevel(Wad_file *wad, int16_t lev_num)
     RemoveUnusedVerticesAtEnd();
     SideDefs_Unpack(true);
 
+    MapBounds_Recalc();
     SectorCache_Invalidate();
     level_modified = 0;
 }
@@ -519,6 +522,15 @@ void LoadLevelByName(Wad_file *wad, const char *name)
     if (lev_num < 0) FatalError("No such map: %s\n", name);
 
     LoadLevel(wad, lev_num);
+
+    EditAct_ClearAction();
+    LastSel_Forget();
+    if (edit.Selected)
+        edit.Selected->clear_all();
+    edit.highlight.clear();
+
+    MainWin_UpdateTotals();
+    MainWin_InvalidatePanelObj();
 
     char *upper = StringUpper(name);
     Level_name = upper;

@@ -576,3 +576,13 @@ TEST_F(MapTest, FullDiskSaveFailsCleanlyAndCanBeRepeated)
 
     EXPECT_EXIT(FullDiskChild(path, before), testing::ExitedWithCode(0), "");
 }
+
+TEST_F(MapTest, LoadByNameRefreshesNameAndStatus)
+{
+    Wad_file *w = OpenBytes(BuildWad(DoomMap("MAP01", SquareRoom())));
+    ASSERT_TRUE(w);
+    LoadLevelByName(w, "map01");
+    EXPECT_EQ(Level_name, "MAP01");
+    EXPECT_STREQ(StatusBar_Text(), "Loaded MAP01");
+    EXPECT_EQ(NumLineDefs, 4);
+}

@@ -1,0 +1,194 @@
+// The Freedoom IWADs through the picture caches: every texture of TEXTURE1/TEXTURE2, every flat and
+// every sprite decodes without a log line, and every thing type of the shipped definitions, under
+// each port, gets a picture.
+#include "document/m_log.h"
+#include "document/m_types.h"
+#include "document/main.h"
+#include "document/w_wad.h"
+#include "game/im_img.h"
+#include "game/m_features.h"
+#include "game/m_game.h"
+#include "game/m_palette.h"
+#include "game/w_loadpic.h"
+#include "game/w_texture.h"
+#include "support/def_files.h"
+#include "support/pic_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace
+{
+// The log lines written since the object was made, except the "Loading ..." progress lines.
+class Complaints
+{
+  public:
+    Complaints() : start_(LogKeptCount()) {}
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> out;
+        for (int i = start_; i < LogKeptCount(); i++)
+            if (strncmp(LogKeptLine(i), "Loading ", 8) != 0)
+                out.push_back(LogKeptLine(i));
+        return out;
+    }
+
+  private:
+    int start_;
+};
+
+struct tex_size_t
+{
+    int width, height;
+};
+
+// Names and sizes of a DOOM-layout TEXTURE lump, read straight from its bytes.
+void ReadTextureNames(Wad_file *w, const char *lump_name, bool skip_first, std::map<std::string, tex_size_t> *out)
+{
+    Lump_c *lump = w->FindLump(lump_name);
+    if (!lump)
+        return;
+    char *data = nullptr;
+    int length = W_LoadLumpData(lump, &data);
+    const uint8_t *d = (const uint8_t *)data;
+    auto le32 = [&](int at) { return (int)(d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | ((uint32_t)d[at + 3] << 24)); };
+    auto le16 = [&](int at) { return (int)(int16_t)(d[at] | (d[at + 1] << 8)); };
+    ASSERT_GE(length, 4);
+    int count = le32(0);
+    for (int i = skip_first ? 1 : 0; i < count; i++)
+    {
+        int o = le32(4 + 4 * i);
+        ASSERT_LE(o + 22, length);
+        (*out)[std::string((const char *)d + o, strnlen((const char *)d + o, 8))] = {le16(o + 12), le16(o + 14)};
+    }
+    W_FreeLumpData(&data);
+}
+
+void LoadDefinitions(const char *game, const char *port)
+{
+    Level_format = MAPF_Doom;
+    Level_namespace = "";
+    Game_name = game;
+    Port_name = port;
+    M_ResetDefinitions();
+    M_SetDefVariables();
+    M_ReadDefinition("games", game);
+    M_ReadDefinition("ports", port);
+}
+
+class FreedoomPictures : public testing::TestWithParam<const char *>
+{
+  protected:
+    void SetUp() override
+    {
+        opt_quiet = true;
+        install_dir = VARNEL_BINARY_DIR;
+    }
+    void TearDown() override
+    {
+        wads_.reset();
+        W_LoadFlats();
+        W_ReloadTextures();
+        W_FlushSprites();
+        M_ResetDefinitions();
+    }
+    TempInstall inst_; // an empty home, so only the shipped files are seen
+    std::unique_ptr<TestWads> wads_ = std::make_unique<TestWads>();
+};
+} // namespace
+
+TEST_P(FreedoomPictures, EveryTextureFlatAndSpriteDecodesQuietly)
+{
+    std::string path = FreedoomPath((std::string(GetParam()) + ".wad").c_str());
+    if (path.empty())
+        GTEST_SKIP() << GetParam() << ".wad is not installed";
+    Wad_file *w = wads_->AddFile(path);
+    ASSERT_NE(w, nullptr);
+    PAL_ReadPlaypalLump();
+
+    Complaints complaints;
+    W_LoadFlats();
+    W_ReloadTextures();
+
+    std::map<std::string, tex_size_t> defined;
+    ReadTextureNames(w, "TEXTURE1", true, &defined);
+    ReadTextureNames(w, "TEXTURE2", false, &defined);
+    ASSERT_GT(defined.size(), 100u);
+    EXPECT_EQ(texture_cache.size(), defined.size());
+    for (const auto &d : defined)
+    {
+        Image16_c *img = W_GetTexture(d.first.c_str());
+        ASSERT_NE(img, nullptr) << d.first;
+        EXPECT_EQ(img->width, d.second.width) << d.first;
+        EXPECT_EQ(img->height, d.second.height) << d.first;
+        bool visible = false;
+        for (int i = 0; i < img->width * img->height && !visible; i++)
+            visible = img->pixels[i] != IMG_TRANSPARENT;
+        EXPECT_TRUE(visible) << d.first << " drew no patch";
+    }
+
+    std::set<std::string> flat_names;
+    for (int16_t k : w->Flats())
+        flat_names.insert(w->GetLump(k)->Name());
+    ASSERT_GT(flat_names.size(), 50u);
+    EXPECT_EQ(flat_cache.size(), flat_names.size());
+
+    ASSERT_GT(w->Sprites().size(), 500u);
+    for (int16_t k : w->Sprites())
+    {
+        Lump_c *lump = w->GetLump(k);
+        Image16_c img;
+        EXPECT_TRUE(W_DrawLumpPicture(img, lump, lump->Name(), 0, 0, nullptr, nullptr)) << lump->Name();
+        EXPECT_GT(img.width, 0) << lump->Name();
+    }
+
+    for (const std::string &line : complaints.Lines())
+        ADD_FAILURE() << "logged: " << line;
+}
+
+TEST_P(FreedoomPictures, EveryDefinedThingTypeGetsAPictureUnderEachPort)
+{
+    std::string path = FreedoomPath((std::string(GetParam()) + ".wad").c_str());
+    if (path.empty())
+        GTEST_SKIP() << GetParam() << ".wad is not installed";
+    ASSERT_NE(wads_->AddFile(path), nullptr);
+    PAL_ReadPlaypalLump();
+
+    // The ZDoom definitions give DOOM-based games the stealth forms of DOOM II's monsters too, whose
+    // sprites a DOOM (Phase 1) IWAD does not have: those alone may go without a picture there.
+    const std::set<int> doom2_stealth = {9050, 9051, 9054, 9056, 9058, 9059};
+    bool phase1 = strcmp(GetParam(), "freedoom1") == 0;
+
+    for (const char *port : {"vanilla", "boom", "mbf", "zdoom"})
+    {
+        LoadDefinitions(GetParam(), port);
+        W_FlushSprites();
+        ASSERT_GT(thing_type_table.size(), 80u) << port;
+        bool excused = phase1 && strcmp(port, "zdoom") == 0;
+        int missing = 0;
+        for (const auto &t : thing_type_table)
+        {
+            if (W_GetSprite(t.first))
+                continue;
+            missing++;
+            if (!(excused && doom2_stealth.count(t.first)))
+                ADD_FAILURE() << "thing " << t.first << " sprite " << t.second->sprite << " under " << port;
+        }
+        if (missing == 0)
+            continue;
+        EXPECT_EQ(missing, excused ? (int)doom2_stealth.size() : 0) << port;
+    }
+    // Every lookup above that failed was logged; those that succeeded logged nothing.
+    W_FlushSprites();
+    LoadDefinitions(GetParam(), "mbf");
+    Complaints complaints;
+    for (const auto &t : thing_type_table)
+        W_GetSprite(t.first);
+    for (const std::string &line : complaints.Lines())
+        ADD_FAILURE() << "logged: " << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(IWADs, FreedoomPictures, testing::Values("freedoom1", "freedoom2"));

@@ -463,7 +463,8 @@ Lump_c *W_FindSpriteByName(const char *sprite)
     if (!lump && has_alt && len <= 6)
     {
         char d1[16];
-        snprintf(d1, sizeof(d1), "%sD1", alt);
+        memcpy(d1, alt, len);
+        memcpy(d1 + len, "D1", 3);
         lump = W_FindSpriteLump(d1);
     }
     if (lump || !feature_set.lax_sprites)

@@ -1,6 +1,7 @@
 // Fuzzes the text map reader: any bytes as a TEXTMAP lump, read into a fresh level and checked.
 #include "document/e_basis.h"
 #include "document/m_loadsave.h"
+#include "document/m_log.h"
 #include "document/m_udmf.h"
 #include "document/main.h"
 
@@ -11,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool init = [] {
         opt_quiet = true;
+        // log lines go to the (headless) log viewer instead of piling up for a viewer that never opens
+        LogOpenWindow();
         return true;
     }();
     (void)init;
@@ -30,5 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ValidateLinedefSides(LineDefs[i], i);
     }
     BA_ClearAll();
+    // the pool lives for the whole run in the editor; here it would only grow with every input's names
+    basis_strtab.clear();
     return 0;
 }

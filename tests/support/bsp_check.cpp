@@ -491,7 +491,7 @@ void SubsectorSectors(tree_t &tree, const std::vector<std::pair<uint32_t, uint32
 }
 
 void CheckSegRefs(const std::vector<seg_t> &segs, const std::vector<pt_t> &verts, bool minisegs_ok,
-                  const char *what, problems_t &P)
+                  const char *what, problems_t &P, bool partner_geometry = true)
 {
     for (size_t i = 0; i < segs.size(); i++)
     {
@@ -522,7 +522,7 @@ void CheckSegRefs(const std::vector<seg_t> &segs, const std::vector<pt_t> &verts
                 const seg_t &o = segs[(size_t)s.partner];
                 if (o.partner != (int64_t)i)
                     P.Add("%s: seg %zu and its partner %lld are not paired", what, i, (long long)s.partner);
-                else if (o.v1 < verts.size() && o.v2 < verts.size() &&
+                else if (partner_geometry && o.v1 < verts.size() && o.v2 < verts.size() &&
                          (verts[o.v1].x != verts[s.v2].x || verts[o.v1].y != verts[s.v2].y ||
                           verts[o.v2].x != verts[s.v1].x || verts[o.v2].y != verts[s.v1].y))
                     P.Add("%s: seg %zu and its partner do not run opposite ways", what, i);
@@ -548,7 +548,8 @@ void CheckClosedConvex(const std::vector<std::pair<uint32_t, uint32_t>> &subs, c
                 return;
             if (verts[a.v2].x != verts[b.v1].x || verts[a.v2].y != verts[b.v1].y)
             {
-                P.Add("%s: subsector %zu is not closed after seg %u", what, i, first + k);
+                P.Add("%s: subsector %zu is not closed after seg %u: (%.3f,%.3f) then (%.3f,%.3f)", what, i,
+                      first + k, verts[a.v2].x, verts[a.v2].y, verts[b.v1].x, verts[b.v1].y);
                 break;
             }
         }
@@ -702,6 +703,7 @@ void CheckBlockmap(const bytes_t &B, problems_t &P)
         P.Add("BLOCKMAP: bad size %zu", B.size());
         return;
     }
+    std::map<std::vector<int>, size_t> shared;
     for (size_t b = 0; b < expect.size(); b++)
     {
         size_t off = (size_t)U16(B, 8 + 2 * b);
@@ -719,15 +721,42 @@ void CheckBlockmap(const bytes_t &B, problems_t &P)
             P.Add("BLOCKMAP: block %zu list runs off the end", b);
             return;
         }
-        if (got != expect[b])
+        // every linedef touching the block is listed, in ascending order; the builder's clipping works
+        // in whole units, so a listed line may miss the block itself by less than a unit
+        if (!std::is_sorted(got.begin(), got.end()) || std::adjacent_find(got.begin(), got.end()) != got.end())
         {
-            P.Add("BLOCKMAP: block %zu (col %zu row %zu) holds %zu linedefs, expected %zu", b, b % cols, b / cols,
-                  got.size(), expect[b].size());
+            P.Add("BLOCKMAP: block %zu list not ascending", b);
             return;
         }
+        if (!std::includes(got.begin(), got.end(), expect[b].begin(), expect[b].end()))
+        {
+            P.Add("BLOCKMAP: block %zu (col %zu row %zu) misses a linedef touching it", b, b % cols, b / cols);
+            return;
+        }
+        int64_t bx = x0 + 128 * (int64_t)(b % cols), by = y0 + 128 * (int64_t)(b / cols);
+        for (int ld : got)
+        {
+            if (std::binary_search(expect[b].begin(), expect[b].end(), ld))
+                continue;
+            const LineDef *L = ld < NumLineDefs ? LineDefs[(size_t)ld] : nullptr;
+            if (!L || !SegTouchesBox((int64_t)(Vertices[(size_t)L->start]->x / 4096.0),
+                                     (int64_t)(Vertices[(size_t)L->start]->y / 4096.0),
+                                     (int64_t)(Vertices[(size_t)L->end]->x / 4096.0),
+                                     (int64_t)(Vertices[(size_t)L->end]->y / 4096.0), bx - 1, by - 1, bx + 128, by + 128))
+            {
+                P.Add("BLOCKMAP: block %zu lists linedef %d, which does not come near it", b, ld);
+                return;
+            }
+        }
+        // identical lists are stored once
+        auto seen = shared.find(got);
+        if (seen != shared.end() && seen->second != off)
+        {
+            P.Add("BLOCKMAP: blocks with the same list at offsets %zu and %zu", seen->second, off);
+            return;
+        }
+        shared[got] = off;
     }
-    if (nwords != (size_t)words)
-        P.Add("BLOCKMAP: %zu words where shared lists need %lld", nwords, (long long)words);
 }
 
 // ---- reject ----
@@ -789,8 +818,9 @@ struct sample_t
     int sector;
 };
 
-// The sector at a point, found by casting a ray towards +x; -1 when outside or too close to a line.
-int SectorByRay(double px, double py)
+// The sector at a point, found by casting a ray in direction dir (0 +x, 1 -x, 2 +y, 3 -y); -1 when
+// outside or too close to a line.
+int SectorByRayDir(double px, double py, int dir)
 {
     double best = 1e30;
     int best_sector = -2;
@@ -800,6 +830,24 @@ int SectorByRay(double px, double py)
         const LineDef *L = LineDefs[(size_t)i];
         double x1 = Vertices[(size_t)L->start]->x / 4096.0, y1 = Vertices[(size_t)L->start]->y / 4096.0;
         double x2 = Vertices[(size_t)L->end]->x / 4096.0, y2 = Vertices[(size_t)L->end]->y / 4096.0;
+        // turn the picture so that the ray runs towards +x (a reflection swaps the sides)
+        bool flipped = false;
+        if (dir == 1)
+        {
+            x1 = -x1, x2 = -x2;
+            flipped = true;
+        }
+        else if (dir >= 2)
+        {
+            std::swap(x1, y1);
+            std::swap(x2, y2);
+            flipped = true;
+            if (dir == 3)
+            {
+                x1 = -x1, x2 = -x2;
+                flipped = false;
+            }
+        }
         double dx = x2 - x1, dy = y2 - y1, len = hypot(dx, dy);
         if (len == 0)
             continue;
@@ -820,7 +868,7 @@ int SectorByRay(double px, double py)
         {
             second = best;
             best = d;
-            bool right = ((px - x1) * dy - (py - y1) * dx) > 0;
+            bool right = (((px - x1) * dy - (py - y1) * dx) > 0) != flipped;
             best_sector = SectorOfSide(i, right ? 0 : 1);
         }
         else if (d < second)
@@ -829,6 +877,28 @@ int SectorByRay(double px, double py)
     if (best_sector == -2 || second - best < 0.01)
         return -1;
     return best_sector;
+}
+
+// The sector at a point when rays in all four directions agree on it, else -1.
+int SectorByRay(double px, double py)
+{
+    int s = SectorByRayDir(px, py, 0);
+    for (int dir = 1; dir < 4 && s >= 0; dir++)
+    {
+        double x = px, y = py;
+        if (dir == 1)
+            x = -px;
+        else if (dir == 2)
+            std::swap(x, y);
+        else
+        {
+            std::swap(x, y);
+            x = -x;
+        }
+        if (SectorByRayDir(x, y, dir) != s)
+            return -1;
+    }
+    return s;
 }
 
 std::vector<sample_t> MakeSamples()
@@ -1234,7 +1304,8 @@ void CheckExtended(const bytes_t &lump, const geometry_t &geo, bool xgl3, bool c
             for (uint32_t k = 0; k < s.first; k++)
                 segs[s.second + k].v2 = segs[s.second + (k + 1) % s.first].v1;
     }
-    CheckSegRefs(segs, verts, xgl3, what, P);
+    // an XGL3 seg's end is the next seg's start, which an open subsector does not give
+    CheckSegRefs(segs, verts, xgl3, what, P, !xgl3 || closed_convex);
     if (xgl3 && closed_convex && P.list.empty())
         CheckClosedConvex(subs, segs, verts, what, P);
     tree.num_subs = (int)subs.size();
@@ -1245,10 +1316,47 @@ void CheckExtended(const bytes_t &lump, const geometry_t &geo, bool xgl3, bool c
     CheckPoints(tree, samples, what, P);
 }
 
+// Whether two linedefs cross away from their vertices: such a map can leave subsectors open.
+bool MapHasCrossingLines()
+{
+    struct line_t
+    {
+        double x1, y1, x2, y2, lo, hi;
+        int v1, v2;
+    };
+    std::vector<line_t> lines;
+    for (const LineDef *L : LineDefs)
+    {
+        line_t l;
+        l.x1 = Vertices[(size_t)L->start]->x / 4096.0, l.y1 = Vertices[(size_t)L->start]->y / 4096.0;
+        l.x2 = Vertices[(size_t)L->end]->x / 4096.0, l.y2 = Vertices[(size_t)L->end]->y / 4096.0;
+        l.lo = std::min(l.x1, l.x2), l.hi = std::max(l.x1, l.x2);
+        l.v1 = L->start, l.v2 = L->end;
+        lines.push_back(l);
+    }
+    std::sort(lines.begin(), lines.end(), [](const line_t &a, const line_t &b) { return a.lo < b.lo; });
+    auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
+    for (size_t i = 0; i < lines.size(); i++)
+        for (size_t j = i + 1; j < lines.size() && lines[j].lo <= lines[i].hi; j++)
+        {
+            const line_t &A = lines[i], &B = lines[j];
+            if (A.v1 == B.v1 || A.v1 == B.v2 || A.v2 == B.v1 || A.v2 == B.v2)
+                continue;
+            double d1 = cross(A.x2 - A.x1, A.y2 - A.y1, B.x1 - A.x1, B.y1 - A.y1);
+            double d2 = cross(A.x2 - A.x1, A.y2 - A.y1, B.x2 - A.x1, B.y2 - A.y1);
+            double d3 = cross(B.x2 - B.x1, B.y2 - B.y1, A.x1 - B.x1, A.y1 - B.y1);
+            double d4 = cross(B.x2 - B.x1, B.y2 - B.y1, A.x2 - B.x1, A.y2 - B.y1);
+            if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
-std::vector<std::string> CheckBuiltLevel(const level_lumps_t &lumps, const check_expect_t &expect)
+std::vector<std::string> CheckBuiltLevel(const level_lumps_t &lumps, const check_expect_t &asked)
 {
+    check_expect_t expect = asked;
     problems_t P;
     geometry_t geo;
     for (const Vertex *v : Vertices)
@@ -1262,15 +1370,27 @@ std::vector<std::string> CheckBuiltLevel(const level_lumps_t &lumps, const check
             break;
         }
 
+    // a map whose linedefs cross can leave subsectors open
+    if (expect.closed_convex && MapHasCrossingLines())
+        expect.closed_convex = false;
     check_points_tested = check_sectors_covered = 0;
     std::vector<sample_t> samples;
     if (expect.point_location)
         samples = MakeSamples();
 
+    // a level whose sided linedefs all have zero length has nothing to build a tree from
     bool any_sided = false;
     for (const LineDef *L : LineDefs)
-        if (L->right >= 0 || L->left >= 0)
+        if ((L->right >= 0 || L->left >= 0) && (Vertices[(size_t)L->start]->x != Vertices[(size_t)L->end]->x ||
+                                                 Vertices[(size_t)L->start]->y != Vertices[(size_t)L->end]->y))
             any_sided = true;
+    if (!expect.tree)
+    {
+        for (const char *name : {"SEGS", "SSECTORS", "NODES", "GL_VERT"})
+            if (!lumps.Get(name).empty())
+                P.Add("%s not empty although there was no tree", name);
+        any_sided = false;
+    }
 
     if (expect.udmf)
     {

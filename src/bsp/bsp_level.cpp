@@ -241,6 +241,9 @@ void FindOverlappingLines()
         return A->x == B->x && A->y == B->y;
     };
 
+    // Sorted by low end, then high end, then number: the linedefs joining the same two points are then
+    // neighbours, and of each such group all but the lowest-numbered one are marked. (Scanning every pair
+    // with the same low end would mark the same ones, but takes quadratic time on a pile of lines.)
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         const Vertex *A = Vertices[(size_t)lo[(size_t)a]];
         const Vertex *B = Vertices[(size_t)lo[(size_t)b]];
@@ -248,20 +251,20 @@ void FindOverlappingLines()
             return A->x < B->x;
         if (A->y != B->y)
             return A->y < B->y;
+        const Vertex *C = Vertices[(size_t)hi[(size_t)a]];
+        const Vertex *D = Vertices[(size_t)hi[(size_t)b]];
+        if (C->x != D->x)
+            return C->x < D->x;
+        if (C->y != D->y)
+            return C->y < D->y;
         return a < b;
     });
 
-    for (int i = 0; i < n; i++)
+    for (int i = 1; i < n; i++)
     {
-        int li = order[(size_t)i];
-        for (int j = i + 1; j < n; j++)
-        {
-            int lj = order[(size_t)j];
-            if (!same(lo[(size_t)li], lo[(size_t)lj]))
-                break;
-            if (same(hi[(size_t)li], hi[(size_t)lj]))
-                LineDefs[(size_t)lj]->flags |= BSP_LF_OVERLAP;
-        }
+        int prev = order[(size_t)i - 1], cur = order[(size_t)i];
+        if (same(lo[(size_t)prev], lo[(size_t)cur]) && same(hi[(size_t)prev], hi[(size_t)cur]))
+            LineDefs[(size_t)cur]->flags |= BSP_LF_OVERLAP;
     }
 }
 

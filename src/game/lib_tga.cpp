@@ -8,7 +8,7 @@
 #include <cstring>
 
 // Larger pictures than this are refused rather than allocated.
-static const int64_t TGA_MAX_PIXELS = 16384LL * 16384LL;
+static const int64_t TGA_MAX_PIXELS = 4096LL * 4096LL;
 
 namespace
 {

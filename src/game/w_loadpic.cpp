@@ -158,8 +158,26 @@ bool W_DrawLumpPicture(Image16_c &img, Lump_c *lump, const char *name, int x, in
     }
 }
 
+// The toolkit allocates a decoded picture whole, so a lump that claims a huge size is refused before
+// decoding: a hostile resource WAD must not make the editor ask for gigabytes.
+static bool DecodedSizeAllowed(int64_t width, int64_t height, const char *name)
+{
+    if (width <= PICTURE_MAX_PIXELS && height <= PICTURE_MAX_PIXELS && width * height <= PICTURE_MAX_PIXELS)
+        return true;
+    LogPrintf("WARNING: picture in '%s' lump is too large (%lldx%lld)\n", name, (long long)width,
+              (long long)height);
+    return false;
+}
+
+static inline int BE16(const uint8_t *p) { return (p[0] << 8) | p[1]; }
+static inline int64_t BE32(const uint8_t *p) { return ((int64_t)BE16(p) << 16) | BE16(p + 2); }
+
 Image16_c *W_DecodePNGData(const uint8_t *data, int length, const char *name)
 {
+    // The header chunk comes first: width and height follow the signature, its length and its type.
+    if (length >= 24 && memcmp(data + 12, "IHDR", 4) == 0 &&
+        !DecodedSizeAllowed(BE32(data + 16), BE32(data + 20), name))
+        return nullptr;
     Fl_PNG_Image png(nullptr, data, length);
     if (png.w() < 1)
     {
@@ -169,12 +187,52 @@ Image16_c *W_DecodePNGData(const uint8_t *data, int length, const char *name)
     return IM_FromToolkitRGB(&png);
 }
 
+// Width and height from the first frame header of a JPEG, walking its marker segments within the
+// data; false when none is found before the scan data (the decoder then refuses the file itself).
+static bool JpegFrameSize(const uint8_t *data, int length, int *width, int *height)
+{
+    int pos = 2;
+    while (pos + 4 <= length)
+    {
+        if (data[pos] != 0xFF)
+            return false;
+        int marker = data[pos + 1];
+        if (marker == 0xFF)
+        {
+            pos++; // fill byte
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+        {
+            pos += 2; // markers without a segment
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            return false;
+        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame)
+        {
+            if (pos + 9 > length)
+                return false;
+            *height = BE16(data + pos + 5);
+            *width = BE16(data + pos + 7);
+            return true;
+        }
+        pos += 2 + BE16(data + pos + 2);
+    }
+    return false;
+}
+
 // Bytes of end-of-image markers put after a JPEG's data. A marker segment cut short by the lump's end
 // declares at most 65535 bytes, which the decoder may skip or read; past that it meets a marker end.
 static const int JPEG_TAIL_BYTES = 65536 + 8192;
 
 Image16_c *W_DecodeJPEGData(const uint8_t *data, int length, const char *name)
 {
+    int frame_w, frame_h;
+    if (JpegFrameSize(data, length, &frame_w, &frame_h) && !DecodedSizeAllowed(frame_w, frame_h, name))
+        return nullptr;
+
     // The toolkit's in-memory JPEG reader takes no length: it decodes a copy that ends in a long run of
     // end-of-image markers, so a truncated or lying picture stops there instead of reading past its bytes.
     std::vector<uint8_t> copy((size_t)length + JPEG_TAIL_BYTES);

@@ -8,6 +8,9 @@
 class Image16_c;
 class Lump_c;
 
+// The most pixels a PNG or JPEG picture may have; larger ones are refused before decoding.
+const int64_t PICTURE_MAX_PIXELS = 4096 * 4096;
+
 // 'p' PNG, 'j' JPEG, 'g' GIF, 's' DDS, 't' TGA, 'd' DOOM patch, 0 unknown.
 typedef char ImageFormat;
 

@@ -214,6 +214,28 @@ TEST(PictureDecoding, JpegColoursAndBrokenFiles)
     EXPECT_TRUE(log.Has("Failed to decode JPEG image in 'LONGSEG' lump."));
 }
 
+TEST(PictureDecoding, HugeClaimedSizesAreRefusedBeforeDecoding)
+{
+    // A 1 x 1 PNG whose header says 5000 x 5000, and the JPEG with a frame of 5000 x 5000.
+    std::string png = BuildPNG(1, 1, {1, 2, 3, 255});
+    png.replace(16, 8, std::string("\0\0\x13\x88\0\0\x13\x88", 8));
+    std::string jpg = SmallJPEG();
+    size_t sof = jpg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    jpg.replace(sof + 5, 4, "\x13\x88\x13\x88");
+    std::string wide = SmallJPEG();
+    wide.replace(sof + 7, 2, "\x10\x00"); // 4096 x 8 is allowed
+
+    LogWatch log;
+    std::vector<uint8_t> p = Exact(png), j = Exact(jpg), k = Exact(wide);
+    EXPECT_EQ(W_DecodePNGData(p.data(), (int)p.size(), "BIGPNG"), nullptr);
+    EXPECT_EQ(W_DecodeJPEGData(j.data(), (int)j.size(), "BIGJPG"), nullptr);
+    EXPECT_TRUE(log.Has("WARNING: picture in 'BIGPNG' lump is too large (5000x5000)"));
+    EXPECT_TRUE(log.Has("WARNING: picture in 'BIGJPG' lump is too large (5000x5000)"));
+    delete W_DecodeJPEGData(k.data(), (int)k.size(), "WIDEJPG");
+    EXPECT_FALSE(log.Has("'WIDEJPG' lump is too large"));
+}
+
 TEST(PictureLumps, EachFormatThroughItsLump)
 {
     pal_trans_sub = 7;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -61,6 +62,67 @@ TEST_F(ShippedContent, EveryGameHasPlayerStartsAndMonstersInTheGroupsTheChecksRe
         EXPECT_GT(M_ThingTypeInfo(c.monster)->radius, 0) << c.game;
         EXPECT_STRNE(game_misc.sky_flat, "") << c.game;
     }
+}
+
+// A thing line that lost a column shifts the rest: the sprite lands in the radius (0), the
+// description in the sprite, or a number in the scale.  Every shipped thing must read whole.
+TEST_F(ShippedContent, EveryThingLineReadsWithAllItsColumns)
+{
+    const char *games[] = {"doom2", "heretic", "hexen", "strife"};
+    for (const char *game : games)
+    {
+        Load(game, "vanilla", strcmp(game, "hexen") == 0 ? MAPF_Hexen : MAPF_Doom);
+        EXPECT_GT(thing_type_table.size(), 90u) << game;
+        for (const auto &entry : thing_type_table)
+        {
+            const thing_type_c *info = entry.second;
+            SCOPED_TRACE(std::string(game) + " thing " + std::to_string(entry.first));
+            EXPECT_GT(info->radius, 0);
+            EXPECT_FLOAT_EQ(info->scale, 1.0f);
+            const size_t len = strlen(info->sprite);
+            EXPECT_TRUE(len >= 4 && len <= 5) << info->sprite;
+            for (size_t i = 0; i < len; i++)
+                EXPECT_TRUE(isupper((unsigned char)info->sprite[i]) || isdigit((unsigned char)info->sprite[i]))
+                    << info->sprite;
+        }
+    }
+}
+
+TEST_F(ShippedContent, StartsAndPolyobjectSpotsOfHexenAndStrife)
+{
+    // Hexen: eight player starts carry the arrival position of Teleport_NewMap in their first
+    // argument; the polyobject spots are special things that may sit outside the map.
+    Load("hexen", "vanilla", MAPF_Hexen);
+    for (int type : {1, 2, 3, 4, 9100, 9101, 9102, 9103})
+    {
+        EXPECT_EQ(M_ThingTypeInfo(type)->group, 'p') << type;
+        EXPECT_STREQ(M_ThingTypeInfo(type)->args[0], "position") << type;
+    }
+    EXPECT_EQ(M_ThingTypeInfo(11)->group, 'p');
+    for (int type : {3000, 3001, 3002})
+    {
+        EXPECT_EQ(M_ThingTypeInfo(type)->group, 'x') << type;
+        EXPECT_TRUE(M_ThingTypeInfo(type)->flags & TF_VOID_OK) << type;
+        EXPECT_NE(strstr(M_ThingTypeInfo(type)->desc, "Polyobject"), nullptr) << type;
+    }
+
+    // Strife: eight player starts and ten arrival spots that the exits name by their tag.
+    Load("strife", "vanilla", MAPF_Doom);
+    for (int type = 1; type <= 8; type++)
+        EXPECT_EQ(M_ThingTypeInfo(type)->group, 'p') << type;
+    for (int type = 118; type <= 127; type++)
+        EXPECT_EQ(M_ThingTypeInfo(type)->group, 'p') << type;
+    EXPECT_EQ(M_ThingTypeInfo(9)->group, 'm'); // a rebel, where DOOM has a former sergeant
+    EXPECT_EQ(M_ThingTypeInfo(13)->group, 'k');
+    EXPECT_NE(strstr(M_LineTypeInfo(182)->desc, "glass"), nullptr);
+    EXPECT_NE(strstr(M_LineTypeInfo(52)->desc, "tag"), nullptr);
+    EXPECT_EQ(M_TextureGroupOf("SKYMNT01"), 'u');
+    EXPECT_EQ(M_FlatGroupOf("F_SKY001"), 'u');
+
+    // Heretic keeps DOOM's keyed doors but its third key is green.
+    Load("heretic", "vanilla", MAPF_Doom);
+    EXPECT_NE(strstr(M_LineTypeInfo(28)->desc, "green"), nullptr);
+    EXPECT_NE(strstr(M_LineTypeInfo(26)->desc, "blue"), nullptr);
 }
 
 TEST_F(ShippedContent, EachPortSwitchesOnItsOwnFeatures)

@@ -437,3 +437,23 @@ TEST_F(Caches, SpritesByThingTypeWithPlayerColoursAndBuiltins)
     W_FlushSprites();
     EXPECT_NE(W_GetSprite(7777), nullptr);
 }
+
+TEST_F(Caches, DroppingGLTexturesForgetsEveryCachedName)
+{
+    W_StoreTexture("WALL", new Image16_c(2, 2), false);
+    flat_cache["FLAT"] = new Image16_c(64, 64);
+    DefineThing(5001, 'x', "NULL");
+    DefineThing(7777, 'm', "GONE");
+    Image16_c *sprite = W_GetSprite(5001);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(W_GetSprite(7777), nullptr); // a cached null is passed over
+    W_GetTexture("WALL")->gl_tex = 11;
+    W_GetFlat("FLAT")->gl_tex = 12;
+    sprite->gl_tex = 13;
+    IM_BuiltinUnknownTex()->gl_tex = 14;
+    W_DropGLTextures();
+    EXPECT_EQ(W_GetTexture("WALL")->gl_tex, 0u);
+    EXPECT_EQ(W_GetFlat("FLAT")->gl_tex, 0u);
+    EXPECT_EQ(sprite->gl_tex, 0u);
+    EXPECT_EQ(IM_BuiltinUnknownTex()->gl_tex, 0u);
+}

@@ -157,29 +157,22 @@ TEST_P(FreedoomPictures, EveryDefinedThingTypeGetsAPictureUnderEachPort)
     ASSERT_NE(wads_->AddFile(path), nullptr);
     PAL_ReadPlaypalLump();
 
-    // The ZDoom definitions give DOOM-based games the stealth forms of DOOM II's monsters too, whose
-    // sprites a DOOM (Phase 1) IWAD does not have: those alone may go without a picture there.
-    const std::set<int> doom2_stealth = {9050, 9051, 9054, 9056, 9058, 9059};
-    bool phase1 = strcmp(GetParam(), "freedoom1") == 0;
-
+    // The stealth forms of DOOM II's monsters are defined only for games that have those monsters.
+    const bool doom2 = strcmp(GetParam(), "freedoom2") == 0;
     for (const char *port : {"vanilla", "boom", "mbf", "zdoom"})
     {
         LoadDefinitions(GetParam(), port);
         W_FlushSprites();
         ASSERT_GT(thing_type_table.size(), 80u) << port;
-        bool excused = phase1 && strcmp(port, "zdoom") == 0;
-        int missing = 0;
         for (const auto &t : thing_type_table)
         {
-            if (W_GetSprite(t.first))
-                continue;
-            missing++;
-            if (!(excused && doom2_stealth.count(t.first)))
+            if (!W_GetSprite(t.first))
                 ADD_FAILURE() << "thing " << t.first << " sprite " << t.second->sprite << " under " << port;
         }
-        if (missing == 0)
+        if (strcmp(port, "zdoom") != 0)
             continue;
-        EXPECT_EQ(missing, excused ? (int)doom2_stealth.size() : 0) << port;
+        for (int stealth : {9050, 9051, 9054, 9056, 9058, 9059})
+            EXPECT_EQ(thing_type_table.count(stealth), doom2 ? 1u : 0u) << "stealth thing " << stealth;
     }
     // Every lookup above that failed was logged; those that succeeded logged nothing.
     W_FlushSprites();

@@ -1,6 +1,10 @@
 // Times GetNearObject for each searchable kind on MAP12 of freedoom2.wad (the largest Freedoom map),
-// from 10,000 random points inside the map's bounds. The map's lumps are read straight from the WAD.
+// from 10,000 random points inside the map's bounds. The map comes in through the map loader, as in
+// the editor.
 #include "document/e_basis.h"
+#include "document/m_loadsave.h"
+#include "document/main.h"
+#include "document/w_wad.h"
 #include "edit/e_hover.h"
 #include "edit/e_main.h"
 #include "view/view_services.h"
@@ -9,7 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,92 +28,6 @@ struct point_t
 
 std::vector<point_t> points;
 
-int16_t S16(const uint8_t *p) { return (int16_t)(p[0] | (p[1] << 8)); }
-int U16Ref(const uint8_t *p)
-{
-    int v = p[0] | (p[1] << 8);
-    return v == 0xFFFF ? -1 : v;
-}
-int32_t S32(const uint8_t *p) { return (int32_t)(p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24)); }
-
-bool LoadMap(const char *path, const char *map_name)
-{
-    FILE *fp = fopen(path, "rb");
-    if (!fp)
-        return false;
-    std::vector<uint8_t> wad;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), fp)) > 0)
-        wad.insert(wad.end(), buf, buf + n);
-    fclose(fp);
-
-    if (wad.size() < 12)
-        return false;
-    int num_lumps = S32(&wad[4]);
-    int dir = S32(&wad[8]);
-    if (num_lumps < 0 || dir < 0 || (size_t)dir + (size_t)num_lumps * 16 > wad.size())
-        return false;
-
-    int marker = -1;
-    for (int i = 0; i < num_lumps; i++)
-        if (strncmp((const char *)&wad[dir + i * 16 + 8], map_name, 8) == 0)
-            marker = i;
-    if (marker < 0 || marker + 5 >= num_lumps)
-        return false;
-
-    auto lump = [&](int i, int *len) -> const uint8_t * {
-        const uint8_t *e = &wad[dir + i * 16];
-        *len = S32(e + 4);
-        return &wad[S32(e)];
-    };
-
-    int len;
-    const uint8_t *p = lump(marker + 1, &len); // THINGS
-    for (int i = 0; i + 10 <= len; i += 10)
-    {
-        Thing *T = new Thing{};
-        T->x = S16(p + i) * 4096;
-        T->y = S16(p + i + 2) * 4096;
-        T->angle = S16(p + i + 4);
-        T->type = S16(p + i + 6);
-        T->options = S16(p + i + 8);
-        Things.push_back(T);
-    }
-    p = lump(marker + 2, &len); // LINEDEFS
-    for (int i = 0; i + 14 <= len; i += 14)
-    {
-        LineDef *L = new LineDef{};
-        L->start = U16Ref(p + i);
-        L->end = U16Ref(p + i + 2);
-        L->flags = S16(p + i + 4);
-        L->type = S16(p + i + 6);
-        L->tag = S16(p + i + 8);
-        L->right = U16Ref(p + i + 10);
-        L->left = U16Ref(p + i + 12);
-        LineDefs.push_back(L);
-    }
-    p = lump(marker + 3, &len); // SIDEDEFS
-    for (int i = 0; i + 30 <= len; i += 30)
-    {
-        SideDef *S = new SideDef{};
-        S->sector = S16(p + i + 28);
-        SideDefs.push_back(S);
-    }
-    p = lump(marker + 4, &len); // VERTEXES
-    for (int i = 0; i + 4 <= len; i += 4)
-    {
-        Vertex *V = new Vertex{};
-        V->x = S16(p + i) * 4096;
-        V->y = S16(p + i + 2) * 4096;
-        Vertices.push_back(V);
-    }
-    p = lump(marker + 5, &len); // SECTORS
-    for (int i = 0; i + 26 <= len; i += 26)
-        Sectors.push_back(new Sector{});
-    return true;
-}
-
 void Setup()
 {
     static bool done = false;
@@ -118,11 +36,16 @@ void Setup()
     done = true;
 
     const char *path = "/usr/share/games/doom/freedoom2.wad";
-    if (!LoadMap(path, "MAP12"))
+    opt_quiet = true;
+    // kept open for the whole run, as the editor keeps its IWAD
+    Wad_file *wad = Wad_file::Open(path, 'r');
+    int16_t level = wad ? wad->LevelFind("MAP12") : -1;
+    if (level < 0)
     {
         fprintf(stderr, "cannot read MAP12 of %s\n", path);
         exit(1);
     }
+    LoadLevel(wad, level);
     fprintf(stderr, "MAP12: %d linedefs, %d vertices, %d things, %d sectors\n", NumLineDefs, NumVertices,
             NumThings, NumSectors);
 

@@ -56,7 +56,7 @@ void M_RegisterCommandList(command_entry_t *table)
             }
         }
 
-        if (!table->group_name)
+        if (!table->group_name || !table->group_name[0])
             table->group_name = group;
 
         all_commands.push_back(table);

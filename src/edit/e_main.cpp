@@ -625,15 +625,25 @@ void CMD_LastSelection()
         return;
     }
 
+    // Held aside while the mode changes: a mode change empties a selection that only showed problems,
+    // and emptying it remembers it as the last selection, which would drop the one wanted here and
+    // swap in a selection of the old kind.
+    sel_set_c *wanted = last_Sel;
+    last_Sel = nullptr;
+
     bool changed_mode = false;
-    if (last_Sel->what_type() != edit.mode)
+    if (wanted->what_type() != edit.mode)
     {
-        Edit_SetMode(last_Sel->what_type());
+        Edit_SetMode(wanted->what_type());
         MainWin_NewEditMode(edit.mode);
         changed_mode = true;
     }
 
-    std::swap(last_Sel, edit.Selected);
+    if (last_Sel)
+        delete edit.Selected; // emptied by the mode change; its objects are the last selection now
+    else
+        last_Sel = edit.Selected;
+    edit.Selected = wanted;
 
     int limit = NumObjects((obj_kind_e)edit.mode);
     std::vector<int> invalid;

@@ -147,6 +147,16 @@ static bool ParseHex(const char *text, unsigned long *out)
     return *end == 0;
 }
 
+// A function key or mouse button: base plus the decimal number at digits. A number that would carry
+// the code past 16 bits (into the modifier bits) names no key.
+static keyval_t NumberedKey(keyval_t mod, int base, const char *digits)
+{
+    long number = strtol(digits, nullptr, 10);
+    if (number > 0xFFFF - base)
+        return 0;
+    return mod | (keyval_t)(base + number);
+}
+
 keyval_t M_ParseKeyString(const char *text)
 {
     static const struct
@@ -192,10 +202,10 @@ keyval_t M_ParseKeyString(const char *text)
     }
 
     if (len >= 2 && toupper((unsigned char)text[0]) == 'F' && isdigit((unsigned char)text[1]))
-        return mod | (keyval_t)(KEYCODE_FKEY_BASE + atoi(text + 1));
+        return NumberedKey(mod, KEYCODE_FKEY_BASE, text + 1);
 
     if (len >= 6 && y_strnicmp(text, "MOUSE", 5) == 0 && isdigit((unsigned char)text[5]))
-        return mod | (keyval_t)(KEYCODE_MOUSE_BASE + atoi(text + 5));
+        return NumberedKey(mod, KEYCODE_MOUSE_BASE, text + 5);
 
     for (int i = 0; key_names[i].name; i++)
         if (y_stricmp(text, key_names[i].name) == 0)

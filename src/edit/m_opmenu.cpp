@@ -27,8 +27,9 @@ static const op_menu_item_t *PopupWithToolkit(const op_menu_t *menu)
     const Fl_Menu_Item *chosen = menu->widget->popup();
     if (!chosen)
         return nullptr;
-    SYS_ASSERT(chosen->user_data());
-    return (const op_menu_item_t *)chosen->user_data();
+    const op_menu_item_t *info = (const op_menu_item_t *)chosen->user_data();
+    SYS_ASSERT(info);
+    return info;
 }
 
 const op_menu_item_t *(*op_menu_popup)(const op_menu_t *menu) = &PopupWithToolkit;

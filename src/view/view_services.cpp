@@ -1,5 +1,6 @@
 // Map-view services called from below the views. No view exists yet: the grid keeps its state and does
-// its arithmetic, the canvas answers as a canvas of no size, and the 3D view does nothing.
+// its arithmetic, the canvas answers as a canvas of no size (or of the size a test gives it), and the
+// 3D view does nothing.
 #include "view/view_services.h"
 
 #include "document/m_config.h"
@@ -169,8 +170,16 @@ int Canvas_VertexPixelSize(double scale)
     return n < 12 ? n : 12;
 }
 
-int Canvas_Width() { return 0; }
-int Canvas_Height() { return 0; }
+static int headless_canvas_w, headless_canvas_h;
+
+int Canvas_Width() { return headless_canvas_w; }
+int Canvas_Height() { return headless_canvas_h; }
+
+void Canvas_SetHeadlessSize(int w, int h)
+{
+    headless_canvas_w = w;
+    headless_canvas_h = h;
+}
 void Canvas_UpdatePointerMapPos() {}
 void Canvas_RedrawIfHighlightChanged() {}
 void Canvas_RefreshSnapCross() {}

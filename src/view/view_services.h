@@ -61,6 +61,8 @@ int Canvas_VertexPixelSize(double scale);
 // Canvas size in pixels (0 while no canvas exists).
 int Canvas_Width();
 int Canvas_Height();
+// Headless only: the size the canvas reports while no canvas exists (for tests).
+void Canvas_SetHeadlessSize(int w, int h);
 // The pointer's map position from its place on the canvas (2D only).
 void Canvas_UpdatePointerMapPos();
 // Repaints when the highlight, split line or split point changed since the last paint.

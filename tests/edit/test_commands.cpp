@@ -44,6 +44,9 @@ TEST(Commands, RegistrationFillsContextAndGroup)
     const command_entry_t *grouped = FindEditorCommand("LIN_T_Grouped");
     EXPECT_EQ(grouped->req_context, KCTX_Line);
     EXPECT_STREQ(grouped->group_name, "Mine");
+    // an empty group is no group
+    EXPECT_STREQ(FindEditorCommand("SEC_T_Blank")->group_name, "Sector");
+    EXPECT_EQ(FindEditorCommand("SEC_T_Blank")->req_context, KCTX_Sector);
 
     EXPECT_EQ(FindEditorCommand("NoSuchCommand"), nullptr);
 }

@@ -10,10 +10,14 @@
 #include "support/option_state.h"
 #include "support/test_support.h"
 #include "ui/ui_services.h"
+#include "view/view_services.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -104,9 +108,11 @@ TEST_F(EditState, PanelHooksRefreshOncePerChange)
     EXPECT_NE(calls.find("UpdateTotals;"), std::string::npos);
 }
 
-TEST_F(EditState, ModeSwitchConvertsTheSelection)
+// Two rooms side by side sharing the line at x = 64: sector 0 is (0,0)-(64,64) with vertices 0-3,
+// lines 0-3 and sidedefs 0, 1, 2, 4; sector 1 is (64,0)-(128,64) with vertices 2-5, lines 2, 4-6 and
+// sidedefs 3, 5, 6, 7 (line 2 has sidedef 2 on the right, 3 on the left).
+static void BuildTwoRooms()
 {
-    // two rooms side by side sharing the line at x = 64
     int v[6];
     int pts[6][2] = {{0, 0}, {0, 64}, {64, 64}, {64, 0}, {128, 64}, {128, 0}};
     for (int i = 0; i < 6; i++)
@@ -114,11 +120,31 @@ TEST_F(EditState, ModeSwitchConvertsTheSelection)
     int s0 = TestLevel_AddSector(), s1 = TestLevel_AddSector();
     TestLevel_AddLineDef(v[0], v[1], TestLevel_AddSideDef(s0));
     TestLevel_AddLineDef(v[1], v[2], TestLevel_AddSideDef(s0));
-    TestLevel_AddLineDef(v[2], v[3], TestLevel_AddSideDef(s0), TestLevel_AddSideDef(s1));
+    int shared_right = TestLevel_AddSideDef(s0);
+    TestLevel_AddLineDef(v[2], v[3], shared_right, TestLevel_AddSideDef(s1));
     TestLevel_AddLineDef(v[3], v[0], TestLevel_AddSideDef(s0));
     TestLevel_AddLineDef(v[2], v[4], TestLevel_AddSideDef(s1));
     TestLevel_AddLineDef(v[4], v[5], TestLevel_AddSideDef(s1));
     TestLevel_AddLineDef(v[5], v[3], TestLevel_AddSideDef(s1));
+}
+
+// The members in ascending order, separated by blanks.
+static std::string Members(const sel_set_c &set)
+{
+    std::vector<int> members;
+    for (sel_iter_c it(set); !it.done(); it.next())
+        members.push_back(*it);
+    std::sort(members.begin(), members.end());
+    std::string out;
+    for (int n : members)
+        out += (out.empty() ? "" : " ") + std::to_string(n);
+    return out;
+}
+
+TEST_F(EditState, ModeSwitchConvertsTheSelection)
+{
+    BuildTwoRooms();
+    const int s0 = 0, s1 = 1;
 
     edit.mode = OBJ_SECTORS;
     edit.Selected->change_type(OBJ_SECTORS);
@@ -165,6 +191,295 @@ TEST_F(EditState, SelectHighlightForOneCommand)
 
     ExecuteCommandByName("LastSelection");
     EXPECT_STREQ(StatusBar_Text(), "No last selection (or was invalidated)");
+}
+
+TEST_F(EditState, ConvertKindBetweenEveryPair)
+{
+    BuildTwoRooms();
+    TestLevel_AddThing(32, 32, 1); // in sector 0
+    TestLevel_AddThing(96, 32, 1); // in sector 1
+
+    struct convert_case_t
+    {
+        obj_kind_e from;
+        std::vector<int> members;
+        obj_kind_e to;
+        const char *expected;
+    } cases[] = {
+        {OBJ_SECTORS, {1}, OBJ_THINGS, "1"},
+        {OBJ_SECTORS, {1}, OBJ_LINEDEFS, "2 4 5 6"},
+        {OBJ_SECTORS, {1}, OBJ_VERTICES, "2 3 4 5"},
+        {OBJ_SECTORS, {0}, OBJ_SIDEDEFS, "0 1 2 4"},
+        {OBJ_LINEDEFS, {2, 5}, OBJ_SIDEDEFS, "2 3 6"},
+        {OBJ_LINEDEFS, {0, 1}, OBJ_VERTICES, "0 1 2"},
+        {OBJ_LINEDEFS, {0, 1, 2, 3, 4}, OBJ_SECTORS, "0"},
+        {OBJ_VERTICES, {0, 1, 2, 3}, OBJ_LINEDEFS, "0 1 2 3"},
+        {OBJ_VERTICES, {0, 1, 2, 3}, OBJ_SECTORS, "0"},
+        {OBJ_VERTICES, {0, 1, 2, 3, 4, 5}, OBJ_SECTORS, "0 1"},
+        {OBJ_THINGS, {0, 1}, OBJ_LINEDEFS, ""},
+        {OBJ_LINEDEFS, {0}, OBJ_THINGS, ""},
+        {OBJ_SIDEDEFS, {0}, OBJ_SECTORS, ""},
+    };
+    for (const auto &c : cases)
+    {
+        sel_set_c src(c.from), dest(c.to);
+        for (int n : c.members)
+            src.set(n);
+        Sel_ConvertKind(src, dest);
+        EXPECT_EQ(Members(dest), c.expected) << NameForObjectType(c.from) << " -> " << NameForObjectType(c.to);
+    }
+
+    // what dest holds stays; part bytes of the same kind are merged
+    sel_set_c lines(OBJ_LINEDEFS), verts(OBJ_VERTICES);
+    lines.set(6);
+    verts.set(5);
+    Sel_ConvertKind(lines, verts);
+    EXPECT_EQ(Members(verts), "3 5");
+
+    sel_set_c a(OBJ_SECTORS, true), b(OBJ_SECTORS, true);
+    a.set_ext(0, 1 | SECPART_FLOOR);
+    b.set_ext(0, 1 | SECPART_CEILING);
+    b.set_ext(1, 1);
+    Sel_ConvertKind(a, b);
+    EXPECT_EQ(b.get_ext(0), 1 | SECPART_FLOOR | SECPART_CEILING);
+    EXPECT_EQ(b.get_ext(1), 1);
+}
+
+// A map check's selection is emptied by the mode change that LastSelection makes; emptying it
+// remembers it, and that must not cost the selection being brought back.
+TEST_F(EditState, LastSelectionAcrossModesAfterAnErrorSelection)
+{
+    BuildTwoRooms();
+    TestLevel_AddThing(32, 32, 1);
+
+    edit.mode = OBJ_LINEDEFS;
+    edit.Selected->change_type(OBJ_LINEDEFS);
+    edit.Selected->set(4);
+    edit.Selected->set(5);
+    Edit_SwitchMode('t'); // the lines become the last selection
+    ASSERT_NE(last_Sel, nullptr);
+    EXPECT_EQ(last_Sel->what_type(), OBJ_LINEDEFS);
+
+    edit.Selected->set(0);
+    edit.error_mode = true; // as a check's Show button leaves it
+
+    ExecuteCommandByName("LastSelection");
+    EXPECT_EQ(edit.mode, OBJ_LINEDEFS);
+    EXPECT_EQ(edit.Selected->what_type(), OBJ_LINEDEFS);
+    EXPECT_EQ(Members(*edit.Selected), "4 5");
+    EXPECT_FALSE(edit.error_mode);
+    ASSERT_NE(last_Sel, nullptr);
+    EXPECT_EQ(last_Sel->what_type(), OBJ_THINGS);
+    EXPECT_EQ(Members(*last_Sel), "0");
+    EXPECT_STRNE(StatusBar_Text(), "BUG: invalid selection");
+
+    // and back again
+    ExecuteCommandByName("LastSelection");
+    EXPECT_EQ(edit.mode, OBJ_THINGS);
+    EXPECT_EQ(Members(*edit.Selected), "0");
+    EXPECT_EQ(Members(*last_Sel), "4 5");
+}
+
+TEST_F(EditState, LastSelectionDropsMembersBeyondTheLevel)
+{
+    for (int i = 0; i < 3; i++)
+        TestLevel_AddThing(i * 10, 0, 1);
+    edit.Selected->set(1);
+    edit.Selected->set(7);
+    LastSel_Remember();
+    Edit_ClearSelection(true);
+
+    ExecuteCommandByName("LastSelection");
+    EXPECT_EQ(Members(*edit.Selected), "1");
+    EXPECT_STREQ(StatusBar_Text(), "BUG: invalid selection");
+}
+
+// In vertex mode, with vertex 0 at the origin as the start of a line being drawn.
+class DrawLine : public EditState
+{
+  protected:
+    void SetUp() override
+    {
+        EditState::SetUp();
+        saved_grid = grid;
+        grid.Scale = 1.0;
+        grid.snap = false;
+        grid.ratio = 1; // 45 degrees or along an axis
+
+        TestLevel_AddVertex(0, 0);
+        TestLevel_AddVertex(64, 64); // on the locked direction
+        TestLevel_AddVertex(64, 40); // off it
+
+        edit.mode = OBJ_VERTICES;
+        edit.Selected->change_type(OBJ_VERTICES);
+        edit.pointer_in_window = true;
+        edit.action = ACTION_DRAW_LINE;
+        edit.draw_from = obj_ref_c(OBJ_VERTICES, 0);
+    }
+    void TearDown() override
+    {
+        edit.action = ACTION_NOTHING;
+        edit.draw_from.clear();
+        edit.dragged.clear();
+        edit.highlight.clear();
+        edit.pointer_in_window = false;
+        grid = saved_grid;
+        EditState::TearDown();
+    }
+
+    void PointerAt(double x, double y)
+    {
+        edit.map_x = x;
+        edit.map_y = y;
+        Edit_RefreshHighlight();
+    }
+
+    Grid_State_c saved_grid;
+};
+
+TEST_F(DrawLine, RatioLockHighlightsOnlyVerticesOnTheLockedDirection)
+{
+    PointerAt(63, 41);
+    EXPECT_FALSE(edit.highlight.valid());
+    EXPECT_DOUBLE_EQ(edit.draw_to_x, 63); // the end follows the locked direction
+    EXPECT_DOUBLE_EQ(edit.draw_to_y, 63);
+
+    PointerAt(63, 63);
+    EXPECT_EQ(edit.highlight, obj_ref_c(OBJ_VERTICES, 1));
+
+    // without the lock the near vertex counts, and the line ends on it
+    grid.ratio = 0;
+    PointerAt(63, 41);
+    EXPECT_EQ(edit.highlight, obj_ref_c(OBJ_VERTICES, 2));
+    EXPECT_DOUBLE_EQ(edit.draw_to_x, 64);
+    EXPECT_DOUBLE_EQ(edit.draw_to_y, 40);
+
+    // the start vertex never highlights as the end
+    PointerAt(1, 1);
+    EXPECT_FALSE(edit.highlight.valid());
+
+    // with snapping the end snaps, and a vertex standing exactly there (too far from the pointer to
+    // be found near it) becomes the highlight
+    int far = TestLevel_AddVertex(96, 96);
+    grid.snap = true;
+    grid.step = 32;
+    PointerAt(85, 106);
+    EXPECT_EQ(edit.highlight, obj_ref_c(OBJ_VERTICES, far));
+    EXPECT_DOUBLE_EQ(edit.draw_to_x, 96);
+    EXPECT_DOUBLE_EQ(edit.draw_to_y, 96);
+}
+
+TEST_F(DrawLine, DraggedVertexNeverHighlightsItself)
+{
+    edit.action = ACTION_DRAG;
+    edit.draw_from.clear();
+    edit.dragged = obj_ref_c(OBJ_VERTICES, 1);
+
+    PointerAt(64, 41);
+    EXPECT_EQ(edit.highlight, obj_ref_c(OBJ_VERTICES, 2));
+    PointerAt(64, 64);
+    EXPECT_FALSE(edit.highlight.valid());
+
+    // dragging the whole selection highlights nothing
+    edit.dragged.clear();
+    PointerAt(64, 41);
+    EXPECT_FALSE(edit.highlight.valid());
+}
+
+TEST_F(EditState, ZoomWholeMapFitsTheBounds)
+{
+    Grid_State_c saved_grid = grid;
+    Canvas_SetHeadlessSize(800, 600);
+
+    struct fit_case_t
+    {
+        std::vector<std::pair<int, int>> vertices;
+        double scale, centre_x, centre_y;
+    } cases[] = {
+        {{{0, 0}, {1000, 500}}, 2.0 / 3, 500, 250}, // min(0.8, 1.2), then the table entry below 0.88
+        {{{100, 0}, {100, 1000}}, 0.5, 100, 500},   // one vertical line: min(h / dy, 1) = 0.6
+        {{{100, 0}, {100, 300}}, 1, 100, 150},      // min(2, 1)
+        {{{-200, 40}, {200, 40}}, 1, 0, 40},        // one horizontal line: min(w / dx, 1) = 1
+        {{{70, -30}}, 1, 70, -30},                  // one vertex
+    };
+    for (const auto &c : cases)
+    {
+        TestLevel_Clear();
+        for (const auto &v : c.vertices)
+            TestLevel_AddVertex(v.first, v.second);
+        MapBounds_Recalc();
+        grid.Scale = 8;
+        Edit_ZoomWholeMap();
+        EXPECT_DOUBLE_EQ(grid.Scale, c.scale) << c.vertices.size() << " vertices from " << c.vertices[0].first;
+        EXPECT_DOUBLE_EQ(grid.orig_x, c.centre_x);
+        EXPECT_DOUBLE_EQ(grid.orig_y, c.centre_y);
+    }
+
+    // a modified level has its bounds found again first
+    Vertices[0]->x = 4000 * 4096;
+    level_modified = 1;
+    Edit_ZoomWholeMap();
+    EXPECT_DOUBLE_EQ(grid.orig_x, 4000);
+    level_modified = 0;
+
+    // no vertices: the view stays
+    TestLevel_Clear();
+    grid.Scale = 8;
+    Edit_ZoomWholeMap();
+    EXPECT_DOUBLE_EQ(grid.Scale, 8);
+
+    Canvas_SetHeadlessSize(0, 0);
+    grid = saved_grid;
+}
+
+TEST_F(EditState, UserStateLines)
+{
+    edit.mode = OBJ_VERTICES;
+    edit.Selected->change_type(OBJ_VERTICES);
+    edit.render3d = true;
+    edit.sector_render_mode = 3;
+    edit.thing_render_mode = 1;
+    edit.show_object_numbers = true;
+
+    TempDir tmp;
+    std::string path = tmp.file("state.dat");
+    FILE *fp = fopen(path.c_str(), "w");
+    Edit_SaveUserState(fp);
+    fclose(fp);
+    EXPECT_EQ(ReadFile(path), "edit_mode v\nrender_mode 1\nsector_render_mode 3\nthing_render_mode 1\n"
+                              "show_object_numbers 1\n");
+
+    edit.render3d = false;
+    edit.sector_render_mode = 0;
+    edit.thing_render_mode = 0;
+    edit.show_object_numbers = false;
+
+    struct line_case_t
+    {
+        std::vector<const char *> tokens;
+        bool taken;
+    } cases[] = {
+        {{"edit_mode", "sector"}, true},
+        {{"render_mode", "7"}, true},
+        {{"sector_render_mode", "5"}, true},
+        {{"thing_render_mode", "2"}, true},
+        {{"show_object_numbers", "1"}, true},
+        {{"edit_mode", "q"}, true}, // beeps, still ours
+        {{"edit_mode"}, false},
+        {{"Edit_Mode", "l"}, false},
+        {{"camera", "1", "2", "3", "0"}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Edit_LoadUserLine(const_cast<const char **>(c.tokens.data()), (int)c.tokens.size()), c.taken) << c.tokens[0];
+
+    EXPECT_EQ(edit.mode, OBJ_SECTORS);
+    EXPECT_TRUE(edit.render3d);
+    EXPECT_EQ(edit.sector_render_mode, 5);
+    EXPECT_EQ(edit.thing_render_mode, 2);
+    EXPECT_TRUE(edit.show_object_numbers);
+    EXPECT_STREQ(StatusBar_Text(), "Unknown mode: q\n");
+    edit.render3d = false;
+    edit.show_object_numbers = false;
 }
 
 TEST(RecentLists, OrderLimitAndCase)

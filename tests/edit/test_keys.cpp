@@ -54,6 +54,8 @@ TEST(KeyNames, ReadingAcceptsOtherSpellings)
         // names of nothing
         {"", 0},               {"CTRL-", 0},          {"KP_a", 0},              {"NOSUCHKEY", 0},
         {"0X41", 0},           {"0x", 0},             {"0xzz", 0},              {"0x10000", 0},
+        // numbers that would carry the code into the modifier bits
+        {"F99", 0},            {"MOUSE65000", 0},     {"F99999999999999999999", 0}, {"CTRL-MOUSE99999", 0},
     };
     for (const auto &c : read_only)
         EXPECT_EQ(M_ParseKeyString(c.name), c.key) << c.name;

@@ -27,6 +27,7 @@ static command_entry_t test_commands[] = {
     {"T_Other", nullptr, &CMD_T_Other, nullptr, nullptr, KCTX_NONE},
     {"LIN_T_Line", nullptr, &CMD_T_Line, nullptr, nullptr, KCTX_NONE},
     {"LIN_T_Grouped", "Mine", &CMD_T_Line, nullptr, nullptr, KCTX_NONE},
+    {"SEC_T_Blank", "", &CMD_T_Line, nullptr, nullptr, KCTX_NONE},
     {nullptr, nullptr, nullptr, nullptr, nullptr, KCTX_NONE},
 };
 

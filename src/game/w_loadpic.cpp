@@ -169,6 +169,16 @@ static bool DecodedSizeAllowed(int64_t width, int64_t height, const char *name)
     return false;
 }
 
+// The toolkit hands grey pictures over with one or two channels, which we do not take; say so rather
+// than leave the texture or sprite missing without a word.
+static Image16_c *FromDecodedPicture(Fl_Image *img, const char *kind, const char *name)
+{
+    Image16_c *res = IM_FromToolkitRGB(img);
+    if (!res)
+        LogPrintf("%s image in '%s' lump is not RGB or RGBA (%d channels).\n", kind, name, img->d());
+    return res;
+}
+
 static inline int BE16(const uint8_t *p) { return (p[0] << 8) | p[1]; }
 static inline int64_t BE32(const uint8_t *p) { return ((int64_t)BE16(p) << 16) | BE16(p + 2); }
 
@@ -184,7 +194,7 @@ Image16_c *W_DecodePNGData(const uint8_t *data, int length, const char *name)
         LogPrintf("Failed to decode PNG image in '%s' lump.\n", name);
         return nullptr;
     }
-    return IM_FromToolkitRGB(&png);
+    return FromDecodedPicture(&png, "PNG", name);
 }
 
 // Width and height from the first frame header of a JPEG, walking its marker segments within the
@@ -249,7 +259,7 @@ Image16_c *W_DecodeJPEGData(const uint8_t *data, int length, const char *name)
         LogPrintf("Failed to decode JPEG image in '%s' lump.\n", name);
         return nullptr;
     }
-    return IM_FromToolkitRGB(&jpg);
+    return FromDecodedPicture(&jpg, "JPEG", name);
 }
 
 Image16_c *W_DecodeTGAData(const uint8_t *data, int length, const char *name)

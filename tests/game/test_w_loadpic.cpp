@@ -214,6 +214,16 @@ TEST(PictureDecoding, JpegColoursAndBrokenFiles)
     EXPECT_TRUE(log.Has("Failed to decode JPEG image in 'LONGSEG' lump."));
 }
 
+TEST(PictureDecoding, GreyPngIsReportedNotDroppedSilently)
+{
+    // The toolkit hands a grey PNG over with one channel (grey JPEGs come as RGB); we take only RGB
+    // and RGBA, and must say so.
+    std::vector<uint8_t> png = Exact(BuildGreyPNG(2, 2, {10, 20, 30, 40}));
+    LogWatch log;
+    EXPECT_EQ(W_DecodePNGData(png.data(), (int)png.size(), "GREYPNG"), nullptr);
+    EXPECT_TRUE(log.Has("PNG image in 'GREYPNG' lump is not RGB or RGBA (1 channels)."));
+}
+
 TEST(PictureDecoding, HugeClaimedSizesAreRefusedBeforeDecoding)
 {
     // A 1 x 1 PNG whose header says 5000 x 5000, and the JPEG with a frame of 5000 x 5000.

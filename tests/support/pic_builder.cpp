@@ -50,7 +50,8 @@ static std::string PngChunk(const char *type, const std::string &data)
     return len + body + tail;
 }
 
-std::string BuildPNG(int w, int h, const std::vector<uint8_t> &rgba)
+// A non-interlaced 8-bit PNG of the given colour type with channels bytes per pixel.
+static std::string BuildPNGOf(int w, int h, const std::vector<uint8_t> &bytes, int colour_type, int channels)
 {
     std::string ihdr(13, 0);
     for (int i = 0; i < 4; i++)
@@ -59,12 +60,12 @@ std::string BuildPNG(int w, int h, const std::vector<uint8_t> &rgba)
         ihdr[4 + i] = (char)(h >> (24 - 8 * i));
     }
     ihdr[8] = 8; // bits per channel
-    ihdr[9] = 6; // RGBA
+    ihdr[9] = (char)colour_type;
     std::string raw;
     for (int y = 0; y < h; y++)
     {
         raw += '\0'; // no filter
-        raw.append((const char *)rgba.data() + (size_t)y * w * 4, (size_t)w * 4);
+        raw.append((const char *)bytes.data() + (size_t)y * w * channels, (size_t)w * channels);
     }
     uLongf zlen = compressBound((uLong)raw.size());
     std::string packed(zlen, 0);
@@ -72,6 +73,16 @@ std::string BuildPNG(int w, int h, const std::vector<uint8_t> &rgba)
     packed.resize(zlen);
     return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", packed) +
            PngChunk("IEND", "");
+}
+
+std::string BuildPNG(int w, int h, const std::vector<uint8_t> &rgba)
+{
+    return BuildPNGOf(w, h, rgba, 6, 4);
+}
+
+std::string BuildGreyPNG(int w, int h, const std::vector<uint8_t> &grey)
+{
+    return BuildPNGOf(w, h, grey, 0, 1);
 }
 
 std::string SmallJPEG()

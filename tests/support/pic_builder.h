@@ -20,6 +20,9 @@ std::string BuildPatch(int w, int h, const std::function<int(int, int)> &pixel, 
 // A non-interlaced 8-bit RGBA PNG from w * h * 4 bytes, row by row.
 std::string BuildPNG(int w, int h, const std::vector<uint8_t> &rgba);
 
+// The same with one grey byte per pixel.
+std::string BuildGreyPNG(int w, int h, const std::vector<uint8_t> &grey);
+
 // A 16 x 8 JPEG (quality 100, no chroma subsampling): left half (200, 40, 40), right half (40, 80, 200).
 std::string SmallJPEG();
 

@@ -362,8 +362,13 @@ void Sel_AddRef(const obj_ref_c &ref)
     if (ref.type != edit.mode)
         return;
 
+    // set() writes the part byte 1 into an extended set, so an object already selected by its parts
+    // is left alone
     if (ref.parts == 0)
-        edit.Selected->set(ref.num);
+    {
+        if (!edit.Selected->get(ref.num))
+            edit.Selected->set(ref.num);
+    }
     else
         edit.Selected->set_ext(ref.num, edit.Selected->get_ext(ref.num) | ref.parts | 1);
 }

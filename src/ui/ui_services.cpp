@@ -86,9 +86,9 @@ int MainWin_GetPanelObjNum() { return -1; }
 
 void MainWin_SetPanelObj(int mode, int index, int count)
 {
-    (void)mode;
-    (void)index;
-    (void)count;
+    char text[64];
+    snprintf(text, sizeof(text), "SetPanelObj %d %d %d", mode, index, count);
+    Note(text);
 }
 
 void MainWin_AdoptWidget(Fl_Widget *widget) { (void)widget; }

@@ -193,6 +193,84 @@ TEST_F(EditState, SelectHighlightForOneCommand)
     EXPECT_STREQ(StatusBar_Text(), "No last selection (or was invalidated)");
 }
 
+TEST_F(EditState, AddAndToggleObjectParts)
+{
+    TestLevel_AddSector();
+    TestLevel_AddSector();
+    edit.mode = OBJ_SECTORS;
+    edit.Selected->change_type(OBJ_SECTORS);
+
+    struct ref_step_t
+    {
+        bool toggle;
+        obj_ref_c ref;
+        int byte0, byte1; // part bytes of sectors 0 and 1 afterwards
+    } steps[] = {
+        {false, {OBJ_SECTORS, 0, SECPART_FLOOR}, 1 | SECPART_FLOOR, 0},
+        {false, {OBJ_SECTORS, 0, 0}, 1 | SECPART_FLOOR, 0}, // the whole object keeps its parts
+        {false, {OBJ_SECTORS, 0, SECPART_CEILING}, 1 | SECPART_FLOOR | SECPART_CEILING, 0},
+        {true, {OBJ_SECTORS, 0, SECPART_FLOOR}, 1 | SECPART_CEILING, 0},
+        {true, {OBJ_SECTORS, 0, SECPART_CEILING}, 0, 0}, // no part left
+        {false, {OBJ_SECTORS, 1, 0}, 0, 1},
+        {true, {OBJ_SECTORS, 1, SECPART_FLOOR}, 0, 0}, // selected whole: a part toggle removes it
+        {true, {OBJ_SECTORS, 1, 0}, 0, 1},
+        {true, {OBJ_SECTORS, 1, 0}, 0, 0},
+        {false, {OBJ_THINGS, 1, 0}, 0, 0}, // not the mode's kind
+        {true, {OBJ_LINEDEFS, 0, 0}, 0, 0},
+    };
+    int i = 0;
+    for (const auto &st : steps)
+    {
+        if (st.toggle)
+            Sel_ToggleRef(st.ref);
+        else
+            Sel_AddRef(st.ref);
+        EXPECT_EQ(edit.Selected->get_ext(0), st.byte0) << "step " << i;
+        EXPECT_EQ(edit.Selected->get_ext(1), st.byte1) << "step " << i;
+        i++;
+    }
+}
+
+// What the mode's panel is told to show: mode, object and count, from the noted window calls.
+static std::string PanelShows()
+{
+    UI_HeadlessClearCalls();
+    Edit_UpdatePanel();
+    std::string calls = UI_HeadlessCalls();
+    return calls.empty() ? "nothing" : calls.substr(0, calls.size() - 1);
+}
+
+TEST_F(EditState, PanelShowsHighlightDraggedOrSelected)
+{
+    BuildTwoRooms();
+    edit.mode = OBJ_LINEDEFS;
+    edit.Selected->change_type(OBJ_LINEDEFS);
+
+    EXPECT_EQ(PanelShows(), "SetPanelObj 1 -1 0");
+
+    // of several lines the first two-sided one, else the first
+    edit.Selected->set(0);
+    edit.Selected->set(2);
+    edit.Selected->set(1);
+    EXPECT_EQ(PanelShows(), "SetPanelObj 1 2 3");
+    edit.Selected->clear(2);
+    EXPECT_EQ(PanelShows(), "SetPanelObj 1 0 2");
+
+    edit.highlight = obj_ref_c(OBJ_LINEDEFS, 5);
+    EXPECT_EQ(PanelShows(), "SetPanelObj 1 5 0");
+    edit.highlight = obj_ref_c(OBJ_LINEDEFS, 1);
+    EXPECT_EQ(PanelShows(), "SetPanelObj 1 1 2");
+    edit.highlight = obj_ref_c(OBJ_SECTORS, 1); // not the mode's kind
+    EXPECT_EQ(PanelShows(), "nothing");
+    edit.highlight.clear();
+
+    edit.action = ACTION_DRAG;
+    edit.dragged = obj_ref_c(OBJ_LINEDEFS, 4);
+    EXPECT_EQ(PanelShows(), "SetPanelObj 1 4 0");
+    edit.action = ACTION_NOTHING;
+    edit.dragged.clear();
+}
+
 TEST_F(EditState, ConvertKindBetweenEveryPair)
 {
     BuildTwoRooms();

@@ -205,6 +205,62 @@ TEST_F(Input, HeldActionReleasedWhenItsKeyGoes)
     EXPECT_EQ(hold_started, 3);
 }
 
+TEST_F(Input, AnotherKeyTakesTheHeldActionOver)
+{
+    SetBindings("general h T_Hold\n"
+                "general j T_Hold\n");
+    PressKey('h');
+    PressKey('j'); // h is still down, but j holds the action now
+    EXPECT_EQ(hold_started, 2);
+    EXPECT_EQ(hold_released, 1);
+    ReleaseKey('h');
+    EXPECT_EQ(hold_released, 1);
+    ReleaseKey('j');
+    EXPECT_EQ(hold_released, 2);
+}
+
+TEST_F(Input, MotionDrivesTheCurrentAction)
+{
+    grid.Scale = 1.0;
+    grid.SetOrigin(0, 0);
+    edit.map_x = 40;
+    edit.map_y = -8;
+
+    fake_input.x = 10;
+    fake_input.y = 10;
+    edit.action = ACTION_SELBOX;
+    EV_MouseMotion();
+    EXPECT_DOUBLE_EQ(edit.selbox_x2, 40);
+    EXPECT_DOUBLE_EQ(edit.selbox_y2, -8);
+    EXPECT_TRUE(edit.pointer_in_window);
+
+    edit.action = ACTION_DRAG;
+    edit.click_screen_x = 5;
+    edit.click_screen_y = 30;
+    fake_input.x = 25;
+    EV_MouseMotion();
+    EXPECT_EQ(edit.drag_screen_dx, 20);
+    EXPECT_EQ(edit.drag_screen_dy, -20);
+    EXPECT_DOUBLE_EQ(edit.drag_cur_x, 40);
+    EXPECT_EQ(mouse_last_x, 25);
+
+    // while panning the motion only pans: by the pointer's move since the last motion
+    edit.action = ACTION_SELBOX;
+    edit.map_x = 99;
+    edit.panning_speed = 1;
+    EV_ScrollMap(-1, 0, 0, 0);
+    fake_input.x = 35;
+    fake_input.y = 6;
+    EV_MouseMotion();
+    EXPECT_DOUBLE_EQ(edit.selbox_x2, 40);
+    EXPECT_NEAR(grid.orig_x, -10, 1e-6);
+    EXPECT_NEAR(grid.orig_y, -4, 1e-6);
+    EV_ScrollMap(1, 0, 0, 0);
+
+    edit.action = ACTION_NOTHING;
+    grid.SetOrigin(0, 0);
+}
+
 TEST_F(Input, NavigationKeysHoldAndRelease)
 {
     SetBindings("general n T_Nav 100\n"

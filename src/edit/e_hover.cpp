@@ -27,13 +27,22 @@ static inline void PrefetchLine(int n)
     }
 }
 
-double ApproxLineDistance(const LineDef *L, double x, double y)
+struct line_ends_t
+{
+    double x1, y1, x2, y2;
+};
+
+// The map coordinates of the line's start and end.
+static inline line_ends_t LineEnds(const LineDef *L)
 {
     const Vertex *v1 = Vertices[L->start];
     const Vertex *v2 = Vertices[L->end];
+    return {MapCoord(v1->x), MapCoord(v1->y), MapCoord(v2->x), MapCoord(v2->y)};
+}
 
-    double x1 = MapCoord(v1->x), y1 = MapCoord(v1->y);
-    double x2 = MapCoord(v2->x), y2 = MapCoord(v2->y);
+double ApproxLineDistance(const LineDef *L, double x, double y)
+{
+    const auto [x1, y1, x2, y2] = LineEnds(L);
     double dx = x2 - x1;
     double dy = y2 - y1;
 
@@ -70,11 +79,7 @@ static void NearestLineDef(obj_ref_c &result, double x, double y)
         PrefetchLine(n);
 
         const LineDef *L = LineDefs[n];
-        const Vertex *v1 = Vertices[L->start];
-        const Vertex *v2 = Vertices[L->end];
-
-        double x1 = MapCoord(v1->x), y1 = MapCoord(v1->y);
-        double x2 = MapCoord(v2->x), y2 = MapCoord(v2->y);
+        const auto [x1, y1, x2, y2] = LineEnds(L);
 
         // the line's box, widened by the tolerance, must hold the point
         if ((x1 < lo_x && x2 < lo_x) || (x1 > hi_x && x2 > hi_x) || (y1 < lo_y && y2 < lo_y) ||
@@ -205,6 +210,25 @@ struct ray_best_t
     }
 };
 
+// One axis ray against line n, whose ends are (p1, q1) and (p2, q2) with p the axis across the ray: the
+// ray runs along q at level pc from the point's q. The horizontal ray passes (y, x), the vertical (x, y).
+static inline void RayMeetsLine(ray_best_t *best, int n, double p1, double q1, double p2, double q2, double pc,
+                                double q)
+{
+    // strictly spanning the ray's level (a line along the ray never does)
+    if (!((p1 < pc && pc < p2) || (p2 < pc && pc < p1)))
+        return;
+    double m = q1 + (q2 - q1) * (pc - p1) / (p2 - p1) - q;
+    double d = fabs(m);
+    if (d < best->dist)
+    {
+        best->line = n;
+        best->dist = d;
+        best->m = m;
+        best->reversed = p1 > p2;
+    }
+}
+
 static void CastRays(double x, double y, ray_best_t *horiz, ray_best_t *vert)
 {
     // the rays run a little above and right of the point, so that a vertex exactly on one is
@@ -216,38 +240,12 @@ static void CastRays(double x, double y, ray_best_t *horiz, ray_best_t *vert)
     {
         PrefetchLine(n);
 
-        const LineDef *L = LineDefs[n];
-        const Vertex *v1 = Vertices[L->start];
-        const Vertex *v2 = Vertices[L->end];
-        double x1 = MapCoord(v1->x), y1 = MapCoord(v1->y);
-        double x2 = MapCoord(v2->x), y2 = MapCoord(v2->y);
+        const auto [x1, y1, x2, y2] = LineEnds(LineDefs[n]);
 
-        // strictly spanning the ray's level (a line along the ray never does)
-        if (horiz && ((y1 < yc && yc < y2) || (y2 < yc && yc < y1)))
-        {
-            double m = x1 + (x2 - x1) * (yc - y1) / (y2 - y1) - x;
-            double d = fabs(m);
-            if (d < horiz->dist)
-            {
-                horiz->line = n;
-                horiz->dist = d;
-                horiz->m = m;
-                horiz->reversed = y1 > y2;
-            }
-        }
-
-        if (vert && ((x1 < xc && xc < x2) || (x2 < xc && xc < x1)))
-        {
-            double m = y1 + (y2 - y1) * (xc - x1) / (x2 - x1) - y;
-            double d = fabs(m);
-            if (d < vert->dist)
-            {
-                vert->line = n;
-                vert->dist = d;
-                vert->m = m;
-                vert->reversed = x1 > x2;
-            }
-        }
+        if (horiz)
+            RayMeetsLine(horiz, n, y1, x1, y2, x2, yc, x);
+        if (vert)
+            RayMeetsLine(vert, n, x1, y1, x2, y2, xc, y);
     }
 }
 

@@ -398,11 +398,41 @@ void Sel_ToggleRef(const obj_ref_c &ref)
         edit.Selected->set_ext(ref.num, bits | 1);
 }
 
+// Calls take(s) for every sector whose every line passes line_in(n): sectors faced by a side of a
+// passing line are candidates (1), those faced by any other line are out (2).
+template <typename LineTest, typename Take>
+static void ForSectorsWhollyIn(LineTest line_in, Take take)
+{
+    std::vector<char> state(NumSectors, 0);
+    for (int n = 0; n < NumLineDefs; n++)
+    {
+        bool in = line_in(n);
+        for (int side : {+1, -1})
+        {
+            int sec = LineDefs[n]->SectorOfSide(side);
+            if (!is_sector(sec))
+                continue;
+            if (!in)
+                state[sec] = 2;
+            else if (state[sec] == 0)
+                state[sec] = 1;
+        }
+    }
+    for (int s = 0; s < NumSectors; s++)
+        if (state[s] == 1)
+            take(s);
+}
+
 static bool InBox(int stored_x, int stored_y, double x1, double y1, double x2, double y2)
 {
     double x = stored_x / 4096.0;
     double y = stored_y / 4096.0;
     return x >= x1 && x <= x2 && y >= y1 && y <= y2;
+}
+
+static bool LineInBox(const LineDef *L, double x1, double y1, double x2, double y2)
+{
+    return InBox(L->Start()->x, L->Start()->y, x1, y1, x2, y2) && InBox(L->End()->x, L->End()->y, x1, y1, x2, y2);
 }
 
 void Sel_ToggleObjectsInBox(sel_set_c &sel, obj_kind_e kind, double x1, double y1, double x2, double y2)
@@ -428,38 +458,14 @@ void Sel_ToggleObjectsInBox(sel_set_c &sel, obj_kind_e kind, double x1, double y
 
     case OBJ_LINEDEFS:
         for (int n = 0; n < NumLineDefs; n++)
-        {
-            const LineDef *L = LineDefs[n];
-            if (InBox(L->Start()->x, L->Start()->y, x1, y1, x2, y2) &&
-                InBox(L->End()->x, L->End()->y, x1, y1, x2, y2))
+            if (LineInBox(LineDefs[n], x1, y1, x2, y2))
                 sel.toggle(n);
-        }
         break;
 
     case OBJ_SECTORS:
-    {
-        std::vector<char> state(NumSectors, 0); // 1 candidate, 2 excluded
-        for (int n = 0; n < NumLineDefs; n++)
-        {
-            const LineDef *L = LineDefs[n];
-            bool inside = InBox(L->Start()->x, L->Start()->y, x1, y1, x2, y2) &&
-                          InBox(L->End()->x, L->End()->y, x1, y1, x2, y2);
-            for (int side : {+1, -1})
-            {
-                int sec = L->SectorOfSide(side);
-                if (!is_sector(sec))
-                    continue;
-                if (!inside)
-                    state[sec] = 2;
-                else if (state[sec] == 0)
-                    state[sec] = 1;
-            }
-        }
-        for (int s = 0; s < NumSectors; s++)
-            if (state[s] == 1)
-                sel.toggle(s);
+        ForSectorsWhollyIn([&](int n) { return LineInBox(LineDefs[n], x1, y1, x2, y2); },
+                           [&](int s) { sel.toggle(s); });
         break;
-    }
 
     default:
         break;
@@ -476,32 +482,6 @@ int Sel_FirstTwoSidedLine(const sel_set_c &lines)
     }
     return lines.find_first();
 }
-
-// Marks every sector faced by a side of a line for which the test holds (1) and those faced by any
-// other line (2); sectors left at 1 have all their lines in the set.
-static void SectorsWhollyIn(sel_set_c &dest, bool (*line_in)(const sel_set_c &, int), const sel_set_c &src)
-{
-    std::vector<char> state(NumSectors, 0);
-    for (int n = 0; n < NumLineDefs; n++)
-    {
-        bool in = line_in(src, n);
-        for (int side : {+1, -1})
-        {
-            int sec = LineDefs[n]->SectorOfSide(side);
-            if (!is_sector(sec))
-                continue;
-            if (!in)
-                state[sec] = 2;
-            else if (state[sec] == 0)
-                state[sec] = 1;
-        }
-    }
-    for (int s = 0; s < NumSectors; s++)
-        if (state[s] == 1)
-            dest.set(s);
-}
-
-static bool LineInLines(const sel_set_c &lines, int n) { return lines.get(n); }
 
 static bool LineInVertices(const sel_set_c &verts, int n)
 {
@@ -596,9 +576,9 @@ void Sel_ConvertKind(const sel_set_c &src, sel_set_c &dest)
     }
 
     if (to == OBJ_SECTORS && from == OBJ_LINEDEFS)
-        SectorsWhollyIn(dest, &LineInLines, src);
+        ForSectorsWhollyIn([&](int n) { return src.get(n); }, [&](int s) { dest.set(s); });
     else if (to == OBJ_SECTORS && from == OBJ_VERTICES)
-        SectorsWhollyIn(dest, &LineInVertices, src);
+        ForSectorsWhollyIn([&](int n) { return LineInVertices(src, n); }, [&](int s) { dest.set(s); });
 }
 
 //------------------------------------------------------------------------------------------------------

@@ -173,33 +173,25 @@ static bool ReadWholeLump(Lump_c *lump, std::vector<uint8_t> &buf)
     return lump->Seek() && lump->Read(buf.data(), length);
 }
 
-void PAL_ReadPlaypalLump()
+// Reads the whole lump of that name from the open WADs into the table loader; a missing lump is fatal,
+// a short read leaves the tables as they were.
+static void ReadTableLump(const char *name, bool (*load)(const uint8_t *data, int length))
 {
-    Lump_c *lump = W_FindLump("PLAYPAL");
-    if (!lump) FatalError("PLAYPAL lump not found.\n");
+    Lump_c *lump = W_FindLump(name);
+    if (!lump) FatalError("%s lump not found.\n", name);
 
     std::vector<uint8_t> buf;
     if (!ReadWholeLump(lump, buf))
     {
-        LogPrintf("PLAYPAL: read error\n");
+        LogPrintf("%s: read error\n", name);
         return;
     }
-    PAL_LoadPalette(buf.data(), (int)buf.size());
+    load(buf.data(), (int)buf.size());
 }
 
-void PAL_ReadColormapLump()
-{
-    Lump_c *lump = W_FindLump("COLORMAP");
-    if (!lump) FatalError("COLORMAP lump not found.\n");
+void PAL_ReadPlaypalLump() { ReadTableLump("PLAYPAL", &PAL_LoadPalette); }
 
-    std::vector<uint8_t> buf;
-    if (!ReadWholeLump(lump, buf))
-    {
-        LogPrintf("COLORMAP: read error\n");
-        return;
-    }
-    PAL_LoadColormap(buf.data(), (int)buf.size());
-}
+void PAL_ReadColormapLump() { ReadTableLump("COLORMAP", &PAL_LoadColormap); }
 
 static uint32_t GammaColour(const uint8_t rgb[3], int level)
 {

@@ -50,19 +50,6 @@ bool ScanIWAD(const std::string &path, MapUse *use)
     return true;
 }
 
-// Loads a game with a port for Doom-format maps, the way the resource loader does.
-void LoadDefinitions(const char *game, const char *port)
-{
-    Level_format = MAPF_Doom;
-    Level_namespace = "";
-    Game_name = game;
-    Port_name = port;
-    M_ResetDefinitions();
-    M_SetDefVariables();
-    M_ReadDefinition("games", game);
-    M_ReadDefinition("ports", port);
-}
-
 bool IsUnknown(const char *desc)
 {
     return strncmp(desc, "UNKNOWN", 7) == 0;
@@ -112,7 +99,7 @@ TEST_P(FreedoomCoverage, EveryPlacedThingSpecialAndSectorTypeIsDefined)
     ASSERT_GT(use.maps, 0);
 
     // The game's own definitions know every thing; vanilla adds none.
-    LoadDefinitions(game, "vanilla");
+    LoadGameAndPort(game, "vanilla");
     for (int t : use.things)
         EXPECT_FALSE(IsUnknown(M_ThingTypeInfo(t)->desc)) << "thing type " << t << " under " << game;
 
@@ -122,7 +109,7 @@ TEST_P(FreedoomCoverage, EveryPlacedThingSpecialAndSectorTypeIsDefined)
     const char *ports[3] = {"vanilla", "boom", "zdoom"};
     for (int p = 0; p < 3; p++)
     {
-        LoadDefinitions(game, ports[p]);
+        LoadGameAndPort(game, ports[p]);
         for (auto it = specials_left.begin(); it != specials_left.end();)
         {
             it = LineTypeKnown(*it) ? specials_left.erase(it) : std::next(it);
@@ -143,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(IWADs, FreedoomCoverage, testing::Values("freedoom1", "
 // The generalised specials the maps use decode through the Boom tables into real fields.
 TEST_F(FreedoomCoverage, GeneralisedSpecialsDecodeIntoTheirFields)
 {
-    LoadDefinitions("freedoom2", "boom");
+    LoadGameAndPort("freedoom2", "boom");
     ASSERT_GT(feature_set.gen_types, 0);
     ASSERT_EQ(feature_set.gen_sectors, 1);
 

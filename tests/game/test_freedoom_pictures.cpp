@@ -67,18 +67,6 @@ void ReadTextureNames(Wad_file *w, const char *lump_name, bool skip_first, std::
     W_FreeLumpData(&data);
 }
 
-void LoadDefinitions(const char *game, const char *port)
-{
-    Level_format = MAPF_Doom;
-    Level_namespace = "";
-    Game_name = game;
-    Port_name = port;
-    M_ResetDefinitions();
-    M_SetDefVariables();
-    M_ReadDefinition("games", game);
-    M_ReadDefinition("ports", port);
-}
-
 class FreedoomPictures : public testing::TestWithParam<const char *>
 {
   protected:
@@ -161,7 +149,7 @@ TEST_P(FreedoomPictures, EveryDefinedThingTypeGetsAPictureUnderEachPort)
     const bool doom2 = strcmp(GetParam(), "freedoom2") == 0;
     for (const char *port : {"vanilla", "boom", "mbf", "zdoom"})
     {
-        LoadDefinitions(GetParam(), port);
+        LoadGameAndPort(GetParam(), port);
         W_FlushSprites();
         ASSERT_GT(thing_type_table.size(), 80u) << port;
         for (const auto &t : thing_type_table)
@@ -176,7 +164,7 @@ TEST_P(FreedoomPictures, EveryDefinedThingTypeGetsAPictureUnderEachPort)
     }
     // Every lookup above that failed was logged; those that succeeded logged nothing.
     W_FlushSprites();
-    LoadDefinitions(GetParam(), "mbf");
+    LoadGameAndPort(GetParam(), "mbf");
     Complaints complaints;
     for (const auto &t : thing_type_table)
         W_GetSprite(t.first);

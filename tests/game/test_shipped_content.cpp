@@ -27,20 +27,6 @@ class ShippedContent : public testing::Test
         install_dir = VARNEL_BINARY_DIR; // the copies beside the built program; the home stays empty
     }
 
-    // Loads a game with a port for one map format, the way the resource loader does.
-    void Load(const char *game, const char *port, map_format_e format)
-    {
-        Level_format = format;
-        const port_def_c *pinfo = M_LookupPortDef(port);
-        Level_namespace = (format == MAPF_UDMF && pinfo) ? pinfo->udmf_namespace : "";
-        Game_name = game;
-        Port_name = port;
-        M_ResetDefinitions();
-        M_SetDefVariables();
-        M_ReadDefinition("games", game);
-        M_ReadDefinition("ports", port);
-    }
-
     TempInstall inst_;
 };
 
@@ -55,7 +41,7 @@ TEST_F(ShippedContent, EveryGameHasPlayerStartsAndMonstersInTheGroupsTheChecksRe
                           {"heretic", 66}, {"hexen", 107}, {"strife", 3002}};
     for (const Case &c : cases)
     {
-        Load(c.game, "vanilla", strcmp(c.game, "hexen") == 0 ? MAPF_Hexen : MAPF_Doom);
+        LoadGameAndPort(c.game, "vanilla", strcmp(c.game, "hexen") == 0 ? MAPF_Hexen : MAPF_Doom);
         for (int start = 1; start <= 4; start++)
             EXPECT_EQ(M_ThingTypeInfo(start)->group, 'p') << c.game << " start " << start;
         EXPECT_EQ(M_ThingTypeInfo(c.monster)->group, 'm') << c.game;
@@ -71,7 +57,7 @@ TEST_F(ShippedContent, EveryThingLineReadsWithAllItsColumns)
     const char *games[] = {"doom2", "heretic", "hexen", "strife"};
     for (const char *game : games)
     {
-        Load(game, "vanilla", strcmp(game, "hexen") == 0 ? MAPF_Hexen : MAPF_Doom);
+        LoadGameAndPort(game, "vanilla", strcmp(game, "hexen") == 0 ? MAPF_Hexen : MAPF_Doom);
         EXPECT_GT(thing_type_table.size(), 90u) << game;
         for (const auto &entry : thing_type_table)
         {
@@ -92,7 +78,7 @@ TEST_F(ShippedContent, StartsAndPolyobjectSpotsOfHexenAndStrife)
 {
     // Hexen: eight player starts carry the arrival position of Teleport_NewMap in their first
     // argument; the polyobject spots are special things that may sit outside the map.
-    Load("hexen", "vanilla", MAPF_Hexen);
+    LoadGameAndPort("hexen", "vanilla", MAPF_Hexen);
     for (int type : {1, 2, 3, 4, 9100, 9101, 9102, 9103})
     {
         EXPECT_EQ(M_ThingTypeInfo(type)->group, 'p') << type;
@@ -107,7 +93,7 @@ TEST_F(ShippedContent, StartsAndPolyobjectSpotsOfHexenAndStrife)
     }
 
     // Strife: eight player starts and ten arrival spots that the exits name by their tag.
-    Load("strife", "vanilla", MAPF_Doom);
+    LoadGameAndPort("strife", "vanilla", MAPF_Doom);
     for (int type = 1; type <= 8; type++)
         EXPECT_EQ(M_ThingTypeInfo(type)->group, 'p') << type;
     for (int type = 118; type <= 127; type++)
@@ -120,7 +106,7 @@ TEST_F(ShippedContent, StartsAndPolyobjectSpotsOfHexenAndStrife)
     EXPECT_EQ(M_FlatGroupOf("F_SKY001"), 'u');
 
     // Heretic keeps DOOM's keyed doors but its third key is green.
-    Load("heretic", "vanilla", MAPF_Doom);
+    LoadGameAndPort("heretic", "vanilla", MAPF_Doom);
     EXPECT_NE(strstr(M_LineTypeInfo(28)->desc, "green"), nullptr);
     EXPECT_NE(strstr(M_LineTypeInfo(26)->desc, "blue"), nullptr);
 }
@@ -141,7 +127,7 @@ TEST_F(ShippedContent, EachPortSwitchesOnItsOwnFeatures)
     };
     for (const Case &c : cases)
     {
-        Load(c.game, c.port, c.format);
+        LoadGameAndPort(c.game, c.port, c.format);
         SCOPED_TRACE(std::string(c.game) + " + " + c.port + " format " + std::to_string((int)c.format));
         EXPECT_EQ(feature_set.gen_types != 0, c.gen_types != 0);
         EXPECT_EQ(feature_set.gen_sectors, c.gen_sectors);
@@ -169,7 +155,7 @@ TEST_F(ShippedContent, HexenStyleSpecialsNameTheirArguments)
     };
     for (const Case &c : cases)
     {
-        Load(c.game, c.port, c.format);
+        LoadGameAndPort(c.game, c.port, c.format);
         const line_type_c *info = M_LineTypeInfo(c.special);
         ASSERT_STREQ(info->desc, c.desc) << c.game << " + " << c.port;
         EXPECT_STREQ(info->args[0], c.arg0) << c.desc;
@@ -180,13 +166,13 @@ TEST_F(ShippedContent, HexenStyleSpecialsNameTheirArguments)
     }
 
     // A DOOM-format map under the same port keeps the DOOM meaning of the numbers.
-    Load("doom2", "zdoom", MAPF_Doom);
+    LoadGameAndPort("doom2", "zdoom", MAPF_Doom);
     EXPECT_EQ(std::string(M_LineTypeInfo(12)->desc).rfind("W1 Light", 0), 0u);
 }
 
 TEST_F(ShippedContent, GeneralisedRangesAreDisjointAndOpenWithATriggerField)
 {
-    Load("doom2", "boom", MAPF_Doom);
+    LoadGameAndPort("doom2", "boom", MAPF_Doom);
     ASSERT_EQ(gen_line_count, 7);
     for (int i = 0; i < gen_line_count; i++)
     {

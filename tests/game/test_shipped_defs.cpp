@@ -17,18 +17,8 @@
 // "Loading Definitions" notes.
 static std::string LoadCombination(const std::string &game, const std::string &port, map_format_e format)
 {
-    Level_format = format;
-    const port_def_c *pinfo = M_LookupPortDef(port.c_str());
-    Level_namespace = (format == MAPF_UDMF && pinfo) ? pinfo->udmf_namespace : "";
-    Game_name = game;
-    Port_name = port;
-
-    M_ResetDefinitions();
-    M_SetDefVariables();
-
     int before = LogKeptCount();
-    M_ReadDefinition("games", game.c_str());
-    M_ReadDefinition("ports", port.c_str());
+    LoadGameAndPort(game.c_str(), port.c_str(), format);
 
     std::string warnings;
     for (int i = before; i < LogKeptCount(); i++)

@@ -22,6 +22,19 @@ void ClearDefCaches()
     port_def_cache.clear();
 }
 
+void LoadGameAndPort(const char *game, const char *port, map_format_e format)
+{
+    Level_format = format;
+    const port_def_c *pinfo = format == MAPF_UDMF ? M_LookupPortDef(port) : nullptr;
+    Level_namespace = pinfo ? pinfo->udmf_namespace : "";
+    Game_name = game;
+    Port_name = port;
+    M_ResetDefinitions();
+    M_SetDefVariables();
+    M_ReadDefinition("games", game);
+    M_ReadDefinition("ports", port);
+}
+
 TempInstall::TempInstall()
 {
     install_ = tmp_.file("install");

@@ -3,6 +3,7 @@
 #ifndef VARNEL_TEST_DEF_FILES_H
 #define VARNEL_TEST_DEF_FILES_H
 
+#include "document/m_types.h"
 #include "support/test_support.h"
 
 #include <string>
@@ -30,5 +31,10 @@ class TempInstall
 
 // Forgets every cached game and port record.
 void ClearDefCaches();
+
+// Loads a game with a port for maps of a format, the way the resource loader does: the level's format
+// and namespace (the port's for UDMF, else none), the game and port names, the tables emptied, the
+// preset variables, then the game's file and the port's.
+void LoadGameAndPort(const char *game, const char *port, map_format_e format = MAPF_Doom);
 
 #endif

@@ -63,16 +63,26 @@ void Image16_c::compose(const Image16_c *src, int x, int y)
     }
 }
 
+// A colour of the definition files as a pixel: the files may give any number, but a pixel must stay a
+// palette index (a number past 255 would read as a direct colour or index past the palette), and a
+// real index 255 is the transparent substitute, as the loaders store it.
+static uint16_t GameColourPixel(int colour)
+{
+    int index = std::min(std::max(colour, 0), 255);
+    return index == 255 ? pal_trans_sub : (uint16_t)index;
+}
+
 Image16_c *Image16_c::invis_copy() const
 {
     Image16_c *res = new Image16_c(width, height);
-    int lo = game_misc.invis_colors[0];
-    int hi = game_misc.invis_colors[1];
+    // limited to the palette first, so that the range size cannot overflow either
+    int lo = std::min(std::max(game_misc.invis_colors[0], 0), 255);
+    int hi = std::min(std::max(game_misc.invis_colors[1], 0), 255);
     int range = std::max(1, hi - lo + 1);
     size_t count = (size_t)width * height;
     for (size_t i = 0; i < count; i++)
         if (pixels[i] != IMG_TRANSPARENT)
-            res->pixels[i] = (uint16_t)(lo + (rand() >> 4) % range);
+            res->pixels[i] = GameColourPixel(lo + (rand() >> 4) % range);
     return res;
 }
 
@@ -337,13 +347,13 @@ Image16_c *font_large = nullptr;
 static Image16_c *BuildMissing(int colour)
 {
     InitPatterns();
-    return IM_PatternTile64(missing_pattern, colour, 0);
+    return IM_PatternTile64(missing_pattern, GameColourPixel(colour), 0);
 }
 
 static Image16_c *BuildUnknown(int colour)
 {
     InitPatterns();
-    return IM_PatternTile64(unknown_pattern, colour, 0);
+    return IM_PatternTile64(unknown_pattern, GameColourPixel(colour), 0);
 }
 
 static Image16_c *BuildSpecial(int)
@@ -359,7 +369,7 @@ static Image16_c *BuildUnknownSprite(int colour)
     for (int r = 0; r < 64; r++)
         for (int c = 0; c < 64; c++)
             if (unknown_pattern[(r >> 2) * 16 + (c >> 2)])
-                res->pixels[r * 64 + c] = (uint16_t)colour;
+                res->pixels[r * 64 + c] = GameColourPixel(colour);
     return res;
 }
 

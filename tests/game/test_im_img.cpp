@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <set>
 
 namespace
@@ -169,6 +171,50 @@ TEST(Image16, BuiltinPicturesHaveTheirSizesAndShapes)
     EXPECT_EQ(IM_BuiltinMissing(), tile); // kept while the colour stays
     game_misc.missing_color = 9;
     EXPECT_EQ(IM_BuiltinMissing()->pixels[0], 9); // rebuilt for a new colour
+}
+
+TEST(Image16, ColoursOfTheDefinitionsStayPaletteIndices)
+{
+    // A definition file may give any number as a colour; the pictures made from it must still hold
+    // palette indices (a number past 255 would be a direct colour or index past the palette), and the
+    // invisible copy must not overflow working out its range.
+    pal_trans_sub = 3;
+    Image16_c solid(8, 8);
+    std::fill(solid.pixels, solid.pixels + 64, 1);
+    struct
+    {
+        int lo, hi;
+        int min_pix, max_pix;
+    } ranges[] = {
+        {-5, -1, 0, 0},
+        {300, 40000, 3, 3}, // 255 stands for itself only as the transparent substitute
+        {INT_MIN, INT_MAX, 0, 254},
+        {12, 10, 10, 12},
+    };
+    for (const auto &r : ranges)
+    {
+        game_misc.invis_colors[0] = r.lo;
+        game_misc.invis_colors[1] = r.hi;
+        Image16_c *copy = solid.invis_copy();
+        for (int i = 0; i < 64; i++)
+        {
+            EXPECT_GE(copy->pixels[i], r.min_pix) << r.lo << ".." << r.hi;
+            EXPECT_LE(copy->pixels[i], r.max_pix) << r.lo << ".." << r.hi;
+        }
+        delete copy;
+    }
+
+    for (int colour : {-1, 70000, 255})
+    {
+        game_misc.missing_color = colour;
+        game_misc.unknown_thing_color = colour;
+        Image16_c *marks[] = {IM_BuiltinMissing(), IM_BuiltinUnknownSprite()};
+        for (Image16_c *m : marks)
+            for (int i = 0; i < 64 * 64; i++)
+                EXPECT_TRUE(m->pixels[i] < 255 || (m == marks[1] && m->pixels[i] == IMG_TRANSPARENT))
+                    << colour << " pixel " << i << " = " << m->pixels[i];
+    }
+    game_misc = game_misc_c();
 }
 
 TEST(Image16Death, BadCharacterArtIsAProgrammingError)

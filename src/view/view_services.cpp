@@ -15,7 +15,10 @@ void View3D_NotifyDelete(obj_kind_e, int) {}
 void View3D_NotifyChange(obj_kind_e, int, int) {}
 void View3D_NotifyEnd() {}
 
-void SectorCache_Invalidate() {}
+static int sector_cache_drops;
+
+void SectorCache_Invalidate() { sector_cache_drops++; }
+int SectorCache_HeadlessDrops() { return sector_cache_drops; }
 
 Grid_State_c grid;
 

@@ -14,6 +14,8 @@ void View3D_NotifyEnd();
 
 // Drops the whole per-sector render cache; it is rebuilt from the level when next used.
 void SectorCache_Invalidate();
+// Headless only: how many times the cache was dropped (for tests).
+int SectorCache_HeadlessDrops();
 
 // ---- The grid and zoom state of the 2D view ------------------------------------------------------
 

@@ -42,6 +42,39 @@ class EditState : public testing::Test
     TestLevelGuard level;
 };
 
+// Two rooms side by side sharing the line at x = 64: sector 0 is (0,0)-(64,64) with vertices 0-3,
+// lines 0-3 and sidedefs 0, 1, 2, 4; sector 1 is (64,0)-(128,64) with vertices 2-5, lines 2, 4-6 and
+// sidedefs 3, 5, 6, 7 (line 2 has sidedef 2 on the right, 3 on the left).
+static void BuildTwoRooms()
+{
+    int v[6];
+    int pts[6][2] = {{0, 0}, {0, 64}, {64, 64}, {64, 0}, {128, 64}, {128, 0}};
+    for (int i = 0; i < 6; i++)
+        v[i] = TestLevel_AddVertex(pts[i][0], pts[i][1]);
+    int s0 = TestLevel_AddSector(), s1 = TestLevel_AddSector();
+    TestLevel_AddLineDef(v[0], v[1], TestLevel_AddSideDef(s0));
+    TestLevel_AddLineDef(v[1], v[2], TestLevel_AddSideDef(s0));
+    int shared_right = TestLevel_AddSideDef(s0);
+    TestLevel_AddLineDef(v[2], v[3], shared_right, TestLevel_AddSideDef(s1));
+    TestLevel_AddLineDef(v[3], v[0], TestLevel_AddSideDef(s0));
+    TestLevel_AddLineDef(v[2], v[4], TestLevel_AddSideDef(s1));
+    TestLevel_AddLineDef(v[4], v[5], TestLevel_AddSideDef(s1));
+    TestLevel_AddLineDef(v[5], v[3], TestLevel_AddSideDef(s1));
+}
+
+// The members in ascending order, separated by blanks.
+static std::string Members(const sel_set_c &set)
+{
+    std::vector<int> members;
+    for (sel_iter_c it(set); !it.done(); it.next())
+        members.push_back(*it);
+    std::sort(members.begin(), members.end());
+    std::string out;
+    for (int n : members)
+        out += (out.empty() ? "" : " ") + std::to_string(n);
+    return out;
+}
+
 TEST_F(EditState, SelectionKeeperEmptiesWhenNumbersMayMove)
 {
     for (int i = 0; i < 5; i++)
@@ -95,6 +128,61 @@ TEST_F(EditState, BoundsFromTheFirstVertexAndRecalcAfterManyChanges)
     EXPECT_DOUBLE_EQ(bounds_min_y, 0);
 }
 
+TEST_F(EditState, SectorCacheDroppedOnlyForGeometry)
+{
+    BuildTwoRooms();
+    struct field_case_t
+    {
+        obj_kind_e kind;
+        int num;
+        int field;
+        int value;
+        bool drops;
+    } cases[] = {
+        {OBJ_SECTORS, 0, Sector::F_LIGHT, 200, false},
+        {OBJ_SECTORS, 0, Sector::F_TAG, 7, false},
+        {OBJ_SECTORS, 0, Sector::F_FLOOR_H, 8, true},
+        {OBJ_SECTORS, 1, Sector::F_CEIL_H, 100, true},
+        {OBJ_SIDEDEFS, 0, SideDef::F_X_OFFSET, 16, false},
+        {OBJ_SIDEDEFS, 1, SideDef::F_SECTOR, 1, true},
+        {OBJ_LINEDEFS, 0, LineDef::F_FLAGS, 1, false},
+        {OBJ_LINEDEFS, 0, LineDef::F_TYPE, 1, false},
+        {OBJ_LINEDEFS, 0, LineDef::F_LEFT, 5, true},
+        {OBJ_LINEDEFS, 1, LineDef::F_RIGHT, 6, true},
+        {OBJ_VERTICES, 5, Vertex::F_Y, -4096, true},
+        {OBJ_THINGS, 0, Thing::F_X, 4096, false},
+    };
+    TestLevel_AddThing(32, 32, 1);
+    for (const auto &c : cases)
+    {
+        int before = SectorCache_HeadlessDrops();
+        BA_Begin();
+        BA_Change(c.kind, c.num, (uint8_t)c.field, c.value);
+        BA_End();
+        EXPECT_EQ(SectorCache_HeadlessDrops() > before, c.drops)
+            << NameForObjectType(c.kind) << " field " << c.field;
+    }
+}
+
+TEST_F(EditState, UndoRemovingTheDrawStartEndsTheLine)
+{
+    TestLevel_AddVertex(0, 0);
+    BA_Begin();
+    int v = BA_New(OBJ_VERTICES);
+    BA_End();
+
+    edit.action = ACTION_DRAW_LINE;
+    edit.draw_from = obj_ref_c(OBJ_VERTICES, 0);
+    BA_Undo(); // removes another vertex: the line goes on
+    EXPECT_EQ(edit.action, ACTION_DRAW_LINE);
+
+    BA_Redo();
+    edit.draw_from = obj_ref_c(OBJ_VERTICES, v);
+    BA_Undo();
+    EXPECT_EQ(edit.action, ACTION_NOTHING);
+    edit.draw_from.clear();
+}
+
 TEST_F(EditState, PanelHooksRefreshOncePerChange)
 {
     UI_HeadlessClearCalls();
@@ -106,39 +194,6 @@ TEST_F(EditState, PanelHooksRefreshOncePerChange)
     std::string calls = UI_HeadlessCalls();
     EXPECT_EQ(calls.find("UpdateTotals;"), calls.rfind("UpdateTotals;"));
     EXPECT_NE(calls.find("UpdateTotals;"), std::string::npos);
-}
-
-// Two rooms side by side sharing the line at x = 64: sector 0 is (0,0)-(64,64) with vertices 0-3,
-// lines 0-3 and sidedefs 0, 1, 2, 4; sector 1 is (64,0)-(128,64) with vertices 2-5, lines 2, 4-6 and
-// sidedefs 3, 5, 6, 7 (line 2 has sidedef 2 on the right, 3 on the left).
-static void BuildTwoRooms()
-{
-    int v[6];
-    int pts[6][2] = {{0, 0}, {0, 64}, {64, 64}, {64, 0}, {128, 64}, {128, 0}};
-    for (int i = 0; i < 6; i++)
-        v[i] = TestLevel_AddVertex(pts[i][0], pts[i][1]);
-    int s0 = TestLevel_AddSector(), s1 = TestLevel_AddSector();
-    TestLevel_AddLineDef(v[0], v[1], TestLevel_AddSideDef(s0));
-    TestLevel_AddLineDef(v[1], v[2], TestLevel_AddSideDef(s0));
-    int shared_right = TestLevel_AddSideDef(s0);
-    TestLevel_AddLineDef(v[2], v[3], shared_right, TestLevel_AddSideDef(s1));
-    TestLevel_AddLineDef(v[3], v[0], TestLevel_AddSideDef(s0));
-    TestLevel_AddLineDef(v[2], v[4], TestLevel_AddSideDef(s1));
-    TestLevel_AddLineDef(v[4], v[5], TestLevel_AddSideDef(s1));
-    TestLevel_AddLineDef(v[5], v[3], TestLevel_AddSideDef(s1));
-}
-
-// The members in ascending order, separated by blanks.
-static std::string Members(const sel_set_c &set)
-{
-    std::vector<int> members;
-    for (sel_iter_c it(set); !it.done(); it.next())
-        members.push_back(*it);
-    std::sort(members.begin(), members.end());
-    std::string out;
-    for (int n : members)
-        out += (out.empty() ? "" : " ") + std::to_string(n);
-    return out;
 }
 
 TEST_F(EditState, ModeSwitchConvertsTheSelection)

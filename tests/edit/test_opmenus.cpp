@@ -13,6 +13,7 @@
 #include <FL/Fl_Menu_Button.H>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace
@@ -182,6 +183,20 @@ TEST_F(OpMenus, ShippedFilesRead)
             bound |= (b.cmd == FindEditorCommand(name));
         EXPECT_TRUE(bound) << name;
     }
+    // a binding of Escape would keep it from cancelling actions (read from the text, since the commands
+    // of most lines are not all registered here)
+    std::istringstream lines(ReadFile(install_dir + "/bindings.cfg"));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::string context, key;
+        if (words >> context >> key && context[0] != '#')
+        {
+            EXPECT_NE(KeyBase(M_ParseKeyString(key.c_str())), 0xFF1B) << line;
+        }
+    }
+
     all_bindings.clear();
     install_binds.clear();
 }

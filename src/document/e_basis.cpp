@@ -46,6 +46,12 @@ static_assert(sizeof(Sector) == 7 * sizeof(int), "Sector must hold only its 7 fi
 static_assert(sizeof(SideDef) == 6 * sizeof(int), "SideDef must hold only its 6 fields");
 static_assert(sizeof(LineDef) == 11 * sizeof(int), "LineDef must hold only its 11 fields");
 
+record_pool_c thing_pool(sizeof(Thing));
+record_pool_c vertex_pool(sizeof(Vertex));
+record_pool_c sector_pool(sizeof(Sector));
+record_pool_c sidedef_pool(sizeof(SideDef));
+record_pool_c linedef_pool(sizeof(LineDef));
+
 int NumFieldsOfKind(obj_kind_e kind)
 {
     switch (kind)
@@ -754,10 +760,11 @@ bool BA_Redo()
     return true;
 }
 
+// Freed from the last record back, so that the pools hand the blocks out in address order again.
 template <typename T> static void FreeAll(std::vector<T *> &arr)
 {
-    for (T *rec : arr)
-        delete rec;
+    for (size_t i = arr.size(); i-- > 0;)
+        delete arr[i];
     arr.clear();
 }
 

@@ -4,10 +4,12 @@
 #ifndef VARNEL_E_BASIS_H
 #define VARNEL_E_BASIS_H
 
+#include "document/e_pool.h"
 #include "document/m_log.h"
 #include "document/m_strings.h"
 #include "document/m_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -50,6 +52,10 @@ struct Thing
         F_ARG4,
         F_ARG5
     };
+
+    // Records come from the pools of e_pool.
+    static void *operator new(size_t size);
+    static void operator delete(void *p);
 };
 
 struct Vertex
@@ -62,6 +68,10 @@ struct Vertex
         F_X,
         F_Y
     };
+
+    // Records come from the pools of e_pool.
+    static void *operator new(size_t size);
+    static void operator delete(void *p);
 };
 
 struct Sector
@@ -84,6 +94,10 @@ struct Sector
         F_TYPE,
         F_TAG
     };
+
+    // Records come from the pools of e_pool.
+    static void *operator new(size_t size);
+    static void operator delete(void *p);
 
     // The floor and ceiling flat names.
     const char *FloorTex() const;
@@ -110,6 +124,10 @@ struct SideDef
         F_LOWER_TEX,
         F_SECTOR
     };
+
+    // Records come from the pools of e_pool.
+    static void *operator new(size_t size);
+    static void operator delete(void *p);
 
     const char *UpperTex() const;
     const char *MidTex() const;
@@ -146,6 +164,10 @@ struct LineDef
         F_ARG5
     };
 
+    // Records come from the pools of e_pool.
+    static void *operator new(size_t size);
+    static void operator delete(void *p);
+
     Vertex *Start() const;
     Vertex *End() const;
     // The right or left sidedef, null when the number is negative.
@@ -164,6 +186,44 @@ struct LineDef
     // Length in map units.
     double Length() const;
 };
+
+// Each record kind has a pool of its own; records are made and freed with plain new and delete.
+extern record_pool_c thing_pool;
+extern record_pool_c vertex_pool;
+extern record_pool_c sector_pool;
+extern record_pool_c sidedef_pool;
+extern record_pool_c linedef_pool;
+
+inline void *Thing::operator new(size_t size)
+{
+    SYS_ASSERT(size == sizeof(Thing));
+    return thing_pool.Alloc();
+}
+inline void Thing::operator delete(void *p) { thing_pool.Free(p); }
+inline void *Vertex::operator new(size_t size)
+{
+    SYS_ASSERT(size == sizeof(Vertex));
+    return vertex_pool.Alloc();
+}
+inline void Vertex::operator delete(void *p) { vertex_pool.Free(p); }
+inline void *Sector::operator new(size_t size)
+{
+    SYS_ASSERT(size == sizeof(Sector));
+    return sector_pool.Alloc();
+}
+inline void Sector::operator delete(void *p) { sector_pool.Free(p); }
+inline void *SideDef::operator new(size_t size)
+{
+    SYS_ASSERT(size == sizeof(SideDef));
+    return sidedef_pool.Alloc();
+}
+inline void SideDef::operator delete(void *p) { sidedef_pool.Free(p); }
+inline void *LineDef::operator new(size_t size)
+{
+    SYS_ASSERT(size == sizeof(LineDef));
+    return linedef_pool.Alloc();
+}
+inline void LineDef::operator delete(void *p) { linedef_pool.Free(p); }
 
 // The arrays own their records; an object's number is its index.
 extern std::vector<Thing *> Things;

@@ -20,12 +20,19 @@ char *y_strdup(const char *s)
     return res;
 }
 
+// The lower case of a byte as the C locale has it; names and keywords are compared the same way
+// whatever locale the toolkit may have set, and without a library call per character.
+static inline int LowerASCII(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
 int y_stricmp(const char *a, const char *b)
 {
     for (;; a++, b++)
     {
-        int ca = tolower((unsigned char)*a);
-        int cb = tolower((unsigned char)*b);
+        int ca = LowerASCII((unsigned char)*a);
+        int cb = LowerASCII((unsigned char)*b);
         if (ca != cb)
             return ca - cb;
         if (ca == 0)
@@ -38,8 +45,8 @@ int y_strnicmp(const char *a, const char *b, size_t n)
     SYS_ASSERT(n != 0);
     for (; n > 0; n--, a++, b++)
     {
-        int ca = tolower((unsigned char)*a);
-        int cb = tolower((unsigned char)*b);
+        int ca = LowerASCII((unsigned char)*a);
+        int cb = LowerASCII((unsigned char)*b);
         if (ca != cb)
             return ca - cb;
         if (ca == 0)

@@ -6,7 +6,6 @@
 #include "bsp/m_nodes.h"
 #include "document/e_basis.h"
 #include "document/lib_util.h"
-#include "document/m_bitvec.h"
 #include "document/m_config.h"
 #include "document/m_log.h"
 #include "document/m_udmf.h"
@@ -19,6 +18,7 @@
 #include "ui/ui_services.h"
 #include "view/view_services.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <climits>
@@ -71,93 +71,110 @@ static inline int CoordToInt(int v)
 //  Loading
 //------------------------------------------------------------------------
 
-// A small open-addressing table from an 8-byte name (or a pool offset) to a value: the name pool is
-// searched linearly, and a map names the same few hundred textures many thousand times.
+// An open-addressing table from the raw bytes of an 8-byte name field to its pool offset: the name
+// pool is searched linearly, and a map names the same few hundred textures many thousand times. A key
+// is never 0 (the first byte of a looked-up field is never NUL).
 struct name_cache_t
 {
-    std::vector<uint64_t> keys;
-    std::vector<int64_t> vals; // INT64_MIN: empty slot
+    struct slot_t
+    {
+        uint64_t key;
+        int offset;
+    };
+    std::vector<slot_t> slots;
     size_t used = 0;
 
     void clear()
     {
-        keys.assign(1024, 0);
-        vals.assign(1024, INT64_MIN);
+        slots.assign(1024, slot_t{0, 0});
         used = 0;
     }
     size_t Slot(uint64_t key) const
     {
-        size_t mask = keys.size() - 1;
+        size_t mask = slots.size() - 1;
         size_t i = (size_t)((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-        while (vals[i] != INT64_MIN && keys[i] != key)
+        while (slots[i].key != 0 && slots[i].key != key)
             i = (i + 1) & mask;
         return i;
     }
-    bool Find(uint64_t key, int64_t *val) const
+    void Put(uint64_t key, int offset)
     {
-        size_t i = Slot(key);
-        if (vals[i] == INT64_MIN) return false;
-        *val = vals[i];
-        return true;
-    }
-    void Put(uint64_t key, int64_t val)
-    {
-        if ((used + 1) * 2 > keys.size())
+        if ((used + 1) * 2 > slots.size())
         {
-            std::vector<uint64_t> old_keys;
-            std::vector<int64_t> old_vals;
-            old_keys.swap(keys);
-            old_vals.swap(vals);
-            keys.assign(old_keys.size() * 2, 0);
-            vals.assign(old_keys.size() * 2, INT64_MIN);
+            std::vector<slot_t> old;
+            old.swap(slots);
+            slots.assign(old.size() * 2, slot_t{0, 0});
             used = 0;
-            for (size_t i = 0; i < old_keys.size(); i++)
-                if (old_vals[i] != INT64_MIN) Put(old_keys[i], old_vals[i]);
+            for (const slot_t &s : old)
+                if (s.key != 0) Put(s.key, s.offset);
         }
         size_t i = Slot(key);
-        if (vals[i] == INT64_MIN) used++;
-        keys[i] = key;
-        vals[i] = val;
+        if (slots[i].key == 0) used++;
+        slots[i] = slot_t{key, offset};
     }
 };
 
-// Names to pool offsets, and pool offsets to stored names. Both stay valid for the whole run, since
-// the pool never forgets a name; they are dropped only when the pool itself was emptied.
+// Field bytes to pool offsets, and pool offsets to stored names (8 bytes each, 0 when not yet
+// known). Both stay valid while the pool is not emptied, since the pool never forgets a name.
 static name_cache_t load_names;
-static name_cache_t save_names;
-static int cached_pool_size = -1;
+static std::vector<uint64_t> save_names;
+static int cached_pool_clears = -1;
 
 static void CheckNameCaches()
 {
-    int pool_size = basis_strtab.NumBlocks() + basis_strtab.NumLongStrings();
-    if (pool_size < cached_pool_size || load_names.keys.empty())
+    if (basis_strtab.ClearCount() != cached_pool_clears || load_names.slots.empty())
     {
         load_names.clear();
         save_names.clear();
     }
-    cached_pool_size = pool_size;
+    cached_pool_clears = basis_strtab.ClearCount();
 }
 
-// An 8-byte name field upper-cased (up to its first NUL) and interned; empty_as_dash gives "-" for a
-// field whose first byte is NUL.
-static int LoadName(const uint8_t *field, bool empty_as_dash)
+// The pool offset of a field not yet in the cache: upper-cased up to its first NUL, interned, cached.
+static int __attribute__((noinline)) LoadNewName(const uint8_t *field, uint64_t key)
 {
     char name[8];
     memset(name, 0, sizeof(name));
+    if (field[0] == 0) name[0] = '-';
     for (int i = 0; i < 8 && field[i]; i++)
     {
         char c = (char)field[i];
         name[i] = (c >= 'a' && c <= 'z') ? (char)(c - 32) : c;
     }
-    if (name[0] == 0 && empty_as_dash) name[0] = '-';
-
-    uint64_t key;
-    memcpy(&key, name, 8);
-    int64_t offset;
-    if (load_names.Find(key, &offset)) return (int)offset;
-    offset = BA_InternStringLen(name, 8);
+    int offset = BA_InternStringLen(name, 8);
     load_names.Put(key, offset);
-    return (int)offset;
+    return offset;
+}
+
+// The last name one field of a record kind gave: neighbouring records often repeat it.
+struct name_memo_t
+{
+    uint64_t key = 0;
+    int offset = 0;
+};
+
+// An 8-byte name field upper-cased (up to its first NUL) and interned; empty_as_dash gives "-" for a
+// field whose first byte is NUL. The cache is keyed by the field's raw bytes, so a name seen before
+// costs one lookup; raw fields that differ only after their NUL simply get entries of their own.
+static inline int LoadName(const uint8_t *field, bool empty_as_dash, name_memo_t &memo)
+{
+    uint64_t key;
+    if (field[0] == 0)
+    {
+        if (!empty_as_dash) return 0;
+        key = '-'; // the key of the field "-"
+    }
+    else
+    {
+        memcpy(&key, field, 8);
+    }
+    if (key == memo.key) return memo.offset;
+
+    size_t slot = load_names.Slot(key);
+    int offset = (load_names.slots[slot].key == key) ? load_names.slots[slot].offset : LoadNewName(field, key);
+    memo.key = key;
+    memo.offset = offset;
+    return offset;
 }
 
 Lump_c *FindLevelLumpForLoad(const char *name)
@@ -169,7 +186,8 @@ Lump_c *FindLevelLumpForLoad(const char *name)
     return lump;
 }
 
-// Lump bytes are read into one buffer that is kept from load to load.
+// Lump bytes are read into one buffer that is kept from load to load; it only grows, so that it is
+// not cleared again for every lump.
 static std::vector<uint8_t> record_buf;
 
 // The whole records of a level lump (a trailing partial record is ignored); count receives their number.
@@ -179,8 +197,9 @@ static const uint8_t *LoadRecords(const char *name, int rec_size, const char *mi
     Lump_c *lump = FindLevelLumpForLoad(name);
     if (!lump) FatalError("%s", missing);
     *count = (size_t)(lump->Length() / rec_size);
-    record_buf.resize(*count * rec_size);
-    if (*count > 0 && !lump->Read(record_buf.data(), (int)record_buf.size())) FatalError("%s", read_error);
+    size_t bytes = *count * rec_size;
+    if (record_buf.size() < bytes) record_buf.resize(bytes);
+    if (bytes > 0 && !lump->Read(record_buf.data(), (int)bytes)) FatalError("%s", read_error);
     return record_buf.data();
 }
 
@@ -199,9 +218,26 @@ void CreateFallbackSector()
     Sectors.push_back(sec);
 }
 
+// The validity tests of the reference checks, apart so that the loaders can test inline and call the
+// checks only for the few bad records.
+static inline bool SidedefSectorOK(const SideDef *sd)
+{
+    return sd->sector >= 0 && sd->sector < NumSectors;
+}
+
+static inline bool LinedefVerticesOK(const LineDef *ld)
+{
+    return is_vertex(ld->start) && is_vertex(ld->end) && ld->start != ld->end;
+}
+
+static inline bool LinedefSidesOK(const LineDef *ld)
+{
+    return (ld->right == -1 || is_sidedef(ld->right)) && (ld->left == -1 || is_sidedef(ld->left));
+}
+
 void ValidateSidedef(SideDef *sd, int num)
 {
-    if (sd->sector >= 0 && sd->sector < NumSectors) return;
+    if (SidedefSectorOK(sd)) return;
 
     LogPrintf("WARNING: sidedef #%d has invalid sector (%d)\n", num, sd->sector);
     bad_sector_refs++;
@@ -211,7 +247,7 @@ void ValidateSidedef(SideDef *sd, int num)
 
 void ValidateLinedefVertices(LineDef *ld, int num)
 {
-    if (is_vertex(ld->start) && is_vertex(ld->end) && ld->start != ld->end) return;
+    if (LinedefVerticesOK(ld)) return;
 
     LogPrintf("WARNING: linedef #%d has invalid vertices (%d -> %d)\n", num, ld->start, ld->end);
     bad_vertex_refs++;
@@ -322,14 +358,15 @@ static void LoadSectors()
     const uint8_t *raw =
         LoadRecords("SECTORS", SECTOR_SIZE, "No sector lump!\n", "Error reading sectors.\n", &count);
     Sectors.reserve(count);
+    name_memo_t floor_memo, ceil_memo;
     for (size_t i = 0; i < count; i++)
     {
         const uint8_t *p = raw + i * SECTOR_SIZE;
         Sector *sec = new Sector();
         sec->floor_h = GetS16(p + 0);
         sec->ceil_h = GetS16(p + 2);
-        sec->floor_tex = LoadName(p + 4, false);
-        sec->ceil_tex = LoadName(p + 12, false);
+        sec->floor_tex = LoadName(p + 4, false, floor_memo);
+        sec->ceil_tex = LoadName(p + 12, false, ceil_memo);
         sec->light = GetU16(p + 20);
         sec->type = GetU16(p + 22);
         sec->tag = GetS16(p + 24);
@@ -343,17 +380,18 @@ static void LoadSideDefs()
     const uint8_t *raw =
         LoadRecords("SIDEDEFS", SIDEDEF_SIZE, "No sidedefs lump!\n", "Error reading sidedefs.\n", &count);
     SideDefs.reserve(count);
+    name_memo_t upper_memo, lower_memo, mid_memo;
     for (size_t i = 0; i < count; i++)
     {
         const uint8_t *p = raw + i * SIDEDEF_SIZE;
         SideDef *sd = new SideDef();
         sd->x_offset = GetS16(p + 0);
         sd->y_offset = GetS16(p + 2);
-        sd->upper_tex = LoadName(p + 4, true);
-        sd->lower_tex = LoadName(p + 12, true);
-        sd->mid_tex = LoadName(p + 20, true);
+        sd->upper_tex = LoadName(p + 4, true, upper_memo);
+        sd->lower_tex = LoadName(p + 12, true, lower_memo);
+        sd->mid_tex = LoadName(p + 20, true, mid_memo);
         sd->sector = GetU16(p + 28);
-        ValidateSidedef(sd, (int)i);
+        if (!SidedefSectorOK(sd)) ValidateSidedef(sd, (int)i);
         SideDefs.push_back(sd);
     }
 }
@@ -389,8 +427,8 @@ static void LoadLineDefs()
             ld->right = GetSide(p + 10);
             ld->left = GetSide(p + 12);
         }
-        ValidateLinedefVertices(ld, (int)i);
-        ValidateLinedefSides(ld, (int)i);
+        if (!LinedefVerticesOK(ld)) ValidateLinedefVertices(ld, (int)i);
+        if (!LinedefSidesOK(ld)) ValidateLinedefSides(ld, (int)i);
         LineDefs.push_back(ld);
     }
 }
@@ -453,21 +491,17 @@ static void ShowLoadProblems()
 }
 
 // Vertices after the last one a linedef uses are dropped (node builders append theirs at the end);
-// at least two vertices always stay.
+// at least two vertices always stay. Only the highest vertex number in use matters for that.
 static void RemoveUnusedVerticesAtEnd()
 {
     if (NumVertices == 0) return;
 
-    bitvec_c used(NumVertices);
+    int last_used = -1;
     for (const LineDef *L : LineDefs)
-    {
-        used.set(L->start);
-        used.set(L->end);
-    }
+        last_used = std::max(last_used, std::max(L->start, L->end));
 
     int new_count = NumVertices;
-    while (new_count > 2 && !used.get(new_count - 1))
-        new_count--;
+    if (new_count > 2) new_count = std::max(2, std::min(new_count, last_used + 1));
     if (new_count >= NumVertices) return;
 
     LogPrintf("Removing %d unused vertices at end\n", NumVertices - new_count);
@@ -544,35 +578,56 @@ void LoadLevelByName(Wad_file *wad, const char *name)
 //  Saving
 //------------------------------------------------------------------------
 
-// Records are built in one buffer that is kept from save to save; every byte of it is written.
-static std::vector<uint8_t> &SaveBuffer(size_t size)
+// Records are built in one buffer that is kept from save to save and only grows; the saver writes
+// every byte of the part it uses.
+static uint8_t *SaveBuffer(size_t size)
 {
     static std::vector<uint8_t> buf;
-    buf.resize(size);
-    return buf;
+    if (buf.size() < size) buf.resize(size);
+    return buf.data();
+}
+
+// The stored name of a pool offset not yet in the table below (or outside it), remembered when it can be.
+static void __attribute__((noinline)) PutNewName(uint8_t *p, int offset)
+{
+    char name[8];
+    W_StoreString(name, BA_GetString(offset), 8);
+    memcpy(p, name, 8);
+
+    uint64_t packed;
+    memcpy(&packed, name, 8);
+    if (offset <= 0 || packed == 0) return;
+    if ((size_t)offset >= save_names.size())
+    {
+        size_t span = (size_t)basis_strtab.NumBlocks() * NAME_BLOCK_SIZE + 1;
+        if ((size_t)offset >= span) return;
+        save_names.resize(span, 0);
+    }
+    save_names[offset] = packed;
 }
 
 // The stored name of a pool offset: NUL-padded, cut at 8 characters; the empty name is 8 zero bytes.
-static void PutName(uint8_t *p, int offset)
+// Short names have small positive offsets, so their stored forms are kept in a table indexed by offset.
+static inline void PutName(uint8_t *p, int offset)
 {
-    int64_t packed;
-    if (!save_names.Find((uint64_t)(int64_t)offset, &packed))
-    {
-        char name[8];
-        W_StoreString(name, BA_GetString(offset), 8);
-        memcpy(&packed, name, 8);
-        save_names.Put((uint64_t)(int64_t)offset, packed);
-    }
-    memcpy(p, &packed, 8);
+    if (offset > 0 && (size_t)offset < save_names.size() && save_names[offset] != 0)
+        memcpy(p, &save_names[offset], 8);
+    else
+        PutNewName(p, offset);
 }
 
 // One level lump of the announced size, written in one piece.
+static bool SaveLump(const char *name, const uint8_t *data, size_t size)
+{
+    Lump_c *lump = edit_wad->AddLump(name, (int)size);
+    bool ok = true;
+    if (size > 0) ok = lump->Write(data, (int)size);
+    return lump->Finish() && ok;
+}
+
 static bool SaveLump(const char *name, const std::vector<uint8_t> &bytes)
 {
-    Lump_c *lump = edit_wad->AddLump(name, (int)bytes.size());
-    bool ok = true;
-    if (!bytes.empty()) ok = lump->Write(bytes.data(), (int)bytes.size());
-    return lump->Finish() && ok;
+    return SaveLump(name, bytes.data(), bytes.size());
 }
 
 void CreateEmptyLump(const char *name)
@@ -584,11 +639,12 @@ static bool SaveThings()
 {
     bool hexen = Level_format == MAPF_Hexen;
     int size = hexen ? HEXEN_THING_SIZE : DOOM_THING_SIZE;
-    std::vector<uint8_t> &raw = SaveBuffer((size_t)NumThings * size);
+    size_t bytes = (size_t)NumThings * size;
+    uint8_t *raw = SaveBuffer(bytes);
     for (int i = 0; i < NumThings; i++)
     {
         const Thing *th = Things[i];
-        uint8_t *p = raw.data() + (size_t)i * size;
+        uint8_t *p = raw + (size_t)i * size;
         if (hexen)
         {
             PutU16(p + 0, th->tid);
@@ -611,18 +667,19 @@ static bool SaveThings()
             PutU16(p + 8, th->options);
         }
     }
-    return SaveLump("THINGS", raw);
+    return SaveLump("THINGS", raw, bytes);
 }
 
 static bool SaveLineDefs()
 {
     bool hexen = Level_format == MAPF_Hexen;
     int size = hexen ? HEXEN_LINEDEF_SIZE : DOOM_LINEDEF_SIZE;
-    std::vector<uint8_t> &raw = SaveBuffer((size_t)NumLineDefs * size);
+    size_t bytes = (size_t)NumLineDefs * size;
+    uint8_t *raw = SaveBuffer(bytes);
     for (int i = 0; i < NumLineDefs; i++)
     {
         const LineDef *ld = LineDefs[i];
-        uint8_t *p = raw.data() + (size_t)i * size;
+        uint8_t *p = raw + (size_t)i * size;
         PutU16(p + 0, ld->start);
         PutU16(p + 2, ld->end);
         PutU16(p + 4, ld->flags);
@@ -645,16 +702,17 @@ static bool SaveLineDefs()
             PutU16(p + 12, left);
         }
     }
-    return SaveLump("LINEDEFS", raw);
+    return SaveLump("LINEDEFS", raw, bytes);
 }
 
 static bool SaveSideDefs()
 {
-    std::vector<uint8_t> &raw = SaveBuffer((size_t)NumSideDefs * SIDEDEF_SIZE);
+    size_t bytes = (size_t)NumSideDefs * SIDEDEF_SIZE;
+    uint8_t *raw = SaveBuffer(bytes);
     for (int i = 0; i < NumSideDefs; i++)
     {
         const SideDef *sd = SideDefs[i];
-        uint8_t *p = raw.data() + (size_t)i * SIDEDEF_SIZE;
+        uint8_t *p = raw + (size_t)i * SIDEDEF_SIZE;
         PutU16(p + 0, sd->x_offset);
         PutU16(p + 2, sd->y_offset);
         PutName(p + 4, sd->upper_tex);
@@ -662,28 +720,30 @@ static bool SaveSideDefs()
         PutName(p + 20, sd->mid_tex);
         PutU16(p + 28, sd->sector);
     }
-    return SaveLump("SIDEDEFS", raw);
+    return SaveLump("SIDEDEFS", raw, bytes);
 }
 
 static bool SaveVertices()
 {
-    std::vector<uint8_t> &raw = SaveBuffer((size_t)NumVertices * VERTEX_SIZE);
+    size_t bytes = (size_t)NumVertices * VERTEX_SIZE;
+    uint8_t *raw = SaveBuffer(bytes);
     for (int i = 0; i < NumVertices; i++)
     {
-        uint8_t *p = raw.data() + (size_t)i * VERTEX_SIZE;
+        uint8_t *p = raw + (size_t)i * VERTEX_SIZE;
         PutU16(p + 0, CoordToInt(Vertices[i]->x));
         PutU16(p + 2, CoordToInt(Vertices[i]->y));
     }
-    return SaveLump("VERTEXES", raw);
+    return SaveLump("VERTEXES", raw, bytes);
 }
 
 static bool SaveSectors()
 {
-    std::vector<uint8_t> &raw = SaveBuffer((size_t)NumSectors * SECTOR_SIZE);
+    size_t bytes = (size_t)NumSectors * SECTOR_SIZE;
+    uint8_t *raw = SaveBuffer(bytes);
     for (int i = 0; i < NumSectors; i++)
     {
         const Sector *sec = Sectors[i];
-        uint8_t *p = raw.data() + (size_t)i * SECTOR_SIZE;
+        uint8_t *p = raw + (size_t)i * SECTOR_SIZE;
         PutU16(p + 0, sec->floor_h);
         PutU16(p + 2, sec->ceil_h);
         PutName(p + 4, sec->floor_tex);
@@ -692,7 +752,7 @@ static bool SaveSectors()
         PutU16(p + 22, sec->type);
         PutU16(p + 24, sec->tag);
     }
-    return SaveLump("SECTORS", raw);
+    return SaveLump("SECTORS", raw, bytes);
 }
 
 // The lumps after the header of a binary level, in their fixed order; stops at the first failure.
@@ -781,6 +841,7 @@ bool SaveLevel(const char *name)
     edit_wad->SortLevels();
 
     StatusBar_Printf("Saved %s", Level_name.c_str());
+
     level_modified = 0;
     return true;
 }

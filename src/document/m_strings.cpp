@@ -16,6 +16,7 @@ void name_pool_c::clear()
     for (char *s : long_strings)
         StringFree(s);
     long_strings.clear();
+    clear_count++;
 }
 
 // First stored name, in block order, that ends with the wanted name; 0 when none.

@@ -39,10 +39,13 @@ public:
 
     int NumBlocks() const { return (int)blocks.size(); }
     int NumLongStrings() const { return (int)long_strings.size(); }
+    // How often the pool was emptied: offsets remembered from before a change of it mean nothing.
+    int ClearCount() const { return clear_count; }
 
 private:
     std::vector<name_block_c *> blocks;
     std::vector<char *> long_strings;
+    int clear_count = 0;
 
     int find_short(const char *name, int len) const;
     int add_short(const char *name, int len);

@@ -42,13 +42,21 @@ static void WriteLE32(uint8_t *p, uint32_t v)
 }
 
 // Adler-32 with the start value 1, the same value the level checksum accumulator gives.
+// The sums are reduced once per run of 5552 bytes, the longest run that cannot overflow 32 bits.
 static uint32_t Adler32(const uint8_t *data, size_t len)
 {
     uint32_t a = 1, b = 0;
-    for (size_t i = 0; i < len; i++)
+    while (len > 0)
     {
-        a = (a + data[i]) % 65521;
-        b = (b + a) % 65521;
+        size_t run = len < 5552 ? len : 5552;
+        len -= run;
+        for (; run > 0; run--)
+        {
+            a += *data++;
+            b += a;
+        }
+        a %= 65521;
+        b %= 65521;
     }
     return a | (b << 16);
 }
@@ -100,20 +108,26 @@ void Lump_c::Rename(const char *new_name)
 bool Lump_c::Seek(int offset)
 {
     SYS_ASSERT(offset >= 0);
-    return fseek(parent->fp, (long)position + offset, SEEK_SET) == 0;
+    bool ok = fseek(parent->fp, (long)position + offset, SEEK_SET) == 0;
+    parent->stream_pos = ok ? (long)position + offset : -1;
+    parent->stream_writing = false;
+    return ok;
 }
 
 bool Lump_c::Read(void *data, int len)
 {
     SYS_ASSERT(data && len > 0);
     // Every read stays inside the lump: a hostile length never reaches beyond it.
-    long cur = ftell(parent->fp);
+    long cur = (parent->stream_pos >= 0 && !parent->stream_writing) ? parent->stream_pos : ftell(parent->fp);
     if (cur < position || (int64_t)cur + len > (int64_t)position + length) return false;
-    return fread(data, (size_t)len, 1, parent->fp) == 1;
+    bool ok = fread(data, (size_t)len, 1, parent->fp) == 1;
+    parent->stream_pos = ok ? cur + len : -1;
+    return ok;
 }
 
 bool Lump_c::GetLine(char *buf, int size)
 {
+    parent->stream_pos = -1;
     long cur = ftell(parent->fp);
     int64_t end = (int64_t)position + length;
     if (cur < 0 || cur >= end || size < 1) return false;
@@ -146,6 +160,7 @@ bool Lump_c::Write(const void *data, int len)
         parent->NoteWriteFailure("lump data");
         return false;
     }
+    parent->NoteWritten(len);
     return true;
 }
 
@@ -233,6 +248,7 @@ Wad_file *Wad_file::Open(const char *path, char mode)
         return nullptr;
     }
     w->total_size = (int)size;
+    w->file_size = size;
     DebugPrintf("total_size = %d\n", w->total_size);
 
     if (!w->ReadDirectory())
@@ -267,6 +283,9 @@ Wad_file *Wad_file::Create(const char *path, char mode)
         return nullptr;
     }
     w->total_size = WAD_HEADER_SIZE;
+    w->file_size = WAD_HEADER_SIZE;
+    w->stream_pos = WAD_HEADER_SIZE;
+    w->stream_writing = true;
     return w;
 }
 
@@ -354,6 +373,11 @@ void Wad_file::DetectLevels()
     {
         const char *name = directory[k]->name;
 
+        // A header is followed by TEXTMAP or by a basic lump; most lumps are not, and are passed over
+        // before the longer tests.
+        const char *next = directory[k + 1]->name;
+        if (!NameIn(next, basic_lump_names, 5) && y_stricmp(next, "TEXTMAP") != 0) continue;
+
         // A map lump is never a header: in a nodeless map stored as THINGS, LINEDEFS, SIDEDEFS,
         // VERTEXES, SECTORS the THINGS lump is followed by four basic lumps and would look like one.
         if (W_IsLevelLumpName(name) || y_stricmp(name, "TEXTMAP") == 0 || y_stricmp(name, "ENDMAP") == 0)
@@ -420,11 +444,14 @@ void Wad_file::ProcessNamespaces()
     {
         const char *name = directory[k]->name;
 
-        if (IsSubMarker(name)) continue;
+        // every marker name holds an underscore
+        bool maybe_marker = strchr(name, '_') != nullptr;
+        if (maybe_marker && IsSubMarker(name)) continue;
 
         bool was_marker = false;
         for (const marker_t &m : markers)
         {
+            if (!maybe_marker) break;
             if (y_stricmp(name, m.start1) == 0 || y_stricmp(name, m.start2) == 0)
             {
                 if (active && active != m.letter) LogPrintf("WARNING: missing %c_END marker.\n", active);
@@ -594,6 +621,17 @@ void Wad_file::NoteWriteFailure(const char *what)
 {
     if (!write_failed) LogPrintf("Error writing WAD file %s (%s): %s\n", filename, what, strerror(errno));
     write_failed = true;
+    // how much of the failed write reached the file is unknown
+    stream_pos = -1;
+    file_size = -1;
+}
+
+void Wad_file::NoteWritten(int len)
+{
+    stream_writing = true;
+    if (stream_pos < 0) return;
+    stream_pos += len;
+    if (file_size >= 0 && stream_pos > file_size) file_size = stream_pos;
 }
 
 void Wad_file::BeginWrite()
@@ -650,19 +688,41 @@ int Wad_file::PositionForWrite(int max_size)
 {
     int want = (max_size <= 0) ? HighWaterMark() : FindFreeSpace(max_size);
 
+    // The size of the file and the stream position are known from this file's own writes; the
+    // stream is asked only when they are not (after a read of the size, a failure or a text read).
     // A seek fails when the stream cannot flush what it holds; that is a failed write, not a fault.
-    if (fseek(fp, 0, SEEK_END) != 0)
+    if (file_size < 0 || stream_pos < 0)
     {
-        NoteWriteFailure("seek");
-        return want;
+        if (fseek(fp, 0, SEEK_END) != 0)
+        {
+            NoteWriteFailure("seek");
+            return want;
+        }
+        long size = ftell(fp);
+        if (size < 0 || size > INT_MAX)
+        {
+            NoteWriteFailure("size");
+            return want;
+        }
+        file_size = size;
+        stream_pos = size;
+        stream_writing = false;
     }
-    long size = ftell(fp);
-    if (size < 0 || size > INT_MAX)
+    total_size = (int)file_size;
+
+    // Between reading and writing the stream must be positioned; between two writes only when the
+    // place changes.
+    long target = (want > total_size) ? total_size : want;
+    if (target != stream_pos || !stream_writing)
     {
-        NoteWriteFailure("size");
-        return want;
+        if (fseek(fp, target, SEEK_SET) != 0)
+        {
+            NoteWriteFailure("seek");
+            return want;
+        }
+        stream_pos = target;
+        stream_writing = true;
     }
-    total_size = (int)size;
 
     if (want > total_size)
     {
@@ -670,10 +730,6 @@ int Wad_file::PositionForWrite(int max_size)
             FatalError("Internal Error: lump positions are beyond end of file\n(%d > %d)\n", want,
                        total_size);
         WritePadding(want - total_size);
-    }
-    else if (want < total_size)
-    {
-        if (fseek(fp, want, SEEK_SET) != 0) NoteWriteFailure("seek");
     }
 
     DebugPrintf("POSITION FOR WRITE: %d  (total_size %d)\n", want, total_size);
@@ -690,30 +746,26 @@ bool Wad_file::WritePadding(int count)
         NoteWriteFailure("padding");
         return false;
     }
+    NoteWritten(count);
     return true;
 }
 
+// The stream is not flushed per lump: the bytes of a batch go out in large writes, and a write that
+// fails in the stream's buffer fails the flush at the end of the batch, which fails the batch.
 bool Wad_file::FinishLump(int final_length)
 {
-    if (!write_failed && fflush(fp) != 0) NoteWriteFailure("flush");
-
     if (begun_max_size >= 0 && final_length > begun_max_size)
         FatalError("Internal Error: wrote too much in lump (%d > %d)\n", final_length, begun_max_size);
 
     if (write_failed) return false;
 
-    long pos = ftell(fp);
+    long pos = (stream_pos >= 0 && stream_writing) ? stream_pos : ftell(fp);
     if (pos < 0)
     {
         NoteWriteFailure("position");
         return false;
     }
     if (pos % 4 != 0 && !WritePadding(4 - (int)(pos % 4))) return false;
-    if (fflush(fp) != 0)
-    {
-        NoteWriteFailure("flush");
-        return false;
-    }
     return true;
 }
 
@@ -887,6 +939,7 @@ bool Wad_file::WriteDirectory()
         NoteWriteFailure("directory");
         return false;
     }
+    NoteWritten((int)raw.size());
     dir_crc = Adler32(raw.data(), raw.size());
     DebugPrintf("dir_crc: %08x\n", dir_crc);
 
@@ -906,6 +959,8 @@ bool Wad_file::WriteDirectory()
         NoteWriteFailure("header");
         return false;
     }
+    stream_pos = WAD_HEADER_SIZE;
+    stream_writing = true;
     return true;
 }
 

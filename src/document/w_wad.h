@@ -182,6 +182,13 @@ class Wad_file
     int begun_max_size;
     int16_t insert_point;
     bool write_failed;
+
+    // The stream position and the file's size as this file's own reads and writes left them, -1 when
+    // not known; stream_writing tells whether the last transfer was a write.
+    long stream_pos = -1;
+    long file_size = -1;
+    bool stream_writing = false;
+    void NoteWritten(int len);
 };
 
 // ---- the open-WAD list ----

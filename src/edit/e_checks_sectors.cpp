@@ -24,11 +24,15 @@ static std::vector<int> SidedefUseCounts()
 // per side, in ascending linedef order.
 static void FindSharedUsers(std::vector<int> &shared, std::vector<std::vector<int>> &users)
 {
-    std::vector<int> counts = SidedefUseCounts();
-    std::vector<int> slot((size_t)NumSideDefs, -1);
+    // runs on every load: one counting pass, and the counts become the slot numbers
+    std::vector<int> slot = SidedefUseCounts();
     for (int sd = 0; sd < NumSideDefs; sd++)
     {
-        if (counts[sd] < 2) continue;
+        if (slot[sd] < 2)
+        {
+            slot[sd] = -1;
+            continue;
+        }
         slot[sd] = (int)shared.size();
         shared.push_back(sd);
     }

@@ -166,6 +166,47 @@ TEST_F(MapTest, DoomRecordsDecode)
     EXPECT_FALSE(log.Has("Map load problems"));
 }
 
+// Name fields are read through a cache of their raw bytes: spellings that differ only in case or after
+// the terminating NUL give the one stored name, and emptying the name pool between loads gives no stale
+// names.
+TEST_F(MapTest, NameFieldsReadTheSameWhateverTheirRawBytes)
+{
+    map_lumps_t m = SquareRoom();
+    m.sidedefs = SideDefRec(0, 0, "-", "-", "STARTAN3", 0);
+    m.sidedefs.replace(4, 8, std::string("abc\0zzzz", 8));
+    m.sidedefs.replace(12, 8, Name8("ABC"));
+    m.sidedefs.replace(20, 8, std::string("Abc\0\0\0\0\0", 8));
+    m.sidedefs += m.sidedefs + m.sidedefs + m.sidedefs;
+    m.sectors.replace(4, 8, std::string("abc\0qqqq", 8));
+    std::vector<test_lump_t> lumps = DoomMap("MAP01", m);
+
+    for (int pass = 0; pass < 2; pass++)
+    {
+        Load(lumps);
+        ASSERT_EQ(NumSideDefs, 4);
+        for (const SideDef *sd : SideDefs)
+        {
+            EXPECT_STREQ(sd->UpperTex(), "ABC") << pass;
+            EXPECT_EQ(sd->lower_tex, sd->upper_tex);
+            EXPECT_EQ(sd->mid_tex, sd->upper_tex);
+        }
+        EXPECT_STREQ(Sectors[0]->FloorTex(), "ABC");
+        EXPECT_STREQ(Sectors[0]->CeilTex(), "CEIL3_5");
+
+        // the saver writes the stored form, however the name was spelt
+        NewEditWad();
+        ASSERT_TRUE(SaveLevel("MAP01"));
+        EXPECT_EQ(EditLump("SIDEDEFS").substr(4, 24), Name8("ABC") + Name8("ABC") + Name8("ABC"));
+        EXPECT_EQ(EditLump("SECTORS").substr(4, 8), Name8("ABC"));
+
+        // other names take the offsets the old ones had
+        BA_ClearAll();
+        basis_strtab.clear();
+        BA_InternString("ZZZZZZZZ");
+        BA_InternString("YYYYY");
+    }
+}
+
 // Bad references are replaced, counted once each and summarised; fall-back objects are made once.
 TEST_F(MapTest, BadReferencesAreRepaired)
 {

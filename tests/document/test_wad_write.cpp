@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include <zlib.h>
+
 #include <unistd.h>
 
 namespace
@@ -130,6 +132,70 @@ TEST(WadWrite, UnalignedEndIsPaddedBeforeTheNextLump)
     ASSERT_TRUE(w->EndWrite());
     std::string out = ReadFile(path);
     EXPECT_EQ(out.substr(38, 4), std::string("\0\0xy", 4));
+}
+
+// The file keeps track of its stream position and size between its own reads and writes; reading in
+// the middle of a batch and writing after a read still put every byte where the directory says.
+TEST(WadWrite, ReadsAndWritesInterleaveOnOneOpenFile)
+{
+    NewWad f;
+    f.w->BeginWrite();
+    PutLump(f.w.get(), "A", "0123456789"); // 12..22, padded to 24
+    PutLump(f.w.get(), "B", "bbbbbb");     // 24..30, padded to 32
+    ASSERT_TRUE(f.w->EndWrite());          // directory 32..64
+
+    auto ReadBack = [&f](const char *name) {
+        Lump_c *lump = f.w->FindLump(name);
+        std::string data((size_t)lump->Length(), '?');
+        EXPECT_TRUE(lump->Seek());
+        EXPECT_TRUE(lump->Read(&data[0], lump->Length()));
+        return data;
+    };
+    EXPECT_EQ(ReadBack("A"), "0123456789");
+
+    f.w->BeginWrite();
+    PutLump(f.w.get(), "C", "ccc", -1); // over the old directory, at 32
+    EXPECT_EQ(ReadBack("B"), "bbbbbb");
+    PutLump(f.w.get(), "D", "dd", -1); // 36, after C's padding
+    EXPECT_EQ(ReadBack("C"), "ccc");
+    PutLump(f.w.get(), "E", "eeee"); // known size: the high-water mark 40, no hole fits
+    EXPECT_EQ(ReadBack("E"), "eeee"); // the read ends where the next lump starts
+    PutLump(f.w.get(), "F", "ff", -1);
+    ASSERT_TRUE(f.w->EndWrite());
+
+    std::string bytes = f.Bytes();
+    disk_wad_t disk = ParseWad(bytes);
+    ASSERT_EQ(disk.entries.size(), 6u);
+    std::vector<int> positions;
+    std::vector<std::string> data;
+    for (const disk_entry_t &e : disk.entries)
+    {
+        positions.push_back(e.position);
+        data.push_back(EntryData(bytes, e));
+    }
+    EXPECT_EQ(positions, (std::vector<int>{12, 24, 32, 36, 40, 44}));
+    EXPECT_EQ(data, (std::vector<std::string>{"0123456789", "bbbbbb", "ccc", "dd", "eeee", "ff"}));
+    EXPECT_EQ(bytes.substr(35, 1), std::string(1, '\0'));
+    EXPECT_EQ(disk.dir_start, 48);
+    EXPECT_EQ(bytes.size(), 48u + 6 * 16);
+}
+
+// The directory checksum is Adler-32 over the directory bytes, also when they are too many for its
+// sums to be reduced only at the end.
+TEST(WadWrite, DirectoryChecksumOfALongDirectory)
+{
+    NewWad f;
+    f.w->BeginWrite();
+    for (int i = 0; i < 700; i++)
+        PutLump(f.w.get(), ("L" + std::to_string(i)).c_str(), std::string(1 + i % 5, (char)(0xF0 + i % 16)));
+    ASSERT_TRUE(f.w->EndWrite());
+
+    std::string bytes = f.Bytes();
+    disk_wad_t disk = ParseWad(bytes);
+    ASSERT_EQ(disk.count, 700);
+    std::string dir = bytes.substr((size_t)disk.dir_start, 700 * 16);
+    uint32_t expect = (uint32_t)adler32(1, (const Bytef *)dir.data(), (uInt)dir.size());
+    EXPECT_EQ(f.w->DirCRC(), expect);
 }
 
 TEST(WadWrite, InsertPointAndRemovalKeepIndicesRight)

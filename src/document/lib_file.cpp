@@ -58,10 +58,10 @@ bool MatchExtension(const char *path, const char *ext)
     return y_stricmp(path + plen - elen, ext) == 0;
 }
 
-char *ReplaceExtension(const char *path, const char *ext)
+char *ReplaceExtension(const char *filename, const char *ext)
 {
-    SYS_ASSERT(path[0] != 0);
-    std::string res(path);
+    SYS_ASSERT(filename[0] != 0);
+    std::string res(filename);
     for (int i = (int)res.size() - 1; i >= 0; i--)
     {
         if (IsSep(res[i]))
@@ -251,12 +251,10 @@ int ScanDirectory(const char *dir, directory_iter_f func, void *priv)
         int flags = 0;
         if (e.attrs & PL_ATTR_DIR)
             flags |= SCAN_F_IsDir;
-        if (e.attrs & PL_ATTR_HIDDEN)
-        {
-            // a name of '.' followed by a letter is hidden
-            if (e.name.size() > 1 && isalpha((unsigned char)e.name[1]))
-                flags |= SCAN_F_Hidden;
-        }
+        // hidden by the system's attribute, or by the name: a '.' followed by a letter
+        if ((e.attrs & PL_ATTR_HIDDEN) ||
+            (e.name.size() > 1 && e.name[0] == '.' && isalpha((unsigned char)e.name[1])))
+            flags |= SCAN_F_Hidden;
         if (e.attrs & PL_ATTR_READONLY)
             flags |= SCAN_F_ReadOnly;
         func(e.name.c_str(), flags, priv);

@@ -40,10 +40,10 @@ int y_stricmp(const char *a, const char *b)
     }
 }
 
-int y_strnicmp(const char *a, const char *b, size_t n)
+int y_strnicmp(const char *a, const char *b, size_t len)
 {
-    SYS_ASSERT(n != 0);
-    for (; n > 0; n--, a++, b++)
+    SYS_ASSERT(len != 0);
+    for (; len > 0; len--, a++, b++)
     {
         int ca = LowerASCII((unsigned char)*a);
         int cb = LowerASCII((unsigned char)*b);

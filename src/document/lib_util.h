@@ -10,7 +10,7 @@
 char *y_strdup(const char *s);
 // Case-insensitive comparison of names, keywords and option words.
 int y_stricmp(const char *a, const char *b);
-int y_strnicmp(const char *a, const char *b, size_t n);
+int y_strnicmp(const char *a, const char *b, size_t len);
 void y_strupr(char *s);
 void y_strlowr(char *s);
 

@@ -445,10 +445,12 @@ void parse_config_file(FILE *fp, const char *path)
 static int ReadSettingsFile(const char *path)
 {
     FILE *fp = fopen(path, "r");
+    // Logging the attempt may itself change errno, so the reason is taken first.
+    int open_errno = errno;
     LogPrintf("Reading config file: %s\n", path);
     if (!fp)
     {
-        LogPrintf("--> %s\n", strerror(errno));
+        LogPrintf("--> %s\n", strerror(open_errno));
         return -1;
     }
     parse_config_file(fp, path);

@@ -31,8 +31,7 @@ const char *SYS_SourceName(const char *path)
     return last ? last + 4 : path;
 }
 
-// Single newlines become blanks for the dialog; runs of two or more stay.
-static void JoinSingleNewlines(char *msg)
+void FatalDialogText(char *msg)
 {
     for (char *p = msg; *p; p++)
     {
@@ -77,7 +76,7 @@ void FatalError(const char *fmt, ...)
         PL_MessageBox("Varnel : Error", message);
     else
     {
-        JoinSingleNewlines(message);
+        FatalDialogText(message);
         Dialog_FatalError("%s", message);
     }
 
@@ -158,9 +157,8 @@ void DebugPrintf(const char *fmt, ...)
     char buffer[1023];
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(buffer, sizeof(buffer) - 1, fmt, ap);
+    vsnprintf(buffer, sizeof(buffer), fmt, ap);
     va_end(ap);
-    buffer[sizeof(buffer) - 2] = 0;
 
     const char *pos = buffer;
     while (const char *nl = strchr(pos, '\n'))

@@ -19,6 +19,9 @@ extern bool log_window_ready;
 // Reports a fatal error in the way the start-up stage allows, closes the WADs and the log, exits with 2.
 VARNEL_NORETURN void FatalError(const char *fmt, ...) VARNEL_PRINTF(1, 2);
 
+// In place: the text the error dialog shows, single newlines turned into blanks (longer runs stay).
+void FatalDialogText(char *msg);
+
 // The path of a source file from its module under "src/" on, for assertion messages.
 const char *SYS_SourceName(const char *path);
 

@@ -57,15 +57,20 @@ int name_pool_c::add_short(const char *name, int len)
     {
         blocks.push_back(new name_block_c);
         chosen = (int)blocks.size() - 1;
-        SYS_ASSERT(blocks[chosen]->fits(len));
     }
 
-    name_block_c *blk = blocks[chosen];
-    int pos = blk->used;
-    memcpy(blk->data + pos, name, len);
-    blk->data[pos + len] = 0;
-    blk->used += len + 1;
+    int pos = blocks[chosen]->append(name, len);
     return chosen * NAME_BLOCK_SIZE + pos + 1;
+}
+
+int name_block_c::append(const char *name, int len)
+{
+    SYS_ASSERT(fits(len));
+    int pos = used;
+    memcpy(data + pos, name, len);
+    data[pos + len] = 0;
+    used += len + 1;
+    return pos;
 }
 
 int name_pool_c::intern(const char *name)

@@ -20,6 +20,8 @@ public:
 
     // True when a name of len characters (plus its zero byte) still fits.
     bool fits(int len) const { return used + len + 1 <= NAME_BLOCK_SIZE - 1; }
+    // Copies the name and its zero byte after the used bytes; returns the position of its first character.
+    int append(const char *name, int len);
 };
 
 class name_pool_c

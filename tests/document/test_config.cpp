@@ -302,6 +302,17 @@ TEST(ConfigFile, MissingFileLogsTheErrorAndDefaultsToTheHomeFolder)
     EXPECT_EQ(config_file, tmp.path() + "/config.cfg");
     EXPECT_EQ(LogLinesSince(mark),
               "Reading config file: " + config_file + "\n--> " + strerror(ENOENT) + "\n");
+
+    // the reason stays the open's even when logging the attempt fails (a full log disk)
+    if (FileExists("/dev/full"))
+    {
+        LogOpenFile("/dev/full");
+        mark = LogKeptCount();
+        EXPECT_EQ(M_ParseConfigFile(), -1);
+        LogClose();
+        EXPECT_EQ(LogLinesSince(mark),
+                  "Reading config file: " + config_file + "\n--> " + strerror(ENOENT) + "\n");
+    }
 }
 
 TEST(ConfigFileDeath, NoHomeFolderIsAnAssertion)

@@ -56,9 +56,13 @@ TEST(LibUtil, NumbersAndAngles)
     EXPECT_STREQ(IntToTempString(-42), "-42");
 }
 
-TEST(LibUtilDeath, ZeroLengthLineIsAProgrammingError)
+TEST(LibUtilDeath, MisuseIsAProgrammingError)
 {
     EXPECT_EXIT(PerpDist(1, 1, 2, 2, 2, 2), testing::ExitedWithCode(2), "Assertion \\(len > 0\\) failed");
+    EXPECT_EXIT(y_strnicmp("a", "a", 0), testing::ExitedWithCode(2), "Assertion \\(len != 0\\) failed");
+    EXPECT_EXIT(ReplaceExtension("", "wad"), testing::ExitedWithCode(2),
+                "Assertion \\(filename\\[0\\] != 0\\) failed");
+    EXPECT_EXIT(TimeDelay(300000), testing::ExitedWithCode(2), "Assertion \\(millies < 300000\\) failed");
 }
 
 TEST(LibFile, Extensions)
@@ -148,6 +152,7 @@ TEST(LibFile, CopyLoadAndScan)
     ASSERT_TRUE(DirCreate(tmp.file("sub").c_str()));
     EXPECT_FALSE(DirCreate(tmp.file("sub").c_str()));
     WriteFile(tmp.file(".hidden"), "h");
+    WriteFile(tmp.file(".9lives"), "h"); // hidden by its attribute alone
     std::set<std::string> seen;
     struct Collect
     {
@@ -157,9 +162,10 @@ TEST(LibFile, CopyLoadAndScan)
         }
     };
     int n = ScanDirectory(tmp.path().c_str(), Collect::cb, &seen);
-    EXPECT_EQ(n, 4);
+    EXPECT_EQ(n, 5);
     EXPECT_TRUE(seen.count("sub:1"));
     EXPECT_TRUE(seen.count(".hidden:2"));
+    EXPECT_TRUE(seen.count(".9lives:2"));
     EXPECT_TRUE(seen.count("a.bin:0"));
     EXPECT_EQ(ScanDirectory(tmp.file("nope").c_str(), Collect::cb, &seen), -2);
     EXPECT_TRUE(FileDelete(tmp.file("b.bin").c_str()));

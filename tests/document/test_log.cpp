@@ -6,6 +6,40 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+// Standard error of a dead child holds `want` and not `unwanted`.
+class StderrMatcher : public testing::MatcherInterface<const std::string &>
+{
+  public:
+    StderrMatcher(std::string want, std::string unwanted)
+        : want_(std::move(want)), unwanted_(std::move(unwanted))
+    {
+    }
+    bool MatchAndExplain(const std::string &err, testing::MatchResultListener *) const override
+    {
+        return err.find(want_) != std::string::npos &&
+               (unwanted_.empty() || err.find(unwanted_) == std::string::npos);
+    }
+    void DescribeTo(std::ostream *os) const override
+    {
+        *os << "holds [" << want_ << "] without [" << unwanted_ << "]";
+    }
+
+  private:
+    std::string want_, unwanted_;
+};
+
+testing::Matcher<const std::string &> Stderr(const std::string &want, const std::string &unwanted = "")
+{
+    return testing::MakeMatcher(new StderrMatcher(want, unwanted));
+}
+
+} // namespace
 
 TEST(LogDeath, FatalErrorExitsWithTwoAndReports)
 {
@@ -67,4 +101,95 @@ TEST(Log, KeptLinesGoToTheFileAfterItsStartLine)
     EXPECT_EQ(text.find("hidden"), std::string::npos);
     EXPECT_NE(text.find("\n\n======== END OF LOGS ========\n"), std::string::npos);
     EXPECT_EQ(ReadFile(copy_path), text.substr(0, text.find("\n\n======== END")));
+}
+
+// Before the toolkit is up the system message box reports; from stage 2 on the program's dialog does.
+// The standard-error line is left out only when the log echoes to standard output and there is no log file.
+TEST(LogDeath, TheStartUpStageChoosesHowAFatalErrorIsShown)
+{
+    struct case_t
+    {
+        int stage;
+        bool quiet;
+        const char *want, *unwanted;
+    };
+    const case_t cases[] = {
+        {0, false, "\nFATAL ERROR: broken\n\n[Varnel : Error] broken\n", ""},
+        {1, true, "\nFATAL ERROR: broken\n\n[Varnel : Error] broken\n", ""},
+        {1, false, "\n[Varnel : Error] broken\n", "FATAL ERROR"},
+        {2, true, "\nFATAL ERROR: broken\n", "[Varnel : Error]"},
+        {3, false, "", "FATAL ERROR"},
+    };
+    for (const case_t &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "stage " << c.stage << " quiet " << c.quiet);
+        EXPECT_EXIT(
+            {
+                init_stage = c.stage;
+                opt_quiet = c.quiet;
+                log_file.clear();
+                FatalError("%s\n", "broken");
+            },
+            testing::ExitedWithCode(2), Stderr(c.want, c.unwanted));
+    }
+}
+
+TEST(Log, DialogTextJoinsSingleNewlinesOnly)
+{
+    struct case_t
+    {
+        const char *in, *out;
+    } cases[] = {
+        {"A\nB\n\nC\n", "A B\n\nC "},
+        {"one\n\n\ntwo", "one\n\n\ntwo"},
+        {"\nx", " x"},
+        {"", ""},
+    };
+    for (const case_t &c : cases)
+    {
+        char buf[64];
+        strcpy(buf, c.in);
+        FatalDialogText(buf);
+        EXPECT_STREQ(buf, c.out) << c.in;
+    }
+}
+
+TEST(Log, QuietKeepsStandardStreamsSilentButNotTheFile)
+{
+    TempDir tmp;
+    bool quiet = opt_quiet, debug = opt_debug;
+    std::string path = tmp.file("logs.txt");
+    opt_quiet = true;
+    LogOpenFile(path.c_str());
+
+    opt_debug = true;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    LogPrintf("hushed %d\n", 1);
+    DebugPrintf("detail");
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+
+    opt_quiet = false;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    LogPrintf("loud\n");
+    DebugPrintf("shown\n\nagain");
+    err = testing::internal::GetCapturedStderr();
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "loud\n");
+    EXPECT_EQ(err, "# shown\n# \n# again\n");
+
+    // the detail buffer holds 1022 characters of text
+    opt_quiet = true;
+    DebugPrintf("%s", std::string(1200, 'z').c_str());
+    LogClose();
+    opt_quiet = quiet;
+    opt_debug = debug;
+
+    std::string text = ReadFile(path);
+    EXPECT_NE(text.find("hushed 1\n# detail\nloud\n# shown\n# \n# again\n"), std::string::npos);
+    EXPECT_NE(text.find("# " + std::string(1022, 'z') + "\n"), std::string::npos);
 }

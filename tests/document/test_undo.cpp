@@ -1,6 +1,7 @@
 // Undo groups: recording, the delete cascade, undo and redo, aborting, messages and misuse.
 #include "document/e_basis.h"
 #include "document/m_select.h"
+#include "edit/e_recent.h"
 #include "support/level_builder.h"
 #include "ui/ui_services.h"
 
@@ -196,6 +197,37 @@ TEST(Undo, MessagesAreCutAndNamedAfterSelections)
     BA_MessageForSelection("deleted", &verts);
     EXPECT_STREQ(cur_group->message, "deleted vertex #12");
     BA_End();
+}
+
+// Typed changes of names and thing types note the new value in front of its recent-use list, even when
+// the field already held it; other fields leave the lists alone.
+TEST(Undo, TypedChangesFeedTheRecentLists)
+{
+    TestLevelGuard level;
+    BuildTwoLines();
+    Recent_ClearAll();
+    auto front = [](const RecentList &list) { return std::string(list.size > 0 ? list.names[0] : ""); };
+
+    BA_Begin();
+    BA_ChangeSD(0, SideDef::F_X_OFFSET, 8);
+    BA_ChangeSEC(0, Sector::F_LIGHT, 96);
+    BA_ChangeTH(0, Thing::F_ANGLE, 90);
+    EXPECT_EQ(recent_textures.size + recent_flats.size + recent_things.size, 0);
+
+    BA_ChangeSD(0, SideDef::F_LOWER_TEX, BA_InternString("BRICK1"));
+    BA_ChangeSD(1, SideDef::F_UPPER_TEX, BA_InternString("STARTAN3"));
+    BA_ChangeSD(2, SideDef::F_MID_TEX, SideDefs[2]->mid_tex = BA_InternString("DOOR3"));
+    BA_ChangeSEC(0, Sector::F_FLOOR_TEX, BA_InternString("FLOOR4_8"));
+    BA_ChangeSEC(1, Sector::F_CEIL_TEX, BA_InternString("CEIL3_5"));
+    BA_ChangeTH(0, Thing::F_TYPE, 3004);
+    BA_End();
+
+    EXPECT_EQ(recent_textures.size, 3);
+    EXPECT_EQ(front(recent_textures), "DOOR3");
+    EXPECT_EQ(recent_flats.size, 2);
+    EXPECT_EQ(front(recent_flats), "CEIL3_5");
+    EXPECT_EQ(front(recent_things), "3004");
+    Recent_ClearAll();
 }
 
 TEST(UndoDeath, MisuseIsFatal)

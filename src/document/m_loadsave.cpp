@@ -9,6 +9,7 @@
 #include "document/m_config.h"
 #include "document/m_log.h"
 #include "document/m_udmf.h"
+#include "document/m_userstate.h"
 #include "document/main.h"
 #include "document/w_wad.h"
 #include "edit/e_checks_sectors.h"
@@ -564,7 +565,16 @@ void LoadLevelByName(Wad_file *wad, const char *name)
     edit.highlight.clear();
 
     MainWin_UpdateTotals();
+    MainWin_UpdateGameInfo();
     MainWin_InvalidatePanelObj();
+    Edit_Redraw();
+
+    // the view state of this map, once the window shows it
+    if (main_win_ready)
+    {
+        MainWin_SetTitle(wad->PathName(), name, wad->IsReadOnly());
+        if (!M_LoadUserState()) M_DefaultUserState();
+    }
 
     char *upper = StringUpper(name);
     Level_name = upper;
@@ -841,6 +851,13 @@ bool SaveLevel(const char *name)
     edit_wad->SortLevels();
 
     StatusBar_Printf("Saved %s", Level_name.c_str());
+
+    if (main_win_ready)
+    {
+        MainWin_SetTitle(edit_wad->PathName(), Level_name.c_str(), false);
+        // a state file that cannot be written is logged; the map itself is saved
+        M_SaveUserState();
+    }
 
     level_modified = 0;
     return true;

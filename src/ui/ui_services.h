@@ -5,6 +5,8 @@
 
 #include "document/m_log.h"
 
+#include <cstdio>
+
 // Shows printf-style text (at most 1023 characters) in the status bar.
 void StatusBar_Printf(const char *fmt, ...) VARNEL_PRINTF(1, 2);
 // Empties the status text.
@@ -53,6 +55,23 @@ void InfoBar_UpdateRenderMode();
 void CanvasScroll_UpdateRenderMode();
 // The recent-use lists changed: the browser re-ranks its active list.
 void Browser_RecentUpdate();
+// The window's label: "%s (%s)%s" with the file name of the path, the map and " [Read-Only]", or
+// "Unsaved %s" with the map when there is no path.
+void MainWin_SetTitle(const char *wad_path, const char *map_name, bool read_only);
+// The window's label as last set ("" before the first).
+const char *MainWin_Title();
+// The game, port or map format may have changed: the panels show or hide their format fields.
+void MainWin_UpdateGameInfo();
+
+// The browser's lines of the per-map user-state file ("br_width", "open_browser", "browser"). No
+// browser exists yet: its lines are taken and ignored, none are written.
+bool Browser_ParseUser(const char **tokens, int count);
+void Browser_WriteUser(FILE *fp);
+// The "default" lines of the per-map user-state file: the level defaults that new objects take.
+bool Props_ParseUser(const char **tokens, int count);
+void Props_WriteUser(FILE *fp);
+// The default-properties panel shows the current level defaults again.
+void Props_LoadValues();
 
 // Headless only: the names of the window calls made so far, each followed by ";" (for tests).
 const char *UI_HeadlessCalls();

@@ -8,6 +8,8 @@
 #include "edit/e_main.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 void View3D_NotifyBegin() {}
 void View3D_NotifyInsert(obj_kind_e, int) {}
@@ -167,6 +169,36 @@ void Grid_State_c::ResetFromConfig()
     snap = grid_default_snap;
 }
 
+bool Grid_LoadUserLine(const char **tokens, int count)
+{
+    if (strcmp(tokens[0], "map_pos") == 0 && count >= 4)
+    {
+        grid.SetOrigin(atof(tokens[1]), atof(tokens[2]));
+        grid.SetNearestScale(atof(tokens[3]));
+        return true;
+    }
+    if (strcmp(tokens[0], "grid") == 0 && count >= 4)
+    {
+        // tokens[2] is the grid style, which the settings decide
+        grid.shown = atoi(tokens[1]) != 0;
+        grid.step = atoi(tokens[3]);
+        return true;
+    }
+    if (strcmp(tokens[0], "snap") == 0 && count >= 2)
+    {
+        grid.snap = atoi(tokens[1]) != 0;
+        return true;
+    }
+    return false;
+}
+
+void Grid_SaveUserState(FILE *fp)
+{
+    fprintf(fp, "map_pos %1.0f %1.0f %1.6f\n", grid.orig_x, grid.orig_y, grid.Scale);
+    fprintf(fp, "grid %d %d %d\n", grid.shown ? 1 : 0, grid_style == 0 ? 1 : 0, grid.step);
+    fprintf(fp, "snap %d\n", grid.snap ? 1 : 0);
+}
+
 int Canvas_VertexPixelSize(double scale)
 {
     int n = (int)((scale * 0.5 + 0.26) * 6);
@@ -195,3 +227,15 @@ void View3D_HoverToHighlight() {}
 void View3D_PointerMoved(int, int, int, int, int) {}
 void View3D_MouseNavigate(int, int, int) {}
 void View3D_NavTick() {}
+
+bool View3D_LoadUserLine(const char **tokens, int count)
+{
+    static const char *const keywords[] = {"camera", "r_modes", "r_gravity", "low_detail", "gamma"};
+    (void)count;
+    for (const char *key : keywords)
+        if (strcmp(tokens[0], key) == 0) return true;
+    return false;
+}
+
+void View3D_SaveUserState(FILE *fp) { (void)fp; }
+void View3D_ResetCamera() {}

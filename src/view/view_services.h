@@ -5,6 +5,8 @@
 
 #include "document/m_types.h"
 
+#include <cstdio>
+
 // The 3D view's change listener: finds the sector under moved, inserted or all things at the end.
 void View3D_NotifyBegin();
 void View3D_NotifyInsert(obj_kind_e kind, int objnum);
@@ -56,6 +58,10 @@ class Grid_State_c
 
 extern Grid_State_c grid;
 
+// The grid's lines of the per-map user-state file: "map_pos", "grid" and "snap".
+bool Grid_LoadUserLine(const char **tokens, int count);
+void Grid_SaveUserState(FILE *fp);
+
 // ---- The 2D canvas -------------------------------------------------------------------------------
 
 // The half-size in pixels of the square drawn for a vertex at a scale.
@@ -90,5 +96,12 @@ void View3D_PointerMoved(int x, int y, int modifiers, int dx, int dy);
 void View3D_MouseNavigate(int dx, int dy, int modifiers);
 // One press-and-hold navigation step of the camera.
 void View3D_NavTick();
+
+// The 3D view's lines of the per-map user-state file ("camera", "r_modes", "r_gravity", "gamma",
+// and the old "low_detail"). No 3D view exists yet: its lines are taken and ignored, none are written.
+bool View3D_LoadUserLine(const char **tokens, int count);
+void View3D_SaveUserState(FILE *fp);
+// Puts the 3D camera on the player start (no camera exists yet).
+void View3D_ResetCamera();
 
 #endif

@@ -1,0 +1,125 @@
+// The per-map user-state file. This module is only the frame: the path, the order in which lines are
+// offered to their owners when reading, the order of the writers, and the reset when there is no file;
+// each kind of line belongs to the module that owns that state.
+#include "document/m_userstate.h"
+
+#include "document/m_checksum.h"
+#include "document/m_config.h"
+#include "document/m_log.h"
+#include "document/main.h"
+#include "edit/e_main.h"
+#include "edit/e_recent.h"
+#include "ui/ui_services.h"
+#include "view/view_services.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+// A line has at most this many tokens; a longer one is an error.
+static const int USER_STATE_TOKENS = 10;
+
+typedef bool (*user_reader_t)(const char **tokens, int count);
+typedef void (*user_writer_t)(FILE *fp);
+
+// The owners, in the fixed order used for reading and for writing.
+static const struct
+{
+    user_reader_t reader;
+    user_writer_t writer;
+} user_state_owners[] = {
+    {Edit_LoadUserLine, Edit_SaveUserState},      // edit mode and render switches
+    {Grid_LoadUserLine, Grid_SaveUserState},      // grid and 2D view
+    {View3D_LoadUserLine, View3D_SaveUserState},  // 3D camera and render modes
+    {Browser_ParseUser, Browser_WriteUser},       // the browser's lists
+    {Props_ParseUser, Props_WriteUser},           // default properties of new objects
+    {Recent_LoadUserLine, Recent_SaveUserState},  // recent-use lists
+};
+
+std::string M_UserStatePath()
+{
+    checksum_c crc;
+    BA_LevelChecksum(crc);
+
+    char path[2048];
+    snprintf(path, sizeof(path), "%s/cache/%08X%08X.dat", cache_dir.c_str(), crc.extra, crc.value);
+    return path;
+}
+
+// Offers one tokenized line to the owners in order; true when one took it.
+static bool OfferLine(const char **tokens, int count)
+{
+    for (const auto &owner : user_state_owners)
+        if (owner.reader(tokens, count)) return true;
+    return false;
+}
+
+bool M_LoadUserState()
+{
+    std::string path = M_UserStatePath();
+
+    // a map seen for the first time has no file: nothing to report
+    FILE *fp = fopen(path.c_str(), "r");
+    if (!fp) return false;
+
+    LogPrintf("Loading user state from: %s\n", path.c_str());
+
+    char line[2048];
+    while (M_ReadTextLine(line, sizeof(line), fp))
+    {
+        char *tokens[USER_STATE_TOKENS];
+        int count = M_ParseLine(line, tokens, USER_STATE_TOKENS, 1);
+        if (count == 0) continue;
+        if (count < 0)
+        {
+            LogPrintf("Error in persistent data: %s\n", line);
+            continue;
+        }
+        if (!OfferLine((const char **)tokens, count)) LogPrintf("Unknown persistent data: %s\n", line);
+        M_FreeLine(tokens, count);
+    }
+
+    fclose(fp);
+    Props_LoadValues();
+    return true;
+}
+
+bool M_SaveUserState()
+{
+    std::string path = M_UserStatePath();
+    LogPrintf("Save user state to: %s\n", path.c_str());
+
+    FILE *fp = fopen(path.c_str(), "w");
+    if (!fp)
+    {
+        LogPrintf("--> FAILED! (%s)\n", strerror(errno));
+        return false;
+    }
+
+    for (const auto &owner : user_state_owners)
+        owner.writer(fp);
+
+    // a full disk shows only here; a cut-short file would be read back as a partial state
+    bool failed = ferror(fp) != 0;
+    int err = errno;
+    if (fclose(fp) != 0 && !failed)
+    {
+        failed = true;
+        err = errno;
+    }
+    if (failed)
+    {
+        LogPrintf("--> FAILED! (%s)\n", strerror(err));
+        remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void M_DefaultUserState()
+{
+    grid.ResetFromConfig();
+    Edit_ZoomWholeMap();
+    View3D_ResetCamera();
+    Edit_ResetLevelState();
+}

@@ -116,17 +116,18 @@ static double StdioRun(const char *in_path, const char *out_path, const std::vec
         out_dir.insert(out_dir.end(), entry, entry + 16);
     };
 
+    // one buffer that only grows, as the loader keeps its own
     static std::vector<char> buf;
     for (size_t m = 0; m < plan.size(); m++)
     {
         double map_start = NowMs();
         for (const plan_lump_t &lump : plan[m].lumps)
         {
-            buf.resize((size_t)lump.length);
+            if (buf.size() < (size_t)lump.length) buf.resize((size_t)lump.length);
             if (lump.length > 0)
             {
-                if (fseek(in, lump.position, SEEK_SET) != 0 || fread(buf.data(), buf.size(), 1, in) != 1 ||
-                    fwrite(buf.data(), buf.size(), 1, out) != 1)
+                if (fseek(in, lump.position, SEEK_SET) != 0 || fread(buf.data(), (size_t)lump.length, 1, in) != 1 ||
+                    fwrite(buf.data(), (size_t)lump.length, 1, out) != 1)
                     Fail("stdio copy failed");
             }
             AddEntry(lump.name, lump.length > 0 ? pos : 0, lump.length);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#ifndef VARNEL_POOL_BYPASS
 // Bytes per slab: big enough that growing is rare, small enough not to matter for a tiny level.
 static const size_t SLAB_BYTES = 256 * 1024;
 
@@ -15,3 +16,4 @@ void record_pool_c::NewSlab()
     if (!slab_next) FatalError("Out of memory for level records.\n");
     slab_end = slab_next + SLAB_BYTES / block_size * block_size;
 }
+#endif

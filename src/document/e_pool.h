@@ -57,11 +57,13 @@ class record_pool_c
 
   private:
     size_t block_size;
+#ifndef VARNEL_POOL_BYPASS
     void *free_list = nullptr; // freed blocks, each holding the next one's address
     char *slab_next = nullptr; // the untouched rest of the newest slab
     char *slab_end = nullptr;
 
     void NewSlab();
+#endif
 };
 
 #endif

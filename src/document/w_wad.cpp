@@ -688,8 +688,8 @@ int Wad_file::PositionForWrite(int max_size)
 {
     int want = (max_size <= 0) ? HighWaterMark() : FindFreeSpace(max_size);
 
-    // The size of the file and the stream position are known from this file's own writes; the
-    // stream is asked only when they are not (after a read of the size, a failure or a text read).
+    // The size of the file and the stream position are known from this file's own reads and writes;
+    // the stream is asked only when they are not (once after opening, after a failure or a text read).
     // A seek fails when the stream cannot flush what it holds; that is a failed write, not a fault.
     if (file_size < 0 || stream_pos < 0)
     {
@@ -922,6 +922,13 @@ bool Wad_file::WriteDirectory()
     DebugPrintf("WriteDirectory...\n");
     DebugPrintf("dir_start:%d  dir_count:%d\n", dir_start, dir_count);
     if (write_failed) return false;
+
+    // the lumps of the batch may still sit in the stream's buffer: a failure to write them is theirs
+    if (fflush(fp) != 0)
+    {
+        NoteWriteFailure("lump data");
+        return false;
+    }
 
     std::vector<uint8_t> raw((size_t)dir_count * WAD_ENTRY_SIZE);
     for (int i = 0; i < dir_count; i++)

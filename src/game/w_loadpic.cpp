@@ -198,14 +198,18 @@ Image16_c *W_DecodePNGData(const uint8_t *data, int length, const char *name)
 }
 
 // Width and height from the first frame header of a JPEG, walking its marker segments within the
-// data; false when none is found before the scan data (the decoder then refuses the file itself).
+// data; false when none is found before the scan data. Like the decoder, the walk skips stray bytes
+// between segments to the next 0xFF, so it finds every frame header the decoder would.
 static bool JpegFrameSize(const uint8_t *data, int length, int *width, int *height)
 {
     int pos = 2;
     while (pos + 4 <= length)
     {
         if (data[pos] != 0xFF)
-            return false;
+        {
+            pos++;
+            continue;
+        }
         int marker = data[pos + 1];
         if (marker == 0xFF)
         {
@@ -239,8 +243,15 @@ static const int JPEG_TAIL_BYTES = 65536 + 8192;
 
 Image16_c *W_DecodeJPEGData(const uint8_t *data, int length, const char *name)
 {
+    // A picture whose size cannot be read first is not handed to the decoder at all: it would
+    // allocate whatever its frame header claims.
     int frame_w, frame_h;
-    if (JpegFrameSize(data, length, &frame_w, &frame_h) && !DecodedSizeAllowed(frame_w, frame_h, name))
+    if (!JpegFrameSize(data, length, &frame_w, &frame_h))
+    {
+        LogPrintf("Failed to decode JPEG image in '%s' lump.\n", name);
+        return nullptr;
+    }
+    if (!DecodedSizeAllowed(frame_w, frame_h, name))
         return nullptr;
 
     // The toolkit's in-memory JPEG reader takes no length: it decodes a copy that ends in a long run of

@@ -244,6 +244,14 @@ TEST(PictureDecoding, HugeClaimedSizesAreRefusedBeforeDecoding)
     EXPECT_TRUE(log.Has("WARNING: picture in 'BIGJPG' lump is too large (5000x5000)"));
     delete W_DecodeJPEGData(k.data(), (int)k.size(), "WIDEJPG");
     EXPECT_FALSE(log.Has("'WIDEJPG' lump is too large"));
+
+    // The decoder skips stray bytes between segments to find the frame header, so the size check
+    // must find it there too.
+    std::string stray = jpg;
+    stray.insert(sof, "\x01\x01\x01");
+    std::vector<uint8_t> st = Exact(stray);
+    EXPECT_EQ(W_DecodeJPEGData(st.data(), (int)st.size(), "STRAYJPG"), nullptr);
+    EXPECT_TRUE(log.Has("WARNING: picture in 'STRAYJPG' lump is too large (5000x5000)"));
 }
 
 TEST(PictureLumps, EachFormatThroughItsLump)

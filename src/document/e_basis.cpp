@@ -7,6 +7,7 @@
 #include "document/m_log.h"
 #include "document/m_select.h"
 #include "edit/e_cutpaste.h"
+#include "edit/e_hover.h"
 #include "edit/e_main.h"
 #include "edit/e_recent.h"
 #include "ui/ui_services.h"
@@ -787,4 +788,6 @@ void BA_ClearAll()
     DestroyGroups(redo_future);
 
     Clipboard_DropSectorRefs();
+    // the next level may have as many linedefs and vertices as this one
+    NearObject_InvalidateIndex();
 }

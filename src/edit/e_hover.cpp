@@ -1,7 +1,10 @@
-// The nearest-object search and the geometric measures shared by the editor's other searches. Each
-// query is one pass over one object array in ascending order, with a bounding-box rejection before any
-// square root or division; it allocates nothing, since it runs on every pointer motion.
+// The nearest-object search and the geometric measures shared by the editor's other searches. The
+// linedef, vertex and sector searches and the axis rays go through the spatial index of e_hover_index;
+// the plain passes here, one over one object array in ascending order with a bounding-box rejection
+// before any square root or division, are what the index must answer exactly like. Things are few
+// enough for the plain pass. Nothing here allocates except a rebuild of the index after a change.
 #include "edit/e_hover.h"
+#include "edit/e_hover_index.h"
 
 #include "document/e_basis.h"
 #include "document/m_log.h"
@@ -27,11 +30,6 @@ static inline void PrefetchLine(int n)
     }
 }
 
-struct line_ends_t
-{
-    double x1, y1, x2, y2;
-};
-
 // The map coordinates of the line's start and end.
 static inline line_ends_t LineEnds(const LineDef *L)
 {
@@ -40,34 +38,14 @@ static inline line_ends_t LineEnds(const LineDef *L)
     return {MapCoord(v1->x), MapCoord(v1->y), MapCoord(v2->x), MapCoord(v2->y)};
 }
 
-double ApproxLineDistance(const LineDef *L, double x, double y)
+double ApproxLineDistance(const LineDef *L, double x, double y) { return ApproxEndsDistance(LineEnds(L), x, y); }
+
+// 16 pixels on screen plus a little
+static double LineTolerance() { return 16.0 / grid.Scale + 2.5; }
+
+static int PlainNearestLine(double x, double y)
 {
-    const auto [x1, y1, x2, y2] = LineEnds(L);
-    double dx = x2 - x1;
-    double dy = y2 - y1;
-
-    // A zero-length line gives 0 / 0 here when the point is level with it: the NaN never compares
-    // as near, which is what the callers want of a line that has no extent.
-    if (fabs(dx) > fabs(dy))
-    {
-        if (dx > 0 ? x < x1 : x > x1)
-            return hypot(x - x1, y - y1);
-        if (dx > 0 ? x > x2 : x < x2)
-            return hypot(x - x2, y - y2);
-        return fabs(y1 + dy * (x - x1) / dx - y);
-    }
-
-    if (dy > 0 ? y < y1 : y > y1)
-        return hypot(x - x1, y - y1);
-    if (dy > 0 ? y > y2 : y < y2)
-        return hypot(x - x2, y - y2);
-    return fabs(x1 + dx * (y - y1) / dy - x);
-}
-
-static void NearestLineDef(obj_ref_c &result, double x, double y)
-{
-    // 16 pixels on screen plus a little
-    const double tol = 16.0 / grid.Scale + 2.5;
+    const double tol = LineTolerance();
     const double lo_x = x - tol, hi_x = x + tol;
     const double lo_y = y - tol, hi_y = y + tol;
 
@@ -97,12 +75,11 @@ static void NearestLineDef(obj_ref_c &result, double x, double y)
             best = n;
         }
     }
-
-    if (best >= 0)
-        result = obj_ref_c(OBJ_LINEDEFS, best);
+    return best;
 }
 
-static void NearestVertex(obj_ref_c &result, double x, double y)
+// The pick radius around a vertex.
+static double VertexRadius()
 {
     int pixels = Canvas_VertexPixelSize(grid.Scale);
     double r = (pixels + 4) / grid.Scale + 1.0;
@@ -112,7 +89,12 @@ static void NearestVertex(obj_ref_c &result, double x, double y)
         r *= 0.7;
     if (grid.Scale >= 31)
         r *= 0.5;
+    return r;
+}
 
+static int PlainNearestVertex(double x, double y)
+{
+    const double r = VertexRadius();
     const double box = r + 0.5;
 
     int best = -1;
@@ -136,9 +118,7 @@ static void NearestVertex(obj_ref_c &result, double x, double y)
             best = n;
         }
     }
-
-    if (best >= 0)
-        result = obj_ref_c(OBJ_VERTICES, best);
+    return best;
 }
 
 static void NearestThing(obj_ref_c &result, double x, double y)
@@ -191,34 +171,14 @@ static void NearestThing(obj_ref_c &result, double x, double y)
     result = obj_ref_c(OBJ_THINGS, best);
 }
 
-// The two axis rays in one pass over the linedefs; each keeps its own best line exactly as a pass of
-// its own would (lower number wins ties), so the sector search reads every line once.
-struct ray_best_t
-{
-    int line = -1;
-    double dist = 9e9;
-    double m = 0;
-    bool reversed = false; // horizontal ray: y1 > y2; vertical ray: x1 > x2
-
-    // side of the point: 0 on the line, +1 right, -1 left
-    int Side(bool vertical) const
-    {
-        if (dist < 0.01)
-            return 0;
-        bool toward = vertical ? (m < 0) : (m > 0);
-        return (reversed == toward) ? +1 : -1;
-    }
-};
-
-// One axis ray against line n, whose ends are (p1, q1) and (p2, q2) with p the axis across the ray: the
-// ray runs along q at level pc from the point's q. The horizontal ray passes (y, x), the vertical (x, y).
+// One axis ray against line n in the plain pass, which visits the lines in ascending number: of
+// equal distances the lower-numbered line stays.
 static inline void RayMeetsLine(ray_best_t *best, int n, double p1, double q1, double p2, double q2, double pc,
                                 double q)
 {
-    // strictly spanning the ray's level (a line along the ray never does)
-    if (!((p1 < pc && pc < p2) || (p2 < pc && pc < p1)))
+    double m;
+    if (!RayCrossing(p1, q1, p2, q2, pc, q, &m))
         return;
-    double m = q1 + (q2 - q1) * (pc - p1) / (p2 - p1) - q;
     double d = fabs(m);
     if (d < best->dist)
     {
@@ -229,12 +189,12 @@ static inline void RayMeetsLine(ray_best_t *best, int n, double p1, double q1, d
     }
 }
 
-static void CastRays(double x, double y, ray_best_t *horiz, ray_best_t *vert)
+// The two axis rays in one pass over the linedefs; each keeps its own best line exactly as a pass of
+// its own would, so the plain sector search reads every line once.
+static void PlainRays(double x, double y, ray_best_t *horiz, ray_best_t *vert)
 {
-    // the rays run a little above and right of the point, so that a vertex exactly on one is
-    // never met by two lines at once
-    const double yc = y + 0.04;
-    const double xc = x + 0.04;
+    const double yc = y + RAY_OFFSET;
+    const double xc = x + RAY_OFFSET;
 
     for (int n = 0; n < NumLineDefs; n++)
     {
@@ -249,28 +209,44 @@ static void CastRays(double x, double y, ray_best_t *horiz, ray_best_t *vert)
     }
 }
 
-int HorizontalRayNearestLine(double x, double y, int *side)
+// The index needs a point it can place in its grid; any other goes the plain way, which gives the
+// same answers by definition.
+static bool UseIndex(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+
+static void CastRays(double x, double y, ray_best_t *horiz, ray_best_t *vert, bool plain)
+{
+    if (plain || !UseIndex(x, y))
+    {
+        PlainRays(x, y, horiz, vert);
+        return;
+    }
+    if (horiz)
+        HoverIndex_Ray(x, y, false, horiz);
+    if (vert)
+        HoverIndex_Ray(x, y, true, vert);
+}
+
+static int RayNearestLine(double x, double y, int *side, bool vertical, bool plain)
 {
     ray_best_t best;
-    CastRays(x, y, &best, nullptr);
+    CastRays(x, y, vertical ? nullptr : &best, vertical ? &best : nullptr, plain);
     if (best.line >= 0 && side)
-        *side = best.Side(false);
+        *side = best.Side(vertical);
     return best.line;
 }
 
-int VerticalRayNearestLine(double x, double y, int *side)
-{
-    ray_best_t best;
-    CastRays(x, y, nullptr, &best);
-    if (best.line >= 0 && side)
-        *side = best.Side(true);
-    return best.line;
-}
+int HorizontalRayNearestLine(double x, double y, int *side) { return RayNearestLine(x, y, side, false, false); }
 
-static void SectorAtPoint(obj_ref_c &result, double x, double y)
+int VerticalRayNearestLine(double x, double y, int *side) { return RayNearestLine(x, y, side, true, false); }
+
+int HorizontalRayFullScan(double x, double y, int *side) { return RayNearestLine(x, y, side, false, true); }
+
+int VerticalRayFullScan(double x, double y, int *side) { return RayNearestLine(x, y, side, true, true); }
+
+static void SectorAtPoint(obj_ref_c &result, double x, double y, bool plain)
 {
     ray_best_t h_best, v_best;
-    CastRays(x, y, &h_best, &v_best);
+    CastRays(x, y, &h_best, &v_best, plain);
 
     int h_line = h_best.line;
     int v_line = v_best.line;
@@ -308,27 +284,40 @@ static void SectorAtPoint(obj_ref_c &result, double x, double y)
     result = obj_ref_c(OBJ_SECTORS, SideDefs[sd]->sector);
 }
 
-void GetNearObject(obj_ref_c &result, obj_kind_e kind, double x, double y)
+static void NearObject(obj_ref_c &result, obj_kind_e kind, double x, double y, bool plain)
 {
     result = obj_ref_c();
+    plain = plain || !UseIndex(x, y);
 
+    int found;
     switch (kind)
     {
     case OBJ_THINGS:
         NearestThing(result, x, y);
         break;
     case OBJ_LINEDEFS:
-        NearestLineDef(result, x, y);
+        found = plain ? PlainNearestLine(x, y) : HoverIndex_NearestLine(x, y, LineTolerance());
+        if (found >= 0)
+            result = obj_ref_c(OBJ_LINEDEFS, found);
         break;
     case OBJ_VERTICES:
-        NearestVertex(result, x, y);
+        found = plain ? PlainNearestVertex(x, y) : HoverIndex_NearestVertex(x, y, VertexRadius(), VertexRadius() + 0.5);
+        if (found >= 0)
+            result = obj_ref_c(OBJ_VERTICES, found);
         break;
     case OBJ_SECTORS:
-        SectorAtPoint(result, x, y);
+        SectorAtPoint(result, x, y, plain);
         break;
     default:
         FatalError("GetNearObject: bad objtype %d\n", (int)kind);
     }
+}
+
+void GetNearObject(obj_ref_c &result, obj_kind_e kind, double x, double y) { NearObject(result, kind, x, y, false); }
+
+void GetNearObjectFullScan(obj_ref_c &result, obj_kind_e kind, double x, double y)
+{
+    NearObject(result, kind, x, y, true);
 }
 
 bool PointNotEnclosed(double x, double y)
@@ -336,8 +325,8 @@ bool PointNotEnclosed(double x, double y)
     if (NumLineDefs == 0)
         return true;
 
-    const double yc = y + 0.04;
-    const double xc = x + 0.04;
+    const double yc = y + RAY_OFFSET;
+    const double xc = x + RAY_OFFSET;
 
     enum
     {

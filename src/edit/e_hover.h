@@ -1,6 +1,7 @@
 // Which object lies at a map point: the nearest-object search behind the highlight, clicks, the sector
 // of a thing or of the 3D camera; and the small measures the other searches share (approximate
-// point-to-line distance, the two axis rays, the enclosure test, the side of a directed line).
+// point-to-line distance, the two axis rays, the enclosure test, the side of a directed line). The
+// linedef, vertex and sector searches and the rays use a spatial index kept beside the level.
 #ifndef VARNEL_E_HOVER_H
 #define VARNEL_E_HOVER_H
 
@@ -26,5 +27,16 @@ bool PointNotEnclosed(double x, double y);
 
 // +1 when the point lies right of the direction from (x1, y1) to (x2, y2), -1 left, 0 on the line.
 int PointSideOfLine(double x, double y, double x1, double y1, double x2, double y2);
+
+// The same answers found by one plain pass over every object, without the spatial index: the
+// reference the indexed searches are checked against.
+void GetNearObjectFullScan(obj_ref_c &result, obj_kind_e kind, double x, double y);
+int HorizontalRayFullScan(double x, double y, int *side = nullptr);
+int VerticalRayFullScan(double x, double y, int *side = nullptr);
+
+// Drops the spatial index; the next search rebuilds it from the level. Called on every change of
+// vertices or linedef ends and when the level is cleared; the searches also rebuild it by themselves
+// when the number of linedefs or vertices differs from the one it was built for.
+void NearObject_InvalidateIndex();
 
 #endif

@@ -1,11 +1,12 @@
 // Three of the listeners that follow every change of the level: the selection keeper, which empties
 // selections whose numbers may now name other objects; the map-bounds keeper, which keeps the bounding
-// box of the vertices current and drops the sector render cache when geometry changes; and the
-// object-panel hooks, which refresh the panels and the browser once at the end of each change.
+// box of the vertices current and drops the sector render cache and the nearest-object search's index
+// when geometry changes; and the object-panel hooks, which refresh the panels and the browser once at the end of each change.
 #include "edit/e_main.h"
 
 #include "document/e_basis.h"
 #include "document/m_select.h"
+#include "edit/e_hover.h"
 #include "edit/e_path.h"
 #include "edit/m_events.h"
 #include "ui/ui_services.h"
@@ -55,6 +56,7 @@ double bounds_max_x = -32767, bounds_max_y = -32767;
 static int bounds_vertex_changes;
 static int bounds_lowest_new;
 static bool bounds_vertex_deleted;
+static bool bounds_geometry_new; // a vertex or linedef was inserted in the current change
 
 static void ExtendBy(const Vertex *V)
 {
@@ -95,6 +97,7 @@ void MapBounds_NotifyBegin()
     bounds_vertex_changes = 0;
     bounds_lowest_new = -1;
     bounds_vertex_deleted = false;
+    bounds_geometry_new = false;
     sound_cache_stale = true;
 }
 
@@ -105,10 +108,19 @@ static bool RenumbersGeometry(obj_kind_e kind)
     return kind == OBJ_LINEDEFS || kind == OBJ_SIDEDEFS || kind == OBJ_VERTICES;
 }
 
+// Vertices and linedefs are what the nearest-object index is made of; inserting or deleting either
+// renumbers what it holds.
+static bool IndexedKind(obj_kind_e kind) { return kind == OBJ_LINEDEFS || kind == OBJ_VERTICES; }
+
 void MapBounds_NotifyInsert(obj_kind_e kind, int objnum)
 {
     if (RenumbersGeometry(kind))
         SectorCache_Invalidate();
+    if (IndexedKind(kind))
+    {
+        NearObject_InvalidateIndex();
+        bounds_geometry_new = true;
+    }
 
     if (kind == OBJ_VERTICES && (bounds_lowest_new < 0 || bounds_lowest_new > objnum))
         bounds_lowest_new = objnum;
@@ -118,6 +130,8 @@ void MapBounds_NotifyDelete(obj_kind_e kind, int objnum)
 {
     if (RenumbersGeometry(kind))
         SectorCache_Invalidate();
+    if (IndexedKind(kind))
+        NearObject_InvalidateIndex();
 
     if (kind != OBJ_VERTICES)
         return;
@@ -137,6 +151,7 @@ void MapBounds_NotifyChange(obj_kind_e kind, int objnum, int field)
         if (is_vertex(objnum))
             ExtendBy(Vertices[objnum]);
         SectorCache_Invalidate();
+        NearObject_InvalidateIndex();
         break;
     case OBJ_SIDEDEFS:
         if (field == SideDef::F_SECTOR)
@@ -145,6 +160,8 @@ void MapBounds_NotifyChange(obj_kind_e kind, int objnum, int field)
     case OBJ_LINEDEFS:
         if (field == LineDef::F_RIGHT || field == LineDef::F_LEFT)
             SectorCache_Invalidate();
+        if (field == LineDef::F_START || field == LineDef::F_END)
+            NearObject_InvalidateIndex();
         break;
     case OBJ_SECTORS:
         if (field == Sector::F_FLOOR_H || field == Sector::F_CEIL_H)
@@ -157,6 +174,10 @@ void MapBounds_NotifyChange(obj_kind_e kind, int objnum, int field)
 
 void MapBounds_NotifyEnd()
 {
+    // a new object's fields may have been written directly after its insert, without notices
+    if (bounds_geometry_new)
+        NearObject_InvalidateIndex();
+
     if (bounds_vertex_deleted || bounds_vertex_changes > 10)
         MapBounds_Recalc();
     else if (bounds_lowest_new >= 0)

@@ -19,6 +19,6 @@ if ls fuzz/*.cpp >/dev/null 2>&1; then
   echo "=== fuzzing ==="
   bash scripts/build.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVARNEL_FUZZ=ON -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF
-  bash scripts/fuzz.sh build-fuzz "${FUZZ_SECONDS:-45}"
+  bash scripts/fuzz.sh build-fuzz "${FUZZ_SECONDS:-60}"
 fi
 echo "all tests passed"

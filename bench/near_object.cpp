@@ -1,6 +1,8 @@
 // Times GetNearObject for each searchable kind on MAP12 of freedoom2.wad (the largest Freedoom map),
-// from 10,000 random points inside the map's bounds. The map comes in through the map loader, as in
-// the editor.
+// from 10,000 random points inside the map's bounds, at the usual scale and zoomed out as far as the
+// view goes (where the pick tolerances are widest); beside it the plain full scan that the index must
+// agree with, and the rebuild of the index that the first search after a change pays. The map comes
+// in through the map loader, as in the editor.
 #include "document/e_basis.h"
 #include "document/m_loadsave.h"
 #include "document/main.h"
@@ -59,33 +61,72 @@ void Setup()
     grid.Scale = 1.0;
 }
 
-void BM_GetNearObject(benchmark::State &state)
+const char *KindName(obj_kind_e kind)
+{
+    return kind == OBJ_THINGS     ? "things"
+           : kind == OBJ_LINEDEFS ? "linedefs"
+           : kind == OBJ_VERTICES ? "vertices"
+                                  : "sectors";
+}
+
+// range(0): the kind; range(1): the scale as 1 / range(1) pixels per map unit.
+template <bool full_scan> void Query(benchmark::State &state)
 {
     Setup();
     obj_kind_e kind = (obj_kind_e)state.range(0);
-    size_t i = 0;
+    grid.Scale = 1.0 / (double)state.range(1);
+    // the index is built before the clock starts; BM_RebuildIndex times that
     obj_ref_c ref;
+    GetNearObject(ref, kind, points[0].x, points[0].y);
+
+    size_t i = 0;
     for (auto _ : state)
     {
         const point_t &p = points[i];
-        GetNearObject(ref, kind, p.x, p.y);
+        if (full_scan)
+            GetNearObjectFullScan(ref, kind, p.x, p.y);
+        else
+            GetNearObject(ref, kind, p.x, p.y);
         benchmark::DoNotOptimize(ref);
         if (++i == points.size())
             i = 0;
     }
-    state.SetLabel(kind == OBJ_THINGS     ? "things"
-                   : kind == OBJ_LINEDEFS ? "linedefs"
-                   : kind == OBJ_VERTICES ? "vertices"
-                                          : "sectors");
+    state.SetLabel(std::string(KindName(kind)) + (state.range(1) == 1 ? "" : ", zoomed out"));
+    grid.Scale = 1.0;
 }
 
-BENCHMARK(BM_GetNearObject)
-    ->Arg(OBJ_THINGS)
-    ->Arg(OBJ_LINEDEFS)
-    ->Arg(OBJ_VERTICES)
-    ->Arg(OBJ_SECTORS)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(10000);
+void BM_GetNearObject(benchmark::State &state) { Query<false>(state); }
+void BM_FullScan(benchmark::State &state) { Query<true>(state); }
+
+void KindsAndScales(benchmark::internal::Benchmark *b)
+{
+    for (int scale : {1, 64})
+        for (int kind : {OBJ_THINGS, OBJ_LINEDEFS, OBJ_VERTICES, OBJ_SECTORS})
+            b->Args({kind, scale});
+}
+
+BENCHMARK(BM_GetNearObject)->Apply(KindsAndScales)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+BENCHMARK(BM_FullScan)->Apply(KindsAndScales)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// A change of the level drops the index; the next search of each grid builds it again.
+void BM_RebuildIndex(benchmark::State &state)
+{
+    Setup();
+    obj_ref_c ref;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        NearObject_InvalidateIndex();
+        GetNearObject(ref, OBJ_LINEDEFS, points[i].x, points[i].y);
+        GetNearObject(ref, OBJ_VERTICES, points[i].x, points[i].y);
+        benchmark::DoNotOptimize(ref);
+        if (++i == points.size())
+            i = 0;
+    }
+    state.SetLabel("linedef and vertex grids");
+}
+
+BENCHMARK(BM_RebuildIndex)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace
 

@@ -44,14 +44,15 @@ struct grid_t
     }
 };
 
-// Cells of about one object each, never smaller than a map unit, at most 1024 on a side.
-void Layout(grid_t &g, double min_x, double min_y, double max_x, double max_y, int count)
+// Cells of about one object each (grow times as wide), never smaller than a map unit, at most 1024
+// on a side.
+void Layout(grid_t &g, double min_x, double min_y, double max_x, double max_y, int count, double grow = 1)
 {
     const double w = max_x - min_x;
     const double h = max_y - min_y;
 
     double size = sqrt(w * h / std::max(count, 1));
-    size = std::max({size, w / 1023.0, h / 1023.0, 1.0});
+    size = std::max({size, w / 1023.0, h / 1023.0, 1.0}) * grow;
 
     g.x0 = min_x;
     g.y0 = min_y;
@@ -104,6 +105,38 @@ std::vector<vertex_pos_t> vertex_pos;
 
 std::vector<std::pair<int, int>> build_pairs;
 
+// Calls emit(cell) for every cell that the line's segment passes through, row by row.
+template <typename Emit> void RasterizeLine(const grid_t &g, const line_ends_t &e, double eps, Emit emit)
+{
+    const double lo_y = std::min(e.y1, e.y2);
+    const double hi_y = std::max(e.y1, e.y2);
+    const int r_lo = g.Row(lo_y - eps);
+    const int r_hi = g.Row(hi_y + eps);
+
+    for (int r = r_lo; r <= r_hi; r++)
+    {
+        // the part of the segment inside the row, widened a little
+        double a = std::max(lo_y, g.RowLo(r) - eps);
+        double b = std::min(hi_y, g.RowLo(r + 1) + eps);
+        double xa = std::min(e.x1, e.x2);
+        double xb = std::max(e.x1, e.x2);
+        if (e.y1 != e.y2 && a <= b)
+        {
+            double ta = std::clamp((a - e.y1) / (e.y2 - e.y1), 0.0, 1.0);
+            double tb = std::clamp((b - e.y1) / (e.y2 - e.y1), 0.0, 1.0);
+            xa = e.x1 + ta * (e.x2 - e.x1);
+            xb = e.x1 + tb * (e.x2 - e.x1);
+            if (xa > xb)
+                std::swap(xa, xb);
+        }
+
+        const int c_lo = g.Col(xa - eps);
+        const int c_hi = g.Col(xb + eps);
+        for (int c = c_lo; c <= c_hi; c++)
+            emit(r * g.cols + c);
+    }
+}
+
 void BuildLines()
 {
     const int count = NumLineDefs;
@@ -129,42 +162,19 @@ void BuildLines()
         max_y = std::max({max_y, e.y1, e.y2});
     }
 
+    // Real maps list each line in a few cells; many long lines crossing the map (a broken or hostile
+    // one) would list each in hundreds, so the cells grow until the lists stay within a budget.
     grid_t &g = line_grid;
-    Layout(g, min_x, min_y, max_x, max_y, count);
-    const double eps = Slack(g, 0, 0);
-
-    // every cell the segment passes through, row by row
-    build_pairs.clear();
-    for (int n = 0; n < count; n++)
+    const size_t budget = 16 * (size_t)count + 65536;
+    for (double grow = 1;; grow *= 2)
     {
-        const line_ends_t &e = line_ends[n];
-        const double lo_y = std::min(e.y1, e.y2);
-        const double hi_y = std::max(e.y1, e.y2);
-        const int r_lo = g.Row(lo_y - eps);
-        const int r_hi = g.Row(hi_y + eps);
-
-        for (int r = r_lo; r <= r_hi; r++)
-        {
-            // the part of the segment inside the row, widened a little
-            double a = std::max(lo_y, g.RowLo(r) - eps);
-            double b = std::min(hi_y, g.RowLo(r + 1) + eps);
-            double xa = std::min(e.x1, e.x2);
-            double xb = std::max(e.x1, e.x2);
-            if (e.y1 != e.y2 && a <= b)
-            {
-                double ta = std::clamp((a - e.y1) / (e.y2 - e.y1), 0.0, 1.0);
-                double tb = std::clamp((b - e.y1) / (e.y2 - e.y1), 0.0, 1.0);
-                xa = e.x1 + ta * (e.x2 - e.x1);
-                xb = e.x1 + tb * (e.x2 - e.x1);
-                if (xa > xb)
-                    std::swap(xa, xb);
-            }
-
-            const int c_lo = g.Col(xa - eps);
-            const int c_hi = g.Col(xb + eps);
-            for (int c = c_lo; c <= c_hi; c++)
-                build_pairs.emplace_back(r * g.cols + c, n);
-        }
+        Layout(g, min_x, min_y, max_x, max_y, count, grow);
+        const double eps = Slack(g, 0, 0);
+        build_pairs.clear();
+        for (int n = 0; n < count && build_pairs.size() <= budget; n++)
+            RasterizeLine(g, line_ends[n], eps, [&](int cell) { build_pairs.emplace_back(cell, n); });
+        if (build_pairs.size() <= budget || (g.cols == 1 && g.rows == 1))
+            break;
     }
     Fill(g, build_pairs);
 

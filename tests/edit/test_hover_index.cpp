@@ -198,6 +198,36 @@ TEST_F(HoverIndex, RandomMapsMatchTheFullScan)
     }
 }
 
+// Many long lines crossing the whole map, each through a great many cells, with some through one
+// common point: the grid grows its cells to keep its lists small and still answers alike.
+TEST_F(HoverIndex, LongCrossingLinesMatchTheFullScan)
+{
+    std::mt19937 rng(31337);
+    int sec = TestLevel_AddSector();
+    auto edge_point = [&]() {
+        int t = rng() % 4096;
+        switch (rng() % 4)
+        {
+        case 0: return TestLevel_AddVertex(t, 0);
+        case 1: return TestLevel_AddVertex(t, 4096);
+        case 2: return TestLevel_AddVertex(0, t);
+        default: return TestLevel_AddVertex(4096, t);
+        }
+    };
+    for (int i = 0; i < 3000; i++)
+    {
+        int a = edge_point();
+        int b = (i % 10 == 0) ? TestLevel_AddVertex(2048, 2048) : edge_point();
+        TestLevel_AddLineDef(a, b, TestLevel_AddSideDef(sec), (i % 2) ? TestLevel_AddSideDef(sec) : -1);
+    }
+
+    for (double scale : {1.0 / 64, 1.0, 8.0})
+    {
+        grid.Scale = scale;
+        ExpectSameAnswers(ProbePoints(rng, 200, 30), "scale " + std::to_string(scale));
+    }
+}
+
 // Edits made through undo groups, undo and redo keep the counts of objects or change them, and a
 // cleared level is refilled with as many objects; the answers follow each of them.
 TEST_F(HoverIndex, AnswersFollowEveryChangeOfTheLevel)

@@ -1,5 +1,6 @@
 // Builds the nodes of random small levels (crossing and zero-length lines, coincident vertices, one- and
-// two-sided mixes) in every output format and runs the structural checks on what was written.
+// two-sided mixes) in every output format and runs the structural checks on what was written; every
+// partition search is checked against the plain search.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "bsp/bsp.h"
+#include "bsp/bsp_local.h"
 #include "document/e_basis.h"
 #include "document/m_log.h"
 #include "document/main.h"
@@ -65,7 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Level_format = format;
     WriteArraysAsLevel(wad, "MAP01", format);
     edit_wad = wad;
+    bsp_verify_search = true;
+    bsp_search_mismatches = 0;
     bsp_result_e r = BSP_BuildLevel(&opts, 0);
+    bsp_verify_search = false;
+    if (bsp_search_mismatches != 0)
+    {
+        fprintf(stderr, "%d partition searches differ from the plain search\n", bsp_search_mismatches);
+        abort();
+    }
     level_lumps_t lumps = ReadLevelLumps(wad, 0);
     edit_wad = nullptr;
     delete wad;

@@ -224,6 +224,7 @@ static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
 
     FreeLevel();
     FreeCutCache();
+    FreeQuadCache();
     ClearBuilderMarks();
     return result;
 }

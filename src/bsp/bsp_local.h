@@ -122,10 +122,6 @@ class bsp_quad_c
     int real_count, mini_count;
     bsp_seg_c *segs;
 
-    // a packed copy of the segs held directly by each node, in list order, for the cost search
-    int own_real, own_mini;
-    int packed_first, packed_count;
-
     bsp_quad_c(int x1, int y1, int x2, int y2);
     ~bsp_quad_c();
 
@@ -133,6 +129,11 @@ class bsp_quad_c
     int SideOfPartition(const bsp_seg_c *part) const;
     void MoveSegsTo(bsp_subsec_c *sub);
     bool Empty() const { return real_count + mini_count == 0; }
+    // whether the area is split in two (its halves may not exist yet)
+    bool HasHalves() const { return x2 - x1 > 320 || y2 - y1 > 320; }
+
+    static void *operator new(size_t size);
+    static void operator delete(void *p);
 };
 
 // What the cost search reads of a seg, packed for a cache-friendly scan.
@@ -207,6 +208,13 @@ bsp_seg_c *CreateSegs();
 bsp_seg_c *CreateOneSideSeg(int linedef, bsp_vertex_c *from, bsp_vertex_c *to, int sidedef, int side);
 void GetSegListBounds(bsp_seg_c *list, bsp_bbox_c *box);
 bsp_seg_c *ChoosePartition(bsp_quad_c *tree);
+// frees the recycled quad-tree nodes
+void FreeQuadCache();
+// For tests: ChoosePartition also runs the search plainly, without its shortcuts, and counts the
+// searches whose choice or cost differ.
+extern bool bsp_verify_search;
+extern int bsp_search_mismatches;
+extern int bsp_searches_verified;
 int64_t PartitionCost(bsp_quad_c *tree, bsp_seg_c *part, int64_t best_cost);
 
 // ---- bsp_node: tree building, normalising and rounding ----

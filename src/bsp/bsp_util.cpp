@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "document/e_basis.h"
 
 void bsp_seg_c::Recompute()
@@ -96,18 +100,19 @@ void GetSegListBounds(bsp_seg_c *list, bsp_bbox_c *box)
         box->maxx = box->maxy = 2;
         return;
     }
-    double minx = 32767, miny = 32767, maxx = -32768, maxy = -32768;
+    // floor and ceil keep the order, so they are taken once, of the extremes
+    double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
     for (bsp_seg_c *seg = list; seg; seg = seg->next)
     {
-        double lx = floor(std::min(seg->start->x, seg->end->x) - 0.2);
-        double ly = floor(std::min(seg->start->y, seg->end->y) - 0.2);
-        double hx = ceil(std::max(seg->start->x, seg->end->x) + 0.2);
-        double hy = ceil(std::max(seg->start->y, seg->end->y) + 0.2);
-        minx = std::min(minx, lx);
-        miny = std::min(miny, ly);
-        maxx = std::max(maxx, hx);
-        maxy = std::max(maxy, hy);
+        lx = std::min(lx, std::min(seg->start->x, seg->end->x));
+        ly = std::min(ly, std::min(seg->start->y, seg->end->y));
+        hx = std::max(hx, std::max(seg->start->x, seg->end->x));
+        hy = std::max(hy, std::max(seg->start->y, seg->end->y));
     }
+    double minx = std::min(32767.0, floor(lx - 0.2));
+    double miny = std::min(32767.0, floor(ly - 0.2));
+    double maxx = std::max(-32768.0, ceil(hx + 0.2));
+    double maxy = std::max(-32768.0, ceil(hy + 0.2));
     box->minx = (int)minx;
     box->miny = (int)miny;
     box->maxx = (int)maxx;
@@ -116,24 +121,38 @@ void GetSegListBounds(bsp_seg_c *list, bsp_bbox_c *box)
 
 // ---- quad tree ----
 
+// Quad-tree nodes are many and short-lived, so they are recycled.
+static std::vector<void *> quad_free_list;
+
+void *bsp_quad_c::operator new(size_t size)
+{
+    if (!quad_free_list.empty())
+    {
+        void *p = quad_free_list.back();
+        quad_free_list.pop_back();
+        return p;
+    }
+    return ::operator new(size);
+}
+
+void bsp_quad_c::operator delete(void *p)
+{
+    quad_free_list.push_back(p);
+}
+
+void FreeQuadCache()
+{
+    for (void *p : quad_free_list)
+        ::operator delete(p);
+    quad_free_list.clear();
+    quad_free_list.shrink_to_fit();
+}
+
+// An area wider or higher than 320 units has two halves; they are only made when a seg goes into one,
+// since every walk of the tree passes over empty halves.
 bsp_quad_c::bsp_quad_c(int X1, int Y1, int X2, int Y2)
     : x1(X1), y1(Y1), x2(X2), y2(Y2), children{nullptr, nullptr}, real_count(0), mini_count(0), segs(nullptr)
 {
-    int w = x2 - x1;
-    int h = y2 - y1;
-    if (w > 320 || h > 320)
-    {
-        if (w < h)
-        {
-            children[0] = new bsp_quad_c(x1, y1, x2, y1 + h / 2);
-            children[1] = new bsp_quad_c(x1, y1 + h / 2, x2, y2);
-        }
-        else
-        {
-            children[0] = new bsp_quad_c(x1, y1, x1 + w / 2, y2);
-            children[1] = new bsp_quad_c(x1 + w / 2, y1, x2, y2);
-        }
-    }
 }
 
 bsp_quad_c::~bsp_quad_c()
@@ -157,31 +176,39 @@ void bsp_quad_c::AddSeg(bsp_seg_c *seg)
         else
             node->mini_count += 1;
 
-        if (!node->children[0])
+        if (!node->HasHalves())
             break;
 
-        bsp_quad_c *c0 = node->children[0];
-        bsp_quad_c *c1 = node->children[1];
         int w = node->x2 - node->x1;
         int h = node->y2 - node->y1;
+        int c;
         if (w >= h)
         {
-            if (minx > c1->x1)
-                node = c1;
-            else if (maxx < c0->x2)
-                node = c0;
+            int mid = node->x1 + w / 2;
+            if (minx > mid)
+                c = 1;
+            else if (maxx < mid)
+                c = 0;
             else
                 break;
+            if (!node->children[c])
+                node->children[c] = c ? new bsp_quad_c(mid, node->y1, node->x2, node->y2)
+                                      : new bsp_quad_c(node->x1, node->y1, mid, node->y2);
         }
         else
         {
-            if (miny > c1->y1)
-                node = c1;
-            else if (maxy < c0->y2)
-                node = c0;
+            int mid = node->y1 + h / 2;
+            if (miny > mid)
+                c = 1;
+            else if (maxy < mid)
+                c = 0;
             else
                 break;
+            if (!node->children[c])
+                node->children[c] = c ? new bsp_quad_c(node->x1, mid, node->x2, node->y2)
+                                      : new bsp_quad_c(node->x1, node->y1, node->x2, mid);
         }
+        node = node->children[c];
     }
 
     seg->next = node->segs;
@@ -244,7 +271,12 @@ static inline void AddCost(bsp_cost_c *info, double amount)
 {
     const double cap = 4.0e18;
     double sum = (double)info->cost + amount;
-    info->cost = (sum >= cap) ? (int64_t)cap : info->cost + BspTrunc64(amount);
+    if (sum >= cap)
+        info->cost = (int64_t)cap;
+    else if (amount >= 0 && amount < 9.0e18) // BspTrunc64, without the call on the common path
+        info->cost += (int64_t)amount;
+    else
+        info->cost += BspTrunc64(amount);
 }
 
 static bool PartitionCostWorker(bsp_quad_c *node, bsp_seg_c *part, int64_t best_cost, bsp_cost_c *info)
@@ -421,18 +453,71 @@ static void FindFastCandidates(bsp_quad_c *node, int mx, int my, bsp_seg_c **hor
 
 // ---- the full search ----
 //
-// The full search only needs to know whether a candidate beats the best so far, so it may give up on a
+// The full search only needs to know whether a candidate beats the best so far, so it gives up on a
 // candidate as soon as a lower bound of its final cost reaches the best: every term of the cost is
 // non-negative, and a final balance can differ from the running one by at most the segs still unseen.
 // The choice is therefore exactly that of evaluating every candidate in full.
+//
+// The cost of a candidate is a sum over the segs: a seg whose two ends both lie at least the near-miss
+// length away on one side only counts on that side, every other seg is weighed on its own. The quad
+// tree's areas give exactly these counts (an area wholly on one side of the line once widened by the
+// near-miss length lies farther than that from it), and so does any other way of finding such segs. The
+// search uses two: the bounds of the segs under each quad-tree node, which count a whole subtree at
+// once when its nearest corner lies past the near-miss length with room to spare for rounding; and for
+// vertical and horizontal candidates, buckets of the segs along each axis (below).
 
+// A quad-tree node as the search reads it, laid out flat in traversal order.
+struct search_node_t
+{
+    double b[4];   // bounds of the segs of the subtree: minx, miny, maxx, maxy
+    double own[4]; // bounds of the node's own segs
+    int real, mini;         // counts of the subtree
+    int own_real, own_mini; // counts of the node's own segs
+    int first, count;       // the node's own segs in packed_segs
+    int skip;               // the first node after the subtree
+};
+
+// A candidate partition line as the search reads it.
+struct search_line_t
+{
+    double pdx, pdy, pc, len;
+    double eps_len, near_len; // epsilon and the near-miss length times the length
+    int origin;
+};
+
+struct search_tally_t
+{
+    int left_real, right_real, left_mini, right_mini;
+    int unseen_real, unseen_mini;
+};
+
+static std::vector<search_node_t> search_nodes;
 static std::vector<bsp_packed_seg_c> packed_segs;
-static std::vector<bsp_quad_c *> straddling;
+static std::vector<bsp_seg_c *> search_candidates; // the real segs in traversal order
+static std::vector<int> straddling;                // nodes whose own segs the line passes near
+static std::vector<int> near_segs;                 // segs of one node the line passes near
+static double search_scale;                        // the largest coordinate magnitude of the segs
+static int packed_real, packed_mini;
+static bool packed_protect; // whether any seg is of a protected linedef
+
+static inline void Widen(double *b, double x1, double y1, double x2, double y2)
+{
+    b[0] = std::min(b[0], std::min(x1, x2));
+    b[1] = std::min(b[1], std::min(y1, y2));
+    b[2] = std::max(b[2], std::max(x1, x2));
+    b[3] = std::max(b[3], std::max(y1, y2));
+}
 
 static void PackNode(bsp_quad_c *node)
 {
-    node->packed_first = (int)packed_segs.size();
-    node->own_real = node->own_mini = 0;
+    int at = (int)search_nodes.size();
+    search_nodes.push_back(search_node_t{});
+    search_node_t sn = {};
+    sn.own[0] = sn.own[1] = HUGE_VAL;
+    sn.own[2] = sn.own[3] = -HUGE_VAL;
+    sn.real = node->real_count;
+    sn.mini = node->mini_count;
+    sn.first = (int)packed_segs.size();
     for (bsp_seg_c *seg = node->segs; seg; seg = seg->next)
     {
         bsp_packed_seg_c p;
@@ -446,47 +531,32 @@ static void PackNode(bsp_quad_c *node)
         p.real = seg->linedef >= 0;
         p.protect = p.real && (LineDefs[(size_t)seg->linedef]->flags & BSP_LF_PROTECT);
         packed_segs.push_back(p);
+        Widen(sn.own, p.sx, p.sy, p.ex, p.ey);
+        packed_protect |= p.protect;
         if (p.real)
-            node->own_real++;
+        {
+            sn.own_real++;
+            search_candidates.push_back(seg);
+        }
         else
-            node->own_mini++;
+            sn.own_mini++;
     }
-    node->packed_count = (int)packed_segs.size() - node->packed_first;
+    sn.count = (int)packed_segs.size() - sn.first;
+    if (sn.count > 0)
+        search_scale = std::max(search_scale, std::max(std::max(-sn.own[0], sn.own[2]), std::max(-sn.own[1], sn.own[3])));
+
+    for (int k = 0; k < 4; k++)
+        sn.b[k] = sn.own[k];
     for (int c = 0; c < 2; c++)
         if (node->children[c] && !node->children[c]->Empty())
+        {
+            int child = (int)search_nodes.size();
             PackNode(node->children[c]);
-}
-
-struct search_tally_t
-{
-    int left_real, right_real, left_mini, right_mini;
-    int unseen_real, unseen_mini;
-};
-
-static void SortOutAreas(bsp_quad_c *node, const bsp_seg_c *part, search_tally_t *t)
-{
-    int s = node->SideOfPartition(part);
-    if (s < 0)
-    {
-        t->left_real += node->real_count;
-        t->left_mini += node->mini_count;
-        return;
-    }
-    if (s > 0)
-    {
-        t->right_real += node->real_count;
-        t->right_mini += node->mini_count;
-        return;
-    }
-    if (node->packed_count > 0)
-    {
-        straddling.push_back(node);
-        t->unseen_real += node->own_real;
-        t->unseen_mini += node->own_mini;
-    }
-    for (int c = 0; c < 2; c++)
-        if (node->children[c] && !node->children[c]->Empty())
-            SortOutAreas(node->children[c], part, t);
+            const double *cb = search_nodes[(size_t)child].b;
+            Widen(sn.b, cb[0], cb[1], cb[2], cb[3]);
+        }
+    sn.skip = (int)search_nodes.size();
+    search_nodes[(size_t)at] = sn;
 }
 
 static inline int64_t BalanceBound(const search_tally_t &t)
@@ -496,129 +566,487 @@ static inline int64_t BalanceBound(const search_tally_t &t)
     return 100 * std::max<int64_t>(real, 0) + 50 * std::max<int64_t>(mini, 0);
 }
 
-// The cost of the candidate when it is below best_cost, else -1.
-static int64_t CostBelow(bsp_quad_c *tree, const bsp_seg_c *part, int64_t best_cost)
+static inline void MakeLine(const bsp_seg_c *part, search_line_t *L)
 {
-    search_tally_t t = {};
-    straddling.clear();
-    SortOutAreas(tree, part, &t);
+    L->pdx = part->delta_x;
+    L->pdy = part->delta_y;
+    L->pc = part->perp_const;
+    L->len = part->p_length;
+    L->eps_len = BSP_EPSILON * L->len;
+    L->near_len = BSP_NEAR_MISS * L->len;
+    L->origin = part->origin_line;
+}
 
-    int64_t extra = (part->delta_x != 0 && part->delta_y != 0) ? 25 : 0;
-    bsp_cost_c info = {};
-    if (extra + BalanceBound(t) >= best_cost)
-        return -1;
-
+// Weighs one seg against the candidate line: counts it on its side, or adds the cost of splitting it.
+// The arithmetic is that of the cost itself, step for step.
+static inline void WeighSeg(const bsp_packed_seg_c *p, const search_line_t &L, search_tally_t *t, bsp_cost_c *info)
+{
     const double f = build_opts->factor;
-    const double pdx = part->delta_x, pdy = part->delta_y, pc = part->perp_const, len = part->p_length;
-    const double eps_len = BSP_EPSILON * len;
-    const double near_len = BSP_NEAR_MISS * len;
-    const int origin = part->origin_line;
-
-    for (const bsp_quad_c *node : straddling)
+    double na, nb;
+    if (p->origin_line == L.origin)
+        na = nb = 0;
+    else
     {
-        const bsp_packed_seg_c *p = &packed_segs[(size_t)node->packed_first];
-        const bsp_packed_seg_c *end = p + node->packed_count;
-        for (; p < end; p++)
+        na = p->sx * L.pdy - p->sy * L.pdx + L.pc;
+        nb = p->ex * L.pdy - p->ey * L.pdx + L.pc;
+    }
+
+    if (fabs(na) <= L.eps_len && fabs(nb) <= L.eps_len)
+    {
+        bool right = p->dx * L.pdx + p->dy * L.pdy >= 0;
+        if (p->real)
+            (right ? t->right_real : t->left_real)++;
+        else
+            (right ? t->right_mini : t->left_mini)++;
+        return;
+    }
+
+    // Most segs lie well away from the line on one side: decided on the numerators alone (epsilon and
+    // the near-miss length are powers of two, so their products with the length are exact); the
+    // distances themselves are only needed for a cost.
+    if (na >= L.near_len && nb >= L.near_len)
+    {
+        (p->real ? t->right_real : t->right_mini)++;
+        return;
+    }
+    if (na <= -L.near_len && nb <= -L.near_len)
+    {
+        (p->real ? t->left_real : t->left_mini)++;
+        return;
+    }
+
+    // A seg touching the line at one end and leaving it by the near-miss length or more costs nothing
+    // (but for a protected linedef): decided without dividing while the touching end is clearly within
+    // epsilon, which its rounded distance then is as well.
+    const double touch = L.eps_len * (1 - 1e-9);
+    if (fabs(na) <= touch || fabs(nb) <= touch)
+    {
+        double other = fabs(na) <= touch ? nb : na;
+        if (other >= L.near_len || other <= -L.near_len)
         {
-            if (p->real)
-                t.unseen_real--;
+            if (p->protect)
+                AddCost(info, 4000.0 * f);
+            if (other > 0)
+                (p->real ? t->right_real : t->right_mini)++;
             else
-                t.unseen_mini--;
-
-            double na, nb;
-            if (p->origin_line == origin)
-                na = nb = 0;
-            else
-            {
-                na = p->sx * pdy - p->sy * pdx + pc;
-                nb = p->ex * pdy - p->ey * pdx + pc;
-            }
-
-            if (fabs(na) <= eps_len && fabs(nb) <= eps_len)
-            {
-                bool right = p->dx * pdx + p->dy * pdy >= 0;
-                if (p->real)
-                    (right ? t.right_real : t.left_real)++;
-                else
-                    (right ? t.right_mini : t.left_mini)++;
-                continue;
-            }
-
-            // Most segs lie well away from the line on one side: decided on the numerators alone
-            // (epsilon and the near-miss length are powers of two, so their products with the length
-            // are exact); the distances themselves are only needed for a cost.
-            if (na >= near_len && nb >= near_len)
-            {
-                if (p->real)
-                    t.right_real++;
-                else
-                    t.right_mini++;
-                continue;
-            }
-            if (na <= -near_len && nb <= -near_len)
-            {
-                if (p->real)
-                    t.left_real++;
-                else
-                    t.left_mini++;
-                continue;
-            }
-
-            {
-                double a = na / len, b = nb / len;
-                double fa = fabs(a), fb = fabs(b);
-
-                if ((fa <= BSP_EPSILON || fb <= BSP_EPSILON) && p->protect)
-                    AddCost(&info, 4000.0 * f);
-
-                if (a > -BSP_EPSILON && b > -BSP_EPSILON)
-                {
-                    if (p->real)
-                        t.right_real++;
-                    else
-                        t.right_mini++;
-                    if (!((a >= BSP_NEAR_MISS && b >= BSP_NEAR_MISS) || (a <= BSP_EPSILON && b >= BSP_NEAR_MISS) ||
-                          (b <= BSP_EPSILON && a >= BSP_NEAR_MISS)))
-                    {
-                        double q = (a <= BSP_EPSILON || b <= BSP_EPSILON) ? BSP_NEAR_MISS / std::max(a, b)
-                                                                         : BSP_NEAR_MISS / std::min(a, b);
-                        AddCost(&info, 100.0 * f * (q * q - 1));
-                    }
-                }
-                else if (a < BSP_EPSILON && b < BSP_EPSILON)
-                {
-                    if (p->real)
-                        t.left_real++;
-                    else
-                        t.left_mini++;
-                    if (!((a <= -BSP_NEAR_MISS && b <= -BSP_NEAR_MISS) ||
-                          (a >= -BSP_EPSILON && b <= -BSP_NEAR_MISS) || (b >= -BSP_EPSILON && a <= -BSP_NEAR_MISS)))
-                    {
-                        double q = (a >= -BSP_EPSILON || b >= -BSP_EPSILON) ? -BSP_NEAR_MISS / std::min(a, b)
-                                                                           : -BSP_NEAR_MISS / std::max(a, b);
-                        AddCost(&info, 70.0 * f * (q * q - 1));
-                    }
-                }
-                else
-                {
-                    AddCost(&info, p->protect ? 10000.0 * f : 100.0 * f);
-                    if (fa < BSP_NEAR_MISS || fb < BSP_NEAR_MISS)
-                    {
-                        double q = BSP_NEAR_MISS / std::min(fa, fb);
-                        AddCost(&info, 140.0 * f * (q * q - 1));
-                    }
-                }
-            }
-            if (info.cost + extra + BalanceBound(t) >= best_cost)
-                return -1;
+                (p->real ? t->left_real : t->left_mini)++;
+            return;
         }
     }
 
+    double a = na / L.len, b = nb / L.len;
+    double fa = fabs(a), fb = fabs(b);
+
+    if ((fa <= BSP_EPSILON || fb <= BSP_EPSILON) && p->protect)
+        AddCost(info, 4000.0 * f);
+
+    if (a > -BSP_EPSILON && b > -BSP_EPSILON)
+    {
+        (p->real ? t->right_real : t->right_mini)++;
+        if (!((a >= BSP_NEAR_MISS && b >= BSP_NEAR_MISS) || (a <= BSP_EPSILON && b >= BSP_NEAR_MISS) ||
+              (b <= BSP_EPSILON && a >= BSP_NEAR_MISS)))
+        {
+            double q = (a <= BSP_EPSILON || b <= BSP_EPSILON) ? BSP_NEAR_MISS / std::max(a, b)
+                                                             : BSP_NEAR_MISS / std::min(a, b);
+            AddCost(info, 100.0 * f * (q * q - 1));
+        }
+        return;
+    }
+    if (a < BSP_EPSILON && b < BSP_EPSILON)
+    {
+        (p->real ? t->left_real : t->left_mini)++;
+        if (!((a <= -BSP_NEAR_MISS && b <= -BSP_NEAR_MISS) || (a >= -BSP_EPSILON && b <= -BSP_NEAR_MISS) ||
+              (b >= -BSP_EPSILON && a <= -BSP_NEAR_MISS)))
+        {
+            double q = (a >= -BSP_EPSILON || b >= -BSP_EPSILON) ? -BSP_NEAR_MISS / std::min(a, b)
+                                                               : -BSP_NEAR_MISS / std::max(a, b);
+            AddCost(info, 70.0 * f * (q * q - 1));
+        }
+        return;
+    }
+
+    // the partition splits this seg
+    AddCost(info, p->protect ? 10000.0 * f : 100.0 * f);
+    if (fa < BSP_NEAR_MISS || fb < BSP_NEAR_MISS)
+    {
+        double q = BSP_NEAR_MISS / std::min(fa, fb);
+        AddCost(info, 140.0 * f * (q * q - 1));
+    }
+}
+
+// The final cost from a complete tally, or -1 when a side has no real seg or it does not beat best_cost.
+static inline int64_t FinalCost(const search_tally_t &t, const bsp_cost_c &info, int64_t extra, int64_t best_cost)
+{
     if (t.left_real == 0 || t.right_real == 0)
         return -1;
     int64_t cost = info.cost + extra + 100 * (int64_t)std::abs(t.left_real - t.right_real) +
                    50 * (int64_t)std::abs(t.left_mini - t.right_mini);
     return cost < best_cost ? cost : -1;
+}
+
+// The cost of the candidate when it is below best_cost, else -1.
+static int64_t CostBelow(const bsp_seg_c *part, int64_t best_cost)
+{
+    search_line_t L;
+    MakeLine(part, &L);
+    const double pdx = L.pdx, pdy = L.pdy, pc = L.pc, near_len = L.near_len;
+    const int origin = L.origin;
+
+    // A seg end's numerator (the distance times the length) and a box corner's are each computed within
+    // a few units in the last place of the sum of the magnitudes of their terms; a box counts at once
+    // only when its nearest corner is past the near-miss length by far more than both errors together.
+    const double room = 1e-12 * (search_scale * (fabs(pdx) + fabs(pdy)) + fabs(pc));
+    const double far_len = near_len + room;
+    // the corners where the numerator is least and greatest
+    const int x_lo = pdy >= 0 ? 0 : 2, x_hi = 2 - x_lo;
+    const int y_lo = pdx >= 0 ? 3 : 1, y_hi = 4 - y_lo;
+
+    // first the subtrees and nodes wholly on one side, so that the balance bound is tight before any
+    // seg is weighed
+    search_tally_t t = {};
+    const search_node_t *nodes = search_nodes.data();
+    const int total = (int)search_nodes.size();
+    int n_straddling = 0;
+    for (int i = 0; i < total;)
+    {
+        const search_node_t &node = nodes[i];
+        if (node.b[x_lo] * pdy - node.b[y_lo] * pdx + pc >= far_len)
+        {
+            t.right_real += node.real;
+            t.right_mini += node.mini;
+            i = node.skip;
+            continue;
+        }
+        if (node.b[x_hi] * pdy - node.b[y_hi] * pdx + pc <= -far_len)
+        {
+            t.left_real += node.real;
+            t.left_mini += node.mini;
+            i = node.skip;
+            continue;
+        }
+        if (node.count > 0)
+        {
+            if (node.own[x_lo] * pdy - node.own[y_lo] * pdx + pc >= far_len)
+            {
+                t.right_real += node.own_real;
+                t.right_mini += node.own_mini;
+            }
+            else if (node.own[x_hi] * pdy - node.own[y_hi] * pdx + pc <= -far_len)
+            {
+                t.left_real += node.own_real;
+                t.left_mini += node.own_mini;
+            }
+            else
+            {
+                straddling[(size_t)n_straddling++] = i;
+                t.unseen_real += node.own_real;
+                t.unseen_mini += node.own_mini;
+            }
+        }
+        i++;
+    }
+
+    const int64_t extra = (pdx != 0 && pdy != 0) ? 25 : 0;
+    bsp_cost_c info = {};
+    if (extra + BalanceBound(t) >= best_cost)
+        return -1;
+
+    int *near = near_segs.data();
+#if defined(__SSE2__)
+    const __m128d v_pdx = _mm_set1_pd(pdx), v_pdy = _mm_set1_pd(pdy), v_pc = _mm_set1_pd(pc);
+    const __m128d v_near = _mm_set1_pd(near_len), v_far_left = _mm_set1_pd(-near_len);
+#endif
+    for (int k = 0; k < n_straddling; k++)
+    {
+        const search_node_t &node = nodes[straddling[(size_t)k]];
+        const bsp_packed_seg_c *segs = &packed_segs[(size_t)node.first];
+
+        // Most segs lie well away from the line on one side: they are counted without a branch on the
+        // numerators alone (the near-miss length being a power of two, its product with the length is
+        // exact); the others are weighed one by one.
+        int n_near = 0;
+        int rr = 0, rm = 0, lr = 0, lm = 0;
+        for (int i = 0; i < node.count; i++)
+        {
+            const bsp_packed_seg_c &p = segs[i];
+            int right, left;
+#if defined(__SSE2__)
+            // both ends at once, with the very operations of the scalar form below
+            __m128d s = _mm_loadu_pd(&p.sx), e = _mm_loadu_pd(&p.ex);
+            __m128d n = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_unpacklo_pd(s, e), v_pdy), _mm_mul_pd(_mm_unpackhi_pd(s, e), v_pdx)), v_pc);
+            right = _mm_movemask_pd(_mm_cmpge_pd(n, v_near)) == 3;
+            left = _mm_movemask_pd(_mm_cmple_pd(n, v_far_left)) == 3;
+#else
+            double na = p.sx * pdy - p.sy * pdx + pc;
+            double nb = p.ex * pdy - p.ey * pdx + pc;
+            right = (na >= near_len) & (nb >= near_len);
+            left = (na <= -near_len) & (nb <= -near_len);
+#endif
+            int same = p.origin_line == origin;
+            right &= !same;
+            left &= !same;
+            int real = p.real;
+            rr += right & real;
+            rm += right & !real;
+            lr += left & real;
+            lm += left & !real;
+            near[n_near] = i;
+            n_near += !(right | left);
+        }
+        t.right_real += rr;
+        t.right_mini += rm;
+        t.left_real += lr;
+        t.left_mini += lm;
+        t.unseen_real -= rr + lr;
+        t.unseen_mini -= rm + lm;
+
+        for (int j = 0; j < n_near; j++)
+        {
+            const bsp_packed_seg_c *p = &segs[near[j]];
+            if (p->real)
+                t.unseen_real--;
+            else
+                t.unseen_mini--;
+            int64_t before = info.cost;
+            WeighSeg(p, L, &t, &info);
+            if (info.cost != before && info.cost + extra + BalanceBound(t) >= best_cost)
+                return -1;
+        }
+        if (info.cost + extra + BalanceBound(t) >= best_cost)
+            return -1;
+    }
+    return FinalCost(t, info, extra, best_cost);
+}
+
+// ---- candidates by direction ----
+//
+// Candidates running the same way (or nearly: their normals stray by a known amount) share one sorting
+// of the segs by their distance along the common normal. For such a candidate, a seg whose distance
+// range lies wholly beyond the near-miss length on one side (with room for the straying and for
+// rounding) only counts on that side, and one reaching beyond it on both sides is split at the plain
+// split cost. So the segs are put into buckets by both ends of their distance range, with running
+// counts; a candidate then finds those counts in a few look-ups and weighs only the segs with an end in
+// the buckets near its line. The bucket of a distance never decreases as the distance grows, which is
+// all that this relies on. Vertical and horizontal candidates use the plain coordinates, exactly.
+
+struct dir_bucket_t
+{
+    // the segs whose low (high) end lies in a bucket below this one, and where this bucket's segs
+    // start in by_low (by_high)
+    int low_real, low_mini, high_real, high_mini;
+    int low_start, high_start;
+};
+
+// One direction class of candidates: its normal and the segs sorted along it.
+struct search_dir_t
+{
+    double nx, ny; // unit normal; a seg end's key is its distance along it, x * nx + y * ny
+    double origin, scale;
+    int count;
+    std::vector<dir_bucket_t> buckets; // count + 1
+    std::vector<int> by_low, by_high;  // seg numbers by the bucket of their low (high) end
+    std::vector<int> low_bucket;       // of each seg
+};
+
+static search_dir_t search_dir;
+static std::vector<double> key_low, key_high;
+static std::vector<int> high_bucket_tmp;
+static double dir_room;
+
+// lists smaller than this are searched plainly
+static const int DIR_MIN_SEGS = 48;
+
+// floor() without a library call for the magnitudes met here
+static inline double FastFloor(double v)
+{
+    if (!(fabs(v) < 1.0e15))
+        return floor(v);
+    double t = (double)(int64_t)v;
+    return (t > v) ? t - 1 : t;
+}
+
+static inline int DirBucket(const search_dir_t &d, double v)
+{
+    double b = FastFloor((v - d.origin) * d.scale);
+    if (!(b > 0))
+        return 0;
+    if (b >= d.count - 1)
+        return d.count - 1;
+    return (int)b;
+}
+
+// Sorts the packed segs into buckets along the normal (nx, ny).
+static void FillDirection(search_dir_t &d, double nx, double ny)
+{
+    const int n = (int)packed_segs.size();
+    d.nx = nx;
+    d.ny = ny;
+    key_low.resize((size_t)n);
+    key_high.resize((size_t)n);
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (int i = 0; i < n; i++)
+    {
+        const bsp_packed_seg_c &p = packed_segs[(size_t)i];
+        double a = p.sx * nx + p.sy * ny, b = p.ex * nx + p.ey * ny;
+        double l = std::min(a, b), h = std::max(a, b);
+        key_low[(size_t)i] = l;
+        key_high[(size_t)i] = h;
+        lo = std::min(lo, l);
+        hi = std::max(hi, h);
+    }
+    // buckets a unit wide, or wider so that there are at most two per seg
+    double range = hi - lo + 1;
+    double width = std::max(1.0, range / (2.0 * n));
+    d.origin = lo;
+    d.scale = 1.0 / width;
+    d.count = std::max(1, std::min(2 * n, (int)(range / width) + 1));
+
+    const int K = d.count;
+    d.buckets.assign((size_t)K + 1, dir_bucket_t{});
+    dir_bucket_t *B = d.buckets.data();
+    d.low_bucket.resize((size_t)n);
+    high_bucket_tmp.resize((size_t)n);
+    for (int i = 0; i < n; i++)
+    {
+        int bl = DirBucket(d, key_low[(size_t)i]);
+        int bh = DirBucket(d, key_high[(size_t)i]);
+        d.low_bucket[(size_t)i] = bl;
+        high_bucket_tmp[(size_t)i] = bh;
+        if (packed_segs[(size_t)i].real)
+            B[bl + 1].low_real++, B[bh + 1].high_real++;
+        else
+            B[bl + 1].low_mini++, B[bh + 1].high_mini++;
+    }
+    for (int b = 0; b < K; b++)
+    {
+        B[b + 1].low_start = B[b].low_start + B[b + 1].low_real + B[b + 1].low_mini;
+        B[b + 1].high_start = B[b].high_start + B[b + 1].high_real + B[b + 1].high_mini;
+        B[b + 1].low_real += B[b].low_real;
+        B[b + 1].low_mini += B[b].low_mini;
+        B[b + 1].high_real += B[b].high_real;
+        B[b + 1].high_mini += B[b].high_mini;
+    }
+    // the seg lists, filled through the starts, which then stand one bucket further on; shifted back
+    d.by_low.resize((size_t)n);
+    d.by_high.resize((size_t)n);
+    for (int i = 0; i < n; i++)
+    {
+        d.by_low[(size_t)B[d.low_bucket[(size_t)i]].low_start++] = i;
+        d.by_high[(size_t)B[high_bucket_tmp[(size_t)i]].high_start++] = i;
+    }
+    for (int b = K; b > 0; b--)
+    {
+        B[b].low_start = B[b - 1].low_start;
+        B[b].high_start = B[b - 1].high_start;
+    }
+    B[0].low_start = B[0].high_start = 0;
+}
+
+// The cost of a candidate of the direction class when it is below best_cost, else -1.
+static int64_t DirCostBelow(const bsp_seg_c *part, const search_dir_t &d, int64_t best_cost)
+{
+    search_line_t L;
+    MakeLine(part, &L);
+    const dir_bucket_t *B = d.buckets.data();
+
+    // The candidate's distance of a point is n . p + c with its unit normal n; against the class
+    // normal m (n = s m + e, s = +1 or -1): s (m . p) + c, off by at most |e| times the coordinates.
+    double nx = L.pdy / L.len, ny = -L.pdx / L.len;
+    double s = (nx * d.nx + ny * d.ny >= 0) ? 1.0 : -1.0;
+    double stray = (fabs(nx - s * d.nx) + fabs(ny - s * d.ny)) * search_scale;
+    double c = L.pc / L.len;
+    double at = -s * c;                                  // the key of the line
+    double reach = BSP_NEAR_MISS + stray + dir_room;     // the window around it
+    bool high_is_right = s > 0;
+
+    int b_low = DirBucket(d, at - reach);
+    int b_high = DirBucket(d, at + reach);
+    const dir_bucket_t &lo = B[b_low], &hi = B[b_high + 1];
+
+    // segs with their low end in a bucket above the window, or their high end below it, lie wholly on
+    // one side; the rest have an end in the window or reach across it
+    int above_real = packed_real - hi.low_real, above_mini = packed_mini - hi.low_mini;
+    int below_real = lo.high_real, below_mini = lo.high_mini;
+    int window_real = hi.low_real - lo.low_real + hi.high_real - lo.high_real;
+    int window_mini = hi.low_mini - lo.low_mini + hi.high_mini - lo.high_mini;
+
+    search_tally_t t = {};
+    if (high_is_right)
+    {
+        t.right_real = above_real, t.right_mini = above_mini;
+        t.left_real = below_real, t.left_mini = below_mini;
+    }
+    else
+    {
+        t.left_real = above_real, t.left_mini = above_mini;
+        t.right_real = below_real, t.right_mini = below_mini;
+    }
+    // a seg may be in the window counts twice, so the segs reaching across are at least these
+    const int64_t extra = (L.pdx != 0 && L.pdy != 0) ? 25 : 0;
+    const int64_t split_cost = 100 * (int64_t)build_opts->factor;
+    int across = std::max(0, packed_real - above_real - below_real - window_real) +
+                 std::max(0, packed_mini - above_mini - below_mini - window_mini);
+    t.unseen_real = window_real;
+    t.unseen_mini = window_mini;
+    if (extra + split_cost * across + BalanceBound(t) >= best_cost)
+        return -1;
+
+    // weigh the segs with an end in the window, each once
+    t.unseen_real = packed_real - above_real - below_real;
+    t.unseen_mini = packed_mini - above_mini - below_mini;
+    bsp_cost_c info = {};
+    for (int pass = 0; pass < 2; pass++)
+    {
+        const int *list = pass ? d.by_high.data() : d.by_low.data();
+        int from = pass ? lo.high_start : lo.low_start;
+        int to = pass ? hi.high_start : hi.low_start;
+        for (int k = from; k < to; k++)
+        {
+            int i = list[k];
+            if (pass && d.low_bucket[(size_t)i] >= b_low)
+                continue; // met in the first pass
+            const bsp_packed_seg_c *p = &packed_segs[(size_t)i];
+            if (p->real)
+                t.unseen_real--;
+            else
+                t.unseen_mini--;
+            int64_t before = info.cost;
+            WeighSeg(p, L, &t, &info);
+            if (info.cost != before && info.cost + extra + BalanceBound(t) >= best_cost)
+                return -1;
+        }
+    }
+
+    // the rest reach across the window: split, at the plain split cost
+    if (t.unseen_real + t.unseen_mini > 0)
+        AddCost(&info, (double)split_cost * (t.unseen_real + t.unseen_mini));
+    return FinalCost(t, info, extra, best_cost);
+}
+
+// ---- the choice ----
+
+bool bsp_verify_search;
+int bsp_search_mismatches;
+int bsp_searches_verified;
+
+// The search as plainly stated: every real seg in traversal order, each costed with PartitionCost
+// against the best so far; the first of the lowest cost wins.
+static void PlainSearch(bsp_quad_c *tree, bsp_quad_c *node, bsp_seg_c **best, int64_t *best_cost)
+{
+    for (bsp_seg_c *seg = node->segs; seg; seg = seg->next)
+    {
+        if (seg->linedef < 0)
+            continue;
+        int64_t c = PartitionCost(tree, seg, *best_cost);
+        if (c >= 0 && c < *best_cost)
+        {
+            *best = seg;
+            *best_cost = c;
+        }
+    }
+    for (int c = 0; c < 2; c++)
+        if (node->children[c] && !node->children[c]->Empty())
+            PlainSearch(tree, node->children[c], best, best_cost);
 }
 
 // The best candidate so far: its cost and its position in traversal order. A candidate wins with a lower
@@ -630,14 +1058,16 @@ struct search_best_t
     int pos;
 };
 
-static void Consider(bsp_quad_c *tree, bsp_seg_c *seg, int pos, search_best_t *best)
+// The cost limit a candidate at pos must stay below to win.
+static inline int64_t LimitFor(int pos, const search_best_t &best)
 {
-    if (pos == best->pos)
-        return;
-    int64_t limit = best->cost;
-    if (pos < best->pos && limit < INT64_MAX)
-        limit += 1;
-    int64_t c = CostBelow(tree, seg, limit);
+    if (pos < best.pos && best.cost < INT64_MAX)
+        return best.cost + 1;
+    return best.cost;
+}
+
+static inline void Take(bsp_seg_c *seg, int pos, int64_t c, int64_t limit, search_best_t *best)
+{
     if (c >= 0 && c < limit)
     {
         best->seg = seg;
@@ -646,48 +1076,26 @@ static void Consider(bsp_quad_c *tree, bsp_seg_c *seg, int pos, search_best_t *b
     }
 }
 
-// Evaluates every real seg under node as a candidate over the whole tree; false when stopped by a cancel.
-static bool FullSearch(bsp_quad_c *tree, bsp_quad_c *node, int *pos, search_best_t *best)
+// Lays the tree out for the search; the candidates are its real segs in traversal order.
+static void PrepareSearch(bsp_quad_c *tree)
 {
-    for (bsp_seg_c *seg = node->segs; seg; seg = seg->next)
-    {
-        if (build_opts->cancelled)
-            return false;
-        if (seg->linedef < 0)
-            continue;
-        Consider(tree, seg, (*pos)++, best);
-    }
-    for (int c = 0; c < 2; c++)
-        if (node->children[c] && !node->children[c]->Empty())
-            FullSearch(tree, node->children[c], pos, best);
-    return true;
-}
+    size_t total = (size_t)(tree->real_count + tree->mini_count);
+    search_nodes.clear();
+    packed_segs.clear();
+    search_candidates.clear();
+    packed_segs.reserve(total);
+    search_candidates.reserve((size_t)tree->real_count);
+    search_scale = 0;
+    packed_protect = false;
+    PackNode(tree);
+    packed_real = tree->real_count;
+    packed_mini = tree->mini_count;
 
-// A few candidates spread over the traversal order, evaluated first so that the full search starts
-// with a low cost to beat and can give up on poor candidates early.
-static void ProbeSearch(bsp_quad_c *tree, search_best_t *best)
-{
-    std::vector<std::pair<bsp_seg_c *, int>> order;
-    std::vector<bsp_quad_c *> todo;
-    int pos = 0;
-    // traversal order without recursion
-    std::vector<bsp_quad_c *> stack{tree};
-    while (!stack.empty())
-    {
-        bsp_quad_c *node = stack.back();
-        stack.pop_back();
-        for (bsp_seg_c *seg = node->segs; seg; seg = seg->next)
-            if (seg->linedef >= 0)
-                order.push_back({seg, pos++});
-        for (int c = 1; c >= 0; c--)
-            if (node->children[c] && !node->children[c]->Empty())
-                stack.push_back(node->children[c]);
-    }
-    if (order.size() < 64)
-        return;
-    size_t step = order.size() / 24;
-    for (size_t i = step / 2; i < order.size(); i += step)
-        Consider(tree, order[i].first, order[i].second, best);
+    straddling.resize(search_nodes.size());
+    int widest = 0;
+    for (const search_node_t &n : search_nodes)
+        widest = std::max(widest, n.count);
+    near_segs.resize((size_t)widest);
 }
 
 bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
@@ -710,13 +1118,71 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
             return vert;
     }
 
-    packed_segs.clear();
-    PackNode(tree);
-
+    PrepareSearch(tree);
+    const int count = (int)search_candidates.size();
     search_best_t best = {nullptr, INT64_MAX, -1};
-    ProbeSearch(tree, &best);
-    int pos = 0;
-    if (!FullSearch(tree, tree, &pos, &best))
-        return nullptr;
+    std::vector<bool> done((size_t)count, false);
+
+    // A few candidates spread over the list go first, so that the rest start with a low cost to beat
+    // and can be given up early.
+    if (count >= 64)
+    {
+        int step = count / 24;
+        for (int i = step / 2; i < count; i += step)
+        {
+            int64_t limit = LimitFor(i, best);
+            Take(search_candidates[(size_t)i], i, CostBelow(search_candidates[(size_t)i], limit), limit, &best);
+            done[(size_t)i] = true;
+        }
+    }
+
+    // then the vertical and the horizontal candidates, each kind sharing one sorting of the segs (lists
+    // with protected segs have other split costs, and are searched plainly)
+    if (!packed_protect && (int)packed_segs.size() >= DIR_MIN_SEGS)
+    {
+        // a seg end's distance is computed within a few units in the last place of the coordinates;
+        // this is far more
+        dir_room = 1e-9 * (search_scale + 1);
+        for (int axis = 0; axis < 2; axis++)
+        {
+            bool filled = false;
+            for (int i = 0; i < count; i++)
+            {
+                const bsp_seg_c *seg = search_candidates[(size_t)i];
+                if (done[(size_t)i] || (axis ? seg->delta_y : seg->delta_x) != 0)
+                    continue;
+                if (build_opts->cancelled)
+                    return nullptr;
+                if (!filled)
+                {
+                    FillDirection(search_dir, axis ? 0 : 1, axis ? 1 : 0);
+                    filled = true;
+                }
+                int64_t limit = LimitFor(i, best);
+                Take(search_candidates[(size_t)i], i, DirCostBelow(seg, search_dir, limit), limit, &best);
+                done[(size_t)i] = true;
+            }
+        }
+    }
+
+    for (int i = 0; i < count; i++)
+    {
+        if (done[(size_t)i])
+            continue;
+        if (build_opts->cancelled)
+            return nullptr;
+        int64_t limit = LimitFor(i, best);
+        Take(search_candidates[(size_t)i], i, CostBelow(search_candidates[(size_t)i], limit), limit, &best);
+    }
+
+    if (bsp_verify_search)
+    {
+        bsp_seg_c *plain = nullptr;
+        int64_t plain_cost = INT64_MAX;
+        PlainSearch(tree, tree, &plain, &plain_cost);
+        if (plain != best.seg || (plain && plain_cost != best.cost))
+            bsp_search_mismatches++;
+        bsp_searches_verified++;
+    }
     return best.seg;
 }

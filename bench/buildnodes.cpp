@@ -71,25 +71,20 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // copy the maps (in name order) into the output
+    // Each map is copied into the output and built there at once: the arrays its lumps were read into
+    // are those the build takes, so the copy is not read back.
+    edit_wad = out;
+    double build_total = 0;
+    int failed = 0;
     for (int i = 0; i < in->LevelCount(); i++)
     {
         level_lumps_t lumps = ReadLevelLumps(in, (int16_t)i);
         map_format_e fmt = in->LevelFormat((int16_t)i);
         LoadArraysFromLumps(lumps, fmt);
-        WriteArraysAsLevel(out, lumps.header.c_str(), fmt);
-    }
-    edit_wad = out;
-
-    double build_total = 0;
-    int failed = 0;
-    for (int i = 0; i < out->LevelCount(); i++)
-    {
-        level_lumps_t lumps = ReadLevelLumps(out, (int16_t)i);
-        LoadArraysFromLumps(lumps, out->LevelFormat((int16_t)i));
+        int16_t level = WriteArraysAsLevel(out, lumps.header.c_str(), fmt);
 
         double t0 = Now();
-        bsp_result_e r = BSP_BuildLevel(&opts, (int16_t)i);
+        bsp_result_e r = BSP_BuildLevel(&opts, level);
         double t1 = Now();
         build_total += t1 - t0;
         if (r != BUILD_OK)

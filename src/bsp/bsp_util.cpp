@@ -1123,20 +1123,7 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
     search_best_t best = {nullptr, INT64_MAX, -1};
     std::vector<bool> done((size_t)count, false);
 
-    // A few candidates spread over the list go first, so that the rest start with a low cost to beat
-    // and can be given up early.
-    if (count >= 64)
-    {
-        int step = count / 24;
-        for (int i = step / 2; i < count; i += step)
-        {
-            int64_t limit = LimitFor(i, best);
-            Take(search_candidates[(size_t)i], i, CostBelow(search_candidates[(size_t)i], limit), limit, &best);
-            done[(size_t)i] = true;
-        }
-    }
-
-    // then the vertical and the horizontal candidates, each kind sharing one sorting of the segs (lists
+    // The vertical and the horizontal candidates go first, each kind sharing one sorting of the segs (lists
     // with protected segs have other split costs, and are searched plainly)
     if (!packed_protect && (int)packed_segs.size() >= DIR_MIN_SEGS)
     {

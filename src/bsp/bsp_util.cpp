@@ -854,7 +854,7 @@ static std::vector<int> high_bucket_tmp;
 static double dir_room;
 
 // lists smaller than this are searched plainly
-static const int DIR_MIN_SEGS = 48;
+static const int DIR_MIN_SEGS = 16;
 
 // floor() without a library call for the magnitudes met here
 static inline double FastFloor(double v)

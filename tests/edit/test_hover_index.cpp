@@ -103,8 +103,8 @@ std::vector<point_t> ProbePoints(std::mt19937 &rng, int random_count, int per_ob
         if (NumLineDefs > 0)
         {
             const LineDef *L = LineDefs[rng() % NumLineDefs];
-            const double mx = (L->Start()->x + L->End()->x) / 8192.0;
-            const double my = (L->Start()->y + L->End()->y) / 8192.0;
+            const double mx = ((double)L->Start()->x + L->End()->x) / 8192.0;
+            const double my = ((double)L->Start()->y + L->End()->y) / 8192.0;
             points.push_back({mx, my});
             points.push_back({mx + 3, my - 3});
         }

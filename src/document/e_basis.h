@@ -194,36 +194,21 @@ extern record_pool_c sector_pool;
 extern record_pool_c sidedef_pool;
 extern record_pool_c linedef_pool;
 
-inline void *Thing::operator new(size_t size)
-{
-    SYS_ASSERT(size == sizeof(Thing));
-    return thing_pool.Alloc();
-}
-inline void Thing::operator delete(void *p) { thing_pool.Free(p); }
-inline void *Vertex::operator new(size_t size)
-{
-    SYS_ASSERT(size == sizeof(Vertex));
-    return vertex_pool.Alloc();
-}
-inline void Vertex::operator delete(void *p) { vertex_pool.Free(p); }
-inline void *Sector::operator new(size_t size)
-{
-    SYS_ASSERT(size == sizeof(Sector));
-    return sector_pool.Alloc();
-}
-inline void Sector::operator delete(void *p) { sector_pool.Free(p); }
-inline void *SideDef::operator new(size_t size)
-{
-    SYS_ASSERT(size == sizeof(SideDef));
-    return sidedef_pool.Alloc();
-}
-inline void SideDef::operator delete(void *p) { sidedef_pool.Free(p); }
-inline void *LineDef::operator new(size_t size)
-{
-    SYS_ASSERT(size == sizeof(LineDef));
-    return linedef_pool.Alloc();
-}
-inline void LineDef::operator delete(void *p) { linedef_pool.Free(p); }
+// Each record kind takes its objects from its own pool.
+#define VARNEL_POOLED_RECORD(TYPE, POOL)                                                                      \
+    inline void *TYPE::operator new(size_t size)                                                              \
+    {                                                                                                          \
+        SYS_ASSERT(size == sizeof(TYPE));                                                                      \
+        return POOL.Alloc();                                                                                   \
+    }                                                                                                          \
+    inline void TYPE::operator delete(void *p) { POOL.Free(p); }
+
+VARNEL_POOLED_RECORD(Thing, thing_pool)
+VARNEL_POOLED_RECORD(Vertex, vertex_pool)
+VARNEL_POOLED_RECORD(Sector, sector_pool)
+VARNEL_POOLED_RECORD(SideDef, sidedef_pool)
+VARNEL_POOLED_RECORD(LineDef, linedef_pool)
+#undef VARNEL_POOLED_RECORD
 
 // The arrays own their records; an object's number is its index.
 extern std::vector<Thing *> Things;

@@ -57,28 +57,30 @@ void BspFree(void *block)
     free(block);
 }
 
-void Nodes_Warning(const char *fmt, ...)
+// Counts one warning or failure, and logs it behind its label when warnings are shown.
+static void NoteProblem(const char *label, const char *fmt, va_list args)
 {
     char buffer[4000];
+    vsnprintf(buffer, sizeof(buffer), fmt, args);
+    if (build_opts->warnings)
+        Nodes_Printf("%s: %s", label, buffer);
+    build_opts->total_warnings += 1;
+}
+
+void Nodes_Warning(const char *fmt, ...)
+{
     va_list args;
     va_start(args, fmt);
-    vsnprintf(buffer, sizeof(buffer), fmt, args);
+    NoteProblem("Warning", fmt, args);
     va_end(args);
-    if (build_opts->warnings)
-        Nodes_Printf("Warning: %s", buffer);
-    build_opts->total_warnings += 1;
 }
 
 void Nodes_Failure(const char *fmt, ...)
 {
-    char buffer[4000];
     va_list args;
     va_start(args, fmt);
-    vsnprintf(buffer, sizeof(buffer), fmt, args);
+    NoteProblem("Failure", fmt, args);
     va_end(args);
-    if (build_opts->warnings)
-        Nodes_Printf("Failure: %s", buffer);
-    build_opts->total_warnings += 1;
 }
 
 int BspRound(double v)

@@ -62,6 +62,7 @@ struct bsp_seg_c
     double para_const, perp_const;
     int origin_line;
     double sort_angle;
+    int search_pos; // place among the candidates of the partition search that last laid it out
 
     // Refills the copied end points and the line constants from start and end.
     void Recompute();

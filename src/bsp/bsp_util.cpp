@@ -536,6 +536,7 @@ static void PackNode(bsp_quad_c *node)
         if (p.real)
         {
             sn.own_real++;
+            seg->search_pos = (int)search_candidates.size();
             search_candidates.push_back(seg);
         }
         else
@@ -577,43 +578,12 @@ static inline void MakeLine(const bsp_seg_c *part, search_line_t *L)
     L->origin = part->origin_line;
 }
 
-// Weighs one seg against the candidate line: counts it on its side, or adds the cost of splitting it.
-// The arithmetic is that of the cost itself, step for step.
-static inline void WeighSeg(const bsp_packed_seg_c *p, const search_line_t &L, search_tally_t *t, bsp_cost_c *info)
+// Weighs a seg that lies near the candidate line, from its numerators na and nb: counts it on its side,
+// or adds the cost of splitting it. The arithmetic is that of the cost itself, step for step.
+static inline void WeighNear(const bsp_packed_seg_c *p, double na, double nb, const search_line_t &L,
+                             search_tally_t *t, bsp_cost_c *info)
 {
     const double f = build_opts->factor;
-    double na, nb;
-    if (p->origin_line == L.origin)
-        na = nb = 0;
-    else
-    {
-        na = p->sx * L.pdy - p->sy * L.pdx + L.pc;
-        nb = p->ex * L.pdy - p->ey * L.pdx + L.pc;
-    }
-
-    if (fabs(na) <= L.eps_len && fabs(nb) <= L.eps_len)
-    {
-        bool right = p->dx * L.pdx + p->dy * L.pdy >= 0;
-        if (p->real)
-            (right ? t->right_real : t->left_real)++;
-        else
-            (right ? t->right_mini : t->left_mini)++;
-        return;
-    }
-
-    // Most segs lie well away from the line on one side: decided on the numerators alone (epsilon and
-    // the near-miss length are powers of two, so their products with the length are exact); the
-    // distances themselves are only needed for a cost.
-    if (na >= L.near_len && nb >= L.near_len)
-    {
-        (p->real ? t->right_real : t->right_mini)++;
-        return;
-    }
-    if (na <= -L.near_len && nb <= -L.near_len)
-    {
-        (p->real ? t->left_real : t->left_mini)++;
-        return;
-    }
 
     // A seg touching the line at one end and leaving it by the near-miss length or more costs nothing
     // (but for a protected linedef): decided without dividing while the touching end is clearly within
@@ -674,6 +644,127 @@ static inline void WeighSeg(const bsp_packed_seg_c *p, const search_line_t &L, s
     }
 }
 
+static inline void CountOnLine(const bsp_packed_seg_c *p, double pdx, double pdy, search_tally_t *t)
+{
+    bool right = p->dx * pdx + p->dy * pdy >= 0;
+    if (p->real)
+        (right ? t->right_real : t->left_real)++;
+    else
+        (right ? t->right_mini : t->left_mini)++;
+}
+
+// Weighs one seg against the candidate line: counts it on its side, or adds the cost of splitting it.
+static inline void WeighSeg(const bsp_packed_seg_c *p, const search_line_t &L, search_tally_t *t, bsp_cost_c *info)
+{
+    double na, nb;
+    if (p->origin_line == L.origin)
+        na = nb = 0;
+    else
+    {
+        na = p->sx * L.pdy - p->sy * L.pdx + L.pc;
+        nb = p->ex * L.pdy - p->ey * L.pdx + L.pc;
+    }
+
+    if (fabs(na) <= L.eps_len && fabs(nb) <= L.eps_len)
+    {
+        CountOnLine(p, L.pdx, L.pdy, t);
+        return;
+    }
+
+    // Most segs lie well away from the line on one side: decided on the numerators alone (epsilon and
+    // the near-miss length are powers of two, so their products with the length are exact); the
+    // distances themselves are only needed for a cost.
+    if (na >= L.near_len && nb >= L.near_len)
+    {
+        (p->real ? t->right_real : t->right_mini)++;
+        return;
+    }
+    if (na <= -L.near_len && nb <= -L.near_len)
+    {
+        (p->real ? t->left_real : t->left_mini)++;
+        return;
+    }
+    WeighNear(p, na, nb, L, t, info);
+}
+
+// The running state of one candidate: its tally, its cost so far and the limit it must stay below.
+struct search_eval_t
+{
+    search_tally_t t;
+    bsp_cost_c info;
+    int64_t limit;
+    bool alive;
+};
+
+// Whether the candidate can still end below its limit (the cost so far and the balance still to come
+// only grow); marks it dead when not.
+static inline bool StillBelow(search_eval_t *e, int64_t extra)
+{
+    if (e->alive && e->info.cost + extra + BalanceBound(e->t) >= e->limit)
+        e->alive = false;
+    return e->alive;
+}
+
+// The tally of the same line run the other way: every side is swapped.
+static inline search_tally_t Swapped(const search_tally_t &t)
+{
+    search_tally_t s = t;
+    std::swap(s.left_real, s.right_real);
+    std::swap(s.left_mini, s.right_mini);
+    return s;
+}
+
+// Weighs one seg for the N candidates being costed together (N = 2: the line and its partner run the
+// other way, L[1]; every numerator of the partner is exactly the negated one, the same roundings of the
+// same products, so one pair of products serves both). Returns false when no candidate is left alive.
+template <int N>
+static inline bool WeighForAll(const bsp_packed_seg_c *p, const search_line_t *L, search_eval_t *ev, int64_t extra)
+{
+    for (int k = 0; k < N; k++)
+        (p->real ? ev[k].t.unseen_real : ev[k].t.unseen_mini)--;
+
+    if (N == 1 || !ev[0].alive || !ev[1].alive)
+    {
+        int k = ev[0].alive ? 0 : 1;
+        int64_t before = ev[k].info.cost;
+        WeighSeg(p, L[k], &ev[k].t, &ev[k].info);
+        return ev[k].info.cost == before || StillBelow(&ev[k], extra);
+    }
+
+    double na, nb;
+    if (p->origin_line == L[0].origin)
+        na = nb = 0;
+    else
+    {
+        na = p->sx * L[0].pdy - p->sy * L[0].pdx + L[0].pc;
+        nb = p->ex * L[0].pdy - p->ey * L[0].pdx + L[0].pc;
+    }
+    if (fabs(na) <= L[0].eps_len && fabs(nb) <= L[0].eps_len)
+    {
+        CountOnLine(p, L[0].pdx, L[0].pdy, &ev[0].t);
+        CountOnLine(p, L[1].pdx, L[1].pdy, &ev[1].t);
+        return true;
+    }
+    if (na >= L[0].near_len && nb >= L[0].near_len)
+    {
+        (p->real ? ev[0].t.right_real : ev[0].t.right_mini)++;
+        (p->real ? ev[1].t.left_real : ev[1].t.left_mini)++;
+        return true;
+    }
+    if (na <= -L[0].near_len && nb <= -L[0].near_len)
+    {
+        (p->real ? ev[0].t.left_real : ev[0].t.left_mini)++;
+        (p->real ? ev[1].t.right_real : ev[1].t.right_mini)++;
+        return true;
+    }
+    int64_t before0 = ev[0].info.cost, before1 = ev[1].info.cost;
+    WeighNear(p, na, nb, L[0], &ev[0].t, &ev[0].info);
+    WeighNear(p, -na, -nb, L[1], &ev[1].t, &ev[1].info);
+    bool alive0 = ev[0].info.cost == before0 || StillBelow(&ev[0], extra);
+    bool alive1 = ev[1].info.cost == before1 || StillBelow(&ev[1], extra);
+    return alive0 || alive1;
+}
+
 // The final cost from a complete tally, or -1 when a side has no real seg or it does not beat best_cost.
 static inline int64_t FinalCost(const search_tally_t &t, const bsp_cost_c &info, int64_t extra, int64_t best_cost)
 {
@@ -684,17 +775,24 @@ static inline int64_t FinalCost(const search_tally_t &t, const bsp_cost_c &info,
     return cost < best_cost ? cost : -1;
 }
 
-// The cost of the candidate when it is below best_cost, else -1.
-static int64_t CostBelow(const bsp_seg_c *part, int64_t best_cost)
+// Fills out[k] with the cost of candidate k when it is below ev[k].limit, else -1. The candidates are
+// part and, for N = 2, its mirrored partner.
+template <int N>
+static void CostBelow(const bsp_seg_c *const *part, search_eval_t *ev, int64_t *out)
 {
-    search_line_t L;
-    MakeLine(part, &L);
-    const double pdx = L.pdx, pdy = L.pdy, pc = L.pc, near_len = L.near_len;
-    const int origin = L.origin;
+    search_line_t L[N];
+    for (int k = 0; k < N; k++)
+    {
+        MakeLine(part[k], &L[k]);
+        out[k] = -1;
+    }
+    const double pdx = L[0].pdx, pdy = L[0].pdy, pc = L[0].pc, near_len = L[0].near_len;
+    const int origin = L[0].origin;
 
     // A seg end's numerator (the distance times the length) and a box corner's are each computed within
     // a few units in the last place of the sum of the magnitudes of their terms; a box counts at once
     // only when its nearest corner is past the near-miss length by far more than both errors together.
+    // (The partner's numerators are the negated ones, so it sees the same boxes on the other sides.)
     const double room = 1e-12 * (search_scale * (fabs(pdx) + fabs(pdy)) + fabs(pc));
     const double far_len = near_len + room;
     // the corners where the numerator is least and greatest
@@ -747,9 +845,16 @@ static int64_t CostBelow(const bsp_seg_c *part, int64_t best_cost)
     }
 
     const int64_t extra = (pdx != 0 && pdy != 0) ? 25 : 0;
-    bsp_cost_c info = {};
-    if (extra + BalanceBound(t) >= best_cost)
-        return -1;
+    bool any = false;
+    for (int k = 0; k < N; k++)
+    {
+        ev[k].t = k ? Swapped(t) : t;
+        ev[k].info = bsp_cost_c{};
+        ev[k].alive = true;
+        any |= StillBelow(&ev[k], extra);
+    }
+    if (!any)
+        return;
 
     int *near = near_segs.data();
 #if defined(__SSE2__)
@@ -793,29 +898,29 @@ static int64_t CostBelow(const bsp_seg_c *part, int64_t best_cost)
             near[n_near] = i;
             n_near += !(right | left);
         }
-        t.right_real += rr;
-        t.right_mini += rm;
-        t.left_real += lr;
-        t.left_mini += lm;
-        t.unseen_real -= rr + lr;
-        t.unseen_mini -= rm + lm;
+        for (int e = 0; e < N; e++)
+        {
+            search_tally_t &te = ev[e].t;
+            (e ? te.left_real : te.right_real) += rr;
+            (e ? te.left_mini : te.right_mini) += rm;
+            (e ? te.right_real : te.left_real) += lr;
+            (e ? te.right_mini : te.left_mini) += lm;
+            te.unseen_real -= rr + lr;
+            te.unseen_mini -= rm + lm;
+        }
 
         for (int j = 0; j < n_near; j++)
-        {
-            const bsp_packed_seg_c *p = &segs[near[j]];
-            if (p->real)
-                t.unseen_real--;
-            else
-                t.unseen_mini--;
-            int64_t before = info.cost;
-            WeighSeg(p, L, &t, &info);
-            if (info.cost != before && info.cost + extra + BalanceBound(t) >= best_cost)
-                return -1;
-        }
-        if (info.cost + extra + BalanceBound(t) >= best_cost)
-            return -1;
+            if (!WeighForAll<N>(&segs[near[j]], L, ev, extra))
+                return;
+        any = false;
+        for (int e = 0; e < N; e++)
+            any |= StillBelow(&ev[e], extra);
+        if (!any)
+            return;
     }
-    return FinalCost(t, info, extra, best_cost);
+    for (int k = 0; k < N; k++)
+        if (ev[k].alive)
+            out[k] = FinalCost(ev[k].t, ev[k].info, extra, ev[k].limit);
 }
 
 // ---- candidates by direction ----
@@ -942,21 +1047,28 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
     B[0].low_start = B[0].high_start = 0;
 }
 
-// The cost of a candidate of the direction class when it is below best_cost, else -1.
-static int64_t DirCostBelow(const bsp_seg_c *part, const search_dir_t &d, int64_t best_cost)
+// Fills out[k] with the cost of candidate k of the direction class when it is below ev[k].limit, else
+// -1. The candidates are part and, for N = 2, its mirrored partner.
+template <int N>
+static void DirCostBelow(const bsp_seg_c *const *part, const search_dir_t &d, search_eval_t *ev, int64_t *out)
 {
-    search_line_t L;
-    MakeLine(part, &L);
+    search_line_t L[N];
+    for (int k = 0; k < N; k++)
+    {
+        MakeLine(part[k], &L[k]);
+        out[k] = -1;
+    }
     const dir_bucket_t *B = d.buckets.data();
 
     // The candidate's distance of a point is n . p + c with its unit normal n; against the class
     // normal m (n = s m + e, s = +1 or -1): s (m . p) + c, off by at most |e| times the coordinates.
-    double nx = L.pdy / L.len, ny = -L.pdx / L.len;
+    // The partner has the normal -n and the constant -c: the same key and window, the sides swapped.
+    double nx = L[0].pdy / L[0].len, ny = -L[0].pdx / L[0].len;
     double s = (nx * d.nx + ny * d.ny >= 0) ? 1.0 : -1.0;
     double stray = (fabs(nx - s * d.nx) + fabs(ny - s * d.ny)) * search_scale;
-    double c = L.pc / L.len;
-    double at = -s * c;                                  // the key of the line
-    double reach = BSP_NEAR_MISS + stray + dir_room;     // the window around it
+    double c = L[0].pc / L[0].len;
+    double at = -s * c;                              // the key of the line
+    double reach = BSP_NEAR_MISS + stray + dir_room; // the window around it
     bool high_is_right = s > 0;
 
     int b_low = DirBucket(d, at - reach);
@@ -982,19 +1094,29 @@ static int64_t DirCostBelow(const bsp_seg_c *part, const search_dir_t &d, int64_
         t.right_real = below_real, t.right_mini = below_mini;
     }
     // a seg may be in the window counts twice, so the segs reaching across are at least these
-    const int64_t extra = (L.pdx != 0 && L.pdy != 0) ? 25 : 0;
+    const int64_t extra = (L[0].pdx != 0 && L[0].pdy != 0) ? 25 : 0;
     const int64_t split_cost = 100 * (int64_t)build_opts->factor;
     int across = std::max(0, packed_real - above_real - below_real - window_real) +
                  std::max(0, packed_mini - above_mini - below_mini - window_mini);
     t.unseen_real = window_real;
     t.unseen_mini = window_mini;
-    if (extra + split_cost * across + BalanceBound(t) >= best_cost)
-        return -1;
+    bool any = false;
+    for (int k = 0; k < N; k++)
+    {
+        ev[k].t = k ? Swapped(t) : t;
+        ev[k].info = bsp_cost_c{};
+        ev[k].alive = extra + split_cost * across + BalanceBound(t) < ev[k].limit;
+        any |= ev[k].alive;
+    }
+    if (!any)
+        return;
 
     // weigh the segs with an end in the window, each once
-    t.unseen_real = packed_real - above_real - below_real;
-    t.unseen_mini = packed_mini - above_mini - below_mini;
-    bsp_cost_c info = {};
+    for (int k = 0; k < N; k++)
+    {
+        ev[k].t.unseen_real = packed_real - above_real - below_real;
+        ev[k].t.unseen_mini = packed_mini - above_mini - below_mini;
+    }
     for (int pass = 0; pass < 2; pass++)
     {
         const int *list = pass ? d.by_high.data() : d.by_low.data();
@@ -1005,22 +1127,21 @@ static int64_t DirCostBelow(const bsp_seg_c *part, const search_dir_t &d, int64_
             int i = list[k];
             if (pass && d.low_bucket[(size_t)i] >= b_low)
                 continue; // met in the first pass
-            const bsp_packed_seg_c *p = &packed_segs[(size_t)i];
-            if (p->real)
-                t.unseen_real--;
-            else
-                t.unseen_mini--;
-            int64_t before = info.cost;
-            WeighSeg(p, L, &t, &info);
-            if (info.cost != before && info.cost + extra + BalanceBound(t) >= best_cost)
-                return -1;
+            if (!WeighForAll<N>(&packed_segs[(size_t)i], L, ev, extra))
+                return;
         }
     }
 
     // the rest reach across the window: split, at the plain split cost
-    if (t.unseen_real + t.unseen_mini > 0)
-        AddCost(&info, (double)split_cost * (t.unseen_real + t.unseen_mini));
-    return FinalCost(t, info, extra, best_cost);
+    for (int k = 0; k < N; k++)
+    {
+        if (!ev[k].alive)
+            continue;
+        search_eval_t &e = ev[k];
+        if (e.t.unseen_real + e.t.unseen_mini > 0)
+            AddCost(&e.info, (double)split_cost * (e.t.unseen_real + e.t.unseen_mini));
+        out[k] = FinalCost(e.t, e.info, extra, e.limit);
+    }
 }
 
 // ---- the choice ----
@@ -1098,6 +1219,55 @@ static void PrepareSearch(bsp_quad_c *tree)
     near_segs.resize((size_t)widest);
 }
 
+// The position of candidate i's partner when it is a later candidate whose line is exactly this one run
+// the other way (so that each of its numerators is the negated one), else -1.
+static int MirroredPartner(int i)
+{
+    const bsp_seg_c *seg = search_candidates[(size_t)i], *p = seg->partner;
+    if (!p || p->linedef < 0)
+        return -1;
+    int j = p->search_pos;
+    if (j <= i || j >= (int)search_candidates.size() || search_candidates[(size_t)j] != p)
+        return -1;
+    if (p->delta_x != -seg->delta_x || p->delta_y != -seg->delta_y || p->perp_const != -seg->perp_const ||
+        p->p_length != seg->p_length || p->origin_line != seg->origin_line)
+        return -1;
+    return j;
+}
+
+// Costs candidate i through the direction class d, or the tree when d is null; a mirrored partner not
+// costed yet is costed along with it, sharing every product.
+static void CostCandidate(int i, const search_dir_t *d, std::vector<bool> &done, search_best_t *best)
+{
+    bsp_seg_c *part[2] = {search_candidates[(size_t)i], nullptr};
+    search_eval_t ev[2];
+    int64_t out[2];
+    ev[0].limit = LimitFor(i, *best);
+    int j = MirroredPartner(i);
+    if (j >= 0 && !done[(size_t)j])
+    {
+        part[1] = search_candidates[(size_t)j];
+        ev[1].limit = LimitFor(j, *best);
+        if (d)
+            DirCostBelow<2>(part, *d, ev, out);
+        else
+            CostBelow<2>(part, ev, out);
+        Take(part[0], i, out[0], ev[0].limit, best);
+        // the partner's own limit may have tightened meanwhile
+        Take(part[1], j, out[1], LimitFor(j, *best), best);
+        done[(size_t)j] = true;
+    }
+    else
+    {
+        if (d)
+            DirCostBelow<1>(part, *d, ev, out);
+        else
+            CostBelow<1>(part, ev, out);
+        Take(part[0], i, out[0], ev[0].limit, best);
+    }
+    done[(size_t)i] = true;
+}
+
 bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
 {
     if (build_opts->fast && tree->real_count >= 200)
@@ -1145,9 +1315,7 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
                     FillDirection(search_dir, axis ? 0 : 1, axis ? 1 : 0);
                     filled = true;
                 }
-                int64_t limit = LimitFor(i, best);
-                Take(search_candidates[(size_t)i], i, DirCostBelow(seg, search_dir, limit), limit, &best);
-                done[(size_t)i] = true;
+                CostCandidate(i, &search_dir, done, &best);
             }
         }
     }
@@ -1158,8 +1326,7 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
             continue;
         if (build_opts->cancelled)
             return nullptr;
-        int64_t limit = LimitFor(i, best);
-        Take(search_candidates[(size_t)i], i, CostBelow(search_candidates[(size_t)i], limit), limit, &best);
+        CostCandidate(i, nullptr, done, &best);
     }
 
     if (bsp_verify_search)

@@ -228,6 +228,7 @@ void WriteBlockmap()
     }
 
     bsp_out_c out;
+    out.Reserve(2 * (size_t)cur);
     out.I16(bmap_x0);
     out.I16(bmap_y0);
     out.I16(bmap_columns);

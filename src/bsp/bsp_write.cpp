@@ -16,8 +16,8 @@
 
 void bsp_out_c::WriteTo(Lump_c *lump) const
 {
-    if (!bytes.empty())
-        lump->Write(bytes.data(), (int)bytes.size());
+    if (used > 0)
+        lump->Write(buf.data(), (int)used);
 }
 
 static void FinishLump(Lump_c *lump, const bsp_out_c &out)
@@ -31,6 +31,7 @@ static void FinishLump(Lump_c *lump, const bsp_out_c &out)
 void PutVertices(const char *name)
 {
     bsp_out_c out;
+    out.Reserve(4 * (size_t)num_level_verts);
     int count = 0;
     for (const bsp_vertex_c *v : bsp_vertices)
     {
@@ -78,6 +79,7 @@ void PutSegs()
 {
     int total = (int)bsp_segs.size();
     bsp_out_c out;
+    out.Reserve(12 * (size_t)total);
     int count = 0;
     for (const bsp_seg_c *seg : bsp_segs)
     {
@@ -109,6 +111,7 @@ static int FirstSegIndex(const bsp_subsec_c *sub)
 void PutSubsectors(const char *name, bool gl)
 {
     bsp_out_c out;
+    out.Reserve(4 * bsp_subsecs.size());
     for (const bsp_subsec_c *sub : bsp_subsecs)
     {
         out.U16(sub->seg_total);
@@ -176,6 +179,7 @@ void PutNodes(const char *name, bool version5, bsp_node_c *root)
 {
     int record = version5 ? 32 : 28;
     bsp_out_c out;
+    out.Reserve((size_t)record * bsp_nodes.size());
     node_cur_index = 0;
     if (root)
         WriteNodeTree(out, root, version5);
@@ -197,6 +201,7 @@ void PutNodes(const char *name, bool version5, bsp_node_c *root)
 void PutGLVertices(bool version5)
 {
     bsp_out_c out;
+    out.Reserve(4 + 8 * (size_t)num_split_verts);
     out.Raw(version5 ? "gNd5" : "gNd2", 4);
     int count = 0;
     for (const bsp_vertex_c *v : bsp_vertices)
@@ -221,6 +226,7 @@ void PutGLSegs()
         FatalError("PutGLSegs with %d (> 65534) segs\n", total);
 
     bsp_out_c out;
+    out.Reserve(10 * (size_t)total);
     int count = 0;
     for (const bsp_seg_c *seg : bsp_segs)
     {
@@ -242,6 +248,7 @@ void PutGLSegsV5()
 {
     int total = (int)bsp_segs.size();
     bsp_out_c out;
+    out.Reserve(16 * (size_t)total);
     int count = 0;
     for (const bsp_seg_c *seg : bsp_segs)
     {
@@ -262,6 +269,7 @@ void PutGLSegsV5()
 void PutGLSubsectorsV5()
 {
     bsp_out_c out;
+    out.Reserve(8 * bsp_subsecs.size());
     for (const bsp_subsec_c *sub : bsp_subsecs)
     {
         out.U32((uint32_t)sub->seg_total);

@@ -79,7 +79,7 @@ static void ZStreamFinish()
 
 static void ZWrite(const bsp_out_c &out)
 {
-    ZStreamWrite(out.bytes.data(), (int)out.bytes.size());
+    ZStreamWrite(out.Data(), (int)out.Size());
 }
 
 static inline uint32_t ZVertexNumber(const bsp_vertex_c *v)
@@ -133,6 +133,7 @@ static void PutZSubsecs()
 static void PutZSegs()
 {
     bsp_out_c out;
+    out.Reserve(4 + 11 * bsp_segs.size());
     out.U32((uint32_t)bsp_segs.size());
     int count = 0;
     for (const bsp_seg_c *seg : bsp_segs)
@@ -153,6 +154,7 @@ static void PutZSegs()
 static void PutXGL3Segs()
 {
     bsp_out_c out;
+    out.Reserve(4 + 13 * bsp_segs.size());
     out.U32((uint32_t)bsp_segs.size());
     int count = 0;
     for (const bsp_seg_c *seg : bsp_segs)
@@ -222,6 +224,7 @@ static void PutZNodeTree(bsp_out_c &out, bsp_node_c *node, bool xgl3)
 static void PutZNodes(bsp_node_c *root, bool xgl3)
 {
     bsp_out_c out;
+    out.Reserve(4 + 40 * bsp_nodes.size());
     out.U32((uint32_t)bsp_nodes.size());
     znode_cur_index = 0;
     if (root)

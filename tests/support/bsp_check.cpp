@@ -11,6 +11,7 @@
 
 #include <zlib.h>
 
+#include "bsp/bsp_out.h"
 #include "document/e_basis.h"
 #include "document/w_wad.h"
 
@@ -60,12 +61,6 @@ static inline uint32_t U32(const bytes_t &b, size_t off)
     return (uint32_t)b[off] | ((uint32_t)b[off + 1] << 8) | ((uint32_t)b[off + 2] << 16) | ((uint32_t)b[off + 3] << 24);
 }
 static inline int32_t S32(const bytes_t &b, size_t off) { return (int32_t)U32(b, off); }
-
-static void Put16(bytes_t &b, int v)
-{
-    b.push_back((uint8_t)(v & 0xFF));
-    b.push_back((uint8_t)((v >> 8) & 0xFF));
-}
 
 // ---- loading and writing the arrays ----
 
@@ -220,84 +215,89 @@ int AddTestLine(int v1, int v2, int right_sector, int left_sector)
     return NumLineDefs - 1;
 }
 
-static void WriteLump(Wad_file *wad, const char *name, const bytes_t &data)
+static void WriteLump(Wad_file *wad, const char *name, const bsp_out_c &data)
 {
-    Lump_c *lump = wad->AddLump(name, (int)data.size());
-    if (!data.empty())
-        lump->Write(data.data(), (int)data.size());
+    Lump_c *lump = wad->AddLump(name, (int)data.Size());
+    data.WriteTo(lump);
     lump->Finish();
 }
 
 int16_t WriteArraysAsLevel(Wad_file *wad, const char *name, map_format_e format)
 {
     bool hexen = (format == MAPF_Hexen);
-    bytes_t things, lines, sides, verts, secs;
+    // the node builder's lump buffer: the benchmark writes every map through here
+    bsp_out_c things, lines, sides, verts, secs;
+    things.Reserve(Things.size() * (hexen ? 20 : 10));
+    lines.Reserve(LineDefs.size() * (hexen ? 16 : 14));
+    sides.Reserve(SideDefs.size() * 30);
+    verts.Reserve(Vertices.size() * 4);
+    secs.Reserve(Sectors.size() * 26);
     for (const Thing *t : Things)
     {
         if (hexen)
         {
-            Put16(things, t->tid);
-            Put16(things, t->x / 4096);
-            Put16(things, t->y / 4096);
-            Put16(things, t->height / 4096);
-            Put16(things, t->angle);
-            Put16(things, t->type);
-            Put16(things, t->options);
-            things.push_back((uint8_t)t->special);
+            things.U16(t->tid);
+            things.U16(t->x / 4096);
+            things.U16(t->y / 4096);
+            things.U16(t->height / 4096);
+            things.U16(t->angle);
+            things.U16(t->type);
+            things.U16(t->options);
+            things.U8((uint8_t)t->special);
             for (int k = 0; k < 5; k++)
-                things.push_back((uint8_t)t->args[k]);
+                things.U8((uint8_t)t->args[k]);
         }
         else
         {
-            Put16(things, t->x / 4096);
-            Put16(things, t->y / 4096);
-            Put16(things, t->angle);
-            Put16(things, t->type);
-            Put16(things, t->options);
+            things.U16(t->x / 4096);
+            things.U16(t->y / 4096);
+            things.U16(t->angle);
+            things.U16(t->type);
+            things.U16(t->options);
         }
     }
     for (const LineDef *L : LineDefs)
     {
-        Put16(lines, L->start);
-        Put16(lines, L->end);
-        Put16(lines, L->flags);
+        lines.U16(L->start);
+        lines.U16(L->end);
+        lines.U16(L->flags);
         if (hexen)
         {
-            lines.push_back((uint8_t)L->type);
-            lines.push_back((uint8_t)L->tag);
+            lines.U8((uint8_t)L->type);
+            lines.U8((uint8_t)L->tag);
             for (int k = 0; k < 4; k++)
-                lines.push_back((uint8_t)L->args[k]);
+                lines.U8((uint8_t)L->args[k]);
         }
         else
         {
-            Put16(lines, L->type);
-            Put16(lines, L->tag);
+            lines.U16(L->type);
+            lines.U16(L->tag);
         }
-        Put16(lines, L->right < 0 ? 0xFFFF : L->right);
-        Put16(lines, L->left < 0 ? 0xFFFF : L->left);
+        lines.U16(L->right < 0 ? 0xFFFF : L->right);
+        lines.U16(L->left < 0 ? 0xFFFF : L->left);
     }
     for (const SideDef *sd : SideDefs)
     {
-        Put16(sides, sd->x_offset);
-        Put16(sides, sd->y_offset);
+        sides.U16(sd->x_offset);
+        sides.U16(sd->y_offset);
         for (int k = 0; k < 24; k++)
-            sides.push_back(k % 8 == 0 ? '-' : 0);
-        Put16(sides, sd->sector);
+            sides.U8(k % 8 == 0 ? '-' : 0);
+        sides.U16(sd->sector);
     }
     for (const Vertex *v : Vertices)
     {
-        Put16(verts, v->x / 4096);
-        Put16(verts, v->y / 4096);
+        verts.U16(v->x / 4096);
+        verts.U16(v->y / 4096);
     }
     for (const Sector *s : Sectors)
     {
-        Put16(secs, s->floor_h);
-        Put16(secs, s->ceil_h);
+        secs.U16(s->floor_h);
+        secs.U16(s->ceil_h);
         const char *flat = "FLAT1\0\0\0FLAT1\0\0\0";
-        secs.insert(secs.end(), flat, flat + 16);
-        Put16(secs, s->light);
-        Put16(secs, s->type);
-        Put16(secs, s->tag);
+        secs.Raw(flat, 16);
+        secs.U16(s->light);
+        secs.U16(s->type);
+        secs.U16(s->tag);
     }
 
     wad->BeginWrite();
@@ -310,7 +310,7 @@ int16_t WriteArraysAsLevel(Wad_file *wad, const char *name, map_format_e format)
     WriteLump(wad, "VERTEXES", verts);
     WriteLump(wad, "SECTORS", secs);
     if (hexen)
-        WriteLump(wad, "BEHAVIOR", bytes_t());
+        WriteLump(wad, "BEHAVIOR", bsp_out_c());
     wad->EndWrite();
     return level;
 }

@@ -100,23 +100,71 @@ int64_t BspTrunc64(double v)
     return (int64_t)v;
 }
 
+// ---- the build's records ----
+//
+// A build makes hundreds of thousands of small records (vertices, segs, spokes, subsectors, nodes) and
+// frees them all together at its end, so they are cut from large zeroed chunks instead of being taken
+// from the heap one by one: fewer calls, and records made one after another lie side by side. Under
+// AddressSanitizer every record comes from the heap, so that a stale pointer is still caught.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BSP_ARENA_BYPASS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BSP_ARENA_BYPASS 1
+#endif
+#endif
+
+static const size_t ARENA_CHUNK = 60 * 1024; // kept below the size the heap maps on its own
+static std::vector<void *> arena_chunks;
+static char *arena_next, *arena_end;
+
+void *BspArenaAlloc(size_t size)
+{
+    size = (size + 7) & ~(size_t)7; // the records hold nothing wider than 8 bytes
+#ifdef BSP_ARENA_BYPASS
+    void *p = BspCalloc((int)size);
+    arena_chunks.push_back(p);
+    return p;
+#else
+    if ((size_t)(arena_end - arena_next) < size)
+    {
+        size_t chunk = std::max(ARENA_CHUNK, size);
+        arena_next = (char *)BspCalloc((int)chunk);
+        arena_end = arena_next + chunk;
+        arena_chunks.push_back(arena_next);
+    }
+    void *p = arena_next;
+    arena_next += size;
+    return p;
+#endif
+}
+
+static void FreeArena()
+{
+    for (void *p : arena_chunks)
+        BspFree(p);
+    arena_chunks.clear();
+    arena_next = arena_end = nullptr;
+}
+
 bsp_vertex_c *NewVertex()
 {
-    bsp_vertex_c *v = (bsp_vertex_c *)BspCalloc(sizeof(bsp_vertex_c));
+    bsp_vertex_c *v = (bsp_vertex_c *)BspArenaAlloc(sizeof(bsp_vertex_c));
     bsp_vertices.push_back(v);
     return v;
 }
 
 bsp_seg_c *NewSeg()
 {
-    bsp_seg_c *seg = (bsp_seg_c *)BspCalloc(sizeof(bsp_seg_c));
+    bsp_seg_c *seg = (bsp_seg_c *)BspArenaAlloc(sizeof(bsp_seg_c));
     bsp_segs.push_back(seg);
     return seg;
 }
 
 static bsp_wallspoke_c *NewWallSpoke()
 {
-    bsp_wallspoke_c *spoke = (bsp_wallspoke_c *)BspCalloc(sizeof(bsp_wallspoke_c));
+    bsp_wallspoke_c *spoke = (bsp_wallspoke_c *)BspArenaAlloc(sizeof(bsp_wallspoke_c));
     bsp_wallspokes.push_back(spoke);
     return spoke;
 }
@@ -508,18 +556,12 @@ void BSP_LoadLevel()
         MarkPolyobjectSectors();
 }
 
-template <typename T> static void FreeAll(std::vector<T *> &vec)
-{
-    for (T *p : vec)
-        BspFree(p);
-    vec.clear();
-}
-
 void FreeLevel()
 {
-    FreeAll(bsp_vertices);
-    FreeAll(bsp_segs);
-    FreeAll(bsp_subsecs);
-    FreeAll(bsp_nodes);
-    FreeAll(bsp_wallspokes);
+    bsp_vertices.clear();
+    bsp_segs.clear();
+    bsp_subsecs.clear();
+    bsp_nodes.clear();
+    bsp_wallspokes.clear();
+    FreeArena();
 }

@@ -179,6 +179,8 @@ extern int bmap_x0, bmap_y0, bmap_columns, bmap_rows;
 void *BspCalloc(int size);
 void *BspRealloc(void *block, int size);
 void BspFree(void *block);
+// Zeroed memory for a record of the build, freed with all the others by FreeLevel.
+void *BspArenaAlloc(size_t size);
 
 void Nodes_Warning(const char *fmt, ...) VARNEL_PRINTF(1, 2);
 void Nodes_Failure(const char *fmt, ...) VARNEL_PRINTF(1, 2);

@@ -332,7 +332,7 @@ int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_
     bsp_seg_c *part = ChoosePartition(tree);
     if (!part)
     {
-        bsp_subsec_c *sub = (bsp_subsec_c *)BspCalloc(sizeof(bsp_subsec_c));
+        bsp_subsec_c *sub = (bsp_subsec_c *)BspArenaAlloc(sizeof(bsp_subsec_c));
         sub->index = (int)bsp_subsecs.size();
         bsp_subsecs.push_back(sub);
         tree->MoveSegsTo(sub);
@@ -353,7 +353,7 @@ int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_
         return build_opts->cancelled ? 1 : 0;
     }
 
-    bsp_node_c *node = (bsp_node_c *)BspCalloc(sizeof(bsp_node_c));
+    bsp_node_c *node = (bsp_node_c *)BspArenaAlloc(sizeof(bsp_node_c));
     bsp_nodes.push_back(node);
     *node_out = node;
 
@@ -639,9 +639,7 @@ void OrderSegsByIndex()
     std::stable_sort(bsp_segs.begin(), bsp_segs.end(),
                      [](const bsp_seg_c *a, const bsp_seg_c *b) { return a->index < b->index; });
 
+    // the dropped segs' memory goes with the rest of the build's records
     while (!bsp_segs.empty() && bsp_segs.back()->index == BSP_SEG_DROPPED)
-    {
-        BspFree(bsp_segs.back());
         bsp_segs.pop_back();
-    }
 }

@@ -356,7 +356,7 @@ void AddWallSpoke(bsp_vertex_c *v, bool left_open, bool right_open, double dx, d
     }
 }
 
-bool VertexOpenToward(bsp_vertex_c *v, double dx, double dy)
+bool VertexOpenToward(bsp_vertex_c *v, double angle)
 {
     if (v->same_as)
         v = v->same_as;
@@ -365,23 +365,19 @@ bool VertexOpenToward(bsp_vertex_c *v, double dx, double dy)
     if (!spoke)
         return true;
 
-    double angle = AngleOfDelta(dx, dy);
-
-    for (bsp_wallspoke_c *s = spoke; s; s = s->next)
+    // one pass: a wall in the very direction closes it, else the first spoke past the direction
+    // tells (its right side), else the last one (its left side)
+    const bsp_wallspoke_c *past = nullptr, *last = spoke;
+    for (const bsp_wallspoke_c *s = spoke; s; s = s->next)
     {
         double diff = fabs(s->angle - angle);
         if (diff < BSP_ANG_EPSILON || diff > 360.0 - BSP_ANG_EPSILON)
             return false;
-    }
-
-    bsp_wallspoke_c *last = spoke;
-    for (bsp_wallspoke_c *s = spoke; s; s = s->next)
-    {
-        if (s->angle > angle + BSP_ANG_EPSILON)
-            return s->right_open;
+        if (!past && s->angle > angle + BSP_ANG_EPSILON)
+            past = s;
         last = s;
     }
-    return last->left_open;
+    return past ? past->right_open : last->left_open;
 }
 
 void ComputeWallSpokes()

@@ -192,7 +192,8 @@ void ComputeWallSpokes();
 void MarkPolyobjectSectors();
 void MarkSectorProtected(int sector);
 void AddWallSpoke(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy);
-bool VertexOpenToward(bsp_vertex_c *v, double dx, double dy);
+// whether the vertex is open (inside a sector) in the direction at `angle`, as AngleOfDelta gives it
+bool VertexOpenToward(bsp_vertex_c *v, double angle);
 double AngleOfDelta(double dx, double dy);
 bool LineTouchesBox(int xmin, int ymin, int xmax, int ymax, int x1, int y1, int x2, int y2);
 void FreeLevel();

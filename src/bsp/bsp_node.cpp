@@ -60,12 +60,15 @@ void FreeCutCache()
     }
 }
 
+// The directions of the partition being separated against, backward and forward: every cut point
+// looks both ways along the same line, so the angles are taken once per partition.
+static double part_angle_behind, part_angle_ahead;
+
 static void AddCutPoint(bsp_cut_c **cuts, bsp_vertex_c *v, bsp_seg_c *part)
 {
-    bool open_behind = VertexOpenToward(v, -part->delta_x, -part->delta_y);
-    bool open_ahead = VertexOpenToward(v, part->delta_x, part->delta_y);
     double along = part->ParaDist(v->x, v->y);
 
+    // a vertex already cut needs nothing; the openness is only looked up when it is used
     bsp_cut_c *last = nullptr;
     for (bsp_cut_c *cut = *cuts; cut; cut = cut->next)
     {
@@ -73,8 +76,8 @@ static void AddCutPoint(bsp_cut_c **cuts, bsp_vertex_c *v, bsp_seg_c *part)
             return;
         if (fabs(cut->along - along) < 1.0 / 512.0)
         {
-            cut->open_behind |= open_behind;
-            cut->open_ahead |= open_ahead;
+            cut->open_behind |= VertexOpenToward(v, part_angle_behind);
+            cut->open_ahead |= VertexOpenToward(v, part_angle_ahead);
             return;
         }
         last = cut;
@@ -83,8 +86,8 @@ static void AddCutPoint(bsp_cut_c **cuts, bsp_vertex_c *v, bsp_seg_c *part)
     bsp_cut_c *cut = NewCut();
     cut->vertex = v;
     cut->along = along;
-    cut->open_behind = open_behind;
-    cut->open_ahead = open_ahead;
+    cut->open_behind = VertexOpenToward(v, part_angle_behind);
+    cut->open_ahead = VertexOpenToward(v, part_angle_ahead);
 
     bsp_cut_c *after = last;
     while (after && after->along > along)
@@ -359,6 +362,8 @@ int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_
 
     bsp_seg_c *lefts = nullptr, *rights = nullptr;
     bsp_cut_c *cuts = nullptr;
+    part_angle_behind = AngleOfDelta(-part->delta_x, -part->delta_y);
+    part_angle_ahead = AngleOfDelta(part->delta_x, part->delta_y);
     SeparateSegsOfNode(tree, part, &lefts, &rights, &cuts);
     delete tree;
 

@@ -122,9 +122,14 @@ class bsp_quad_c
     bsp_quad_c *children[2];
     int real_count, mini_count;
     bsp_seg_c *segs;
+    // how the area divides: along x (0) or y (1) at split_mid, or not at all (-1)
+    int split_axis, split_mid;
+    double split_at; // split_mid as a double, as the seg ends are compared with it
 
     bsp_quad_c(int x1, int y1, int x2, int y2);
     ~bsp_quad_c();
+    // a new half: 0 the lower one, 1 the upper one
+    bsp_quad_c *MakeHalf(int c) const;
 
     void AddSeg(bsp_seg_c *seg);
     int SideOfPartition(const bsp_seg_c *part) const;

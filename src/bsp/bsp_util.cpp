@@ -100,14 +100,15 @@ void GetSegListBounds(bsp_seg_c *list, bsp_bbox_c *box)
         box->maxx = box->maxy = 2;
         return;
     }
-    // floor and ceil keep the order, so they are taken once, of the extremes
+    // floor and ceil keep the order, so they are taken once, of the extremes; the ends are read from
+    // the seg's own copies (refreshed whenever an end changes) rather than through the vertices
     double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
-    for (bsp_seg_c *seg = list; seg; seg = seg->next)
+    for (const bsp_seg_c *seg = list; seg; seg = seg->next)
     {
-        lx = std::min(lx, std::min(seg->start->x, seg->end->x));
-        ly = std::min(ly, std::min(seg->start->y, seg->end->y));
-        hx = std::max(hx, std::max(seg->start->x, seg->end->x));
-        hy = std::max(hy, std::max(seg->start->y, seg->end->y));
+        lx = std::min(lx, std::min(seg->start_x, seg->end_x));
+        ly = std::min(ly, std::min(seg->start_y, seg->end_y));
+        hx = std::max(hx, std::max(seg->start_x, seg->end_x));
+        hy = std::max(hy, std::max(seg->start_y, seg->end_y));
     }
     double minx = std::min(32767.0, floor(lx - 0.2));
     double miny = std::min(32767.0, floor(ly - 0.2));
@@ -149,10 +150,19 @@ void FreeQuadCache()
 }
 
 // An area wider or higher than 320 units has two halves; they are only made when a seg goes into one,
-// since every walk of the tree passes over empty halves.
+// since every walk of the tree passes over empty halves. Where the area divides is found once here:
+// every seg added to the tree walks through it.
 bsp_quad_c::bsp_quad_c(int X1, int Y1, int X2, int Y2)
     : x1(X1), y1(Y1), x2(X2), y2(Y2), children{nullptr, nullptr}, real_count(0), mini_count(0), segs(nullptr)
 {
+    int w = x2 - x1, h = y2 - y1;
+    if (!HasHalves())
+        split_axis = -1, split_mid = 0;
+    else if (w >= h)
+        split_axis = 0, split_mid = x1 + w / 2;
+    else
+        split_axis = 1, split_mid = y1 + h / 2;
+    split_at = split_mid;
 }
 
 bsp_quad_c::~bsp_quad_c()
@@ -161,53 +171,41 @@ bsp_quad_c::~bsp_quad_c()
     delete children[1];
 }
 
+bsp_quad_c *bsp_quad_c::MakeHalf(int c) const
+{
+    if (split_axis == 0)
+        return c ? new bsp_quad_c(split_mid, y1, x2, y2) : new bsp_quad_c(x1, y1, split_mid, y2);
+    return c ? new bsp_quad_c(x1, split_mid, x2, y2) : new bsp_quad_c(x1, y1, x2, split_mid);
+}
+
 void bsp_quad_c::AddSeg(bsp_seg_c *seg)
 {
-    double minx = std::min(seg->start_x, seg->end_x);
-    double maxx = std::max(seg->start_x, seg->end_x);
-    double miny = std::min(seg->start_y, seg->end_y);
-    double maxy = std::max(seg->start_y, seg->end_y);
+    const bool real = seg->linedef >= 0;
+    // the seg's extent along x (axis 0) and y (axis 1)
+    const double lo[2] = {std::min(seg->start_x, seg->end_x), std::min(seg->start_y, seg->end_y)};
+    const double hi[2] = {std::max(seg->start_x, seg->end_x), std::max(seg->start_y, seg->end_y)};
 
     bsp_quad_c *node = this;
     for (;;)
     {
-        if (seg->linedef >= 0)
+        if (real)
             node->real_count += 1;
         else
             node->mini_count += 1;
 
-        if (!node->HasHalves())
+        int axis = node->split_axis;
+        if (axis < 0)
             break;
-
-        int w = node->x2 - node->x1;
-        int h = node->y2 - node->y1;
+        // a seg wholly on one side of the dividing line goes into that half
         int c;
-        if (w >= h)
-        {
-            int mid = node->x1 + w / 2;
-            if (minx > mid)
-                c = 1;
-            else if (maxx < mid)
-                c = 0;
-            else
-                break;
-            if (!node->children[c])
-                node->children[c] = c ? new bsp_quad_c(mid, node->y1, node->x2, node->y2)
-                                      : new bsp_quad_c(node->x1, node->y1, mid, node->y2);
-        }
+        if (lo[axis] > node->split_at)
+            c = 1;
+        else if (hi[axis] < node->split_at)
+            c = 0;
         else
-        {
-            int mid = node->y1 + h / 2;
-            if (miny > mid)
-                c = 1;
-            else if (maxy < mid)
-                c = 0;
-            else
-                break;
-            if (!node->children[c])
-                node->children[c] = c ? new bsp_quad_c(node->x1, mid, node->x2, node->y2)
-                                      : new bsp_quad_c(node->x1, node->y1, node->x2, mid);
-        }
+            break;
+        if (!node->children[c])
+            node->children[c] = node->MakeHalf(c);
         node = node->children[c];
     }
 

@@ -2,6 +2,9 @@
 // every other pair is rejected. Sidedefs naming no existing sector join nothing.
 #include "bsp/bsp_local.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "document/e_basis.h"
 #include "document/w_wad.h"
 
@@ -29,9 +32,20 @@ void WriteReject()
         return;
     }
 
+    // Each sector's group is the lowest sector it is joined to. Joined sets are kept as trees whose
+    // root is their lowest sector, which a join keeps so.
     reject_groups.resize((size_t)n);
     for (int i = 0; i < n; i++)
         reject_groups[(size_t)i] = i;
+    auto root_of = [](int s) {
+        while (reject_groups[(size_t)s] != s)
+        {
+            int up = reject_groups[(size_t)reject_groups[(size_t)s]];
+            reject_groups[(size_t)s] = up;
+            s = up;
+        }
+        return s;
+    };
 
     for (const LineDef *L : LineDefs)
     {
@@ -41,26 +55,59 @@ void WriteReject()
         int s2 = SideDefs[(size_t)L->left]->sector;
         if (!is_sector(s1) || !is_sector(s2) || s1 == s2)
             continue;
-        int g1 = reject_groups[(size_t)s1];
-        int g2 = reject_groups[(size_t)s2];
-        if (g1 == g2)
-            continue;
-        int from = std::max(g1, g2), to = std::min(g1, g2);
-        for (int &g : reject_groups)
-            if (g == from)
-                g = to;
+        int g1 = root_of(s1), g2 = root_of(s2);
+        if (g1 != g2)
+            reject_groups[(size_t)std::max(g1, g2)] = std::min(g1, g2);
     }
+    for (int i = 0; i < n; i++)
+        reject_groups[(size_t)i] = root_of(i);
 
+    // The bit of (i, j) is set when i and j lie in different groups. The sectors are listed group by
+    // group; a row is filled from whichever is shorter: the sectors of the other groups set one by one,
+    // or the whole row set and the own group's sectors cleared. A level joined into one group rejects
+    // nothing.
     std::vector<uint8_t> table((size_t)size, 0);
-    for (int i = 1; i < n; i++)
-        for (int j = 0; j < i; j++)
-            if (reject_groups[(size_t)i] != reject_groups[(size_t)j])
+    std::vector<int> group_first((size_t)n + 1, 0), members((size_t)n);
+    for (int i = 0; i < n; i++)
+        group_first[(size_t)reject_groups[(size_t)i] + 1]++;
+    for (int g = 0; g < n; g++)
+        group_first[(size_t)g + 1] += group_first[(size_t)g];
+    bool all_joined = group_first[1] == n;
+
+    if (!all_joined)
+    {
+        std::vector<int> fill(group_first.begin(), group_first.end() - 1);
+        for (int i = 0; i < n; i++)
+            members[(size_t)fill[(size_t)reject_groups[(size_t)i]]++] = i;
+
+        auto set_bit = [&](int64_t p) { table[(size_t)(p >> 3)] |= (uint8_t)(1 << (p & 7)); };
+        auto clear_bit = [&](int64_t p) { table[(size_t)(p >> 3)] &= (uint8_t)~(1 << (p & 7)); };
+        for (int i = 0; i < n; i++)
+        {
+            int g = reject_groups[(size_t)i];
+            int own_from = group_first[(size_t)g], own_to = group_first[(size_t)g + 1];
+            int64_t row = (int64_t)i * n;
+            if (own_to - own_from > n / 2)
             {
-                int64_t p = (int64_t)i * n + j;
-                int64_t q = (int64_t)j * n + i;
-                table[(size_t)(p >> 3)] |= (uint8_t)(1 << (p & 7));
-                table[(size_t)(q >> 3)] |= (uint8_t)(1 << (q & 7));
+                for (int k = 0; k < own_from; k++)
+                    set_bit(row + members[(size_t)k]);
+                for (int k = own_to; k < n; k++)
+                    set_bit(row + members[(size_t)k]);
+                continue;
             }
+            // whole bytes at once between the row's partial first and last bytes
+            int64_t p = row, end = row + n;
+            for (; p < end && (p & 7); p++)
+                set_bit(p);
+            int64_t whole = (end - p) >> 3;
+            if (whole > 0)
+                memset(&table[(size_t)(p >> 3)], 0xFF, (size_t)whole);
+            for (p += whole * 8; p < end; p++)
+                set_bit(p);
+            for (int k = own_from; k < own_to; k++)
+                clear_bit(row + members[(size_t)k]);
+        }
+    }
 
     Lump_c *lump = PlaceLevelLump("REJECT", (int)size);
     lump->Write(table.data(), (int)size);

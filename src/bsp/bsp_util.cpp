@@ -491,6 +491,10 @@ struct search_tally_t
 
 static std::vector<search_node_t> search_nodes;
 static std::vector<bsp_packed_seg_c> packed_segs;
+// the coordinates of packed_segs again, one array each, with their linedefs and kinds, for the scan
+static std::vector<double> scan_sx, scan_sy, scan_ex, scan_ey;
+static std::vector<int> scan_origin;
+static std::vector<uint8_t> scan_real;
 static std::vector<bsp_seg_c *> search_candidates; // the real segs in traversal order
 static std::vector<int> straddling;                // nodes whose own segs the line passes near
 static std::vector<int> near_segs;                 // segs of one node the line passes near
@@ -773,6 +777,31 @@ static inline int64_t FinalCost(const search_tally_t &t, const bsp_cost_c &info,
     return cost < best_cost ? cost : -1;
 }
 
+// For two segs, indexed by their right bits, left bits (2 each) and real bits: the counts of right real,
+// right mini, left real and left mini segs among them, 16 bits each from the low end.
+struct side_count_table_t
+{
+    uint64_t v[64];
+    side_count_table_t()
+    {
+        for (int k = 0; k < 64; k++)
+        {
+            uint64_t c = 0;
+            for (int s = 0; s < 2; s++)
+            {
+                bool right = (k >> s) & 1, left = (k >> (2 + s)) & 1, real = (k >> (4 + s)) & 1;
+                if (right)
+                    c += (uint64_t)1 << (real ? 0 : 16);
+                if (left)
+                    c += (uint64_t)1 << (real ? 32 : 48);
+            }
+            v[k] = c;
+        }
+    }
+    uint64_t operator[](int k) const { return v[k]; }
+};
+static const side_count_table_t side_counts;
+
 // Fills out[k] with the cost of candidate k when it is below ev[k].limit, else -1. The candidates are
 // part and, for N = 2, its mirrored partner.
 template <int N>
@@ -869,22 +898,47 @@ static void CostBelow(const bsp_seg_c *const *part, search_eval_t *ev, int64_t *
         // exact); the others are weighed one by one.
         int n_near = 0;
         int rr = 0, rm = 0, lr = 0, lm = 0;
-        for (int i = 0; i < node.count; i++)
+        int i = 0;
+#if defined(__SSE2__)
+        // two segs at a time from the per-coordinate arrays, with the very operations of the scalar form
+        // below; a table turns the side bits of the two into the four counts, 16 bits each
+        const double *sx = &scan_sx[(size_t)node.first], *sy = &scan_sy[(size_t)node.first];
+        const double *ex = &scan_ex[(size_t)node.first], *ey = &scan_ey[(size_t)node.first];
+        const int *so = &scan_origin[(size_t)node.first];
+        const uint8_t *sr = &scan_real[(size_t)node.first];
+        while (i + 1 < node.count)
+        {
+            uint64_t acc = 0;
+            const int stop = std::min(node.count - 1, i + 2 * 16384);
+            for (; i < stop; i += 2)
+            {
+                __m128d na = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(sx + i), v_pdy), _mm_mul_pd(_mm_loadu_pd(sy + i), v_pdx)), v_pc);
+                __m128d nb = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(ex + i), v_pdy), _mm_mul_pd(_mm_loadu_pd(ey + i), v_pdx)), v_pc);
+                int right = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(na, v_near), _mm_cmpge_pd(nb, v_near)));
+                int left = _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(na, v_far_left), _mm_cmple_pd(nb, v_far_left)));
+                int keep = ~((so[i] == origin) | ((so[i + 1] == origin) << 1));
+                right &= keep;
+                left &= keep;
+                acc += side_counts[right | (left << 2) | (sr[i] << 4) | (sr[i + 1] << 5)];
+                int decided = right | left;
+                near[n_near] = i;
+                n_near += !(decided & 1);
+                near[n_near] = i + 1;
+                n_near += !(decided & 2);
+            }
+            rr += (int)(acc & 0xFFFF);
+            rm += (int)((acc >> 16) & 0xFFFF);
+            lr += (int)((acc >> 32) & 0xFFFF);
+            lm += (int)(acc >> 48);
+        }
+#endif
+        for (; i < node.count; i++)
         {
             const bsp_packed_seg_c &p = segs[i];
-            int right, left;
-#if defined(__SSE2__)
-            // both ends at once, with the very operations of the scalar form below
-            __m128d s = _mm_loadu_pd(&p.sx), e = _mm_loadu_pd(&p.ex);
-            __m128d n = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_unpacklo_pd(s, e), v_pdy), _mm_mul_pd(_mm_unpackhi_pd(s, e), v_pdx)), v_pc);
-            right = _mm_movemask_pd(_mm_cmpge_pd(n, v_near)) == 3;
-            left = _mm_movemask_pd(_mm_cmple_pd(n, v_far_left)) == 3;
-#else
             double na = p.sx * pdy - p.sy * pdx + pc;
             double nb = p.ex * pdy - p.ey * pdx + pc;
-            right = (na >= near_len) & (nb >= near_len);
-            left = (na <= -near_len) & (nb <= -near_len);
-#endif
+            int right = (na >= near_len) & (nb >= near_len);
+            int left = (na <= -near_len) & (nb <= -near_len);
             int same = p.origin_line == origin;
             right &= !same;
             left &= !same;
@@ -1209,6 +1263,24 @@ static void PrepareSearch(bsp_quad_c *tree)
     PackNode(tree);
     packed_real = tree->real_count;
     packed_mini = tree->mini_count;
+
+    const size_t n = packed_segs.size();
+    scan_sx.resize(n);
+    scan_sy.resize(n);
+    scan_ex.resize(n);
+    scan_ey.resize(n);
+    scan_origin.resize(n);
+    scan_real.resize(n);
+    for (size_t i = 0; i < n; i++)
+    {
+        const bsp_packed_seg_c &p = packed_segs[i];
+        scan_sx[i] = p.sx;
+        scan_sy[i] = p.sy;
+        scan_ex[i] = p.ex;
+        scan_ey[i] = p.ey;
+        scan_origin[i] = p.origin_line;
+        scan_real[i] = p.real;
+    }
 
     straddling.resize(search_nodes.size());
     int widest = 0;

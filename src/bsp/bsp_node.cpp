@@ -409,14 +409,11 @@ void ClockwiseOrder(bsp_subsec_c *sub)
         total++;
     }
 
-    bsp_seg_c *local[32];
-    std::vector<bsp_seg_c *> heap;
-    bsp_seg_c **array = local;
-    if (total > 32)
-    {
-        heap.resize((size_t)total);
-        array = heap.data();
-    }
+    // one array serves every subsector of the build, grown to the largest
+    static std::vector<bsp_seg_c *> order;
+    if (order.size() < (size_t)total)
+        order.resize((size_t)total);
+    bsp_seg_c **array = order.data();
 
     int n = 0;
     for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
@@ -442,8 +439,10 @@ void ClockwiseOrder(bsp_subsec_c *sub)
             i++;
     }
 
+    // the first seg of the best kind leads: a real seg between different sectors (the best there is,
+    // so the search stops there), else a real one, else any
     int first = 0, best_score = -1;
-    for (int k = 0; k < total; k++)
+    for (int k = 0; k < total && best_score < 3; k++)
     {
         const bsp_seg_c *seg = array[k];
         int score = 0;
@@ -474,7 +473,7 @@ void OrderAllSubsecs()
     {
         ClockwiseOrder(sub);
 
-        int total = 0;
+        int total = 0, gaps = 0;
         bool any_real = false;
         for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
         {
@@ -482,16 +481,12 @@ void OrderAllSubsecs()
             total++;
             if (seg->linedef >= 0)
                 any_real = true;
-        }
-        sub->seg_total = total;
-
-        int gaps = 0;
-        for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
-        {
             const bsp_seg_c *nxt = seg->next ? seg->next : sub->segs;
             if (seg->end_x != nxt->start_x || seg->end_y != nxt->start_y)
                 gaps++;
         }
+        sub->seg_total = total;
+
         if (gaps > 0)
             DebugPrintf("Subsector #%d near (%1.1f,%1.1f) is not closed (%d gaps, %d segs)\n", sub->index,
                         sub->centre_x, sub->centre_y, gaps, total);
@@ -504,19 +499,17 @@ void OrderAllSubsecs()
 
 // ---- normalising, rounding, ordering ----
 
-static void RenumberAllSegs()
+// Numbers the subsector's segs on from *counter, right after a pass has changed its list (while
+// the list is still at hand), and counts them.
+static void NumberSegsOf(bsp_subsec_c *sub, int *counter)
 {
-    int counter = 0;
-    for (bsp_subsec_c *sub : bsp_subsecs)
+    int total = 0;
+    for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
     {
-        int total = 0;
-        for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
-        {
-            seg->index = counter++;
-            total++;
-        }
-        sub->seg_total = total;
+        seg->index = (*counter)++;
+        total++;
     }
+    sub->seg_total = total;
 }
 
 void bsp_subsec_c::DropMinisegs()
@@ -544,9 +537,12 @@ void bsp_subsec_c::DropMinisegs()
 
 void DropAllMinisegs()
 {
+    int counter = 0;
     for (bsp_subsec_c *sub : bsp_subsecs)
+    {
         sub->DropMinisegs();
-    RenumberAllSegs();
+        NumberSegsOf(sub, &counter);
+    }
 }
 
 static bsp_vertex_c *NewVertexDegenerate(bsp_vertex_c *start, bsp_vertex_c *end)
@@ -630,9 +626,12 @@ void RoundOffAllSubsecs()
             v->created = false;
             v->index = num_level_verts++;
         }
+    int counter = 0;
     for (bsp_subsec_c *sub : bsp_subsecs)
+    {
         sub->DropDegenerateSegs();
-    RenumberAllSegs();
+        NumberSegsOf(sub, &counter);
+    }
 }
 
 void OrderSegsByIndex()
@@ -641,10 +640,36 @@ void OrderSegsByIndex()
         if (seg->index < 0)
             FatalError("Seg %p never reached a subsector!\n", (void *)seg);
 
+    // The kept segs are numbered 0, 1, 2... once each and the dropped ones all BSP_SEG_DROPPED, so each
+    // kept seg goes straight to its place, as the sort would put it; the dropped ones (whose memory
+    // goes with the rest of the build's records) are let go. Any other numbering is sorted.
+    size_t n = bsp_segs.size(), kept = 0;
+    std::vector<bsp_seg_c *> placed(n, nullptr);
+    bool direct = true;
+    for (bsp_seg_c *seg : bsp_segs)
+    {
+        if (seg->index == BSP_SEG_DROPPED)
+            continue;
+        if ((size_t)seg->index >= n || placed[(size_t)seg->index])
+        {
+            direct = false;
+            break;
+        }
+        placed[(size_t)seg->index] = seg;
+        kept++;
+    }
+    for (size_t i = 0; direct && i < kept; i++)
+        if (!placed[i])
+            direct = false;
+    if (direct)
+    {
+        placed.resize(kept);
+        bsp_segs.swap(placed);
+        return;
+    }
+
     std::stable_sort(bsp_segs.begin(), bsp_segs.end(),
                      [](const bsp_seg_c *a, const bsp_seg_c *b) { return a->index < b->index; });
-
-    // the dropped segs' memory goes with the rest of the build's records
     while (!bsp_segs.empty() && bsp_segs.back()->index == BSP_SEG_DROPPED)
         bsp_segs.pop_back();
 }

@@ -48,21 +48,24 @@ class bsp_quad_c;
 
 struct bsp_seg_c
 {
+    // what the partition search reads of every seg comes first, within 64 bytes
     bsp_seg_c *next;
+    int linedef;     // -1 for a miniseg
+    int origin_line;
+    double start_x, start_y, end_x, end_y;
+    double delta_x, delta_y;
+
+    bool protect;   // of a protected linedef
+    int search_pos; // place among the candidates of the partition search that last laid it out
+    double p_length;
+    double para_const, perp_const;
     bsp_vertex_c *start, *end;
-    int linedef; // -1 for a miniseg
-    int side;    // 0 right side of its linedef, 1 left side
+    int side; // 0 right side of its linedef, 1 left side
     bsp_seg_c *partner;
     int index;
     bool degenerate;
     bsp_quad_c *quad_node;
-    double start_x, start_y, end_x, end_y;
-    double delta_x, delta_y;
-    double p_length;
-    double para_const, perp_const;
-    int origin_line;
     double sort_angle;
-    int search_pos; // place among the candidates of the partition search that last laid it out
 
     // Refills the copied end points and the line constants from start and end.
     void Recompute();

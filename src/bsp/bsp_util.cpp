@@ -38,6 +38,7 @@ bsp_seg_c *CreateOneSideSeg(int linedef, bsp_vertex_c *from, bsp_vertex_c *to, i
     seg->end = to->same_as ? to->same_as : to;
     seg->linedef = linedef;
     seg->origin_line = linedef;
+    seg->protect = (LineDefs[(size_t)linedef]->flags & BSP_LF_PROTECT) != 0;
     seg->side = side;
     seg->partner = nullptr;
     seg->index = -1;
@@ -531,7 +532,7 @@ static void PackNode(bsp_quad_c *node)
         p.dy = seg->delta_y;
         p.origin_line = seg->origin_line;
         p.real = seg->linedef >= 0;
-        p.protect = p.real && (LineDefs[(size_t)seg->linedef]->flags & BSP_LF_PROTECT);
+        p.protect = seg->protect;
         packed_segs.push_back(p);
         Widen(sn.own, p.sx, p.sy, p.ex, p.ey);
         packed_protect |= p.protect;

@@ -65,7 +65,6 @@ struct bsp_seg_c
     int index;
     bool degenerate;
     bsp_quad_c *quad_node;
-    double sort_angle;
 
     // Refills the copied end points and the line constants from start and end.
     void Recompute();
@@ -233,7 +232,6 @@ int64_t PartitionCost(bsp_quad_c *tree, bsp_seg_c *part, int64_t best_cost);
 
 int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_subsec_c **subsec_out);
 void OrderAllSubsecs();
-void ClockwiseOrder(bsp_subsec_c *sub);
 void FreeCutCache();
 void DropAllMinisegs();
 void RoundOffAllSubsecs();

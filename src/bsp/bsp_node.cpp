@@ -400,36 +400,33 @@ void bsp_quad_c::MoveSegsTo(bsp_subsec_c *sub)
 
 // ---- clockwise order ----
 
-void ClockwiseOrder(bsp_subsec_c *sub)
+// What makes a seg fit to lead its subsector, by linedef: 3 for one between different sectors (or
+// one-sided), 2 for one with the same sector on both sides; minisegs score 0. Taken once per level.
+static std::vector<uint8_t> lead_score;
+
+// A subsector's segs with their angles around its centre, sorted in one array that serves every
+// subsector of the build.
+struct clock_entry_t
 {
-    int total = 0;
-    for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
-    {
-        seg->sort_angle = AngleOfDelta(seg->start_x - sub->centre_x, seg->start_y - sub->centre_y);
-        total++;
-    }
+    double angle;
+    bsp_seg_c *seg;
+};
+static std::vector<clock_entry_t> clock_order;
 
-    // one array serves every subsector of the build, grown to the largest
-    static std::vector<bsp_seg_c *> order;
-    if (order.size() < (size_t)total)
-        order.resize((size_t)total);
-    bsp_seg_c **array = order.data();
-
-    int n = 0;
+static void ClockwiseOrder(bsp_subsec_c *sub)
+{
+    clock_order.clear();
     for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
-    {
-        if (n >= total)
-            FatalError("ClockwiseOrder miscounted.\n");
-        array[n++] = seg;
-    }
-    if (n != total)
-        FatalError("ClockwiseOrder miscounted.\n");
+        clock_order.push_back(
+            clock_entry_t{AngleOfDelta(seg->start_x - sub->centre_x, seg->start_y - sub->centre_y), seg});
+    clock_entry_t *array = clock_order.data();
+    const int total = (int)clock_order.size();
 
     // descending by angle; equal angles keep their order
     int i = 0;
     while (i + 1 < total)
     {
-        if (array[i + 1]->sort_angle > array[i]->sort_angle)
+        if (array[i + 1].angle > array[i].angle)
         {
             std::swap(array[i], array[i + 1]);
             if (i > 0)
@@ -444,10 +441,8 @@ void ClockwiseOrder(bsp_subsec_c *sub)
     int first = 0, best_score = -1;
     for (int k = 0; k < total && best_score < 3; k++)
     {
-        const bsp_seg_c *seg = array[k];
-        int score = 0;
-        if (seg->linedef >= 0)
-            score = LineDefs[(size_t)seg->linedef]->SameSectorBothSides() ? 2 : 3;
+        const bsp_seg_c *seg = array[k].seg;
+        int score = seg->linedef >= 0 ? lead_score[(size_t)seg->linedef] : 0;
         if (score > best_score)
         {
             best_score = score;
@@ -459,7 +454,7 @@ void ClockwiseOrder(bsp_subsec_c *sub)
     bsp_seg_c **tail = &sub->segs;
     for (int k = 0; k < total; k++)
     {
-        bsp_seg_c *seg = array[(first + k) % total];
+        bsp_seg_c *seg = array[(first + k) % total].seg;
         seg->next = nullptr;
         *tail = seg;
         tail = &seg->next;
@@ -468,6 +463,10 @@ void ClockwiseOrder(bsp_subsec_c *sub)
 
 void OrderAllSubsecs()
 {
+    lead_score.resize((size_t)NumLineDefs);
+    for (int i = 0; i < NumLineDefs; i++)
+        lead_score[(size_t)i] = LineDefs[(size_t)i]->SameSectorBothSides() ? 2 : 3;
+
     int counter = 0;
     for (bsp_subsec_c *sub : bsp_subsecs)
     {

@@ -230,33 +230,41 @@ bool LineTouchesBox(int xmin, int ymin, int xmax, int ymax, int x1, int y1, int 
 
 // ---- overlaps ----
 
+// The overlap passes sort copies of the coordinates kept next to the numbers, so that the sorts compare
+// values at hand rather than reaching each vertex through its pointer.
+struct vertex_key_t
+{
+    int x, y, index;
+};
+
+static inline bool KeyBefore(const vertex_key_t &a, const vertex_key_t &b)
+{
+    if (a.x != b.x)
+        return a.x < b.x;
+    if (a.y != b.y)
+        return a.y < b.y;
+    return a.index < b.index;
+}
+
 void DetectOverlappingVertices()
 {
     SYS_ASSERT((int)bsp_vertices.size() == NumVertices);
 
-    // wide entries, with the vertex number breaking ties so the survivor of a run never depends on the sort
-    std::vector<int> order((size_t)NumVertices);
+    // with the vertex number breaking ties the order is total, so the survivor of a run never depends
+    // on the sort
+    std::vector<vertex_key_t> order((size_t)NumVertices);
     for (int i = 0; i < NumVertices; i++)
-        order[(size_t)i] = i;
-
-    std::sort(order.begin(), order.end(), [](int a, int b) {
-        const Vertex *A = Vertices[(size_t)a];
-        const Vertex *B = Vertices[(size_t)b];
-        if (A->x != B->x)
-            return A->x < B->x;
-        if (A->y != B->y)
-            return A->y < B->y;
-        return a < b;
-    });
+        order[(size_t)i] = vertex_key_t{Vertices[(size_t)i]->x, Vertices[(size_t)i]->y, i};
+    std::sort(order.begin(), order.end(), KeyBefore);
 
     for (size_t k = 1; k < order.size(); k++)
     {
-        const Vertex *A = Vertices[(size_t)order[k - 1]];
-        const Vertex *B = Vertices[(size_t)order[k]];
-        if (A->x == B->x && A->y == B->y)
+        const vertex_key_t &A = order[k - 1];
+        const vertex_key_t &B = order[k];
+        if (A.x == B.x && A.y == B.y)
         {
-            bsp_vertex_c *a = bsp_vertices[(size_t)order[k - 1]];
-            bsp_vertex_c *b = bsp_vertices[(size_t)order[k]];
+            bsp_vertex_c *a = bsp_vertices[(size_t)A.index];
+            bsp_vertex_c *b = bsp_vertices[(size_t)B.index];
             b->same_as = a->same_as ? a->same_as : a;
         }
     }
@@ -272,49 +280,43 @@ static inline bool LineZeroLength(const LineDef *L)
 void FindOverlappingLines()
 {
     int n = NumLineDefs;
-    std::vector<int> lo((size_t)n), hi((size_t)n), order((size_t)n);
 
+    // each linedef by its lower end (in x, then y), its higher end and its number
+    struct line_key_t
+    {
+        int lo_x, lo_y, hi_x, hi_y, index;
+    };
+    std::vector<line_key_t> order((size_t)n);
     for (int i = 0; i < n; i++)
     {
         const LineDef *L = LineDefs[(size_t)i];
         const Vertex *s = Vertices[(size_t)L->start];
         const Vertex *e = Vertices[(size_t)L->end];
         bool start_low = (s->x < e->x) || (s->x == e->x && s->y < e->y);
-        lo[(size_t)i] = start_low ? L->start : L->end;
-        hi[(size_t)i] = start_low ? L->end : L->start;
-        order[(size_t)i] = i;
+        const Vertex *lo = start_low ? s : e, *hi = start_low ? e : s;
+        order[(size_t)i] = line_key_t{lo->x, lo->y, hi->x, hi->y, i};
     }
-
-    auto same = [](int va, int vb) {
-        const Vertex *A = Vertices[(size_t)va];
-        const Vertex *B = Vertices[(size_t)vb];
-        return A->x == B->x && A->y == B->y;
-    };
 
     // Sorted by low end, then high end, then number: the linedefs joining the same two points are then
     // neighbours, and of each such group all but the lowest-numbered one are marked. (Scanning every pair
     // with the same low end would mark the same ones, but takes quadratic time on a pile of lines.)
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const Vertex *A = Vertices[(size_t)lo[(size_t)a]];
-        const Vertex *B = Vertices[(size_t)lo[(size_t)b]];
-        if (A->x != B->x)
-            return A->x < B->x;
-        if (A->y != B->y)
-            return A->y < B->y;
-        const Vertex *C = Vertices[(size_t)hi[(size_t)a]];
-        const Vertex *D = Vertices[(size_t)hi[(size_t)b]];
-        if (C->x != D->x)
-            return C->x < D->x;
-        if (C->y != D->y)
-            return C->y < D->y;
-        return a < b;
+    std::sort(order.begin(), order.end(), [](const line_key_t &a, const line_key_t &b) {
+        if (a.lo_x != b.lo_x)
+            return a.lo_x < b.lo_x;
+        if (a.lo_y != b.lo_y)
+            return a.lo_y < b.lo_y;
+        if (a.hi_x != b.hi_x)
+            return a.hi_x < b.hi_x;
+        if (a.hi_y != b.hi_y)
+            return a.hi_y < b.hi_y;
+        return a.index < b.index;
     });
 
     for (int i = 1; i < n; i++)
     {
-        int prev = order[(size_t)i - 1], cur = order[(size_t)i];
-        if (same(lo[(size_t)prev], lo[(size_t)cur]) && same(hi[(size_t)prev], hi[(size_t)cur]))
-            LineDefs[(size_t)cur]->flags |= BSP_LF_OVERLAP;
+        const line_key_t &prev = order[(size_t)i - 1], &cur = order[(size_t)i];
+        if (prev.lo_x == cur.lo_x && prev.lo_y == cur.lo_y && prev.hi_x == cur.hi_x && prev.hi_y == cur.hi_y)
+            LineDefs[(size_t)cur.index]->flags |= BSP_LF_OVERLAP;
     }
 }
 

@@ -497,6 +497,8 @@ static std::vector<double> scan_sx, scan_sy, scan_ex, scan_ey;
 static std::vector<int> scan_origin;
 static std::vector<uint8_t> scan_real;
 static std::vector<bsp_seg_c *> search_candidates; // the real segs in traversal order
+static std::vector<int> candidate_packed;          // where each is in packed_segs
+static std::vector<uint8_t> search_done;           // which have been costed
 static std::vector<int> straddling;                // nodes whose own segs the line passes near
 static std::vector<int> near_segs;                 // segs of one node the line passes near
 static double search_scale;                        // the largest coordinate magnitude of the segs
@@ -541,6 +543,7 @@ static void PackNode(bsp_quad_c *node)
             sn.own_real++;
             seg->search_pos = (int)search_candidates.size();
             search_candidates.push_back(seg);
+            candidate_packed.push_back((int)packed_segs.size() - 1);
         }
         else
             sn.own_mini++;
@@ -989,10 +992,9 @@ static void CostBelow(const bsp_seg_c *const *part, search_eval_t *ev, int64_t *
 
 struct dir_bucket_t
 {
-    // the segs whose low (high) end lies in a bucket below this one, and where this bucket's segs
-    // start in by_low (by_high)
+    // the segs whose low (high) end lies in a bucket below this one; this bucket's segs follow them in
+    // by_low (by_high)
     int low_real, low_mini, high_real, high_mini;
-    int low_start, high_start;
 };
 
 // One direction class of candidates: its normal and the segs sorted along it.
@@ -1009,6 +1011,7 @@ struct search_dir_t
 static search_dir_t search_dir;
 static std::vector<double> key_low, key_high;
 static std::vector<int> high_bucket_tmp;
+static std::vector<int> dir_fill_low, dir_fill_high;
 static double dir_room;
 
 // lists smaller than this are searched plainly
@@ -1041,14 +1044,19 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
     d.ny = ny;
     key_low.resize((size_t)n);
     key_high.resize((size_t)n);
+    double *kl = key_low.data(), *kh = key_high.data();
+    const double *sx = scan_sx.data(), *sy = scan_sy.data(), *ex = scan_ex.data(), *ey = scan_ey.data();
     double lo = HUGE_VAL, hi = -HUGE_VAL;
+    // along an axis a key is the plain coordinate (the product with the zero part adds nothing)
+    const double *axis_s = (nx == 1 && ny == 0) ? sx : (nx == 0 && ny == 1) ? sy : nullptr;
+    const double *axis_e = (nx == 1 && ny == 0) ? ex : (nx == 0 && ny == 1) ? ey : nullptr;
     for (int i = 0; i < n; i++)
     {
-        const bsp_packed_seg_c &p = packed_segs[(size_t)i];
-        double a = p.sx * nx + p.sy * ny, b = p.ex * nx + p.ey * ny;
+        double a = axis_s ? axis_s[i] : sx[i] * nx + sy[i] * ny;
+        double b = axis_e ? axis_e[i] : ex[i] * nx + ey[i] * ny;
         double l = std::min(a, b), h = std::max(a, b);
-        key_low[(size_t)i] = l;
-        key_high[(size_t)i] = h;
+        kl[i] = l;
+        kh[i] = h;
         lo = std::min(lo, l);
         hi = std::max(hi, h);
     }
@@ -1064,40 +1072,40 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
     dir_bucket_t *B = d.buckets.data();
     d.low_bucket.resize((size_t)n);
     high_bucket_tmp.resize((size_t)n);
+    int *lb = d.low_bucket.data(), *hb = high_bucket_tmp.data();
+    const uint8_t *real = scan_real.data();
     for (int i = 0; i < n; i++)
     {
-        int bl = DirBucket(d, key_low[(size_t)i]);
-        int bh = DirBucket(d, key_high[(size_t)i]);
-        d.low_bucket[(size_t)i] = bl;
-        high_bucket_tmp[(size_t)i] = bh;
-        if (packed_segs[(size_t)i].real)
+        int bl = DirBucket(d, kl[i]);
+        int bh = DirBucket(d, kh[i]);
+        lb[i] = bl;
+        hb[i] = bh;
+        if (real[i])
             B[bl + 1].low_real++, B[bh + 1].high_real++;
         else
             B[bl + 1].low_mini++, B[bh + 1].high_mini++;
     }
+    // running counts; a bucket's segs then start in by_low (by_high) where the counts below it end
+    dir_fill_low.resize((size_t)K);
+    dir_fill_high.resize((size_t)K);
+    int *fl = dir_fill_low.data(), *fh = dir_fill_high.data();
     for (int b = 0; b < K; b++)
     {
-        B[b + 1].low_start = B[b].low_start + B[b + 1].low_real + B[b + 1].low_mini;
-        B[b + 1].high_start = B[b].high_start + B[b + 1].high_real + B[b + 1].high_mini;
         B[b + 1].low_real += B[b].low_real;
         B[b + 1].low_mini += B[b].low_mini;
         B[b + 1].high_real += B[b].high_real;
         B[b + 1].high_mini += B[b].high_mini;
+        fl[b] = B[b].low_real + B[b].low_mini;
+        fh[b] = B[b].high_real + B[b].high_mini;
     }
-    // the seg lists, filled through the starts, which then stand one bucket further on; shifted back
     d.by_low.resize((size_t)n);
     d.by_high.resize((size_t)n);
+    int *by_low = d.by_low.data(), *by_high = d.by_high.data();
     for (int i = 0; i < n; i++)
     {
-        d.by_low[(size_t)B[d.low_bucket[(size_t)i]].low_start++] = i;
-        d.by_high[(size_t)B[high_bucket_tmp[(size_t)i]].high_start++] = i;
+        by_low[fl[lb[i]]++] = i;
+        by_high[fh[hb[i]]++] = i;
     }
-    for (int b = K; b > 0; b--)
-    {
-        B[b].low_start = B[b - 1].low_start;
-        B[b].high_start = B[b - 1].high_start;
-    }
-    B[0].low_start = B[0].high_start = 0;
 }
 
 // Fills out[k] with the cost of candidate k of the direction class when it is below ev[k].limit, else
@@ -1173,8 +1181,8 @@ static void DirCostBelow(const bsp_seg_c *const *part, const search_dir_t &d, se
     for (int pass = 0; pass < 2; pass++)
     {
         const int *list = pass ? d.by_high.data() : d.by_low.data();
-        int from = pass ? lo.high_start : lo.low_start;
-        int to = pass ? hi.high_start : hi.low_start;
+        int from = pass ? lo.high_real + lo.high_mini : lo.low_real + lo.low_mini;
+        int to = pass ? hi.high_real + hi.high_mini : hi.low_real + hi.low_mini;
         for (int k = from; k < to; k++)
         {
             int i = list[k];
@@ -1257,6 +1265,7 @@ static void PrepareSearch(bsp_quad_c *tree)
     search_nodes.clear();
     packed_segs.clear();
     search_candidates.clear();
+    candidate_packed.clear();
     packed_segs.reserve(total);
     search_candidates.reserve((size_t)tree->real_count);
     search_scale = 0;
@@ -1308,7 +1317,7 @@ static int MirroredPartner(int i)
 
 // Costs candidate i through the direction class d, or the tree when d is null; a mirrored partner not
 // costed yet is costed along with it, sharing every product.
-static void CostCandidate(int i, const search_dir_t *d, std::vector<bool> &done, search_best_t *best)
+static void CostCandidate(int i, const search_dir_t *d, std::vector<uint8_t> &done, search_best_t *best)
 {
     bsp_seg_c *part[2] = {search_candidates[(size_t)i], nullptr};
     search_eval_t ev[2];
@@ -1362,7 +1371,8 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
     PrepareSearch(tree);
     const int count = (int)search_candidates.size();
     search_best_t best = {nullptr, INT64_MAX, -1};
-    std::vector<bool> done((size_t)count, false);
+    std::vector<uint8_t> &done = search_done;
+    done.assign((size_t)count, 0);
 
     // The vertical and the horizontal candidates go first, each kind sharing one sorting of the segs (lists
     // with protected segs have other split costs, and are searched plainly)
@@ -1376,8 +1386,8 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
             bool filled = false;
             for (int i = 0; i < count; i++)
             {
-                const bsp_seg_c *seg = search_candidates[(size_t)i];
-                if (done[(size_t)i] || (axis ? seg->delta_y : seg->delta_x) != 0)
+                const bsp_packed_seg_c &p = packed_segs[(size_t)candidate_packed[(size_t)i]];
+                if (done[(size_t)i] || (axis ? p.dy : p.dx) != 0)
                     continue;
                 if (build_opts->cancelled)
                     return nullptr;

@@ -154,8 +154,26 @@ static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, bsp_seg_c **left, bsp_seg
         a = b = 0;
     else
     {
-        a = part->PerpDist(seg->start_x, seg->start_y);
-        b = part->PerpDist(seg->end_x, seg->end_y);
+        // The distances' numerators, as PerpDist computes them before dividing by the length. Most
+        // segs lie well off the line: when both numerators pass twice epsilon times the length (a
+        // power of two, so the product is exact), both distances are at least twice epsilon once
+        // divided and rounded, and the seg goes to that side with no cut, as below; the divisions
+        // are only made for the others.
+        double na = seg->start_x * part->delta_y - seg->start_y * part->delta_x + part->perp_const;
+        double nb = seg->end_x * part->delta_y - seg->end_y * part->delta_x + part->perp_const;
+        double far = 2 * BSP_EPSILON * part->p_length;
+        if (na > far && nb > far)
+        {
+            PushSeg(right, seg);
+            return;
+        }
+        if (na < -far && nb < -far)
+        {
+            PushSeg(left, seg);
+            return;
+        }
+        a = na / part->p_length;
+        b = nb / part->p_length;
     }
 
     if (fabs(a) <= BSP_EPSILON && fabs(b) <= BSP_EPSILON)

@@ -237,15 +237,6 @@ struct vertex_key_t
     int x, y, index;
 };
 
-static inline bool KeyBefore(const vertex_key_t &a, const vertex_key_t &b)
-{
-    if (a.x != b.x)
-        return a.x < b.x;
-    if (a.y != b.y)
-        return a.y < b.y;
-    return a.index < b.index;
-}
-
 void DetectOverlappingVertices()
 {
     SYS_ASSERT((int)bsp_vertices.size() == NumVertices);
@@ -255,7 +246,13 @@ void DetectOverlappingVertices()
     std::vector<vertex_key_t> order((size_t)NumVertices);
     for (int i = 0; i < NumVertices; i++)
         order[(size_t)i] = vertex_key_t{Vertices[(size_t)i]->x, Vertices[(size_t)i]->y, i};
-    std::sort(order.begin(), order.end(), KeyBefore);
+    std::sort(order.begin(), order.end(), [](const vertex_key_t &a, const vertex_key_t &b) {
+        if (a.x != b.x)
+            return a.x < b.x;
+        if (a.y != b.y)
+            return a.y < b.y;
+        return a.index < b.index;
+    });
 
     for (size_t k = 1; k < order.size(); k++)
     {

@@ -499,6 +499,7 @@ static std::vector<uint8_t> scan_real;
 static std::vector<bsp_seg_c *> search_candidates; // the real segs in traversal order
 static std::vector<int> candidate_packed;          // where each is in packed_segs
 static std::vector<uint8_t> search_done;           // which have been costed
+static int packed_count, candidate_count;          // filled so far while laying out
 static std::vector<int> straddling;                // nodes whose own segs the line passes near
 static std::vector<int> near_segs;                 // segs of one node the line passes near
 static double search_scale;                        // the largest coordinate magnitude of the segs
@@ -522,33 +523,34 @@ static void PackNode(bsp_quad_c *node)
     sn.own[2] = sn.own[3] = -HUGE_VAL;
     sn.real = node->real_count;
     sn.mini = node->mini_count;
-    sn.first = (int)packed_segs.size();
+    sn.first = packed_count;
     for (bsp_seg_c *seg = node->segs; seg; seg = seg->next)
     {
-        bsp_packed_seg_c p;
-        p.sx = seg->start_x;
-        p.sy = seg->start_y;
-        p.ex = seg->end_x;
-        p.ey = seg->end_y;
+        const int k = packed_count++;
+        bsp_packed_seg_c &p = packed_segs[(size_t)k];
+        p.sx = scan_sx[(size_t)k] = seg->start_x;
+        p.sy = scan_sy[(size_t)k] = seg->start_y;
+        p.ex = scan_ex[(size_t)k] = seg->end_x;
+        p.ey = scan_ey[(size_t)k] = seg->end_y;
         p.dx = seg->delta_x;
         p.dy = seg->delta_y;
-        p.origin_line = seg->origin_line;
+        p.origin_line = scan_origin[(size_t)k] = seg->origin_line;
         p.real = seg->linedef >= 0;
+        scan_real[(size_t)k] = p.real;
         p.protect = seg->protect;
-        packed_segs.push_back(p);
         Widen(sn.own, p.sx, p.sy, p.ex, p.ey);
         packed_protect |= p.protect;
         if (p.real)
         {
             sn.own_real++;
-            seg->search_pos = (int)search_candidates.size();
-            search_candidates.push_back(seg);
-            candidate_packed.push_back((int)packed_segs.size() - 1);
+            seg->search_pos = candidate_count;
+            search_candidates[(size_t)candidate_count] = seg;
+            candidate_packed[(size_t)candidate_count++] = k;
         }
         else
             sn.own_mini++;
     }
-    sn.count = (int)packed_segs.size() - sn.first;
+    sn.count = packed_count - sn.first;
     if (sn.count > 0)
         search_scale = std::max(search_scale, std::max(std::max(-sn.own[0], sn.own[2]), std::max(-sn.own[1], sn.own[3])));
 
@@ -1060,12 +1062,12 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
         lo = std::min(lo, l);
         hi = std::max(hi, h);
     }
-    // buckets a unit wide, or wider so that there are at most two per seg
+    // buckets a unit wide, or wider so that there is at most one per seg
     double range = hi - lo + 1;
-    double width = std::max(1.0, range / (2.0 * n));
+    double width = std::max(1.0, range / n);
     d.origin = lo;
     d.scale = 1.0 / width;
-    d.count = std::max(1, std::min(2 * n, (int)(range / width) + 1));
+    d.count = std::max(1, std::min(n, (int)(range / width) + 1));
 
     const int K = d.count;
     d.buckets.assign((size_t)K + 1, dir_bucket_t{});
@@ -1261,36 +1263,24 @@ static inline void Take(bsp_seg_c *seg, int pos, int64_t c, int64_t limit, searc
 // Lays the tree out for the search; the candidates are its real segs in traversal order.
 static void PrepareSearch(bsp_quad_c *tree)
 {
-    size_t total = (size_t)(tree->real_count + tree->mini_count);
+    const size_t total = (size_t)(tree->real_count + tree->mini_count);
     search_nodes.clear();
-    packed_segs.clear();
-    search_candidates.clear();
-    candidate_packed.clear();
-    packed_segs.reserve(total);
-    search_candidates.reserve((size_t)tree->real_count);
+    packed_segs.resize(total);
+    scan_sx.resize(total);
+    scan_sy.resize(total);
+    scan_ex.resize(total);
+    scan_ey.resize(total);
+    scan_origin.resize(total);
+    scan_real.resize(total);
+    search_candidates.resize((size_t)tree->real_count);
+    candidate_packed.resize((size_t)tree->real_count);
+    packed_count = candidate_count = 0;
     search_scale = 0;
     packed_protect = false;
     PackNode(tree);
     packed_real = tree->real_count;
     packed_mini = tree->mini_count;
-
-    const size_t n = packed_segs.size();
-    scan_sx.resize(n);
-    scan_sy.resize(n);
-    scan_ex.resize(n);
-    scan_ey.resize(n);
-    scan_origin.resize(n);
-    scan_real.resize(n);
-    for (size_t i = 0; i < n; i++)
-    {
-        const bsp_packed_seg_c &p = packed_segs[i];
-        scan_sx[i] = p.sx;
-        scan_sy[i] = p.sy;
-        scan_ex[i] = p.ex;
-        scan_ey[i] = p.ey;
-        scan_origin[i] = p.origin_line;
-        scan_real[i] = p.real;
-    }
+    SYS_ASSERT(packed_count == (int)total && candidate_count == tree->real_count);
 
     straddling.resize(search_nodes.size());
     int widest = 0;

@@ -83,23 +83,6 @@ void Nodes_Failure(const char *fmt, ...)
     va_end(args);
 }
 
-int BspRound(double v)
-{
-    return (int)BspTrunc64(v < 0 ? v - 0.5 : v + 0.5);
-}
-
-int64_t BspTrunc64(double v)
-{
-    // NaN and values beyond the range saturate instead of being undefined.
-    if (!(v == v))
-        return 0;
-    if (v >= 9.0e18)
-        return INT64_C(9000000000000000000);
-    if (v <= -9.0e18)
-        return -INT64_C(9000000000000000000);
-    return (int64_t)v;
-}
-
 // ---- the build's records ----
 //
 // A build makes hundreds of thousands of small records (vertices, segs, spokes, subsectors, nodes) and

@@ -134,6 +134,8 @@ class bsp_quad_c
     bsp_quad_c *MakeHalf(int c) const;
 
     void AddSeg(bsp_seg_c *seg);
+    // adds every seg of the list, in its order
+    void AddSegs(bsp_seg_c *list);
     int SideOfPartition(const bsp_seg_c *part) const;
     void MoveSegsTo(bsp_subsec_c *sub);
     bool Empty() const { return real_count + mini_count == 0; }
@@ -208,10 +210,24 @@ void FreeLevel();
 bsp_vertex_c *NewVertex();
 bsp_seg_c *NewSeg();
 
+// a double cut to the int range, towards zero, for values that may be out of range (defined here so
+// that the many callers in the output passes inline it)
+inline int64_t BspTrunc64(double v)
+{
+    // NaN and values beyond the range saturate instead of being undefined.
+    if (!(v == v))
+        return 0;
+    if (v >= 9.0e18)
+        return INT64_C(9000000000000000000);
+    if (v <= -9.0e18)
+        return -INT64_C(9000000000000000000);
+    return (int64_t)v;
+}
 // nearest integer, halves away from zero
-int BspRound(double v);
-// a double cut to the int range, towards zero, for values that may be out of range
-int64_t BspTrunc64(double v);
+inline int BspRound(double v)
+{
+    return (int)BspTrunc64(v < 0 ? v - 0.5 : v + 0.5);
+}
 
 // ---- bsp_util: segs and partition choice ----
 

@@ -343,12 +343,7 @@ int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_
     GetSegListBounds(list, box_out);
 
     bsp_quad_c *tree = new bsp_quad_c(box_out->minx, box_out->miny, box_out->maxx, box_out->maxy);
-    while (list)
-    {
-        bsp_seg_c *seg = list;
-        list = seg->next;
-        tree->AddSeg(seg);
-    }
+    tree->AddSegs(list);
 
     bsp_seg_c *part = ChoosePartition(tree);
     if (!part)

@@ -179,6 +179,16 @@ bsp_quad_c *bsp_quad_c::MakeHalf(int c) const
     return c ? new bsp_quad_c(x1, split_mid, x2, y2) : new bsp_quad_c(x1, y1, x2, split_mid);
 }
 
+void bsp_quad_c::AddSegs(bsp_seg_c *list)
+{
+    while (list)
+    {
+        bsp_seg_c *seg = list;
+        list = seg->next;
+        AddSeg(seg);
+    }
+}
+
 void bsp_quad_c::AddSeg(bsp_seg_c *seg)
 {
     const bool real = seg->linedef >= 0;

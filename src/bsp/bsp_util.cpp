@@ -596,35 +596,40 @@ static inline void MakeLine(const bsp_seg_c *part, search_line_t *L)
     L->origin = part->origin_line;
 }
 
-// Weighs a seg that lies near the candidate line, from its numerators na and nb: counts it on its side,
-// or adds the cost of splitting it. The arithmetic is that of the cost itself, step for step.
-static inline void WeighNear(const bsp_packed_seg_c *p, double na, double nb, const search_line_t &L,
-                             search_tally_t *t, bsp_cost_c *info)
+// A seg touching the line at one end and leaving it by the near-miss length or more costs nothing (but
+// for a protected linedef): decided without dividing while the touching end is clearly within epsilon,
+// which its rounded distance then is as well. Returns 0 when that is not the case, else +1 or -1 for
+// the side the seg lies on.
+static inline int TouchingSide(double na, double nb, const search_line_t &L)
 {
-    const double f = build_opts->factor;
-
-    // A seg touching the line at one end and leaving it by the near-miss length or more costs nothing
-    // (but for a protected linedef): decided without dividing while the touching end is clearly within
-    // epsilon, which its rounded distance then is as well.
     const double touch = L.eps_len * (1 - 1e-9);
     if (fabs(na) <= touch || fabs(nb) <= touch)
     {
         double other = fabs(na) <= touch ? nb : na;
-        if (other >= L.near_len || other <= -L.near_len)
-        {
-            if (p->protect)
-                AddCost(info, 4000.0 * f);
-            if (other > 0)
-                (p->real ? t->right_real : t->right_mini)++;
-            else
-                (p->real ? t->left_real : t->left_mini)++;
-            return;
-        }
+        if (other >= L.near_len)
+            return 1;
+        if (other <= -L.near_len)
+            return -1;
     }
+    return 0;
+}
 
-    double a = na / L.len, b = nb / L.len;
+static inline void CountTouching(const bsp_packed_seg_c *p, int side, search_tally_t *t, bsp_cost_c *info)
+{
+    if (p->protect)
+        AddCost(info, 4000.0 * build_opts->factor);
+    if (side > 0)
+        (p->real ? t->right_real : t->right_mini)++;
+    else
+        (p->real ? t->left_real : t->left_mini)++;
+}
+
+// Weighs a seg that lies near the candidate line from its distances a and b: counts it on its side, or
+// adds the cost of splitting it. The arithmetic is that of the cost itself, step for step.
+static inline void WeighDistances(const bsp_packed_seg_c *p, double a, double b, search_tally_t *t, bsp_cost_c *info)
+{
+    const double f = build_opts->factor;
     double fa = fabs(a), fb = fabs(b);
-
     if ((fa <= BSP_EPSILON || fb <= BSP_EPSILON) && p->protect)
         AddCost(info, 4000.0 * f);
 
@@ -660,6 +665,17 @@ static inline void WeighNear(const bsp_packed_seg_c *p, double na, double nb, co
         double q = BSP_NEAR_MISS / std::min(fa, fb);
         AddCost(info, 140.0 * f * (q * q - 1));
     }
+}
+
+// Weighs a seg that lies near the candidate line, from its numerators na and nb.
+static inline void WeighNear(const bsp_packed_seg_c *p, double na, double nb, const search_line_t &L,
+                             search_tally_t *t, bsp_cost_c *info)
+{
+    int side = TouchingSide(na, nb, L);
+    if (side)
+        CountTouching(p, side, t, info);
+    else
+        WeighDistances(p, na / L.len, nb / L.len, t, info);
 }
 
 static inline void CountOnLine(const bsp_packed_seg_c *p, double pdx, double pdy, search_tally_t *t)
@@ -776,8 +792,19 @@ static inline bool WeighForAll(const bsp_packed_seg_c *p, const search_line_t *L
         return true;
     }
     int64_t before0 = ev[0].info.cost, before1 = ev[1].info.cost;
-    WeighNear(p, na, nb, L[0], &ev[0].t, &ev[0].info);
-    WeighNear(p, -na, -nb, L[1], &ev[1].t, &ev[1].info);
+    int side = TouchingSide(na, nb, L[0]);
+    if (side)
+    {
+        CountTouching(p, side, &ev[0].t, &ev[0].info);
+        CountTouching(p, -side, &ev[1].t, &ev[1].info);
+    }
+    else
+    {
+        // the partner's distances are the negated ones, as its numerators are
+        double a = na / L[0].len, b = nb / L[0].len;
+        WeighDistances(p, a, b, &ev[0].t, &ev[0].info);
+        WeighDistances(p, -a, -b, &ev[1].t, &ev[1].info);
+    }
     bool alive0 = ev[0].info.cost == before0 || StillBelow(&ev[0], extra);
     bool alive1 = ev[1].info.cost == before1 || StillBelow(&ev[1], extra);
     return alive0 || alive1;

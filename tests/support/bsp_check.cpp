@@ -280,8 +280,9 @@ int16_t WriteArraysAsLevel(Wad_file *wad, const char *name, map_format_e format)
     {
         sides.U16(sd->x_offset);
         sides.U16(sd->y_offset);
-        for (int k = 0; k < 24; k++)
-            sides.U8(k % 8 == 0 ? '-' : 0);
+        // the three texture names, each "-"
+        static const char no_textures[24] = {'-', 0, 0, 0, 0, 0, 0, 0, '-', 0, 0, 0, 0, 0, 0, 0, '-', 0, 0, 0, 0, 0, 0, 0};
+        sides.Raw(no_textures, 24);
         sides.U16(sd->sector);
     }
     for (const Vertex *v : Vertices)

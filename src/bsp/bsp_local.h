@@ -64,7 +64,6 @@ struct bsp_seg_c
     bsp_seg_c *partner;
     int index;
     bool degenerate;
-    bsp_quad_c *quad_node;
 
     // Refills the copied end points and the line constants from start and end.
     void Recompute();

@@ -250,7 +250,6 @@ static void SeparateSegsOfNode(bsp_quad_c *node, bsp_seg_c *part, bsp_seg_c **le
         bsp_seg_c *seg = node->segs;
         node->segs = seg->next;
         seg->next = nullptr;
-        seg->quad_node = nullptr;
         DivideSeg(seg, part, left, right, cuts);
     }
     for (int c = 0; c < 2; c++)
@@ -402,7 +401,6 @@ void bsp_quad_c::MoveSegsTo(bsp_subsec_c *sub)
     {
         bsp_seg_c *seg = segs;
         segs = seg->next;
-        seg->quad_node = nullptr;
         seg->next = sub->segs;
         sub->segs = seg;
     }

@@ -222,7 +222,6 @@ void bsp_quad_c::AddSeg(bsp_seg_c *seg)
 
     seg->next = node->segs;
     node->segs = seg;
-    seg->quad_node = node;
 }
 
 static inline int PointSide(const bsp_seg_c *part, double x, double y)

@@ -525,6 +525,18 @@ static inline void Widen(double *b, double x1, double y1, double x2, double y2)
 
 static void PackNode(bsp_quad_c *node)
 {
+    // a node holding no segs of its own above a single non-empty child is that child, as the search
+    // sees it
+    for (;;)
+    {
+        if (node->segs)
+            break;
+        bsp_quad_c *c0 = node->children[0], *c1 = node->children[1];
+        bool has0 = c0 && !c0->Empty(), has1 = c1 && !c1->Empty();
+        if (has0 == has1)
+            break;
+        node = has0 ? c0 : c1;
+    }
     int at = (int)search_nodes.size();
     search_nodes.push_back(search_node_t{});
     search_node_t sn = {};

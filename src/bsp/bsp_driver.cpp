@@ -134,16 +134,15 @@ static bsp_result_e BSP_SaveLevel(bsp_node_c *root, bool have_tree)
         pvs->Finish();
     }
 
-    DropAllMinisegs();
-
     if (extended && have_tree)
     {
+        DropAllMinisegs();
         OrderSegsByIndex();
         SaveExtendedNodes(root);
     }
     else
     {
-        RoundOffAllSubsecs();
+        DropMinisegsAndRoundOff();
         OrderSegsByIndex();
         PutVertices("VERTEXES");
         PutSegs();

@@ -249,7 +249,9 @@ int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_
 void OrderAllSubsecs();
 void FreeCutCache();
 void DropAllMinisegs();
-void RoundOffAllSubsecs();
+// DropAllMinisegs and then the rounding of every vertex to whole units, dropping the segs this makes
+// degenerate, in one pass
+void DropMinisegsAndRoundOff();
 void OrderSegsByIndex();
 
 // ---- bsp_blockmap, bsp_reject ----

@@ -628,7 +628,7 @@ void bsp_subsec_c::DropDegenerateSegs()
         FatalError("Subsector %d rounded off to being EMPTY\n", index);
 }
 
-void RoundOffAllSubsecs()
+void DropMinisegsAndRoundOff()
 {
     for (bsp_vertex_c *v : bsp_vertices)
         if (v->created)
@@ -636,9 +636,12 @@ void RoundOffAllSubsecs()
             v->created = false;
             v->index = num_level_verts++;
         }
+    // both drops of a subsector in one visit of its list; neither reads another subsector, and the
+    // numbering between them was only ever overwritten
     int counter = 0;
     for (bsp_subsec_c *sub : bsp_subsecs)
     {
+        sub->DropMinisegs();
         sub->DropDegenerateSegs();
         NumberSegsOf(sub, &counter);
     }

@@ -187,11 +187,22 @@ void WriteBlockmap()
         if (!ZeroLength(LineDefs[(size_t)i]))
             BlockAddLine(i);
 
+    // The blocks sorted by their lists: most comparisons are settled by the empty mark, the count and
+    // the check value, kept in one key per block in the order CompareBlockLists gives them; only lists
+    // agreeing on all three have their numbers compared.
     std::vector<int> order((size_t)count);
+    std::vector<uint64_t> key((size_t)count);
     for (int i = 0; i < (int)count; i++)
+    {
         order[(size_t)i] = i;
-    std::sort(order.begin(), order.end(), [](int a, int b) {
-        int c = CompareBlockLists(a, b);
+        const uint16_t *list = bmap_lists[(size_t)i];
+        key[(size_t)i] = list ? (UINT64_C(1) << 32) | ((uint64_t)list[0] << 16) | list[2] : 0;
+    }
+    std::sort(order.begin(), order.end(), [&key](int a, int b) {
+        uint64_t ka = key[(size_t)a], kb = key[(size_t)b];
+        if (ka != kb)
+            return ka < kb;
+        int c = ka ? CompareBlockLists(a, b) : 0;
         return c != 0 ? c < 0 : a < b;
     });
 

@@ -522,17 +522,20 @@ static void NumberSegsOf(bsp_subsec_c *sub, int *counter)
     sub->seg_total = total;
 }
 
-void bsp_subsec_c::DropMinisegs()
+// Keeps the segs of a list for which keep holds, in their order, unnumbered; the others are marked
+// dropped from the output.
+template <typename KEEP>
+static void KeepSegs(bsp_seg_c **segs, KEEP keep)
 {
-    bsp_seg_c *list = segs;
-    segs = nullptr;
-    bsp_seg_c **tail = &segs;
+    bsp_seg_c *list = *segs;
+    *segs = nullptr;
+    bsp_seg_c **tail = segs;
     while (list)
     {
         bsp_seg_c *seg = list;
         list = seg->next;
         seg->next = nullptr;
-        if (seg->linedef >= 0)
+        if (keep(seg))
         {
             seg->index = -1;
             *tail = seg;
@@ -541,6 +544,11 @@ void bsp_subsec_c::DropMinisegs()
         else
             seg->index = BSP_SEG_DROPPED;
     }
+}
+
+void bsp_subsec_c::DropMinisegs()
+{
+    KeepSegs(&segs, [](const bsp_seg_c *seg) { return seg->linedef >= 0; });
     if (!segs)
         FatalError("Subsector %d normalised to being EMPTY\n", index);
 }
@@ -607,23 +615,7 @@ void bsp_subsec_c::DropDegenerateSegs()
         last_real_degen->degenerate = false;
     }
 
-    bsp_seg_c *list = segs;
-    segs = nullptr;
-    bsp_seg_c **tail = &segs;
-    while (list)
-    {
-        bsp_seg_c *seg = list;
-        list = seg->next;
-        seg->next = nullptr;
-        if (seg->degenerate)
-            seg->index = BSP_SEG_DROPPED;
-        else
-        {
-            seg->index = -1;
-            *tail = seg;
-            tail = &seg->next;
-        }
-    }
+    KeepSegs(&segs, [](const bsp_seg_c *seg) { return !seg->degenerate; });
     if (!segs)
         FatalError("Subsector %d rounded off to being EMPTY\n", index);
 }

@@ -698,17 +698,24 @@ static inline void CountOnLine(const bsp_packed_seg_c *p, double pdx, double pdy
         (right ? t->right_mini : t->left_mini)++;
 }
 
+// The distances of a seg's ends from the candidate line times its length; zero for a seg of the
+// candidate's own linedef.
+static inline void Numerators(const bsp_packed_seg_c *p, const search_line_t &L, double *na, double *nb)
+{
+    if (p->origin_line == L.origin)
+        *na = *nb = 0;
+    else
+    {
+        *na = p->sx * L.pdy - p->sy * L.pdx + L.pc;
+        *nb = p->ex * L.pdy - p->ey * L.pdx + L.pc;
+    }
+}
+
 // Weighs one seg against the candidate line: counts it on its side, or adds the cost of splitting it.
 static inline void WeighSeg(const bsp_packed_seg_c *p, const search_line_t &L, search_tally_t *t, bsp_cost_c *info)
 {
     double na, nb;
-    if (p->origin_line == L.origin)
-        na = nb = 0;
-    else
-    {
-        na = p->sx * L.pdy - p->sy * L.pdx + L.pc;
-        nb = p->ex * L.pdy - p->ey * L.pdx + L.pc;
-    }
+    Numerators(p, L, &na, &nb);
 
     if (fabs(na) <= L.eps_len && fabs(nb) <= L.eps_len)
     {
@@ -777,13 +784,7 @@ static inline bool WeighForAll(const bsp_packed_seg_c *p, const search_line_t *L
     }
 
     double na, nb;
-    if (p->origin_line == L[0].origin)
-        na = nb = 0;
-    else
-    {
-        na = p->sx * L[0].pdy - p->sy * L[0].pdx + L[0].pc;
-        nb = p->ex * L[0].pdy - p->ey * L[0].pdx + L[0].pc;
-    }
+    Numerators(p, L[0], &na, &nb);
     if (fabs(na) <= L[0].eps_len && fabs(nb) <= L[0].eps_len)
     {
         CountOnLine(p, L[0].pdx, L[0].pdy, &ev[0].t);

@@ -8,18 +8,6 @@
 namespace
 {
 
-// A 256-unit square room, its walls drawn clockwise.
-void MakeOneRoom()
-{
-    ClearLevelArrays();
-    int s = AddTestSector();
-    int v0 = AddTestVertex(0, 0), v1 = AddTestVertex(0, 256), v2 = AddTestVertex(256, 256), v3 = AddTestVertex(256, 0);
-    AddTestLine(v0, v1, s, -1);
-    AddTestLine(v1, v2, s, -1);
-    AddTestLine(v2, v3, s, -1);
-    AddTestLine(v3, v0, s, -1);
-}
-
 // Two such rooms side by side, joined by a two-sided linedef (room A on its right, room B on its left).
 void MakeTwoRooms()
 {

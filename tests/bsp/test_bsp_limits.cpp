@@ -25,17 +25,6 @@ struct log_mark_t
     }
 };
 
-void MakeRoom()
-{
-    ClearLevelArrays();
-    int s = AddTestSector();
-    int v0 = AddTestVertex(0, 0), v1 = AddTestVertex(0, 256), v2 = AddTestVertex(256, 256), v3 = AddTestVertex(256, 0);
-    AddTestLine(v0, v1, s, -1);
-    AddTestLine(v1, v2, s, -1);
-    AddTestLine(v2, v3, s, -1);
-    AddTestLine(v3, v0, s, -1);
-}
-
 // n x n square sectors of 64 units, the inner walls two-sided: about 4n(n+1) segs.
 void MakeGrid(int n)
 {
@@ -99,7 +88,7 @@ TEST(BspLimits, ManySegsForceExtendedNodesButKeepGLVersion2)
 
 TEST(BspLimits, ManyVerticesForceGLVersion5AndExtendedNodes)
 {
-    MakeRoom();
+    MakeOneRoom();
     for (int i = 0; i < 32764; i++)
         AddTestVertex(1000 + i % 100, 1000 + i / 100);
     ASSERT_EQ(NumVertices, 32768);
@@ -132,7 +121,7 @@ TEST(BspLimits, TooManyObjectsFailButAreWritten)
     for (auto &c : cases)
     {
         SCOPED_TRACE(c.extra);
-        MakeRoom();
+        MakeOneRoom();
         for (int i = 0; i < c.extra; i++)
         {
             if (NumSectors < 65534 || c.failures)

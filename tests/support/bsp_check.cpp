@@ -215,6 +215,17 @@ int AddTestLine(int v1, int v2, int right_sector, int left_sector)
     return NumLineDefs - 1;
 }
 
+void MakeOneRoom()
+{
+    ClearLevelArrays();
+    int s = AddTestSector();
+    int v0 = AddTestVertex(0, 0), v1 = AddTestVertex(0, 256), v2 = AddTestVertex(256, 256), v3 = AddTestVertex(256, 0);
+    AddTestLine(v0, v1, s, -1);
+    AddTestLine(v1, v2, s, -1);
+    AddTestLine(v2, v3, s, -1);
+    AddTestLine(v3, v0, s, -1);
+}
+
 static void WriteLump(Wad_file *wad, const char *name, const bsp_out_c &data)
 {
     Lump_c *lump = wad->AddLump(name, (int)data.Size());

@@ -43,6 +43,8 @@ void ClearLevelArrays();
 int AddTestVertex(int x, int y);
 int AddTestSector();
 int AddTestLine(int v1, int v2, int right_sector, int left_sector);
+// Clears the arrays and builds a 256-unit square room of one sector, its walls drawn clockwise.
+void MakeOneRoom();
 
 // Which node formats a build is expected to have written.
 struct check_expect_t

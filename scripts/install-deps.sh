@@ -2,7 +2,7 @@
 # Installs the Debian packages Varnel needs to build, run and test, when any is missing.
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build clang libclang-rt-dev
-      libfltk1.3-dev libgl-dev libglu1-mesa-dev zlib1g-dev
+      libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev zlib1g-dev
       libgtest-dev libbenchmark-dev freedoom xvfb xauth)
 missing=()
 for p in "${PKGS[@]}"; do

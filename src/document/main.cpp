@@ -1,9 +1,5 @@
-// Start-up: the globals of the run and the program's entry.
+// The globals of the run, set at start-up (app/main.cpp) and read by every layer.
 #include "document/main.h"
-
-#include "document/m_config.h"
-
-#include <cstdio>
 
 std::string install_dir;
 std::string home_dir;
@@ -30,41 +26,3 @@ bool opt_quiet = false;
 bool opt_udmftest = false;
 
 int init_stage = 0;
-
-static void PrintBanner(FILE *fp)
-{
-    fprintf(fp, "*** " VARNEL_TITLE " v" VARNEL_VERSION " ***\n");
-}
-
-static void ShowHelp()
-{
-    PrintBanner(stdout);
-    printf("%s\n", "This program is free software, and comes with ABSOLUTELY NO WARRANTY.");
-    printf("%s\n", "USAGE: varnel [options...] [FILE...]\n\nAvailable options are:");
-    M_PrintCommandLineOptions(stdout);
-    fflush(stdout);
-}
-
-static void ShowVersion()
-{
-    printf(VARNEL_TITLE " version " VARNEL_VERSION " (" __DATE__ ")\n");
-    fflush(stdout);
-}
-
-int Main_Run(int argc, char **argv)
-{
-    init_stage = 0;
-    M_ParseCommandLine(argc - 1, argv + 1, 1);
-
-    if (opt_help)
-    {
-        ShowHelp();
-        return 0;
-    }
-    if (opt_version)
-    {
-        ShowVersion();
-        return 0;
-    }
-    return 0;
-}

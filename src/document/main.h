@@ -42,7 +42,4 @@ extern bool opt_udmftest;
 // 3 while running; back to 0 at quit and inside FatalError.
 extern int init_stage;
 
-// Runs the program from its command line; returns the exit code.
-int Main_Run(int argc, char **argv);
-
 #endif

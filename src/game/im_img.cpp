@@ -197,6 +197,14 @@ void Image16_c::drop_gl(bool can_delete)
     gl_tex = 0;
 }
 
+void IM_DeletePicture(Image16_c *img)
+{
+    if (!img)
+        return;
+    img->drop_gl(true);
+    delete img;
+}
+
 Image16_c *IM_FromToolkitRGB(Fl_Image *img)
 {
     if (!img || img->count() < 1 || !img->data() || !img->data()[0])
@@ -332,7 +340,7 @@ struct kept_image_c
     {
         if (img && colour == want)
             return img;
-        delete img;
+        IM_DeletePicture(img);
         img = build(want);
         colour = want;
         return img;

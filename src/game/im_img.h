@@ -52,6 +52,9 @@ class Image16_c
     void drop_gl(bool can_delete);
 };
 
+// Deletes a picture owned by a cache or kept by this module, releasing its GL texture first; null is fine.
+void IM_DeletePicture(Image16_c *img);
+
 // From a decoded toolkit picture of depth 3 or 4; null otherwise.
 Image16_c *IM_FromToolkitRGB(Fl_Image *img);
 // From 0xRRGGBBAA pixels (alpha below 128 is transparent).

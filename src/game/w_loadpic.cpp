@@ -102,13 +102,22 @@ bool W_DrawPatchData(Image16_c &img, const uint8_t *data, int length, const char
             continue;
 
         // Posts run until the 255 marker; one that would run past the lump is drawn only as far as the
-        // lump's bytes go, and the column ends there.
+        // lump's bytes go, and the column ends there. A start byte can only name rows up to 254, so
+        // patches taller than that continue a column with a post whose start is not below the previous
+        // post's: its start then counts from that previous start. Ordinary patches, whose posts go down
+        // the column in order, read exactly as their bytes say.
         int pos = (int)offset;
+        int prev_start = -1;
         while (pos < length && data[pos] != 255)
         {
             if (pos + 3 > length)
                 break;
             int start = data[pos];
+            if (start <= prev_start)
+                start += prev_start;
+            prev_start = start;
+            if (y + start >= img.height)
+                break; // starts never go back up, so nothing further of the column is inside img
             int count = data[pos + 1];
             const uint8_t *src = data + pos + 3;
             int avail = length - (pos + 3);

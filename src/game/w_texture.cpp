@@ -72,7 +72,7 @@ static inline int32_t LE32(const uint8_t *p)
 static void DeletePictures(std::map<std::string, Image16_c *> &cache)
 {
     for (auto &entry : cache)
-        delete entry.second;
+        IM_DeletePicture(entry.second);
     cache.clear();
 }
 
@@ -102,7 +102,7 @@ void W_LoadFlats()
                 img->pixels[p] = (raw[p] == 255) ? pal_trans_sub : raw[p];
 
             Image16_c *&slot = flat_cache[lump->Name()];
-            delete slot;
+            IM_DeletePicture(slot);
             slot = img;
         }
     }
@@ -335,7 +335,7 @@ void W_StoreTexture(const char *name, Image16_c *img, bool multipatch)
     std::string key(name, strnlen(name, 8));
     Image16_c *&slot = texture_cache[key];
     if (slot != img)
-        delete slot;
+        IM_DeletePicture(slot);
     slot = img;
     multipatch_cache[key] = multipatch ? 1 : 0;
 }
@@ -343,7 +343,7 @@ void W_StoreTexture(const char *name, Image16_c *img, bool multipatch)
 void W_FlushSprites()
 {
     for (auto &entry : sprite_cache)
-        delete entry.second;
+        IM_DeletePicture(entry.second);
     sprite_cache.clear();
 }
 

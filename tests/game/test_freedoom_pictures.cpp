@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -170,6 +171,65 @@ TEST_P(FreedoomPictures, EveryDefinedThingTypeGetsAPictureUnderEachPort)
         W_GetSprite(t.first);
     for (const std::string &line : complaints.Lines())
         ADD_FAILURE() << "logged: " << line;
+}
+
+// Patches read with every post start taken as its byte says, the reading before tall patches were
+// known; Freedoom's pictures are all shorter than 255 rows and must come out the same either way.
+static bool PlainPatchPixels(Lump_c *lump, std::vector<uint16_t> *out, int *width, int *height)
+{
+    char *raw = nullptr;
+    int length = W_LoadLumpData(lump, &raw);
+    const uint8_t *d = (const uint8_t *)raw;
+    bool ok = length >= 8;
+    int w = ok ? (int16_t)(d[0] | (d[1] << 8)) : 0, h = ok ? (int16_t)(d[2] | (d[3] << 8)) : 0;
+    ok = ok && w > 0 && h > 0 && 8 + 4 * w <= length;
+    if (ok)
+        out->assign((size_t)w * h, IMG_TRANSPARENT);
+    for (int c = 0; ok && c < w; c++)
+    {
+        int pos = d[8 + 4 * c] | (d[9 + 4 * c] << 8) | (d[10 + 4 * c] << 16) | (d[11 + 4 * c] << 24);
+        while (ok && pos < length && d[pos] != 255)
+        {
+            int start = d[pos], n = pos + 1 < length ? d[pos + 1] : 0;
+            ok = pos + 4 + n <= length;
+            for (int i = 0; ok && i < n && start + i < h; i++)
+                (*out)[(size_t)(start + i) * w + c] = d[pos + 3 + i] == 255 ? pal_trans_sub : d[pos + 3 + i];
+            pos += n + 4;
+        }
+    }
+    W_FreeLumpData(&raw);
+    *width = w, *height = h;
+    return ok;
+}
+
+TEST_P(FreedoomPictures, EveryPatchAndSpriteDrawsAsItsPostsSay)
+{
+    std::string path = FreedoomPath((std::string(GetParam()) + ".wad").c_str());
+    if (path.empty())
+        GTEST_SKIP() << GetParam() << ".wad is not installed";
+    Wad_file *w = wads_->AddFile(path);
+    ASSERT_NE(w, nullptr);
+
+    std::vector<int16_t> lumps(w->Sprites());
+    lumps.insert(lumps.end(), w->Patches().begin(), w->Patches().end());
+    ASSERT_GT(lumps.size(), 800u);
+    int compared = 0;
+    for (int16_t k : lumps)
+    {
+        Lump_c *lump = w->GetLump(k);
+        if (W_SniffImageFormat(lump) != 'd')
+            continue;
+        std::vector<uint16_t> want;
+        int pw = 0, ph = 0;
+        ASSERT_TRUE(PlainPatchPixels(lump, &want, &pw, &ph)) << lump->Name();
+        Image16_c img;
+        ASSERT_TRUE(W_DrawLumpPicture(img, lump, lump->Name(), 0, 0, nullptr, nullptr)) << lump->Name();
+        ASSERT_EQ(img.width, pw);
+        ASSERT_EQ(img.height, ph);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), img.pixels)) << lump->Name();
+        compared++;
+    }
+    EXPECT_GT(compared, 800);
 }
 
 INSTANTIATE_TEST_SUITE_P(IWADs, FreedoomPictures, testing::Values("freedoom1", "freedoom2"));

@@ -115,6 +115,61 @@ TEST(PatchDrawing, ClipsToTheTargetAndSubstitutesIndex255)
     EXPECT_EQ(empty.pixels[4], Coded(0, 2));
 }
 
+// One column of posts given as (start byte, length); pixel values are the row each pixel should land
+// on under the tall-patch reading, modulo 250, so a misplaced post shows as wrong values.
+std::string TallColumn(const std::vector<std::pair<int, int>> &posts)
+{
+    std::string col;
+    int top = -1;
+    for (const auto &p : posts)
+    {
+        top = (p.first <= top) ? top + p.first : p.first;
+        col += (char)p.first;
+        col += (char)p.second;
+        col += '\0';
+        for (int i = 0; i < p.second; i++)
+            col += (char)((top + i) % 250);
+        col += '\0';
+    }
+    return col + (char)255;
+}
+
+TEST(PatchDrawing, TallPatchPostsContinueBelowThePreviousPost)
+{
+    // Column 0: the 300-row layout of tall patches (0/128, 128/126, 126/46 ends at row 300).
+    // Column 1: an ordinary column with a gap, read as its bytes say.
+    // Column 2: a start equal to the previous one also counts from it (rows 100-109 and 200-209).
+    const std::vector<std::vector<std::pair<int, int>>> columns = {
+        {{0, 128}, {128, 126}, {126, 46}}, {{0, 10}, {200, 20}}, {{100, 10}, {100, 10}}};
+    std::string head = LE16(3) + LE16(300) + LE16(0) + LE16(0);
+    std::string offsets, data;
+    for (const auto &c : columns)
+    {
+        offsets += LE32(8 + 12 + (int)data.size());
+        data += TallColumn(c);
+    }
+    Image16_c img;
+    int w = 0, h = 0;
+    ASSERT_TRUE(DrawPatch(img, head + offsets + data, 0, 0, &w, &h));
+    ASSERT_EQ(img.height, 300);
+    auto drawn = [](int x, int y) {
+        if (x == 0)
+            return true;
+        if (x == 1)
+            return y < 10 || (y >= 200 && y < 220);
+        return (y >= 100 && y < 110) || (y >= 200 && y < 210);
+    };
+    for (int x = 0; x < 3; x++)
+        for (int y = 0; y < 300; y++)
+            ASSERT_EQ(img.pixels[y * 3 + x], drawn(x, y) ? y % 250 : IMG_TRANSPARENT) << x << "," << y;
+
+    // Drawn lower into a shorter target, the tail is cut at the target's last row.
+    Image16_c shorter(3, 260);
+    ASSERT_TRUE(DrawPatch(shorter, head + offsets + data, 0, 10));
+    for (int y = 10; y < 260; y++)
+        ASSERT_EQ(shorter.pixels[y * 3], (y - 10) % 250) << y;
+}
+
 TEST(PatchDrawing, BadColumnOffsetStopsWithTheColumnsDrawnSoFar)
 {
     std::string patch = BuildPatch(3, 2, Coded);

@@ -9,7 +9,8 @@
 #include "document/w_wad.h"
 #include "edit/e_hover.h"
 #include "edit/e_main.h"
-#include "view/view_services.h"
+#include "document/m_view_seam.h"
+#include "view/r_grid.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,6 +2,8 @@
 // program. The globals of the run it fills stay in document/main.h.
 #include "app/main.h"
 
+#include "app/wiring.h"
+
 #include "document/m_config.h"
 #include "document/main.h"
 
@@ -29,6 +31,9 @@ static void ShowVersion()
 
 int Main_Run(int argc, char **argv)
 {
+    App_RegisterLayers();
+    App_InstallServices();
+
     init_stage = 0;
     M_ParseCommandLine(argc - 1, argv + 1, 1);
 

@@ -10,7 +10,8 @@
 #include "edit/e_hover.h"
 #include "edit/e_main.h"
 #include "edit/e_recent.h"
-#include "ui/ui_services.h"
+#include "document/m_ui_seam.h"
+#include "document/m_view_seam.h"
 #include "view/view_services.h"
 
 #include <algorithm>

@@ -16,8 +16,8 @@
 #include "edit/e_main.h"
 #include "edit/m_events.h"
 #include "document/m_select.h"
-#include "ui/ui_services.h"
-#include "view/view_services.h"
+#include "document/m_ui_seam.h"
+#include "document/m_view_seam.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "document/main.h"
 #include "document/w_wad.h"
 #include "platform/platform.h"
-#include "ui/ui_services.h"
+#include "document/m_ui_seam.h"
 
 #include <cstdarg>
 #include <cstdlib>

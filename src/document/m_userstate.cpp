@@ -9,7 +9,10 @@
 #include "document/main.h"
 #include "edit/e_main.h"
 #include "edit/e_recent.h"
+#include "document/m_ui_seam.h"
 #include "ui/ui_services.h"
+#include "document/m_view_seam.h"
+#include "view/r_grid.h"
 #include "view/view_services.h"
 
 #include <cerrno>

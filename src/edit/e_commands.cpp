@@ -6,7 +6,7 @@
 #include "document/lib_util.h"
 #include "edit/e_main.h"
 #include "edit/m_events.h"
-#include "ui/ui_services.h"
+#include "document/m_ui_seam.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -10,7 +10,8 @@
 #include "document/m_log.h"
 #include "edit/e_main.h"
 #include "game/m_game.h"
-#include "view/view_services.h"
+#include "document/m_view_seam.h"
+#include "view/r_grid.h"
 
 #include <cmath>
 

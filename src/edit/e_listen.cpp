@@ -9,8 +9,9 @@
 #include "edit/e_hover.h"
 #include "edit/e_path.h"
 #include "edit/m_events.h"
-#include "ui/ui_services.h"
-#include "view/view_services.h"
+#include "document/m_ui_seam.h"
+#include "document/m_view_seam.h"
+#include "view/r_grid.h"
 
 //------------------------------------------------------------------------------------------------------
 // Selection keeper

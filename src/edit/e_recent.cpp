@@ -4,7 +4,7 @@
 #include "document/lib_util.h"
 #include "document/m_log.h"
 #include "edit/e_main.h"
-#include "ui/ui_services.h"
+#include "document/m_ui_seam.h"
 
 #include <cstring>
 

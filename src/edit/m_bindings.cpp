@@ -7,7 +7,7 @@
 #include "document/m_config.h"
 #include "document/main.h"
 #include "edit/e_commands.h"
-#include "ui/ui_services.h"
+#include "document/m_ui_seam.h"
 
 #include <algorithm>
 #include <cctype>

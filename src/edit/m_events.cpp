@@ -9,8 +9,9 @@
 #include "edit/e_actions.h"
 #include "edit/e_commands.h"
 #include "edit/e_main.h"
-#include "ui/ui_services.h"
-#include "view/view_services.h"
+#include "document/m_ui_seam.h"
+#include "document/m_view_seam.h"
+#include "view/r_grid.h"
 
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>

@@ -8,7 +8,7 @@
 #include "document/main.h"
 #include "edit/e_commands.h"
 #include "edit/e_main.h"
-#include "ui/ui_services.h"
+#include "document/m_ui_seam.h"
 
 #include <FL/Fl_Menu_Button.H>
 

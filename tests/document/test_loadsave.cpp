@@ -6,7 +6,8 @@
 #include "document/main.h"
 #include "document/w_wad.h"
 #include "support/level_builder.h"
-#include "ui/ui_services.h"
+#include "document/m_ui_seam.h"
+#include "support/seam_recorder.h"
 #include "support/map_lumps.h"
 #include "support/test_support.h"
 #include "support/wad_builder.h"
@@ -510,7 +511,7 @@ TEST_F(MapTest, DoomSaveConversions)
     ASSERT_TRUE(SaveLevel("map01"));
     EXPECT_EQ(Level_name, "MAP01");
     EXPECT_EQ(level_modified, 0);
-    EXPECT_STREQ(StatusBar_Text(), "Saved MAP01");
+    EXPECT_STREQ(Rec_StatusText(), "Saved MAP01");
     EXPECT_EQ(EditNames(),
               (std::vector<std::string>{"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
                                         "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"}));
@@ -588,7 +589,7 @@ static void FullDiskChild(const std::string &path, const std::vector<std::vector
     level_modified = 1;
     if (SaveLevel("MAP01")) _exit(10);
     if (level_modified != 1) _exit(11);
-    if (strstr(StatusBar_Text(), "Saved")) _exit(12);
+    if (strstr(Rec_StatusText(), "Saved")) _exit(12);
     if (!log.Has("ERROR: failed to save map MAP01")) _exit(13);
     // the header on disk still describes the file as it was before the save
     if (ParseWad(ReadFile(path)).count != 0) _exit(14);
@@ -624,6 +625,6 @@ TEST_F(MapTest, LoadByNameRefreshesNameAndStatus)
     ASSERT_TRUE(w);
     LoadLevelByName(w, "map01");
     EXPECT_EQ(Level_name, "MAP01");
-    EXPECT_STREQ(StatusBar_Text(), "Loaded MAP01");
+    EXPECT_STREQ(Rec_StatusText(), "Loaded MAP01");
     EXPECT_EQ(NumLineDefs, 4);
 }

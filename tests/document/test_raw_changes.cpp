@@ -3,6 +3,7 @@
 #include "edit/e_cutpaste.h"
 #include "edit/e_main.h"
 #include "support/level_builder.h"
+#include "document/m_view_seam.h"
 #include "view/view_services.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 #include "document/m_select.h"
 #include "edit/e_recent.h"
 #include "support/level_builder.h"
-#include "ui/ui_services.h"
+#include "document/m_ui_seam.h"
+#include "support/seam_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST(Undo, EmptyGroupLeavesNoStep)
     BA_End();
     EXPECT_TRUE(undo_history.empty());
     EXPECT_EQ(level_modified, 0);
-    EXPECT_STREQ(StatusBar_Text(), "before");
+    EXPECT_STREQ(Rec_StatusText(), "before");
 }
 
 TEST(Undo, DeletingAVertexDeletesItsLinesLaterFirst)
@@ -67,13 +68,13 @@ TEST(Undo, DeletingAVertexDeletesItsLinesLaterFirst)
     EXPECT_EQ(NumLineDefs, 0);
     EXPECT_EQ(NumVertices, 2);
     EXPECT_EQ(level_modified, 1);
-    EXPECT_STREQ(StatusBar_Text(), "deleted a vertex");
+    EXPECT_STREQ(Rec_StatusText(), "deleted a vertex");
 
     EXPECT_TRUE(BA_Undo());
-    EXPECT_STREQ(StatusBar_Text(), "UNDO: deleted a vertex");
+    EXPECT_STREQ(Rec_StatusText(), "UNDO: deleted a vertex");
     EXPECT_EQ(TestLevel_Snapshot(), before);
     EXPECT_TRUE(BA_Redo());
-    EXPECT_STREQ(StatusBar_Text(), "Redo: deleted a vertex");
+    EXPECT_STREQ(Rec_StatusText(), "Redo: deleted a vertex");
     EXPECT_EQ(NumLineDefs, 0);
     EXPECT_FALSE(BA_Redo());
 }

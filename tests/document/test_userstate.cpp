@@ -14,8 +14,10 @@
 #include "support/map_lumps.h"
 #include "support/test_support.h"
 #include "support/wad_builder.h"
-#include "ui/ui_services.h"
-#include "view/view_services.h"
+#include "document/m_ui_seam.h"
+#include "support/seam_recorder.h"
+#include "document/m_view_seam.h"
+#include "view/r_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ struct UserStateTest : public testing::Test
         opt_quiet = true;
         bsp_on_save = false;
         Recent_ClearAll();
-        UI_HeadlessClearCalls();
+        Rec_ClearUICalls();
     }
     ~UserStateTest() override
     {
@@ -172,7 +174,7 @@ TEST_F(UserStateTest, WrittenStateReadsBack)
     EXPECT_STREQ(recent_textures.names[1], "STARTAN3");
     EXPECT_EQ(recent_things.FindNumber(2001), 0);
     EXPECT_EQ(recent_flats.size, 0); // the file's "clear" came first
-    EXPECT_NE(std::string(UI_HeadlessCalls()).find("PropsLoadValues"), std::string::npos);
+    EXPECT_NE(std::string(Rec_UICalls()).find("PropsLoadValues"), std::string::npos);
 }
 
 // Lines that fail to tokenize or that no owner takes are logged and skipped; the rest still applies,
@@ -250,14 +252,14 @@ TEST_F(UserStateTest, LoadAndSaveUseTheFile)
     LoadLevelByName(src.get(), "map01");
     EXPECT_EQ(grid.step, 128); // one table step above the configured 64
     EXPECT_EQ(edit.sector_render_mode, sector_render_default);
-    EXPECT_STREQ(MainWin_Title(), "src.wad (map01) [Read-Only]");
+    EXPECT_STREQ(Rec_WindowTitle(), "src.wad (map01) [Read-Only]");
 
     edit_wad = Wad_file::Open(tmp.file("edit.wad").c_str(), 'w');
     ASSERT_TRUE(edit_wad);
     grid.step = 4;
     grid.shown = true;
     ASSERT_TRUE(SaveLevel("map01"));
-    EXPECT_STREQ(MainWin_Title(), "edit.wad (MAP01)");
+    EXPECT_STREQ(Rec_WindowTitle(), "edit.wad (MAP01)");
     std::string text = ReadFile(M_UserStatePath());
     EXPECT_NE(text.find("grid 1 1 4\n"), std::string::npos);
 
@@ -265,6 +267,6 @@ TEST_F(UserStateTest, LoadAndSaveUseTheFile)
     grid.step = 512;
     LoadLevelByName(edit_wad, "MAP01");
     EXPECT_EQ(grid.step, 4);
-    EXPECT_STREQ(MainWin_Title(), "edit.wad (MAP01)");
+    EXPECT_STREQ(Rec_WindowTitle(), "edit.wad (MAP01)");
     grid_default_size = saved_size;
 }

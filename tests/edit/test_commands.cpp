@@ -4,7 +4,8 @@
 #include "document/m_log.h"
 #include "support/option_state.h"
 #include "support/test_commands.h"
-#include "ui/ui_services.h"
+#include "document/m_ui_seam.h"
+#include "support/seam_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -122,14 +123,14 @@ TEST(Commands, BeepCutsLongMessages)
     int before = LogKeptCount();
     std::string long_text(1500, 'q');
     Beep("%s", long_text.c_str());
-    EXPECT_EQ(std::string(StatusBar_Text()), long_text.substr(0, 1023));
+    EXPECT_EQ(std::string(Rec_StatusText()), long_text.substr(0, 1023));
     // the log line has a length limit of its own; it never holds more than the cut message
     std::string logged = LogLinesSince(before);
     EXPECT_EQ(logged.rfind("BEEP: qqq", 0), 0u);
     EXPECT_LE(logged.find_last_of('q') - 5, 1023u);
 
     Beep("Nothing to %s", "delete");
-    EXPECT_STREQ(StatusBar_Text(), "Nothing to delete");
+    EXPECT_STREQ(Rec_StatusText(), "Nothing to delete");
 }
 
 TEST(CommandsDeath, BindingWithoutCommandIsAProgrammingError)

@@ -9,8 +9,10 @@
 #include "support/level_builder.h"
 #include "support/option_state.h"
 #include "support/test_support.h"
-#include "ui/ui_services.h"
-#include "view/view_services.h"
+#include "document/m_ui_seam.h"
+#include "support/seam_recorder.h"
+#include "document/m_view_seam.h"
+#include "view/r_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -155,11 +157,11 @@ TEST_F(EditState, SectorCacheDroppedOnlyForGeometry)
     TestLevel_AddThing(32, 32, 1);
     for (const auto &c : cases)
     {
-        int before = SectorCache_HeadlessDrops();
+        int before = Rec_SectorCacheDrops();
         BA_Begin();
         BA_Change(c.kind, c.num, (uint8_t)c.field, c.value);
         BA_End();
-        EXPECT_EQ(SectorCache_HeadlessDrops() > before, c.drops)
+        EXPECT_EQ(Rec_SectorCacheDrops() > before, c.drops)
             << NameForObjectType(c.kind) << " field " << c.field;
     }
 }
@@ -185,13 +187,13 @@ TEST_F(EditState, UndoRemovingTheDrawStartEndsTheLine)
 
 TEST_F(EditState, PanelHooksRefreshOncePerChange)
 {
-    UI_HeadlessClearCalls();
+    Rec_ClearUICalls();
     BA_Begin();
     for (int i = 0; i < 3; i++)
         BA_New(OBJ_THINGS);
     BA_ChangeTH(0, Thing::F_TYPE, 3004);
     BA_End();
-    std::string calls = UI_HeadlessCalls();
+    std::string calls = Rec_UICalls();
     EXPECT_EQ(calls.find("UpdateTotals;"), calls.rfind("UpdateTotals;"));
     EXPECT_NE(calls.find("UpdateTotals;"), std::string::npos);
 }
@@ -223,7 +225,7 @@ TEST_F(EditState, ModeSwitchConvertsTheSelection)
     EXPECT_EQ(box.count(), 1);
 
     Edit_SwitchMode('x');
-    EXPECT_STREQ(StatusBar_Text(), "Unknown mode: x\n");
+    EXPECT_STREQ(Rec_StatusText(), "Unknown mode: x\n");
     EXPECT_EQ(edit.mode, OBJ_SECTORS);
 
     // LastSelection swaps the two
@@ -245,7 +247,7 @@ TEST_F(EditState, SelectHighlightForOneCommand)
     edit.highlight.clear();
 
     ExecuteCommandByName("LastSelection");
-    EXPECT_STREQ(StatusBar_Text(), "No last selection (or was invalidated)");
+    EXPECT_STREQ(Rec_StatusText(), "No last selection (or was invalidated)");
 }
 
 TEST_F(EditState, AddAndToggleObjectParts)
@@ -289,9 +291,9 @@ TEST_F(EditState, AddAndToggleObjectParts)
 // What the mode's panel is told to show: mode, object and count, from the noted window calls.
 static std::string PanelShows()
 {
-    UI_HeadlessClearCalls();
+    Rec_ClearUICalls();
     Edit_UpdatePanel();
-    std::string calls = UI_HeadlessCalls();
+    std::string calls = Rec_UICalls();
     return calls.empty() ? "nothing" : calls.substr(0, calls.size() - 1);
 }
 
@@ -404,7 +406,7 @@ TEST_F(EditState, LastSelectionAcrossModesAfterAnErrorSelection)
     ASSERT_NE(last_Sel, nullptr);
     EXPECT_EQ(last_Sel->what_type(), OBJ_THINGS);
     EXPECT_EQ(Members(*last_Sel), "0");
-    EXPECT_STRNE(StatusBar_Text(), "BUG: invalid selection");
+    EXPECT_STRNE(Rec_StatusText(), "BUG: invalid selection");
 
     // and back again
     ExecuteCommandByName("LastSelection");
@@ -424,7 +426,7 @@ TEST_F(EditState, LastSelectionDropsMembersBeyondTheLevel)
 
     ExecuteCommandByName("LastSelection");
     EXPECT_EQ(Members(*edit.Selected), "1");
-    EXPECT_STREQ(StatusBar_Text(), "BUG: invalid selection");
+    EXPECT_STREQ(Rec_StatusText(), "BUG: invalid selection");
 }
 
 // In vertex mode, with vertex 0 at the origin as the start of a line being drawn.
@@ -522,7 +524,7 @@ TEST_F(DrawLine, DraggedVertexNeverHighlightsItself)
 TEST_F(EditState, ZoomWholeMapFitsTheBounds)
 {
     Grid_State_c saved_grid = grid;
-    Canvas_SetHeadlessSize(800, 600);
+    Rec_SetCanvasSize(800, 600);
 
     struct fit_case_t
     {
@@ -561,7 +563,7 @@ TEST_F(EditState, ZoomWholeMapFitsTheBounds)
     Edit_ZoomWholeMap();
     EXPECT_DOUBLE_EQ(grid.Scale, 8);
 
-    Canvas_SetHeadlessSize(0, 0);
+    Rec_SetCanvasSize(0, 0);
     grid = saved_grid;
 }
 
@@ -610,7 +612,7 @@ TEST_F(EditState, UserStateLines)
     EXPECT_EQ(edit.sector_render_mode, 5);
     EXPECT_EQ(edit.thing_render_mode, 2);
     EXPECT_TRUE(edit.show_object_numbers);
-    EXPECT_STREQ(StatusBar_Text(), "Unknown mode: q\n");
+    EXPECT_STREQ(Rec_StatusText(), "Unknown mode: q\n");
     edit.render3d = false;
     edit.show_object_numbers = false;
 }

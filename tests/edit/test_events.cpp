@@ -6,8 +6,10 @@
 #include "edit/e_main.h"
 #include "support/fake_input.h"
 #include "support/test_commands.h"
-#include "ui/ui_services.h"
-#include "view/view_services.h"
+#include "document/m_ui_seam.h"
+#include "support/seam_recorder.h"
+#include "document/m_view_seam.h"
+#include "view/r_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -113,9 +115,9 @@ TEST_F(Input, MetaKeyThenZ)
                 "general META-MOUSE1 T_Record meta-click\n");
 
     ASSERT_TRUE(ExecuteCommandByName("MetaKey"));
-    EXPECT_STREQ(StatusBar_Text(), "META...");
+    EXPECT_STREQ(Rec_StatusText(), "META...");
     PressKey('z', MOD_CTRL);
-    EXPECT_STREQ(StatusBar_Text(), "");
+    EXPECT_STREQ(Rec_StatusText(), "");
     PressKey('z', MOD_CTRL);
     EXPECT_EQ(Calls(), "meta ctrl ");
 
@@ -367,7 +369,7 @@ TEST_F(Input, EscapeEndsEverything)
     EXPECT_EQ(edit.dragged.num, -1);
     EXPECT_FALSE(edit.nav_active);
     EXPECT_EQ(edit.sticky_mod, 0);
-    EXPECT_STREQ(StatusBar_Text(), "");
+    EXPECT_STREQ(Rec_StatusText(), "");
 }
 
 TEST_F(Input, PanningFollowsThePointer)

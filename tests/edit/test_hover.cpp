@@ -6,7 +6,8 @@
 #include "edit/e_main.h"
 #include "game/m_game.h"
 #include "support/level_builder.h"
-#include "view/view_services.h"
+#include "document/m_view_seam.h"
+#include "view/r_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,8 @@
 #include "edit/e_main.h"
 #include "support/level_builder.h"
 #include "support/test_support.h"
-#include "view/view_services.h"
+#include "document/m_view_seam.h"
+#include "view/r_grid.h"
 
 #include <gtest/gtest.h>
 

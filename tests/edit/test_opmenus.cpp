@@ -8,7 +8,8 @@
 #include "support/option_state.h"
 #include "support/test_commands.h"
 #include "support/test_support.h"
-#include "ui/ui_services.h"
+#include "document/m_ui_seam.h"
+#include "support/seam_recorder.h"
 
 #include <FL/Fl_Menu_Button.H>
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ TEST_F(OpMenus, EntriesShortcutsAndParameters)
 
     EXPECT_EQ(FindEditorCommand("operationmenu"), FindEditorCommand("OpMenu"));
     ExecuteCommandByName("OperationMenu", "nowhere");
-    EXPECT_STREQ(StatusBar_Text(), "no such menu: nowhere");
+    EXPECT_STREQ(Rec_StatusText(), "no such menu: nowhere");
 }
 
 TEST_F(OpMenus, HomeFileHidesInstallFile)
@@ -135,7 +136,7 @@ TEST_F(OpMenus, MissingFileDisablesOpMenu)
     StatusBar_Clear();
     ExecuteCommandByName("OpMenu", "line");
     EXPECT_EQ(shown_menu, nullptr);
-    EXPECT_STREQ(StatusBar_Text(), "");
+    EXPECT_STREQ(Rec_StatusText(), "");
 }
 
 TEST_F(OpMenus, FatalMistakes)

@@ -2,7 +2,7 @@
 #include "support/fake_input.h"
 
 #include "edit/e_main.h"
-#include "ui/ui_services.h"
+#include "document/m_ui_seam.h"
 
 fake_input_t fake_input;
 

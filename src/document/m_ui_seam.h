@@ -1,0 +1,126 @@
+// What the lower layers may ask of the user interface (status bar, dialogs, main window, log viewer),
+// as an interface owned here so that document/ and edit/ can call it. The user interface registers its
+// implementation at start-up; until then, and where no window exists, the headless answers of
+// UI_Services_c itself hold: nothing is shown and dialogs answer with their first button.
+#ifndef VARNEL_M_UI_SEAM_H
+#define VARNEL_M_UI_SEAM_H
+
+#include "document/m_log.h"
+
+class Fl_Widget;
+
+// One implementation of the user-interface services. Every body here is the headless answer.
+class UI_Services_c
+{
+  public:
+    virtual ~UI_Services_c() = default;
+
+    virtual void StatusBar_Show(const char *text) { (void)text; }
+    virtual void StatusBar_Clear() {}
+    virtual void StatusBar_Redraw() {}
+
+    virtual void Dialog_Notify(const char *text) { (void)text; }
+    virtual int Dialog_Confirm(const char *buttons, const char *text)
+    {
+        (void)buttons;
+        (void)text;
+        return 0;
+    }
+    virtual void Dialog_FatalError(const char *text) { (void)text; }
+    virtual void Beep() {}
+
+    virtual void MainWin_NewEditMode(int mode) { (void)mode; }
+    virtual void MainWin_BrowserMode(char kind) { (void)kind; }
+    virtual bool MainWin_BrowserShown() { return false; }
+    virtual bool MainWin_DefaultPropsShown() { return false; }
+    virtual bool MainWin_FindReplaceShown() { return false; }
+    virtual void MainWin_UpdateTotals() {}
+    virtual void MainWin_InvalidatePanelObj() {}
+    virtual void MainWin_UpdatePanelObj() {}
+    virtual int MainWin_GetPanelObjNum() { return -1; }
+    virtual void MainWin_SetPanelObj(int mode, int index, int count)
+    {
+        (void)mode;
+        (void)index;
+        (void)count;
+    }
+    virtual void MainWin_AdoptWidget(Fl_Widget *widget) { (void)widget; }
+    virtual void MainWin_UnselectPics() {}
+    virtual void MainWin_SetCursor(int shape) { (void)shape; }
+    virtual void MainWin_SetTitle(const char *title) { (void)title; }
+    virtual void MainWin_UpdateGameInfo() {}
+    virtual void InfoBar_UpdateRenderMode() {}
+    virtual void CanvasScroll_UpdateRenderMode() {}
+    virtual void Browser_RecentUpdate() {}
+    virtual void Props_LoadValues() {}
+
+    virtual void LogViewer_AddLine(const char *line) { (void)line; }
+    virtual void LogViewer_Open() {}
+};
+
+// Makes impl the user-interface services (owned by the caller); null puts back the headless answers.
+void UI_SetServices(UI_Services_c *impl);
+// The services in use.
+UI_Services_c *UI_Services();
+
+// ---- What callers use: each forwards to the services in use --------------------------------------
+
+// Shows printf-style text (at most 1023 characters) in the status bar.
+void StatusBar_Printf(const char *fmt, ...) VARNEL_PRINTF(1, 2);
+// Empties the status text.
+void StatusBar_Clear();
+// Redraws the status bar (it shows the pointer's map position).
+void StatusBar_Redraw();
+
+// The modal notification box with one Close button.
+void Dialog_Notify(const char *fmt, ...) VARNEL_PRINTF(1, 2);
+// The modal question box; buttons separated by "|"; returns the pressed button's index (0 when closed).
+int Dialog_Confirm(const char *buttons, const char *fmt, ...) VARNEL_PRINTF(2, 3);
+// The modal fatal-error box.
+void Dialog_FatalError(const char *fmt, ...) VARNEL_PRINTF(1, 2);
+// The toolkit's default beep; silent while the main window does not exist.
+void UI_Beep();
+
+// Shows the panel of an edit mode (an obj_kind_e) in place of the others; the browser follows.
+void MainWin_NewEditMode(int mode);
+// 0 or '-' hides the browser, '/' toggles it, a kind letter shows it with that kind.
+void MainWin_BrowserMode(char kind);
+// Whether the browser, the default-properties panel and the find-and-replace panel are shown.
+bool MainWin_BrowserShown();
+bool MainWin_DefaultPropsShown();
+bool MainWin_FindReplaceShown();
+// The object panels: totals, "no object", re-read every field, the object shown (-1 none).
+void MainWin_UpdateTotals();
+void MainWin_InvalidatePanelObj();
+void MainWin_UpdatePanelObj();
+int MainWin_GetPanelObjNum();
+// The panel of an edit mode shows object index (-1 none) with count selected objects.
+void MainWin_SetPanelObj(int mode, int index, int count);
+// The main window takes a hidden widget made below it (the operation menus); nothing before it exists.
+void MainWin_AdoptWidget(Fl_Widget *widget);
+// Clears the selected picture boxes of the side panels.
+void MainWin_UnselectPics();
+// The window's mouse cursor: the toolkit's shapes (default, hand).
+void MainWin_SetCursor(int shape);
+// The info bar's render-mode label and the canvas scroll area's layout follow the edit state.
+void InfoBar_UpdateRenderMode();
+void CanvasScroll_UpdateRenderMode();
+// The recent-use lists changed: the browser re-ranks its active list.
+void Browser_RecentUpdate();
+// The window's label, made by UI_WindowTitle.
+void MainWin_SetTitle(const char *wad_path, const char *map_name, bool read_only);
+// The game, port or map format may have changed: the panels show or hide their format fields.
+void MainWin_UpdateGameInfo();
+// The default-properties panel shows the current level defaults again.
+void Props_LoadValues();
+
+// Appends one line to the log viewer when it exists.
+void LogViewer_AddLine(const char *line);
+// Shows the log viewer when it exists.
+void LogViewer_Open();
+
+// "%s (%s)%s" with the file name of the path, the map and " [Read-Only]", or "Unsaved %s" with the
+// map when there is no path; at most 1023 characters.
+void UI_WindowTitle(char *out, int size, const char *wad_path, const char *map_name, bool read_only);
+
+#endif

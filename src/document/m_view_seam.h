@@ -1,0 +1,74 @@
+// What the lower layers ask of the map views (the 2D canvas, the 3D view, the sector render cache), as
+// an interface owned here so that document/ and edit/ can call it. The views register their
+// implementation at start-up; until then the headless answers of View_Services_c itself hold: a canvas
+// of no size and a 3D view that does nothing.
+#ifndef VARNEL_M_VIEW_SEAM_H
+#define VARNEL_M_VIEW_SEAM_H
+
+// One implementation of the map-view services. Every body here is the headless answer.
+class View_Services_c
+{
+  public:
+    virtual ~View_Services_c() = default;
+
+    virtual void SectorCache_Invalidate() {}
+
+    virtual int Canvas_Width() { return 0; }
+    virtual int Canvas_Height() { return 0; }
+    virtual void Canvas_UpdatePointerMapPos() {}
+    virtual void Canvas_RedrawIfHighlightChanged() {}
+    virtual void Canvas_RefreshSnapCross() {}
+    virtual void Canvas_Redraw() {}
+    virtual void Canvas_TakeFocus() {}
+    virtual void Canvas_MakePushed() {}
+
+    virtual void View3D_AddCommands() {}
+    virtual void View3D_HoverToHighlight() {}
+    virtual void View3D_PointerMoved(int x, int y, int modifiers, int dx, int dy)
+    {
+        (void)x, (void)y, (void)modifiers, (void)dx, (void)dy;
+    }
+    virtual void View3D_MouseNavigate(int dx, int dy, int modifiers) { (void)dx, (void)dy, (void)modifiers; }
+    virtual void View3D_NavTick() {}
+};
+
+// Makes impl the map-view services (owned by the caller); null puts back the headless answers.
+void View_SetServices(View_Services_c *impl);
+// The services in use.
+View_Services_c *View_Services();
+
+// ---- What callers use: each forwards to the services in use --------------------------------------
+
+// Drops the whole per-sector render cache; it is rebuilt from the level when next used.
+void SectorCache_Invalidate();
+
+// The half-size in pixels of the square drawn for a vertex at a scale.
+int Canvas_VertexPixelSize(double scale);
+// Canvas size in pixels (0 while no canvas exists).
+int Canvas_Width();
+int Canvas_Height();
+// The pointer's map position from its place on the canvas (2D only).
+void Canvas_UpdatePointerMapPos();
+// Repaints when the highlight, split line or split point changed since the last paint.
+void Canvas_RedrawIfHighlightChanged();
+// Repaints the snap marker when the snapped pointer moved.
+void Canvas_RefreshSnapCross();
+// Asks for a repaint of the canvas.
+void Canvas_Redraw();
+// Gives the canvas the keyboard focus unless it has it.
+void Canvas_TakeFocus();
+// While a mouse button is down the canvas receives the drag and release events.
+void Canvas_MakePushed();
+
+// Registers the 3D view's command table.
+void View3D_AddCommands();
+// In the 3D view: the highlight from the hovered object.
+void View3D_HoverToHighlight();
+// Pointer motion while the 3D view is shown.
+void View3D_PointerMoved(int x, int y, int modifiers, int dx, int dy);
+// Moves or turns the camera by a mouse motion while panning.
+void View3D_MouseNavigate(int dx, int dy, int modifiers);
+// One press-and-hold navigation step of the camera.
+void View3D_NavTick();
+
+#endif

@@ -27,10 +27,16 @@ enum bsp_result_e
 {
     BUILD_OK = 0,           // lumps written
     BUILD_Cancelled = 1,    // stopped before or during the tree build; nothing written
-    BUILD_LumpOverflow = 2, // lumps written, but at least one exceeded its format (or there were no segs)
+    BUILD_LumpOverflow = 2, // lumps written, but at least one exceeded its format (or there were no segs,
+                            // or the map was not found)
 };
 
 // Builds level number `level` of edit_wad, which must be the level loaded in the editor.
 bsp_result_e BSP_BuildLevel(bsp_options_c *info, int16_t level);
+
+// The per-map step of building every map of the PWAD: loads the map called map_name from edit_wad with
+// the editor's loader (replacing the level in the editor) and builds its nodes, blockmap and reject into
+// edit_wad. A name edit_wad lacks is reported and counted as a failed map.
+bsp_result_e BSP_LoadAndBuildMap(bsp_options_c *info, const char *map_name);
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "bsp/m_nodes.h"
 #include "document/e_basis.h"
+#include "document/m_loadsave.h"
 #include "document/m_types.h"
 #include "document/main.h"
 #include "document/w_wad.h"
@@ -68,7 +69,7 @@ void CheckFormatLimits(bool *version5, bool *extended)
         overflow_count++;
     }
 
-    int segs = (int)bsp_segs.size();
+    int segs = (int)bsp_segs.size(); // minisegs included, as the GL lumps hold them
     int nodes = (int)bsp_nodes.size();
 
     if (build_opts->gl_nodes && !*version5)
@@ -81,7 +82,9 @@ void CheckFormatLimits(bool *version5, bool *extended)
     }
     if (!*extended)
     {
-        if (num_level_verts > 32767 || num_split_verts > 32767 || segs > 32767 || nodes > 32767)
+        // the plain lumps hold no minisegs and none of the segs that round to a point
+        int plain_segs = CountPlainSegs();
+        if (num_level_verts > 32767 || num_split_verts > 32767 || plain_segs > 32767 || nodes > 32767)
         {
             Nodes_Warning("Forcing XNOD format nodes due to overflows.\n");
             *extended = true;
@@ -230,5 +233,21 @@ static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
 
 bsp_result_e BSP_BuildLevel(bsp_options_c *info, int16_t level)
 {
+    return BuildLevel(info, level);
+}
+
+bsp_result_e BSP_LoadAndBuildMap(bsp_options_c *info, const char *map_name)
+{
+    if (info->cancelled)
+        return BUILD_Cancelled;
+
+    int16_t level = edit_wad->LevelFind(map_name);
+    if (level < 0)
+    {
+        Nodes_Printf("No map called %s in the PWAD\n", map_name);
+        info->total_failed_maps += 1;
+        return BUILD_LumpOverflow;
+    }
+    LoadLevel(edit_wad, level);
     return BuildLevel(info, level);
 }

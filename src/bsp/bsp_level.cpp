@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "bsp/m_nodes.h"
 #include "document/e_basis.h"
@@ -497,6 +498,20 @@ void MarkPolyobjectSectors()
 
 // ---- loading and freeing ----
 
+// Polyobjects exist in the Hexen format and in the UDMF namespaces that take Hexen's line specials;
+// elsewhere things 3001 and 3002 are monsters and line types 1 and 5 doors.
+static bool LevelHasPolyobjects()
+{
+    if (Level_format == MAPF_Hexen)
+        return true;
+    if (Level_format != MAPF_UDMF)
+        return false;
+    for (const char *ns : {"hexen", "zdoom", "vavoom", "eternity"})
+        if (strcasecmp(Level_namespace.c_str(), ns) == 0)
+            return true;
+    return false;
+}
+
 void BSP_LoadLevel()
 {
     Lump_c *header = edit_wad->GetLump(build_header);
@@ -530,7 +545,7 @@ void BSP_LoadLevel()
     FindOverlappingLines();
     ComputeWallSpokes();
 
-    if (Level_format != MAPF_Doom)
+    if (LevelHasPolyobjects())
         MarkPolyobjectSectors();
 }
 

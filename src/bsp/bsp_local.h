@@ -228,6 +228,13 @@ inline int BspRound(double v)
     return (int)BspTrunc64(v < 0 ? v - 0.5 : v + 0.5);
 }
 
+// A bounding-box edge as the 16-bit box fields hold it: an edge a wall at the end of the range pushed
+// one unit beyond stays at that end instead of wrapping round to the other one.
+inline int BspBoxEdge(int v)
+{
+    return v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
+}
+
 // ---- bsp_util: segs and partition choice ----
 
 bsp_seg_c *CreateSegs();
@@ -252,6 +259,8 @@ void DropAllMinisegs();
 // DropAllMinisegs and then the rounding of every vertex to whole units, dropping the segs this makes
 // degenerate, in one pass
 void DropMinisegsAndRoundOff();
+// The number of segs the plain SEGS lump would hold: the real ones that do not round to a point.
+int CountPlainSegs();
 void OrderSegsByIndex();
 
 // ---- bsp_blockmap, bsp_reject ----

@@ -639,6 +639,27 @@ void DropMinisegsAndRoundOff()
     }
 }
 
+int CountPlainSegs()
+{
+    int total = 0;
+    for (const bsp_subsec_c *sub : bsp_subsecs)
+    {
+        int kept = 0;
+        bool any_real = false;
+        for (const bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
+        {
+            if (seg->linedef < 0)
+                continue;
+            any_real = true;
+            if (BspRound(seg->start->x) != BspRound(seg->end->x) || BspRound(seg->start->y) != BspRound(seg->end->y))
+                kept++;
+        }
+        // a subsector whose real segs all round to a point keeps one of them, lengthened
+        total += kept ? kept : (any_real ? 1 : 0);
+    }
+    return total;
+}
+
 void OrderSegsByIndex()
 {
     for (bsp_seg_c *seg : bsp_segs)

@@ -131,10 +131,10 @@ static int node_cur_index;
 
 static void PutBox(bsp_out_c &out, const bsp_bbox_c &box)
 {
-    out.I16(box.maxy);
-    out.I16(box.miny);
-    out.I16(box.minx);
-    out.I16(box.maxx);
+    out.I16(BspBoxEdge(box.maxy));
+    out.I16(BspBoxEdge(box.miny));
+    out.I16(BspBoxEdge(box.minx));
+    out.I16(BspBoxEdge(box.maxx));
 }
 
 static void WriteNodeTree(bsp_out_c &out, bsp_node_c *node, bool version5)

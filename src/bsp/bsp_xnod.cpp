@@ -87,6 +87,21 @@ static inline uint32_t ZVertexNumber(const bsp_vertex_c *v)
     return v->created ? (uint32_t)(num_level_verts + v->index) : (uint32_t)v->index;
 }
 
+// Coordinates of the lump being written that 16.16 fixed point cannot hold (a UDMF map reaching
+// beyond +-32768 units); each is stored as the nearest value it can hold and the loss is warned.
+static int fixed_overflows;
+
+static int32_t Fixed1616(double v)
+{
+    int64_t r = BspTrunc64(v < 0 ? v * 65536.0 - 0.5 : v * 65536.0 + 0.5);
+    if (r > INT32_MAX || r < INT32_MIN)
+    {
+        fixed_overflows++;
+        return r > 0 ? INT32_MAX : INT32_MIN;
+    }
+    return (int32_t)r;
+}
+
 static void PutZVertices()
 {
     bsp_out_c out;
@@ -97,8 +112,8 @@ static void PutZVertices()
     {
         if (!v->created)
             continue;
-        out.I32((int32_t)BspRound(v->x * 65536.0));
-        out.I32((int32_t)BspRound(v->y * 65536.0));
+        out.I32(Fixed1616(v->x));
+        out.I32(Fixed1616(v->y));
         count++;
     }
     if (count != num_split_verts)
@@ -176,10 +191,10 @@ static int znode_cur_index;
 
 static void PutZBox(bsp_out_c &out, const bsp_bbox_c &box)
 {
-    out.I16(box.maxy);
-    out.I16(box.miny);
-    out.I16(box.minx);
-    out.I16(box.maxx);
+    out.I16(BspBoxEdge(box.maxy));
+    out.I16(BspBoxEdge(box.miny));
+    out.I16(BspBoxEdge(box.minx));
+    out.I16(BspBoxEdge(box.maxx));
 }
 
 static void PutZNodeTree(bsp_out_c &out, bsp_node_c *node, bool xgl3)
@@ -193,10 +208,10 @@ static void PutZNodeTree(bsp_out_c &out, bsp_node_c *node, bool xgl3)
 
     if (xgl3)
     {
-        out.I32(BspRound(node->x * 65536.0));
-        out.I32(BspRound(node->y * 65536.0));
-        out.I32(BspRound(node->delta_x * 65536.0));
-        out.I32(BspRound(node->delta_y * 65536.0));
+        out.I32(Fixed1616(node->x));
+        out.I32(Fixed1616(node->y));
+        out.I32(Fixed1616(node->delta_x));
+        out.I32(Fixed1616(node->delta_y));
     }
     else
     {
@@ -265,6 +280,7 @@ void SaveXGL3Nodes(bsp_node_c *root)
     Lump_c *lump = PlaceLevelLump("ZNODES", -1);
     lump->Write("XGL3", 4);
 
+    fixed_overflows = 0;
     ZStreamBegin(lump, false);
     PutZVertices();
     PutZSubsecs();
@@ -272,4 +288,6 @@ void SaveXGL3Nodes(bsp_node_c *root)
     PutZNodes(root, true);
     ZStreamFinish();
     lump->Finish();
+    if (fixed_overflows > 0)
+        Nodes_Warning("Loss of accuracy: %d coordinates of the XGL3 nodes lie beyond +-32768\n", fixed_overflows);
 }

@@ -4,13 +4,17 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "bsp/bsp.h"
+#include "document/m_config.h"
+#include "document/m_loadsave.h"
 #include "document/main.h"
 #include "document/w_wad.h"
 #include "support/bsp_check.h"
 #include "support/test_support.h"
 
-// Writes the level arrays into a new PWAD as its only level, builds it, and reads the lumps back.
+// Saves the level arrays into a new PWAD as its only level, builds it, and reads the lumps back.
 struct built_level_t
 {
     TempDir dir;
@@ -29,9 +33,15 @@ struct built_level_t
     {
         wad = Wad_file::Open(dir.file("test.wad").c_str(), 'w');
         Level_format = format;
-        WriteArraysAsLevel(wad, name, format);
-        before = ReadLevelLumps(wad, 0);
+        // through the editor's own saver, with the build after saving held back
         edit_wad = wad;
+        bool on_save = bsp_on_save;
+        bsp_on_save = false;
+        bool saved = SaveLevel(name);
+        bsp_on_save = on_save;
+        if (!saved)
+            ADD_FAILURE() << "the level was not saved";
+        before = ReadLevelLumps(wad, 0);
         result = BSP_BuildLevel(&opts, 0);
         after = ReadLevelLumps(wad, 0);
     }

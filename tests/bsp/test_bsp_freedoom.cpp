@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bsp/bsp.h"
 #include "bsp_test_util.h"
@@ -66,16 +68,52 @@ std::string WithoutTime(const bytes_t &marker)
     return text;
 }
 
-class BspFreedoom : public ::testing::TestWithParam<std::tuple<const char *, int>>
+struct freedoom_map_t
+{
+    const char *iwad;
+    std::string map;
+};
+
+void PrintTo(const freedoom_map_t &m, std::ostream *os)
+{
+    *os << m.iwad << " " << m.map;
+}
+
+class BspFreedoom : public ::testing::TestWithParam<freedoom_map_t>
 {
 };
+
+std::vector<freedoom_map_t> Freedoom1Maps()
+{
+    std::vector<freedoom_map_t> maps;
+    for (int e = 1; e <= 4; e++)
+        for (int m = 1; m <= 9; m++)
+            maps.push_back({"freedoom1.wad", "E" + std::to_string(e) + "M" + std::to_string(m)});
+    return maps;
+}
+
+std::vector<freedoom_map_t> Freedoom2Maps()
+{
+    std::vector<freedoom_map_t> maps;
+    char name[8];
+    for (int m = 1; m <= 32; m++)
+    {
+        snprintf(name, sizeof(name), "MAP%02d", m);
+        maps.push_back({"freedoom2.wad", name});
+    }
+    return maps;
+}
+
+std::string MapName(const ::testing::TestParamInfo<freedoom_map_t> &info)
+{
+    return info.param.map;
+}
 
 } // namespace
 
 TEST_P(BspFreedoom, EveryFormatChecksOut)
 {
-    const char *iwad_name = std::get<0>(GetParam());
-    int level = std::get<1>(GetParam());
+    const char *iwad_name = GetParam().iwad;
     std::string path = FreedoomPath(iwad_name);
     if (path.empty())
         GTEST_SKIP() << iwad_name << " is not installed";
@@ -85,11 +123,12 @@ TEST_P(BspFreedoom, EveryFormatChecksOut)
     opt_udmftest = true;
     std::unique_ptr<Wad_file> iwad(Wad_file::Open(path.c_str(), 'r'));
     ASSERT_TRUE(iwad);
-    if (level >= iwad->LevelCount())
-        GTEST_SKIP() << "no level " << level;
+    const std::string &map = GetParam().map;
+    int16_t level = iwad->LevelFind(map.c_str());
+    if (level < 0)
+        GTEST_SKIP() << "no map " << map;
 
-    LoadLevel(iwad.get(), (int16_t)level);
-    std::string map = iwad->GetLump(iwad->LevelHeader((int16_t)level))->Name();
+    LoadLevel(iwad.get(), level);
     TempDir tmp;
 
     for (const variant_t &v : variants)
@@ -141,7 +180,5 @@ TEST_P(BspFreedoom, EveryFormatChecksOut)
     opt_udmftest = udmftest;
 }
 
-INSTANTIATE_TEST_SUITE_P(Freedoom1, BspFreedoom,
-                         ::testing::Combine(::testing::Values("freedoom1.wad"), ::testing::Range(0, 36)));
-INSTANTIATE_TEST_SUITE_P(Freedoom2, BspFreedoom,
-                         ::testing::Combine(::testing::Values("freedoom2.wad"), ::testing::Range(0, 32)));
+INSTANTIATE_TEST_SUITE_P(Freedoom1, BspFreedoom, ::testing::ValuesIn(Freedoom1Maps()), MapName);
+INSTANTIATE_TEST_SUITE_P(Freedoom2, BspFreedoom, ::testing::ValuesIn(Freedoom2Maps()), MapName);

@@ -2,6 +2,7 @@
 // past the GL limits, and failures for more than 65534 sectors, sidedefs or linedefs, with their messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "bsp/bsp.h"
@@ -169,4 +170,186 @@ TEST(BspLimits, ZeroLengthOnlyLevelFailsWithEmptyNodes)
     }
     EXPECT_FALSE(lev.after.Has("GL_VERT"));
     EXPECT_EQ(lev.after.Get("REJECT").size(), 1u);
+}
+
+namespace
+{
+// One square room of n x n pillars, each a square turned by atan(1/2) standing in a 64-unit cell.
+void MakePillars(int n)
+{
+    ClearLevelArrays();
+    int s = AddTestSector();
+    int w = n * 64;
+    int c0 = AddTestVertex(0, 0), c1 = AddTestVertex(0, w), c2 = AddTestVertex(w, w), c3 = AddTestVertex(w, 0);
+    AddTestLine(c0, c1, s, -1);
+    AddTestLine(c1, c2, s, -1);
+    AddTestLine(c2, c3, s, -1);
+    AddTestLine(c3, c0, s, -1);
+    const int a = 16, b = 8;
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++)
+        {
+            int cx = x * 64 + 32, cy = y * 64 + 32;
+            // counter-clockwise, so that the walls face out into the room
+            int p0 = AddTestVertex(cx + a, cy + b), p1 = AddTestVertex(cx - b, cy + a);
+            int p2 = AddTestVertex(cx - a, cy - b), p3 = AddTestVertex(cx + b, cy - a);
+            AddTestLine(p0, p1, s, -1);
+            AddTestLine(p1, p2, s, -1);
+            AddTestLine(p2, p3, s, -1);
+            AddTestLine(p3, p0, s, -1);
+        }
+}
+} // namespace
+
+TEST(BspLimits, MinisegsDoNotForceExtendedNodes)
+{
+    // 10004 linedefs: about 13,000 real segs, over 40,000 with the minisegs the GL nodes keep
+    MakePillars(50);
+    bsp_options_c opts;
+    opts.warnings = true;
+    log_mark_t log;
+    built_level_t lev;
+    lev.Build(opts);
+
+    EXPECT_EQ(lev.result, BUILD_OK);
+    EXPECT_EQ(log.Count("BSP: Warning: Forcing XNOD format nodes due to overflows.\n"), 0);
+    EXPECT_EQ(log.Count("BSP: Warning: Forcing V5 of GL-Nodes due to overflows.\n"), 0);
+    EXPECT_NE(Magic(lev.after.Get("NODES")), "XNOD");
+    EXPECT_LE(lev.after.Get("SEGS").size() / 12, 32767u);
+    EXPECT_GT(lev.after.Get("GL_SEGS").size() / 10, 32767u);
+
+    check_expect_t expect;
+    expect.gl = true;
+    std::vector<std::string> problems = CheckBuiltLevel(lev.after, expect);
+    EXPECT_TRUE(problems.empty()) << problems[0];
+}
+
+namespace
+{
+// Two 1024-unit rooms side by side, joined by a two-sided line, the pair's lower left corner at (x0, y0).
+void MakeTwoRoomsAt(int x0, int y0)
+{
+    ClearLevelArrays();
+    int a = AddTestSector(), b = AddTestSector();
+    int v0 = AddTestVertex(x0, y0), v1 = AddTestVertex(x0, y0 + 1024), v2 = AddTestVertex(x0 + 1024, y0 + 1024);
+    int v3 = AddTestVertex(x0 + 1024, y0), v4 = AddTestVertex(x0 + 2047, y0 + 1024), v5 = AddTestVertex(x0 + 2047, y0);
+    AddTestLine(v0, v1, a, -1);
+    AddTestLine(v1, v2, a, -1);
+    AddTestLine(v3, v0, a, -1);
+    AddTestLine(v2, v3, a, b);
+    AddTestLine(v2, v4, b, -1);
+    AddTestLine(v4, v5, b, -1);
+    AddTestLine(v5, v3, b, -1);
+}
+} // namespace
+
+TEST(BspLimits, BoxesAtTheEdgeOfTheMapStayInRange)
+{
+    struct
+    {
+        const char *what;
+        bool gl, v5, xnod;
+        map_format_e format;
+    } cases[] = {
+        {"plain+GLv2", true, false, false, MAPF_Doom},
+        {"XNOD+GLv5", true, true, true, MAPF_Doom},
+        {"XGL3", false, false, false, MAPF_UDMF},
+    };
+    // the right wall at x = 32767 and the floor at y = -32768: the boxes reach one unit beyond both
+    for (auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MakeTwoRoomsAt(32767 - 2047, -32768);
+        bsp_options_c opts;
+        opts.gl_nodes = c.gl;
+        opts.force_v5 = c.v5;
+        opts.force_xnod = c.xnod;
+        built_level_t lev;
+        lev.Build(opts, c.format);
+        ASSERT_EQ(lev.result, BUILD_OK);
+
+        check_expect_t expect;
+        expect.gl = c.gl;
+        expect.gl_v5 = c.v5;
+        expect.xnod = c.xnod;
+        expect.udmf = c.format == MAPF_UDMF;
+        std::vector<std::string> problems = CheckBuiltLevel(lev.after, expect);
+        for (const std::string &p : problems)
+            ADD_FAILURE() << p;
+        if (c.format == MAPF_Doom && !c.xnod)
+        {
+            // one node, splitting the rooms: right box (top, bottom, left, right), then the left box
+            const bytes_t &N = lev.after.Get("NODES");
+            ASSERT_EQ(N.size(), 28u);
+            int16_t box[8];
+            memcpy(box, N.data() + 8, sizeof(box));
+            EXPECT_EQ(box[1], -32768);
+            EXPECT_EQ(box[5], -32768);
+            EXPECT_EQ(std::max(box[3], box[7]), 32767);
+        }
+    }
+}
+
+TEST(BspLimits, XGL3WarnsOfCoordinatesBeyondFixedPoint)
+{
+    struct
+    {
+        int x0;
+        int warnings;
+    } cases[] = {{30000, 0}, {40000, 1}, {-42048, 1}};
+    for (auto &c : cases)
+    {
+        SCOPED_TRACE(c.x0);
+        MakeTwoRoomsAt(c.x0, 0);
+        bsp_options_c opts;
+        opts.warnings = true;
+        log_mark_t log;
+        built_level_t lev;
+        lev.Build(opts, MAPF_UDMF);
+        EXPECT_EQ(lev.result, BUILD_OK);
+        int warned = 0;
+        for (int i = log.start; i < LogKeptCount(); i++)
+            warned += strstr(LogKeptLine(i), "BSP: Warning: Loss of accuracy: ") != nullptr &&
+                      strstr(LogKeptLine(i), "XGL3") != nullptr;
+        EXPECT_EQ(warned, c.warnings);
+        EXPECT_EQ(opts.total_warnings, c.warnings);
+    }
+}
+
+TEST(BspLimits, PolyobjectsSoughtOnlyWhereTheFormatHasThem)
+{
+    struct
+    {
+        map_format_e format;
+        const char *name_space;
+        bool searched;
+    } cases[] = {
+        {MAPF_Doom, "", false},         {MAPF_Hexen, "", true},        {MAPF_UDMF, "", false},
+        {MAPF_UDMF, "doom", false},     {MAPF_UDMF, "Heretic", false}, {MAPF_UDMF, "strife", false},
+        {MAPF_UDMF, "zdoomtranslated", false}, {MAPF_UDMF, "Hexen", true}, {MAPF_UDMF, "ZDoom", true},
+        {MAPF_UDMF, "vavoom", true},    {MAPF_UDMF, "eternity", true},
+    };
+    std::string saved_ns = Level_namespace;
+    for (auto &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name_space) + " format " + std::to_string(c.format));
+        // a door (or polyobject start line) and an imp standing far from every wall
+        MakeOneRoom();
+        LineDefs[0]->type = 1;
+        Thing *imp = new Thing();
+        imp->x = 2000 * 4096;
+        imp->y = 2000 * 4096;
+        imp->type = 3001;
+        Things.push_back(imp);
+        Level_namespace = c.name_space;
+
+        bsp_options_c opts;
+        opts.warnings = true;
+        log_mark_t log;
+        built_level_t lev;
+        lev.Build(opts, c.format);
+        EXPECT_EQ(lev.result, BUILD_OK);
+        EXPECT_EQ(log.Count("BSP: Warning: Bad polyobj thing at (2000,2000).\n"), c.searched ? 1 : 0);
+    }
+    Level_namespace = saved_ns;
 }

@@ -360,6 +360,7 @@ struct tree_t
     {
         double x, y, dx, dy;
         uint32_t child[2]; // right, left
+        int box[2][4];     // right, left: top, bottom, left, right as stored
     };
     std::vector<node_t> nodes;
     uint32_t sub_flag = 0x8000;
@@ -414,6 +415,9 @@ void CheckTreeShape(const tree_t &tree, const char *what, problems_t &P)
             P.Add("%s: node %u reached twice", what, n);
             return;
         }
+        for (const int *b : tree.nodes[n].box)
+            if (b[0] < b[1] || b[3] < b[2])
+                P.Add("%s: node %u has a box from (%d,%d) to (%d,%d)", what, n, b[2], b[1], b[3], b[0]);
         for (int k = 0; k < 2; k++)
         {
             uint32_t c = tree.nodes[n].child[k];
@@ -428,7 +432,14 @@ void CheckTreeShape(const tree_t &tree, const char *what, problems_t &P)
             else if (c >= n)
                 P.Add("%s: node %u names node %u (children come first)", what, n, c);
             else
+            {
+                // a child node's boxes lie inside the box of the side it stands on
+                const int *outer = tree.nodes[n].box[k];
+                for (const int *inner : tree.nodes[c].box)
+                    if (inner[0] > outer[0] || inner[1] < outer[1] || inner[2] < outer[2] || inner[3] > outer[3])
+                        P.Add("%s: a box of node %u lies outside side %d of node %u", what, c, k, n);
                 stack.push_back(c);
+            }
         }
     }
     for (size_t i = 0; i < node_seen.size(); i++)
@@ -997,6 +1008,8 @@ void ReadVanillaTree(const bytes_t &N, bool v5, tree_t &tree, problems_t &P, con
         n.y = S16(N, off + 2);
         n.dx = S16(N, off + 4);
         n.dy = S16(N, off + 6);
+        for (int k = 0; k < 8; k++)
+            n.box[k / 4][k % 4] = S16(N, off + 8 + 2 * (size_t)k);
         n.child[0] = v5 ? U32(N, off + 24) : (uint32_t)U16(N, off + 24);
         n.child[1] = v5 ? U32(N, off + 28) : (uint32_t)U16(N, off + 26);
         if (n.dx == 0 && n.dy == 0)
@@ -1293,7 +1306,7 @@ void CheckExtended(const bytes_t &lump, const geometry_t &geo, bool xgl3, bool c
             n.dy = (int16_t)R.U16v();
         }
         for (int k = 0; k < 8; k++)
-            R.U16v();
+            n.box[k / 4][k % 4] = (int16_t)R.U16v();
         n.child[0] = R.U32v();
         n.child[1] = R.U32v();
         tree.nodes.push_back(n);

@@ -3,6 +3,7 @@
 
 #include "document/m_ui_seam.h"
 #include "document/m_view_seam.h"
+#include "edit/e_commands.h"
 #include "edit/e_main.h"
 #include "ui/ui_services.h"
 #include "view/r_grid.h"
@@ -11,6 +12,7 @@
 void App_RegisterLayers()
 {
     grid_redraw = Edit_Redraw;
+    grid_beep = Beep;
 }
 
 void App_InstallServices()

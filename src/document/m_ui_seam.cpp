@@ -64,6 +64,13 @@ void MainWin_UnselectPics() { ui_impl->MainWin_UnselectPics(); }
 void MainWin_SetCursor(int shape) { ui_impl->MainWin_SetCursor(shape); }
 void InfoBar_UpdateRenderMode() { ui_impl->InfoBar_UpdateRenderMode(); }
 void CanvasScroll_UpdateRenderMode() { ui_impl->CanvasScroll_UpdateRenderMode(); }
+void InfoBar_SetScale(double scale) { ui_impl->InfoBar_SetScale(scale); }
+void InfoBar_SetGrid(int step) { ui_impl->InfoBar_SetGrid(step); }
+void InfoBar_UpdateSnap() { ui_impl->InfoBar_UpdateSnap(); }
+void InfoBar_UpdateRatio() { ui_impl->InfoBar_UpdateRatio(); }
+void CanvasScroll_AdjustPos() { ui_impl->CanvasScroll_AdjustPos(); }
+void CanvasScroll_UpdateBounds() { ui_impl->CanvasScroll_UpdateBounds(); }
+void MainWin_UpdateTitle(char mark) { ui_impl->MainWin_UpdateTitle(mark); }
 void Browser_RecentUpdate() { ui_impl->Browser_RecentUpdate(); }
 void MainWin_UpdateGameInfo() { ui_impl->MainWin_UpdateGameInfo(); }
 void Props_LoadValues() { ui_impl->Props_LoadValues(); }

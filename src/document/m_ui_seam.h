@@ -49,8 +49,15 @@ class UI_Services_c
     virtual void MainWin_SetCursor(int shape) { (void)shape; }
     virtual void MainWin_SetTitle(const char *title) { (void)title; }
     virtual void MainWin_UpdateGameInfo() {}
+    virtual void MainWin_UpdateTitle(char mark) { (void)mark; }
     virtual void InfoBar_UpdateRenderMode() {}
+    virtual void InfoBar_SetScale(double scale) { (void)scale; }
+    virtual void InfoBar_SetGrid(int step) { (void)step; }
+    virtual void InfoBar_UpdateSnap() {}
+    virtual void InfoBar_UpdateRatio() {}
     virtual void CanvasScroll_UpdateRenderMode() {}
+    virtual void CanvasScroll_AdjustPos() {}
+    virtual void CanvasScroll_UpdateBounds() {}
     virtual void Browser_RecentUpdate() {}
     virtual void Props_LoadValues() {}
 
@@ -105,6 +112,16 @@ void MainWin_SetCursor(int shape);
 // The info bar's render-mode label and the canvas scroll area's layout follow the edit state.
 void InfoBar_UpdateRenderMode();
 void CanvasScroll_UpdateRenderMode();
+// The info bar shows the zoom, the grid step (-1: "OFF"), the snap switch and the ratio lock.
+void InfoBar_SetScale(double scale);
+void InfoBar_SetGrid(int step);
+void InfoBar_UpdateSnap();
+void InfoBar_UpdateRatio();
+// The map view's scroll bars follow the grid's origin and zoom, and their range the map bounds.
+void CanvasScroll_AdjustPos();
+void CanvasScroll_UpdateBounds();
+// Puts the one-character mark (such as '*') before the window's label, or removes it for 0.
+void MainWin_UpdateTitle(char mark);
 // The recent-use lists changed: the browser re-ranks its active list.
 void Browser_RecentUpdate();
 // The window's label, made by UI_WindowTitle.

@@ -5,6 +5,9 @@
 
 #include "document/e_basis.h"
 #include "document/lib_util.h"
+#include "ui/ui_infobar.h"
+#include "ui/ui_scroll.h"
+#include "ui/ui_window.h"
 
 #include <FL/fl_ask.H>
 
@@ -14,18 +17,38 @@
 
 namespace
 {
+// Every window call goes to the main window once it exists; before that the headless answer holds.
 class UI_Product_c : public UI_Services_c
 {
   public:
-    bool browser_shown = false;
+    bool browser_shown = false; // while no main window exists
 
     void Beep() override
     {
         if (main_win_ready) fl_beep();
     }
 
+    void StatusBar_Show(const char *text) override
+    {
+        if (main_win) main_win->status_bar->SetStatus(text);
+    }
+    void StatusBar_Clear() override
+    {
+        if (main_win) main_win->status_bar->SetStatus("");
+    }
+    void StatusBar_Redraw() override
+    {
+        if (main_win) main_win->status_bar->redraw();
+    }
+
+    void MainWin_NewEditMode(int mode) override
+    {
+        if (main_win) main_win->NewEditMode(mode);
+    }
     void MainWin_BrowserMode(char kind) override
     {
+        if (main_win)
+            return main_win->BrowserMode(kind);
         if (kind == 0 || kind == '-')
             browser_shown = false;
         else if (kind == '/')
@@ -33,8 +56,83 @@ class UI_Product_c : public UI_Services_c
         else
             browser_shown = true;
     }
+    bool MainWin_BrowserShown() override { return main_win ? main_win->BrowserShown() : browser_shown; }
+    bool MainWin_DefaultPropsShown() override { return main_win && main_win->props_box->visible(); }
+    bool MainWin_FindReplaceShown() override { return main_win && main_win->find_box->visible(); }
+    void MainWin_UpdateTotals() override
+    {
+        if (main_win) main_win->UpdateTotals();
+    }
+    void MainWin_InvalidatePanelObj() override
+    {
+        if (main_win) main_win->InvalidatePanelObj();
+    }
+    void MainWin_UpdatePanelObj() override
+    {
+        if (main_win) main_win->UpdatePanelObj();
+    }
+    int MainWin_GetPanelObjNum() override { return main_win ? main_win->GetPanelObjNum() : -1; }
+    void MainWin_SetPanelObj(int mode, int index, int count) override
+    {
+        if (main_win) main_win->SetPanelObj(mode, index, count);
+    }
+    void MainWin_AdoptWidget(Fl_Widget *widget) override
+    {
+        if (main_win) main_win->add(widget);
+    }
+    void MainWin_UnselectPics() override
+    {
+        if (main_win) main_win->UnselectPics();
+    }
+    void MainWin_SetCursor(int shape) override
+    {
+        if (main_win) main_win->SetCursor((Fl_Cursor)shape);
+    }
+    void MainWin_SetTitle(const char *title) override
+    {
+        if (main_win) main_win->SetTitleText(title);
+    }
+    void MainWin_UpdateTitle(char mark) override
+    {
+        if (main_win) main_win->UpdateTitle(mark);
+    }
+    void MainWin_UpdateGameInfo() override
+    {
+        if (main_win) main_win->UpdateGameInfo();
+    }
 
-    bool MainWin_BrowserShown() override { return browser_shown; }
+    void InfoBar_UpdateRenderMode() override
+    {
+        if (main_win) main_win->info_bar->UpdateRenderMode();
+    }
+    void InfoBar_SetScale(double scale) override
+    {
+        if (main_win) main_win->info_bar->SetScale(scale);
+    }
+    void InfoBar_SetGrid(int step) override
+    {
+        if (main_win) main_win->info_bar->SetGrid(step);
+    }
+    void InfoBar_UpdateSnap() override
+    {
+        if (main_win) main_win->info_bar->UpdateSnap();
+    }
+    void InfoBar_UpdateRatio() override
+    {
+        if (main_win) main_win->info_bar->UpdateRatio();
+    }
+    void CanvasScroll_UpdateRenderMode() override
+    {
+        if (main_win) main_win->scroll->UpdateRenderMode();
+    }
+    void CanvasScroll_AdjustPos() override
+    {
+        if (main_win) main_win->scroll->AdjustPos();
+    }
+    void CanvasScroll_UpdateBounds() override
+    {
+        if (main_win) main_win->scroll->UpdateBounds();
+    }
 };
 } // namespace
 

@@ -3,6 +3,8 @@
 
 #include "document/m_config.h"
 #include "document/m_log.h"
+#include "document/m_ui_seam.h"
+#include "document/m_view_seam.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,16 +12,30 @@
 
 Grid_State_c grid;
 void (*grid_redraw)() = nullptr;
+void (*grid_beep)(const char *fmt, ...) = nullptr;
 
 void Grid_Reset() { grid = Grid_State_c(); }
 
 static const double scale_values[] = {
     32, 16, 8, 6, 4, 3, 2, 1.5, 1, 2.0 / 3, 0.5, 1.0 / 3, 0.25, 1.0 / 6, 0.125, 1.0 / 16, 1.0 / 32, 1.0 / 64,
 };
-static const int NUM_SCALE_VALUES = 18;
 
-static const int grid_values[] = {1024, 512, 256, 192, 128, 64, 32, 16, 8, 4, 2};
+// entry 11 stands for the grid being off
+static const int grid_values[NUM_GRID_VALUES] = {1024, 512, 256, 192, 128, 64, 32, 16, 8, 4, 2, -1};
 static const int NUM_STEP_VALUES = 11;
+
+static void Redraw()
+{
+    if (grid_redraw) grid_redraw();
+}
+
+// The scroll bars and the pointer's map position follow a moved or zoomed view, then the repaint.
+static void Notify()
+{
+    CanvasScroll_AdjustPos();
+    Canvas_UpdatePointerMapPos();
+    Redraw();
+}
 
 // v rounded to the nearest integer, halves away from zero
 static double Nearest(double v) { return (v < 0) ? -floor(-v + 0.5) : floor(v + 0.5); }
@@ -30,7 +46,7 @@ void Grid_State_c::SetOrigin(double x, double y)
         return;
     orig_x = x;
     orig_y = y;
-    if (grid_redraw) grid_redraw();
+    Notify();
 }
 
 void Grid_State_c::PanBy(double dx, double dy) { SetOrigin(orig_x + dx, orig_y + dy); }
@@ -39,7 +55,10 @@ void Grid_State_c::RawSetScale(int i)
 {
     SYS_ASSERT(0 <= i && i < NUM_SCALE_VALUES);
     Scale = scale_values[i];
-    if (grid_redraw) grid_redraw();
+    CanvasScroll_AdjustPos();
+    Canvas_UpdatePointerMapPos();
+    InfoBar_SetScale(Scale);
+    Redraw();
 }
 
 void Grid_State_c::BumpScale(int dir)
@@ -71,7 +90,8 @@ void Grid_State_c::ZoomAbout(double map_x, double map_y, float old_scale)
     double k = 1.0 - old_scale / Scale;
     orig_x += k * (map_x - orig_x);
     orig_y += k * (map_y - orig_y);
-    if (grid_redraw) grid_redraw();
+    Canvas_UpdatePointerMapPos();
+    Redraw();
 }
 
 double Grid_State_c::SnapXIfOn(double x) const
@@ -82,6 +102,54 @@ double Grid_State_c::SnapXIfOn(double x) const
 }
 
 double Grid_State_c::SnapYIfOn(double y) const { return SnapXIfOn(y); }
+
+int Grid_State_c::SnapXAlways(double x) const { return step < 1 ? (int)x : (int)(Nearest(x / step) * step); }
+int Grid_State_c::SnapYAlways(double y) const { return SnapXAlways(y); }
+
+int Grid_State_c::SnapXEitherSide(double x, bool far_side, int *side) const
+{
+    int dummy;
+    if (!side) side = &dummy;
+    if (step < 1)
+    {
+        *side = 0;
+        return (int)x;
+    }
+    if (x == floor(x) && fmod(fabs(x), step) == 0)
+    {
+        *side = 0;
+        return (int)x;
+    }
+    int n = (int)(Nearest(x / step) * step);
+    *side = (x > n) ? -1 : +1;
+    if (!far_side)
+        return n;
+    if (x > n)
+        return (int)(Nearest((x + step - 1) / step) * step);
+    return (int)(Nearest((x - (step - 1)) / step) * step);
+}
+
+int Grid_State_c::SnapYEitherSide(double y, bool far_side, int *side) const { return SnapXEitherSide(y, far_side, side); }
+
+void Grid_State_c::SnapToPixel(double *x, double *y) const
+{
+    // the largest power of two not above the scale, or the smallest not below it when zoomed out;
+    // the scale is always a table entry, so a few steps reach it
+    double p = 1;
+    for (int i = 0; i < 16 && Scale >= 2 * p; i++)
+        p *= 2;
+    for (int i = 0; i < 16 && p / 2 >= Scale; i++)
+        p /= 2;
+    *x = Nearest(*x * p) / p;
+    *y = Nearest(*y * p) / p;
+}
+
+bool Grid_State_c::PointOnGrid(double x, double y) const
+{
+    if (step < 1)
+        return false;
+    return x == floor(x) && y == floor(y) && fmod(fabs(x), step) == 0 && fmod(fabs(y), step) == 0;
+}
 
 void Grid_State_c::ApplyRatioLock(double *x, double *y, double base_x, double base_y) const
 {
@@ -140,42 +208,144 @@ void Grid_State_c::ApplyRatioLock(double *x, double *y, double base_x, double ba
     }
 }
 
+void Grid_State_c::RawSetStep(int i)
+{
+    SYS_ASSERT(0 <= i && i < NUM_GRID_VALUES);
+    if (i == NUM_GRID_VALUES - 1)
+    {
+        shown = false;
+        InfoBar_SetGrid(-1);
+    }
+    else
+    {
+        step = grid_values[i];
+        shown = true;
+        InfoBar_SetGrid(step);
+    }
+    if (grid_hide_in_free_mode)
+        ChangeSnap(shown);
+    Redraw();
+}
+
+void Grid_State_c::BumpStep(int dir)
+{
+    if (!shown)
+    {
+        if (grid_beep) grid_beep("Grid is off (cannot change step)");
+        return;
+    }
+    if (dir > 0)
+    {
+        for (int i = NUM_STEP_VALUES - 1; i >= 0; i--)
+            if (grid_values[i] > step)
+                return RawSetStep(i);
+    }
+    else
+    {
+        for (int i = 0; i < NUM_STEP_VALUES; i++)
+            if (grid_values[i] < step)
+                return RawSetStep(i);
+    }
+}
+
+void Grid_State_c::ChangeStep(int new_step)
+{
+    if (new_step < 1)
+        return;
+    shown = true;
+    step = new_step;
+    InfoBar_SetGrid(step);
+    if (grid_hide_in_free_mode)
+        ChangeSnap(shown);
+    Redraw();
+}
+
+void Grid_State_c::StoreShown(bool on)
+{
+    shown = on;
+    InfoBar_SetGrid(on ? step : -1);
+    Redraw();
+}
+
+void Grid_State_c::ChangeShown(bool on)
+{
+    StoreShown(on);
+    if (grid_hide_in_free_mode)
+        ChangeSnap(on);
+}
+
+void Grid_State_c::ChangeSnap(bool on)
+{
+    if (snap == on)
+        return;
+    snap = on;
+    if (grid_hide_in_free_mode && shown != on)
+        ChangeShown(on);
+    InfoBar_UpdateSnap();
+    Redraw();
+}
+
+void Grid_State_c::FlipShown() { ChangeShown(!shown); }
+void Grid_State_c::FlipSnap() { ChangeSnap(!snap); }
+
 void Grid_State_c::ResetFromConfig()
 {
     step = grid_default_size < 1 ? 1 : (grid_default_size > 1024 ? 1024 : grid_default_size);
 
-    // one table step coarser than the configured size
+    // one table step coarser than the configured size (the grid is shown, so this never beeps)
+    shown = true;
     for (int i = NUM_STEP_VALUES - 1; i >= 0; i--)
-    {
         if (grid_values[i] > step)
         {
             step = grid_values[i];
+            InfoBar_SetGrid(step);
             break;
         }
+
+    if (grid_default_mode != 0)
+        shown = true;
+    else
+    {
+        shown = false;
+        InfoBar_SetGrid(-1);
     }
 
-    shown = grid_default_mode != 0;
     snap = grid_default_snap;
+    InfoBar_UpdateSnap();
 }
 
 bool Grid_LoadUserLine(const char **tokens, int count)
 {
     if (strcmp(tokens[0], "map_pos") == 0 && count >= 4)
     {
-        grid.SetOrigin(atof(tokens[1]), atof(tokens[2]));
-        grid.SetNearestScale(atof(tokens[3]));
+        double x = atof(tokens[1]), y = atof(tokens[2]), scale = atof(tokens[3]);
+        // a position or zoom that is not a number would make every later conversion meaningless
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(scale))
+        {
+            LogPrintf("WARNING: ignored a map position that is not a number\n");
+            return true;
+        }
+        grid.SetOrigin(x, y);
+        grid.SetNearestScale(scale);
+        Redraw();
         return true;
     }
     if (strcmp(tokens[0], "grid") == 0 && count >= 4)
     {
-        // tokens[2] is the grid style, which the settings decide
-        grid.shown = atoi(tokens[1]) != 0;
-        grid.step = atoi(tokens[3]);
+        // tokens[2] is the grid style, which the settings decide; a step below 1 is refused because
+        // snapping divides by it
+        int new_step = atoi(tokens[3]);
+        if (new_step >= 1)
+            grid.step = new_step;
+        else
+            LogPrintf("WARNING: ignored a grid step below 1: %s\n", tokens[3]);
+        grid.StoreShown(atoi(tokens[1]) != 0);
         return true;
     }
     if (strcmp(tokens[0], "snap") == 0 && count >= 2)
     {
         grid.snap = atoi(tokens[1]) != 0;
+        InfoBar_UpdateSnap();
         return true;
     }
     return false;

@@ -33,8 +33,31 @@ class Grid_State_c
     // The coordinate on the grid when snapping is on, else unchanged.
     double SnapXIfOn(double x) const;
     double SnapYIfOn(double y) const;
+    // The nearest grid line, whatever snapping says.
+    int SnapXAlways(double x) const;
+    int SnapYAlways(double y) const;
+    // The nearest grid line, or with far_side the one on the other side of x; side (may be null) gets
+    // 0 on a line, -1 when x lies above the nearest line, +1 otherwise.
+    int SnapXEitherSide(double x, bool far_side, int *side) const;
+    int SnapYEitherSide(double y, bool far_side, int *side) const;
+    // Rounds a map point to the pixels of the current zoom.
+    void SnapToPixel(double *x, double *y) const;
+    // Both are whole numbers and multiples of the step.
+    bool PointOnGrid(double x, double y) const;
     // Snaps the point (when on), then bends the vector from the base point to the ratio-lock direction.
     void ApplyRatioLock(double *x, double *y, double base_x, double base_y) const;
+
+    // Step := table entry i (0 coarsest .. 10), 11 hides the grid.
+    void RawSetStep(int i);
+    // One table step coarser (dir > 0) or finer; beeps while the grid is hidden.
+    void BumpStep(int dir);
+    // Any positive step; the grid is shown.
+    void ChangeStep(int new_step);
+    void StoreShown(bool on);
+    void ChangeShown(bool on);
+    void ChangeSnap(bool on);
+    void FlipShown();
+    void FlipSnap();
 
     // Step, visibility and snapping from the options.
     void ResetFromConfig();
@@ -48,6 +71,11 @@ void Grid_SaveUserState(FILE *fp);
 
 // Called after the origin or the scale changed (the editor's repaint, set at start-up; null: none).
 extern void (*grid_redraw)();
+// The user-error report for a refused change (the editor's beep, set at start-up; null: none).
+extern void (*grid_beep)(const char *fmt, ...);
+
+#define NUM_GRID_VALUES 12
+#define NUM_SCALE_VALUES 18
 
 // Puts the grid back to its state at start-up.
 void Grid_Reset();

@@ -2,12 +2,47 @@
 // the 3D view does nothing, which are the headless answers of View_Services_c.
 #include "view/view_services.h"
 
+#include "view/r_subdiv.h"
+#include "view/ui_canvas.h"
+
+#include <FL/Fl.H>
+
 #include <cstring>
 
 namespace
 {
+// The canvas answers once it exists; the sector render cache is always the real one.
 class View_Product_c : public View_Services_c
 {
+  public:
+    void SectorCache_Invalidate() override { SectorCache_MarkStale(); }
+
+    int Canvas_Width() override { return main_canvas ? main_canvas->w() : 0; }
+    int Canvas_Height() override { return main_canvas ? main_canvas->h() : 0; }
+    void Canvas_UpdatePointerMapPos() override
+    {
+        if (main_canvas) main_canvas->UpdatePointerMapPos();
+    }
+    void Canvas_RedrawIfHighlightChanged() override
+    {
+        if (main_canvas) main_canvas->RedrawIfHighlightChanged();
+    }
+    void Canvas_RefreshSnapCross() override
+    {
+        if (main_canvas) main_canvas->RefreshSnapCross();
+    }
+    void Canvas_Redraw() override
+    {
+        if (main_canvas) main_canvas->redraw();
+    }
+    void Canvas_TakeFocus() override
+    {
+        if (main_canvas && Fl::focus() != main_canvas) main_canvas->take_focus();
+    }
+    void Canvas_MakePushed() override
+    {
+        if (main_canvas) Fl::pushed(main_canvas);
+    }
 };
 } // namespace
 

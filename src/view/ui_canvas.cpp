@@ -1,0 +1,913 @@
+// The 2D map canvas: the widget, the coordinate rules and queries, the frame, and its map layers
+// (background, filled sectors, grid, bounds, things, snap cross, linedefs, vertices, object numbers).
+// Lines are sent to OpenGL in one open batch wherever the layer allows, so that a frame of a large map
+// costs little more than the vertices it sends.
+#include "view/ui_canvas.h"
+
+#include "document/e_basis.h"
+#include "document/lib_util.h"
+#include "document/m_config.h"
+#include "document/m_log.h"
+#include "document/main.h"
+#include "document/m_select.h"
+#include "edit/m_events.h"
+#include "game/im_img.h"
+#include "game/m_game.h"
+#include "game/m_palette.h"
+#include "game/w_texture.h"
+#include "view/r_subdiv.h"
+#include "view/r_grid.h"
+
+#include <FL/Fl.H>
+#include <FL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+// v rounded to the nearest integer, halves away from zero
+static double Nearest(double v) { return (v < 0) ? -floor(-v + 0.5) : floor(v + 0.5); }
+
+// ---- Coordinate rules ----------------------------------------------------------------------------
+
+int Canvas_MapToScreenX(double mx, int w) { return w / 2 + (int)Nearest((mx - grid.orig_x) * grid.Scale); }
+int Canvas_MapToScreenY(double my, int h) { return h / 2 + (int)Nearest((my - grid.orig_y) * grid.Scale); }
+
+void Canvas_PointerToMap(int px, int py, int w, int h, double *mx, double *my)
+{
+    *mx = grid.orig_x + (px - w / 2) / grid.Scale;
+    *my = grid.orig_y + ((h - 1 - py) - h / 2) / grid.Scale;
+    grid.SnapToPixel(mx, my);
+}
+
+int Canvas_BoxFit(int x1, int y1, int x2, int y2, int w, int h)
+{
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    int L = Canvas_MapToScreenX(x1, w), R = Canvas_MapToScreenX(x2, w);
+    int B = Canvas_MapToScreenY(y1, h), T = Canvas_MapToScreenY(y2, h);
+    if (L <= 7 || R > w - 8 || B <= 7 || T > h - 8)
+        return 1;
+    double bw = std::max(R - L, 4), bh = std::max(T - B, 4);
+    double cw = std::max(w, 4), ch = std::max(h, 4);
+    return (bw / cw < 0.25 && bh / ch < 0.25) ? -1 : 0;
+}
+
+void Canvas_DragOffset(double *dx, double *dy)
+{
+    *dx = edit.drag_cur_x - edit.drag_start_x;
+    *dy = edit.drag_cur_y - edit.drag_start_y;
+
+    float pix_x = fabsf((float)(*dx * grid.Scale));
+    float pix_y = fabsf((float)(*dy * grid.Scale));
+    if (2 * minimum_drag_pixels > pix_x && 2 * minimum_drag_pixels > pix_y)
+    {
+        *dx = *dy = 0;
+        return;
+    }
+
+    if (edit.mode == OBJ_VERTICES && grid.ratio > 0 && edit.dragged.num >= 0 && edit.drag_other_vert >= 0 &&
+        is_vertex(edit.dragged.num) && is_vertex(edit.drag_other_vert))
+    {
+        const Vertex *other = Vertices[edit.drag_other_vert];
+        const Vertex *self = Vertices[edit.dragged.num];
+        double x = edit.drag_cur_x, y = edit.drag_cur_y;
+        grid.ApplyRatioLock(&x, &y, other->x / 4096.0, other->y / 4096.0);
+        *dx = x - self->x / 4096.0;
+        *dy = y - self->y / 4096.0;
+        return;
+    }
+
+    if (grid.ratio == 0)
+    {
+        if (grid.snap)
+        {
+            *dx = grid.SnapXIfOn(*dx + edit.drag_focus_x) - edit.drag_focus_x;
+            *dy = grid.SnapYIfOn(*dy + edit.drag_focus_y) - edit.drag_focus_y;
+        }
+        return;
+    }
+
+    double x = edit.drag_cur_x, y = edit.drag_cur_y;
+    grid.ApplyRatioLock(&x, &y, edit.drag_start_x, edit.drag_start_y);
+    *dx = x - edit.drag_start_x;
+    *dy = y - edit.drag_start_y;
+}
+
+void Canvas_GLColor(uint32_t colour)
+{
+    uint32_t rgb = (colour & 0xFFFFFF00u) ? colour : Fl::get_color((Fl_Color)colour);
+    glColor3ub((GLubyte)(rgb >> 24), (GLubyte)(rgb >> 16), (GLubyte)(rgb >> 8));
+}
+
+static inline uint32_t RGB(int r, int g, int b) { return ((uint32_t)r << 24) | ((uint32_t)g << 16) | ((uint32_t)b << 8); }
+
+// Colours of the map layers.
+static const uint32_t COL_GREY = RGB(144, 144, 144);
+static const uint32_t COL_DARK_GREY = RGB(80, 80, 80);
+static const uint32_t COL_TEAL = RGB(0, 224, 224);
+static const uint32_t COL_LIME = RGB(0, 255, 0);
+static const uint32_t COL_AZURE = RGB(0, 128, 255);
+static const uint32_t COL_PINK = RGB(255, 128, 255);
+static const uint32_t COL_MINT = RGB(128, 255, 128);
+static const uint32_t COL_ORANGE = RGB(255, 128, 0);
+
+// ---- Line batching -------------------------------------------------------------------------------
+
+// While a batch is open, lines go into one GL_LINES run; anything else closes it first.
+static bool lines_open = false;
+
+static void LinesBegin()
+{
+    if (!lines_open)
+    {
+        glBegin(GL_LINES);
+        lines_open = true;
+    }
+}
+
+void Canvas_EndLines()
+{
+    if (lines_open)
+    {
+        glEnd();
+        lines_open = false;
+    }
+}
+
+
+// ---- The widget ----------------------------------------------------------------------------------
+
+UI_Canvas *main_canvas = nullptr;
+
+UI_Canvas::UI_Canvas(int X, int Y, int W, int H) : Fl_Gl_Window(X, Y, W, H), seen_sectors(64)
+{
+    last_highlight = obj_ref_c(0, -1, 0);
+    if (!main_canvas)
+        main_canvas = this;
+}
+
+UI_Canvas::~UI_Canvas()
+{
+    if (main_canvas == this)
+        main_canvas = nullptr;
+}
+
+int UI_Canvas::handle(int event)
+{
+    if (EV_HandleEvent(event))
+        return 1;
+    // the window must still be mapped and unmapped with its parent
+    if (event == FL_SHOW || event == FL_HIDE)
+        return Fl_Gl_Window::handle(event);
+    return 0;
+}
+
+void UI_Canvas::resize(int X, int Y, int W, int H) { Fl_Gl_Window::resize(X, Y, W, H); }
+
+void UI_Canvas::DropGLContext()
+{
+    // the toolkit deletes a context it owns when it is replaced, and keeps owning the next one it
+    // makes; replacing with "not owned" would leak every context made after it
+    if (context())
+        context(nullptr, true);
+    invalidate();
+    redraw();
+}
+
+void UI_Canvas::UpdatePointerMapPos(bool)
+{
+    if (edit.render3d)
+        return;
+    int px = Fl::event_x_root() - x_root();
+    int py = Fl::event_y_root() - y_root();
+    Canvas_PointerToMap(px, py, w(), h(), &edit.map_x, &edit.map_y);
+    edit.map_z = -1;
+}
+
+void UI_Canvas::RefreshSnapCross()
+{
+    if (!grid.snap || !grid_snap_indicator)
+        return;
+    double x = grid.SnapXIfOn(edit.map_x);
+    double y = grid.SnapYIfOn(edit.map_y);
+    if (x != snap_x || y != snap_y)
+    {
+        snap_x = x;
+        snap_y = y;
+        redraw();
+    }
+}
+
+void UI_Canvas::RedrawIfHighlightChanged()
+{
+    bool changed = false;
+    if (edit.highlight != last_highlight)
+    {
+        last_highlight = edit.highlight;
+        changed = true;
+    }
+    int s = edit.split_line.num < 0 ? -1 : edit.split_line.num;
+    if (s != last_split_line || edit.split_x != last_split_x || edit.split_y != last_split_y)
+    {
+        last_split_line = s;
+        last_split_x = edit.split_x;
+        last_split_y = edit.split_y;
+        changed = true;
+    }
+    if (changed)
+        redraw();
+}
+
+bool UI_Canvas::SelectionBoxRect(double *x1, double *y1, double *x2, double *y2) const
+{
+    *x1 = std::min(edit.selbox_x1, edit.selbox_x2);
+    *x2 = std::max(edit.selbox_x1, edit.selbox_x2);
+    *y1 = std::min(edit.selbox_y1, edit.selbox_y2);
+    *y2 = std::max(edit.selbox_y1, edit.selbox_y2);
+    return (SX(*x2) - SX(*x1) > 4) || (SY(*y2) - SY(*y1) > 4);
+}
+
+void UI_Canvas::CurrentDragOffset(double *dx, double *dy) const { Canvas_DragOffset(dx, dy); }
+
+int UI_Canvas::BoxNeedsRefit(int x1, int y1, int x2, int y2) const { return Canvas_BoxFit(x1, y1, x2, y2, w(), h()); }
+
+// ---- The frame -----------------------------------------------------------------------------------
+
+void UI_Canvas::draw()
+{
+    if (!valid())
+        W_DropGLTextures();
+
+    if (edit.render3d)
+    {
+        // the 3D view draws here once it exists; until then the canvas stays black
+        glViewport(0, 0, w(), h());
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+
+    int W = w(), H = h();
+    map_lx = floor(grid.orig_x - (W / 2) / grid.Scale);
+    map_ly = floor(grid.orig_y - (H / 2) / grid.Scale);
+    map_hx = ceil(grid.orig_x + (W - W / 2) / grid.Scale);
+    map_hy = ceil(grid.orig_y + (H - H / 2) / grid.Scale);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, W, H);
+    glOrtho(0, W, 0, H, -1, 1);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    Canvas_GLColor(FL_WHITE);
+    glLineWidth(1);
+
+    digit_h = (grid.Scale >= 0.9) ? 19 : 14;
+
+    if (edit.show_object_numbers && edit.mode == OBJ_SECTORS)
+        seen_sectors.clear_all();
+
+    DrawEverything();
+    Canvas_EndLines();
+    DrawOverlays();
+    Canvas_EndLines();
+}
+
+bool UI_Canvas::PointVisible(double x, double y, double margin) const
+{
+    return x >= map_lx - margin && x <= map_hx + margin && y >= map_ly - margin && y <= map_hy + margin;
+}
+
+bool UI_Canvas::LineVisible(double x1, double y1, double x2, double y2) const
+{
+    return std::max(x1, x2) >= map_lx && std::min(x1, x2) <= map_hx && std::max(y1, y2) >= map_ly &&
+           std::min(y1, y2) <= map_hy;
+}
+
+void UI_Canvas::FillWhole(uint32_t colour)
+{
+    Canvas_EndLines();
+    Canvas_GLColor(colour);
+    glRecti(0, 0, w(), h());
+}
+
+void UI_Canvas::DrawEverything()
+{
+    FillWhole(FL_BLACK);
+
+    int mode = edit.sector_render_mode;
+    if (mode > 0 && mode <= 6 && !edit.error_mode && NumSectors > 0)
+        for (int s = 0; s < NumSectors; s++)
+            DrawSector(s);
+
+    if (grid.shown)
+    {
+        if (grid_style != 0)
+            DrawGrid_Dotty();
+        else
+            DrawGrid_Normal();
+    }
+
+    if (opt_debug)
+        DrawMapBounds();
+
+    if (edit.mode != OBJ_THINGS)
+        DrawThings();
+
+    if (grid.snap && grid_snap_indicator)
+        DrawSnapPoint();
+
+    DrawLinedefs();
+
+    if (edit.mode == OBJ_VERTICES)
+        DrawVertices();
+
+    if (edit.mode == OBJ_THINGS)
+    {
+        if (edit.thing_render_mode > 0)
+        {
+            DrawThings();
+            DrawThingSprites();
+        }
+        else
+        {
+            if (!edit.error_mode)
+                DrawThingBodies();
+            DrawThings();
+        }
+    }
+}
+
+// ---- Grid ----------------------------------------------------------------------------------------
+
+// Lines at every multiple of `spacing` across the visible rectangle, on integer counters so that no
+// value of the view can make the loop run away; skip(v) leaves a line out.
+template <typename SKIP>
+static void GridLines(UI_Canvas *cv, double spacing, double lo, double hi, double from, double to, bool vertical,
+                      SKIP skip, void (UI_Canvas::*line)(double, double, double, double))
+{
+    if (!(spacing >= 1) || !std::isfinite(lo) || !std::isfinite(hi))
+        return;
+    long long first = (long long)floor(lo / spacing);
+    long long last = (long long)floor(hi / spacing);
+    if (last - first > 100000) // a grid this dense is filled instead; never reached through the rules
+        return;
+    for (long long i = first; i <= last; i++)
+    {
+        double v = (double)i * spacing;
+        if (skip(i, v))
+            continue;
+        if (vertical)
+            (cv->*line)(v, from, v, to);
+        else
+            (cv->*line)(from, v, to, v);
+    }
+}
+
+void UI_Canvas::DrawGrid_Normal()
+{
+    const double S = grid.Scale;
+    const int st = grid.step;
+    if (st < 1)
+        return;
+
+    auto axes = [&]() {
+        Canvas_GLColor(normal_axis_col);
+        LinesBegin();
+        DrawMapLine(0, map_ly, 0, map_hy);
+        DrawMapLine(map_lx, 0, map_hx, 0);
+    };
+
+    if ((float)(st * S) < 1.6f)
+    {
+        FillWhole(PAL_DimColor(PAL_DimColor(normal_main_col)));
+        axes();
+        return;
+    }
+
+    // the 64-unit block layer
+    uint32_t flat = (st >= 64) ? normal_flat_col : normal_main_col;
+    if ((float)(64 * S) < 2.2f)
+        flat = PAL_DimColor(flat);
+    if ((float)(64 * S) < 1.6f)
+        FillWhole(flat);
+    else
+    {
+        Canvas_GLColor(flat);
+        LinesBegin();
+        auto none = [](long long, double) { return false; };
+        GridLines(this, 64, map_lx, map_hx, map_ly, map_hy, true, none, &UI_Canvas::DrawMapLine);
+        GridLines(this, 64, map_ly, map_hy, map_lx, map_hx, false, none, &UI_Canvas::DrawMapLine);
+    }
+
+    // the step layer
+    uint32_t col = (st >= 64) ? normal_main_col : normal_small_col;
+    if ((float)(st * S) < 4.2f)
+        col = PAL_DimColor(col);
+    Canvas_GLColor(col);
+    LinesBegin();
+    auto skip = [st](long long i, double) {
+        long long v = i * st;
+        return (st < 64) ? (v % 64 == 0) : (v == 0);
+    };
+    GridLines(this, st, map_lx, map_hx, map_ly, map_hy, true, skip, &UI_Canvas::DrawMapLine);
+    GridLines(this, st, map_ly, map_hy, map_lx, map_hx, false, skip, &UI_Canvas::DrawMapLine);
+
+    axes();
+}
+
+void UI_Canvas::DrawGrid_Dotty()
+{
+    const double S = grid.Scale;
+    const int st = grid.step;
+    if (st < 1)
+        return;
+    const float f = (float)(st * S);
+
+    auto axes = [&]() {
+        Canvas_GLColor(dotty_axis_col);
+        LinesBegin();
+        DrawMapLine(0, map_ly, 0, map_hy);
+        DrawMapLine(map_lx, 0, map_hx, 0);
+    };
+
+    if (f < 1.6f)
+    {
+        FillWhole(PAL_DimColor(PAL_DimColor(dotty_point_col)));
+        axes();
+        return;
+    }
+
+    const double big = 64.0 * st;
+    auto none = [](long long, double) { return false; };
+    Canvas_GLColor(dotty_major_col);
+    LinesBegin();
+    GridLines(this, big, map_lx, map_hx, map_ly - 2, map_hy + 2, true, none, &UI_Canvas::DrawMapLine);
+    GridLines(this, big, map_ly, map_hy, map_lx, map_hx, false, none, &UI_Canvas::DrawMapLine);
+
+    axes();
+
+    Canvas_GLColor(dotty_minor_col);
+    LinesBegin();
+    auto skip_big = [](long long i, double) { return i % 8 == 0; };
+    GridLines(this, 8.0 * st, map_lx, map_hx, map_ly - 2, map_hy + 2, true, skip_big, &UI_Canvas::DrawMapLine);
+    GridLines(this, 8.0 * st, map_ly, map_hy, map_lx, map_hx, false, skip_big, &UI_Canvas::DrawMapLine);
+
+    // the points
+    Canvas_EndLines();
+    Canvas_GLColor(f < 4.02f ? PAL_DimColor(dotty_point_col) : dotty_point_col);
+    const int size = (f >= 24.1f) ? 2 : 1;
+    long long x0 = (long long)ceil(map_lx / st), x1 = (long long)floor(map_hx / st);
+    long long y0 = (long long)ceil(map_ly / st), y1 = (long long)floor(map_hy / st);
+    if ((x1 - x0) > 100000 || (y1 - y0) > 100000)
+        return;
+    glBegin(GL_QUADS);
+    for (long long gy = y0; gy <= y1; gy++)
+    {
+        int sy = SY((double)gy * st);
+        for (long long gx = x0; gx <= x1; gx++)
+        {
+            int sx = SX((double)gx * st);
+            glVertex2i(sx, sy);
+            glVertex2i(sx, sy + size);
+            glVertex2i(sx + size, sy + size);
+            glVertex2i(sx + size, sy);
+        }
+    }
+    glEnd();
+}
+
+void UI_Canvas::DrawMapBounds()
+{
+    Canvas_GLColor(FL_RED);
+    LinesBegin();
+    DrawMapLine(bounds_min_x, bounds_min_y, bounds_max_x, bounds_min_y);
+    DrawMapLine(bounds_max_x, bounds_min_y, bounds_max_x, bounds_max_y);
+    DrawMapLine(bounds_max_x, bounds_max_y, bounds_min_x, bounds_max_y);
+    DrawMapLine(bounds_min_x, bounds_max_y, bounds_min_x, bounds_min_y);
+}
+
+// ---- Things --------------------------------------------------------------------------------------
+
+void UI_Canvas::DrawThings()
+{
+    if (edit.mode != OBJ_THINGS)
+        Canvas_GLColor(COL_DARK_GREY);
+    else if (edit.error_mode)
+        Canvas_GLColor(COL_GREY);
+
+    LinesBegin();
+    for (int n = 0; n < NumThings; n++)
+    {
+        const Thing *T = Things[n];
+        double x = T->x / 4096.0, y = T->y / 4096.0;
+        if (!PointVisible(x, y, 128))
+            continue;
+        const thing_type_c *info = M_ThingTypeInfo(T->type);
+        if (edit.mode == OBJ_THINGS && !edit.error_mode)
+            Canvas_GLColor(info->color);
+        DrawThing(x, y, info->radius, T->angle, false);
+    }
+
+    if (edit.mode == OBJ_THINGS && edit.show_object_numbers)
+    {
+        for (int n = 0; n < NumThings; n++)
+        {
+            const Thing *T = Things[n];
+            double x = T->x / 4096.0, y = T->y / 4096.0;
+            if (!PointVisible(x, y, 128))
+                continue;
+            int r = M_ThingTypeInfo(T->type)->radius;
+            DrawNumber(SX(x + r + 8), SY(y + r + 8), n);
+        }
+    }
+}
+
+void UI_Canvas::DrawThingBodies()
+{
+    Canvas_EndLines();
+    for (int n = 0; n < NumThings; n++)
+    {
+        const Thing *T = Things[n];
+        double x = T->x / 4096.0, y = T->y / 4096.0;
+        if (!PointVisible(x, y, 128))
+            continue;
+        const thing_type_c *info = M_ThingTypeInfo(T->type);
+        int r = info->radius;
+        Canvas_GLColor(PAL_DimColor(PAL_DimColor(info->color)));
+        glRecti(SX(x - r), SY(y + r), SX(x + r) + 1, SY(y - r) + 1);
+    }
+}
+
+void UI_Canvas::DrawThingSprites()
+{
+    Canvas_EndLines();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glColor3f(1, 1, 1);
+
+    for (int n = 0; n < NumThings; n++)
+    {
+        const Thing *T = Things[n];
+        double x = T->x / 4096.0, y = T->y / 4096.0;
+        if (!PointVisible(x, y, 128))
+            continue;
+        const thing_type_c *info = M_ThingTypeInfo(T->type);
+        Image16_c *img = W_GetSprite(T->type);
+        double scale = info->scale;
+        if (!img)
+        {
+            img = IM_BuiltinUnknownSprite();
+            scale = 0.66;
+        }
+        if (!img || img->width <= 0 || img->height <= 0)
+            continue;
+        double p = scale * grid.Scale;
+        int sx = SX(x), sy = SY(y);
+        int x1 = sx + (int)floor(-img->width * p / 2), x2 = sx + (int)ceil(img->width * p / 2);
+        int y1 = sy + (int)floor(-img->height * p / 2), y2 = sy + (int)ceil(img->height * p / 2);
+        if (x2 <= x1) x2 = x1 + 1;
+        if (y2 <= y1) y2 = y1 + 1;
+        float tu = (float)img->width / RoundUpPow2(img->width);
+        float tv = (float)img->height / RoundUpPow2(img->height);
+
+        img->bind_gl();
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2i(x1, y1);
+        glTexCoord2f(0, tv);
+        glVertex2i(x1, y2);
+        glTexCoord2f(tu, tv);
+        glVertex2i(x2, y2);
+        glTexCoord2f(tu, 0);
+        glVertex2i(x2, y1);
+        glEnd();
+    }
+
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+}
+
+void UI_Canvas::DrawSnapPoint()
+{
+    if (edit.action != ACTION_NOTHING || last_split_line >= 0)
+        return;
+    if (!PointVisible(snap_x, snap_y, 10))
+        return;
+    Canvas_EndLines();
+    int sx = SX(snap_x), sy = SY(snap_y);
+    Canvas_GLColor(FL_CYAN);
+    glRecti(sx, sy - 2, sx + 2, sy + 4);
+    glRecti(sx - 2, sy, sx + 4, sy + 2);
+}
+
+// ---- Linedefs and vertices -----------------------------------------------------------------------
+
+void UI_Canvas::DrawLinedefs()
+{
+    const int mode = edit.mode;
+    uint32_t cur = 0xFFFFFFFFu;
+    auto colour = [&cur](uint32_t c) {
+        if (c != cur)
+        {
+            Canvas_GLColor(c);
+            cur = c;
+        }
+    };
+
+    LinesBegin();
+    for (int n = 0; n < NumLineDefs; n++)
+    {
+        const LineDef *L = LineDefs[n];
+        if (!is_vertex(L->start) || !is_vertex(L->end))
+            continue;
+        double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
+        double x2 = L->End()->x / 4096.0, y2 = L->End()->y / 4096.0;
+        if (!LineVisible(x1, y1, x2, y2))
+            continue;
+
+        const bool one_sided = L->left < 0;
+        switch (mode)
+        {
+        case OBJ_VERTICES:
+            if (n >= NumLineDefs - 4 && !edit.show_object_numbers)
+            {
+                DrawLineInfo(x1, y1, x2, y2);
+                cur = 0xFFFFFFFFu;
+            }
+            if (n == last_split_line)
+            {
+                Canvas_GLColor(COL_ORANGE);
+                DrawSplitLine(x1, y1, x2, y2);
+                cur = 0xFFFFFFFFu;
+                LinesBegin();
+                continue;
+            }
+            if (edit.error_mode) colour(COL_GREY);
+            else if (L->right < 0) colour(FL_RED);
+            else colour(one_sided ? (uint32_t)FL_WHITE : COL_GREY);
+            DrawTickedLine(x1, y1, x2, y2, false);
+            break;
+
+        case OBJ_LINEDEFS:
+            if (edit.error_mode) colour(COL_GREY);
+            else if (L->right < 0) colour(FL_RED);
+            else if (L->type != 0) colour(L->tag != 0 ? COL_PINK : COL_MINT);
+            else if (one_sided) colour(FL_WHITE);
+            else colour((L->flags & 0x0001) ? (uint32_t)FL_CYAN : COL_GREY);
+            DrawTickedLine(x1, y1, x2, y2, false);
+            break;
+
+        case OBJ_SECTORS:
+        {
+            int rs = L->SectorOfSide(+1), ls = L->SectorOfSide(-1);
+            if (edit.error_mode) colour(COL_GREY);
+            else if (L->right < 0) colour(FL_RED);
+            else if (edit.sector_render_mode == 6)
+            {
+                if (L->flags & 0x0040) colour(FL_MAGENTA);
+                else colour(one_sided ? (uint32_t)FL_WHITE : COL_GREY);
+            }
+            else
+            {
+                bool T = false, Y = false;
+                for (int s : {rs, ls})
+                    if (is_sector(s))
+                    {
+                        T = T || Sectors[s]->tag != 0;
+                        Y = Y || Sectors[s]->type != 0;
+                    }
+                if (T && Y) colour(COL_TEAL);
+                else if (T) colour(COL_LIME);
+                else if (Y) colour(COL_AZURE);
+                else colour(one_sided ? (uint32_t)FL_WHITE : COL_GREY);
+            }
+            if (edit.show_object_numbers)
+            {
+                int ix1 = L->Start()->x / 4096, iy1 = L->Start()->y / 4096;
+                int ix2 = L->End()->x / 4096, iy2 = L->End()->y / 4096;
+                if (rs >= 0) DrawSectorNumber(ix1, iy1, ix2, iy2, +1, rs);
+                if (ls >= 0) DrawSectorNumber(ix1, iy1, ix2, iy2, -1, ls);
+                cur = 0xFFFFFFFFu;
+                LinesBegin();
+            }
+            DrawMapLine(x1, y1, x2, y2);
+            break;
+        }
+
+        default: // things
+            colour((edit.error_mode || !one_sided) ? COL_GREY : (uint32_t)FL_WHITE);
+            DrawMapLine(x1, y1, x2, y2);
+            break;
+        }
+        if (!lines_open)
+        {
+            cur = 0xFFFFFFFFu;
+            LinesBegin();
+        }
+    }
+
+    if (mode == OBJ_LINEDEFS && edit.show_object_numbers)
+    {
+        for (int n = 0; n < NumLineDefs; n++)
+        {
+            const LineDef *L = LineDefs[n];
+            double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
+            double x2 = L->End()->x / 4096.0, y2 = L->End()->y / 4096.0;
+            if (!LineVisible(x1, y1, x2, y2))
+                continue;
+            DrawLineNumber((int)x1, (int)y1, (int)x2, (int)y2, 0, n);
+        }
+    }
+}
+
+void UI_Canvas::DrawVertices()
+{
+    const int s = Canvas_VertexPixelSize(grid.Scale);
+    Canvas_GLColor(FL_GREEN);
+    LinesBegin();
+    for (int n = 0; n < NumVertices; n++)
+    {
+        double x = Vertices[n]->x / 4096.0, y = Vertices[n]->y / 4096.0;
+        if (!PointVisible(x, y, s))
+            continue;
+        DrawVertexCross(x, y, s);
+    }
+    if (edit.show_object_numbers)
+    {
+        for (int n = 0; n < NumVertices; n++)
+        {
+            double x = Vertices[n]->x / 4096.0, y = Vertices[n]->y / 4096.0;
+            if (!PointVisible(x, y, s))
+                continue;
+            DrawNumber(SX(x) + 3 * s, SY(y) + 3 * s, n);
+        }
+    }
+}
+
+// ---- Primitives ----------------------------------------------------------------------------------
+
+void UI_Canvas::DrawScreenLine(int x1, int y1, int x2, int y2)
+{
+    bool was_open = lines_open;
+    LinesBegin();
+    glVertex2i(x1, y1);
+    glVertex2i(x2, y2);
+    if (!was_open)
+        Canvas_EndLines();
+}
+
+void UI_Canvas::DrawMapLine(double x1, double y1, double x2, double y2)
+{
+    DrawScreenLine(SX(x1), SY(y1), SX(x2), SY(y2));
+}
+
+// The offset of length n at right angles to the screen direction (dx, dy), on its right side.
+static void Perp(int n, int dx, int dy, int *px, int *py)
+{
+    float len = sqrtf((float)dx * dx + (float)dy * dy);
+    if (len < 0.01f)
+    {
+        *px = *py = 0;
+        return;
+    }
+    *px = (int)Nearest(n * dy / len);
+    *py = (int)Nearest(-n * dx / len);
+}
+
+void UI_Canvas::DrawTickedLine(double x1, double y1, double x2, double y2, bool reverse)
+{
+    if (reverse)
+    {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    int sx1 = SX(x1), sy1 = SY(y1), sx2 = SX(x2), sy2 = SY(y2);
+    DrawScreenLine(sx1, sy1, sx2, sy2);
+
+    int dx = sx2 - sx1, dy = sy2 - sy1;
+    int n = std::max(abs(dx), abs(dy));
+    int tick = (n > 64) ? 12 : n / 5;
+    int px, py;
+    Perp(tick, dx, dy, &px, &py);
+    if (px == 0 && py == 0)
+        return;
+    int mx = (sx1 + sx2) / 2, my = (sy1 + sy2) / 2;
+    DrawScreenLine(mx, my, mx + px, my + py);
+}
+
+void UI_Canvas::DrawThing(double x, double y, int r, int angle, bool big_arrow)
+{
+    DrawMapLine(x - r, y - r, x - r, y + r);
+    DrawMapLine(x - r, y + r, x + r, y + r);
+    DrawMapLine(x + r, y + r, x + r, y - r);
+    DrawMapLine(x + r, y - r, x - r, y - r);
+
+    if (big_arrow)
+    {
+        DrawArrow(x, y, 2 * r, angle);
+        return;
+    }
+    static const int DX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    static const int DY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    // a negative angle takes the direction of the same angle turned into 0..359
+    int a = (angle >= 0) ? angle : ((angle % 360) + 360) % 360;
+    int k = (a / 45) % 8;
+    DrawMapLine(x, y, x + r * DX[k], y + r * DY[k]);
+}
+
+void UI_Canvas::DrawArrow(double x, double y, int len, int angle)
+{
+    float rad = (float)(angle * M_PI / 180.0);
+    float dx = len * cosf(rad), dy = len * sinf(rad);
+    float ex = (float)x + dx, ey = (float)y + dy;
+    DrawMapLine(x, y, ex, ey);
+    DrawMapLine(ex, ey, ex - 0.3f * dx + 0.3f * dy, ey - 0.3f * dy - 0.3f * dx);
+    DrawMapLine(ex, ey, ex - 0.3f * dx - 0.3f * dy, ey - 0.3f * dy + 0.3f * dx);
+}
+
+void UI_Canvas::DrawVertexCross(double x, double y, int s)
+{
+    int sx = SX(x), sy = SY(y);
+    DrawScreenLine(sx - s, sy - s, sx + s, sy + s);
+    DrawScreenLine(sx + s, sy - s, sx - s, sy + s);
+    DrawScreenLine(sx - 1, sy, sx + 1, sy);
+    DrawScreenLine(sx, sy - 1, sx, sy + 1);
+}
+
+void UI_Canvas::DrawNumber(int x, int y, int value)
+{
+    char buf[64];
+    snprintf(buf, sizeof(buf), "%d", value);
+    DrawDigitText(x, y, buf);
+}
+
+void UI_Canvas::DrawDigitText(int x, int y, const char *text)
+{
+    const bool large = digit_h > 16;
+    Image16_c *font = large ? IM_DigitFontLarge() : IM_DigitFontSmall();
+    if (!font)
+        return;
+    const int gw = large ? 14 : 11, gh = large ? 19 : 14, advance = large ? 12 : 9, offset = large ? -9 : -7;
+    const float TW = (float)RoundUpPow2(font->width), TH = (float)RoundUpPow2(font->height);
+
+    Canvas_EndLines();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glColor3f(1, 1, 1);
+    font->bind_gl();
+
+    int len = (int)strlen(text);
+    int cx = x - (advance * len + 2) / 2;
+    glBegin(GL_QUADS);
+    for (int i = 0; i < len; i++, cx += advance)
+    {
+        int ch = text[i] & 0x7f;
+        if (ch == ' ')
+            continue;
+        int g = (ch >= '0' && ch <= '9') ? ch - '0' : (ch == ':') ? 10 : (ch == '.') ? 11 : (ch == '^') ? 13 : 12;
+        float u1 = g * gw / TW, u2 = (g + 1) * gw / TW, v2 = gh / TH;
+        int y1 = y + offset;
+        glTexCoord2f(u1, 0);
+        glVertex2i(cx, y1);
+        glTexCoord2f(u1, v2);
+        glVertex2i(cx, y1 + gh);
+        glTexCoord2f(u2, v2);
+        glVertex2i(cx + gw, y1 + gh);
+        glTexCoord2f(u2, 0);
+        glVertex2i(cx + gw, y1);
+    }
+    glEnd();
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+}
+
+void UI_Canvas::DrawLineNumber(int x1, int y1, int x2, int y2, int side, int value)
+{
+    int sx1 = SX(x1), sy1 = SY(y1), sx2 = SX(x2), sy2 = SY(y2);
+    int k;
+    if (grid.Scale < 0.25)
+        k = (side == 0) ? -4 : (side > 0 ? 5 : -5);
+    else if (grid.Scale > 1)
+        k = (side == 0) ? -16 : (side > 0 ? 14 : -14);
+    else
+        k = (side == 0) ? (int)(grid.Scale * -16) : (side > 0 ? 1 : -1) * (int)(grid.Scale * 12 + 2);
+    int px2, py2, px, py;
+    Perp(2 * k, sx2 - sx1, sy2 - sy1, &px2, &py2);
+    Perp(k, sx2 - sx1, sy2 - sy1, &px, &py);
+    DrawNumber((sx1 + sx2) / 2 + px2, (sy1 + sy2) / 2 + py, value);
+}
+
+void UI_Canvas::DrawSectorNumber(int x1, int y1, int x2, int y2, int side, int sector)
+{
+    if (seen_sectors.get(sector))
+        return;
+    seen_sectors.set(sector);
+    DrawLineNumber(x1, y1, x2, y2, side, sector);
+}
+

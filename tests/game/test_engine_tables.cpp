@@ -250,3 +250,32 @@ TEST_F(EngineTables, EveryThingOfFreedoomsMapsGetsAPicture)
         M_ResetDefinitions();
     }
 }
+
+// The browser files every picture of the Freedoom IWADs under a group of its own: none is left to "Other".
+TEST_F(EngineTables, EveryFreedoomFlatAndTextureHasABrowserGroup)
+{
+    for (const char *game : {"freedoom1", "freedoom2"})
+    {
+        std::string path = FreedoomPath((std::string(game) + ".wad").c_str());
+        if (path.empty())
+            continue;
+        TestWads wads;
+        Wad_file *wad = wads.AddFile(path);
+        ASSERT_NE(wad, nullptr);
+        LoadGameAndPort(game, "vanilla");
+        int flats = 0;
+        for (int16_t k : wad->Flats())
+        {
+            const char *name = wad->GetLump(k)->Name();
+            EXPECT_NE(M_FlatGroupOf(name), '-') << game << " flat " << name;
+            flats++;
+        }
+        EXPECT_GT(flats, 200) << game;
+        W_ReloadTextures();
+        EXPECT_GT(texture_cache.size(), 800u) << game;
+        for (const auto &t : texture_cache)
+            EXPECT_NE(M_TextureGroupOf(t.first.c_str()), '-') << game << " texture " << t.first;
+        M_ResetDefinitions();
+        W_ReloadTextures();
+    }
+}

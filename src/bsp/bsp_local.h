@@ -235,7 +235,7 @@ inline int BspBoxEdge(int v)
     return v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
 }
 
-// ---- bsp_util: segs and partition choice ----
+// ---- bsp_seg, bsp_quad, bsp_cost, bsp_search: segs and partition choice ----
 
 bsp_seg_c *CreateSegs();
 bsp_seg_c *CreateOneSideSeg(int linedef, bsp_vertex_c *from, bsp_vertex_c *to, int sidedef, int side);
@@ -249,6 +249,23 @@ extern bool bsp_verify_search;
 extern int bsp_search_mismatches;
 extern int bsp_searches_verified;
 int64_t PartitionCost(bsp_quad_c *tree, bsp_seg_c *part, int64_t best_cost);
+// Adds to the running cost, saturating far below the int64 limit.
+inline void AddCost(bsp_cost_c *info, double amount)
+{
+    const double cap = 4.0e18;
+    double sum = (double)info->cost + amount;
+    if (sum >= cap)
+        info->cost = (int64_t)cap;
+    else if (amount >= 0 && amount < 9.0e18) // BspTrunc64, without the call on the common path
+        info->cost += (int64_t)amount;
+    else
+        info->cost += BspTrunc64(amount);
+}
+// Fast mode's candidates: the real horizontal and vertical segs nearest the middle of the tree's area.
+void FindFastCandidates(bsp_quad_c *node, int mx, int my, bsp_seg_c **horiz, int64_t *h_dist, bsp_seg_c **vert,
+                        int64_t *v_dist);
+// The full search plainly: every real seg of node and below costed against the whole tree.
+void PlainSearch(bsp_quad_c *tree, bsp_quad_c *node, bsp_seg_c **best, int64_t *best_cost);
 
 // ---- bsp_node: tree building, normalising and rounding ----
 

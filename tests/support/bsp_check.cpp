@@ -841,19 +841,66 @@ struct sample_t
     int sector;
 };
 
-// The sector at a point, found by casting a ray in direction dir (0 +x, 1 -x, 2 +y, 3 -y); -1 when
-// outside or too close to a line.
-int SectorByRayDir(double px, double py, int dir)
+// A linedef as the sample search reads it: ends in map units and its bounding box.
+struct ray_line_t
 {
-    double best = 1e30;
-    int best_sector = -2;
-    double second = 1e30;
+    double x1, y1, x2, y2;
+    double minx, miny, maxx, maxy;
+    int linedef;
+};
+
+std::vector<ray_line_t> RayLines()
+{
+    std::vector<ray_line_t> lines;
+    lines.reserve((size_t)NumLineDefs);
     for (int i = 0; i < NumLineDefs; i++)
     {
         const LineDef *L = LineDefs[(size_t)i];
-        double x1 = Vertices[(size_t)L->start]->x / 4096.0, y1 = Vertices[(size_t)L->start]->y / 4096.0;
-        double x2 = Vertices[(size_t)L->end]->x / 4096.0, y2 = Vertices[(size_t)L->end]->y / 4096.0;
-        // turn the picture so that the ray runs towards +x (a reflection swaps the sides)
+        ray_line_t l;
+        l.x1 = Vertices[(size_t)L->start]->x / 4096.0, l.y1 = Vertices[(size_t)L->start]->y / 4096.0;
+        l.x2 = Vertices[(size_t)L->end]->x / 4096.0, l.y2 = Vertices[(size_t)L->end]->y / 4096.0;
+        if (l.x1 == l.x2 && l.y1 == l.y2)
+            continue;
+        l.minx = std::min(l.x1, l.x2), l.maxx = std::max(l.x1, l.x2);
+        l.miny = std::min(l.y1, l.y2), l.maxy = std::max(l.y1, l.y2);
+        l.linedef = i;
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+const double NEAR_LINE = 0.75; // a sample this close to a line is ambiguous
+
+// The sector at a point, found by casting a ray in direction dir (0 +x, 1 -x, 2 +y, 3 -y); -1 when
+// outside or too close to a line. A line whose box keeps it both away from the point and off the ray
+// is passed over before any arithmetic.
+int SectorByRayDir(const std::vector<ray_line_t> &lines, double px0, double py0, int dir)
+{
+    // the ray runs towards +x in a turned picture (a reflection swaps the sides)
+    double px = px0, py = py0;
+    if (dir == 1)
+        px = -px0;
+    else if (dir == 2)
+        px = py0, py = px0;
+    else if (dir == 3)
+        px = -py0, py = px0;
+
+    double best = 1e30;
+    int best_sector = -2;
+    double second = 1e30;
+    for (const ray_line_t &l : lines)
+    {
+        bool near = px0 >= l.minx - NEAR_LINE && px0 <= l.maxx + NEAR_LINE && py0 >= l.miny - NEAR_LINE &&
+                    py0 <= l.maxy + NEAR_LINE;
+        bool on_ray;
+        if (dir < 2)
+            on_ray = py0 >= l.miny && py0 <= l.maxy && (dir == 0 ? l.maxx > px0 : l.minx < px0);
+        else
+            on_ray = px0 >= l.minx && px0 <= l.maxx && (dir == 2 ? l.maxy > py0 : l.miny < py0);
+        if (!near && !on_ray)
+            continue;
+
+        double x1 = l.x1, y1 = l.y1, x2 = l.x2, y2 = l.y2;
         bool flipped = false;
         if (dir == 1)
         {
@@ -871,15 +918,16 @@ int SectorByRayDir(double px, double py, int dir)
                 flipped = false;
             }
         }
-        double dx = x2 - x1, dy = y2 - y1, len = hypot(dx, dy);
-        if (len == 0)
-            continue;
-        // too close to a line: ambiguous
-        double t = ((px - x1) * dx + (py - y1) * dy) / (len * len);
-        t = std::max(0.0, std::min(1.0, t));
-        if (hypot(px - (x1 + t * dx), py - (y1 + t * dy)) < 0.75)
-            return -1;
-        if (y1 == y2)
+        double dx = x2 - x1, dy = y2 - y1, len2 = dx * dx + dy * dy;
+        if (near)
+        {
+            double t = ((px - x1) * dx + (py - y1) * dy) / len2;
+            t = std::max(0.0, std::min(1.0, t));
+            double ex = px - (x1 + t * dx), ey = py - (y1 + t * dy);
+            if (ex * ex + ey * ey < NEAR_LINE * NEAR_LINE)
+                return -1;
+        }
+        if (!on_ray || y1 == y2)
             continue;
         if (!((y1 <= py && py < y2) || (y2 <= py && py < y1)))
             continue;
@@ -892,7 +940,7 @@ int SectorByRayDir(double px, double py, int dir)
             second = best;
             best = d;
             bool right = (((px - x1) * dy - (py - y1) * dx) > 0) != flipped;
-            best_sector = SectorOfSide(i, right ? 0 : 1);
+            best_sector = SectorOfSide(l.linedef, right ? 0 : 1);
         }
         else if (d < second)
             second = d;
@@ -903,24 +951,12 @@ int SectorByRayDir(double px, double py, int dir)
 }
 
 // The sector at a point when rays in all four directions agree on it, else -1.
-int SectorByRay(double px, double py)
+int SectorByRay(const std::vector<ray_line_t> &lines, double px, double py)
 {
-    int s = SectorByRayDir(px, py, 0);
+    int s = SectorByRayDir(lines, px, py, 0);
     for (int dir = 1; dir < 4 && s >= 0; dir++)
-    {
-        double x = px, y = py;
-        if (dir == 1)
-            x = -px;
-        else if (dir == 2)
-            std::swap(x, y);
-        else
-        {
-            std::swap(x, y);
-            x = -x;
-        }
-        if (SectorByRayDir(x, y, dir) != s)
+        if (SectorByRayDir(lines, px, py, dir) != s)
             return -1;
-    }
     return s;
 }
 
@@ -963,13 +999,48 @@ std::vector<sample_t> MakeSamples()
             cand.push_back({(x1 + x2) / 2 + nx * off + 0.013, (y1 + y2) / 2 + ny * off + 0.017});
         }
     }
+    std::vector<ray_line_t> lines = RayLines();
     for (const pt_t &p : cand)
     {
-        int s = SectorByRay(p.x, p.y);
+        int s = SectorByRay(lines, p.x, p.y);
         if (s >= 0)
             out.push_back({p.x, p.y, s});
     }
     return out;
+}
+
+// A fingerprint of what the samples depend on: vertices, linedef ends and sides, the sides' sectors.
+uint64_t SampleKey()
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int64_t v) {
+        h ^= (uint64_t)v;
+        h *= 1099511628211ull;
+    };
+    mix(NumVertices), mix(NumLineDefs), mix(NumSideDefs), mix(NumSectors);
+    for (const Vertex *v : Vertices)
+        mix(v->x), mix(v->y);
+    for (const LineDef *L : LineDefs)
+        mix(L->start), mix(L->end), mix(L->right), mix(L->left);
+    for (const SideDef *sd : SideDefs)
+        mix(sd->sector);
+    return h;
+}
+
+// The samples of the level in the arrays, made once for the checks of every format of one map.
+const std::vector<sample_t> &SamplesOfLevel()
+{
+    static uint64_t key = 0;
+    static bool made = false;
+    static std::vector<sample_t> samples;
+    uint64_t k = SampleKey();
+    if (!made || k != key)
+    {
+        samples = MakeSamples();
+        key = k;
+        made = true;
+    }
+    return samples;
 }
 
 void CheckPoints(const tree_t &tree, const std::vector<sample_t> &samples, const char *what, problems_t &P)
@@ -1399,9 +1470,8 @@ std::vector<std::string> CheckBuiltLevel(const level_lumps_t &lumps, const check
     if (expect.closed_convex && MapHasCrossingLines())
         expect.closed_convex = false;
     check_points_tested = check_sectors_covered = 0;
-    std::vector<sample_t> samples;
-    if (expect.point_location)
-        samples = MakeSamples();
+    static const std::vector<sample_t> no_samples;
+    const std::vector<sample_t> &samples = expect.point_location ? SamplesOfLevel() : no_samples;
 
     // a level whose sided linedefs all have zero length has nothing to build a tree from
     bool any_sided = false;

@@ -1,0 +1,156 @@
+// The quad tree over a seg list: segs held by the smallest area that contains them, with counts per
+// area, so that the cost of a partition can count a whole area on one side at once.
+#include "bsp/bsp_local.h"
+
+#include <cmath>
+#include <algorithm>
+#include <vector>
+
+// Quad-tree nodes are many and short-lived, so they are recycled.
+static std::vector<void *> quad_free_list;
+
+void *bsp_quad_c::operator new(size_t size)
+{
+    if (!quad_free_list.empty())
+    {
+        void *p = quad_free_list.back();
+        quad_free_list.pop_back();
+        return p;
+    }
+    return ::operator new(size);
+}
+
+void bsp_quad_c::operator delete(void *p)
+{
+    quad_free_list.push_back(p);
+}
+
+void FreeQuadCache()
+{
+    for (void *p : quad_free_list)
+        ::operator delete(p);
+    quad_free_list.clear();
+    quad_free_list.shrink_to_fit();
+}
+
+// An area wider or higher than 320 units has two halves; they are only made when a seg goes into one,
+// since every walk of the tree passes over empty halves. Where the area divides is found once here:
+// every seg added to the tree walks through it.
+bsp_quad_c::bsp_quad_c(int X1, int Y1, int X2, int Y2)
+    : x1(X1), y1(Y1), x2(X2), y2(Y2), children{nullptr, nullptr}, real_count(0), mini_count(0), segs(nullptr)
+{
+    int w = x2 - x1, h = y2 - y1;
+    if (!HasHalves())
+        split_axis = -1, split_mid = 0;
+    else if (w >= h)
+        split_axis = 0, split_mid = x1 + w / 2;
+    else
+        split_axis = 1, split_mid = y1 + h / 2;
+    split_at = split_mid;
+}
+
+bsp_quad_c::~bsp_quad_c()
+{
+    delete children[0];
+    delete children[1];
+}
+
+bsp_quad_c *bsp_quad_c::MakeHalf(int c) const
+{
+    if (split_axis == 0)
+        return c ? new bsp_quad_c(split_mid, y1, x2, y2) : new bsp_quad_c(x1, y1, split_mid, y2);
+    return c ? new bsp_quad_c(x1, split_mid, x2, y2) : new bsp_quad_c(x1, y1, x2, split_mid);
+}
+
+void bsp_quad_c::AddSegs(bsp_seg_c *list)
+{
+    while (list)
+    {
+        bsp_seg_c *seg = list;
+        list = seg->next;
+        AddSeg(seg);
+    }
+}
+
+void bsp_quad_c::AddSeg(bsp_seg_c *seg)
+{
+    const bool real = seg->linedef >= 0;
+    // the seg's extent along x (axis 0) and y (axis 1)
+    const double lo[2] = {std::min(seg->start_x, seg->end_x), std::min(seg->start_y, seg->end_y)};
+    const double hi[2] = {std::max(seg->start_x, seg->end_x), std::max(seg->start_y, seg->end_y)};
+
+    bsp_quad_c *node = this;
+    for (;;)
+    {
+        if (real)
+            node->real_count += 1;
+        else
+            node->mini_count += 1;
+
+        int axis = node->split_axis;
+        if (axis < 0)
+            break;
+        // a seg wholly on one side of the dividing line goes into that half
+        int c;
+        if (lo[axis] > node->split_at)
+            c = 1;
+        else if (hi[axis] < node->split_at)
+            c = 0;
+        else
+            break;
+        if (!node->children[c])
+            node->children[c] = node->MakeHalf(c);
+        node = node->children[c];
+    }
+
+    seg->next = node->segs;
+    node->segs = seg;
+}
+
+static inline int PointSide(const bsp_seg_c *part, double x, double y)
+{
+    // the distance's numerator against epsilon times the length (exact, epsilon being a power of two)
+    double num = x * part->delta_y - y * part->delta_x + part->perp_const;
+    if (fabs(num) <= BSP_EPSILON * part->p_length)
+        return 0;
+    return num > 0 ? 1 : -1;
+}
+
+int bsp_quad_c::SideOfPartition(const bsp_seg_c *part) const
+{
+    double tx1 = x1 - 4, ty1 = y1 - 4, tx2 = x2 + 4, ty2 = y2 + 4;
+    int p1, p2;
+
+    if (part->delta_x == 0)
+    {
+        p1 = (tx1 > part->start_x) ? 1 : -1;
+        p2 = (tx2 > part->start_x) ? 1 : -1;
+        if (part->delta_y < 0)
+        {
+            p1 = -p1;
+            p2 = -p2;
+        }
+    }
+    else if (part->delta_y == 0)
+    {
+        p1 = (ty1 < part->start_y) ? 1 : -1;
+        p2 = (ty2 < part->start_y) ? 1 : -1;
+        if (part->delta_x < 0)
+        {
+            p1 = -p1;
+            p2 = -p2;
+        }
+    }
+    else if (part->delta_x * part->delta_y > 0)
+    {
+        p1 = PointSide(part, tx1, ty2);
+        p2 = PointSide(part, tx2, ty1);
+    }
+    else
+    {
+        p1 = PointSide(part, tx1, ty1);
+        p2 = PointSide(part, tx2, ty2);
+    }
+
+    return (p1 == p2) ? p1 : 0;
+}

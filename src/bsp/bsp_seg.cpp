@@ -1,0 +1,116 @@
+// Segs: making the level's segs from its linedefs (one per sided side, partners paired), their
+// geometry, and the bounds of a seg list.
+#include "bsp/bsp_local.h"
+
+#include <cmath>
+#include <algorithm>
+
+#include "document/e_basis.h"
+
+void bsp_seg_c::Recompute()
+{
+    start_x = start->x;
+    start_y = start->y;
+    end_x = end->x;
+    end_y = end->y;
+    delta_x = end_x - start_x;
+    delta_y = end_y - start_y;
+    p_length = hypot(delta_x, delta_y);
+    if (!(p_length > 0))
+        FatalError("Seg %p has zero p_length.\n", (void *)this);
+    perp_const = start_y * delta_x - start_x * delta_y;
+    para_const = -start_x * delta_x - start_y * delta_y;
+}
+
+bsp_seg_c *CreateOneSideSeg(int linedef, bsp_vertex_c *from, bsp_vertex_c *to, int sidedef, int side)
+{
+    if (sidedef >= 0 && is_sidedef(sidedef) && !is_sector(SideDefs[(size_t)sidedef]->sector))
+        Nodes_Warning("Bad sidedef on linedef #%d (Z_CheckHeap error)\n", linedef);
+
+    bsp_seg_c *seg = NewSeg();
+    seg->start = from->same_as ? from->same_as : from;
+    seg->end = to->same_as ? to->same_as : to;
+    seg->linedef = linedef;
+    seg->origin_line = linedef;
+    seg->protect = (LineDefs[(size_t)linedef]->flags & BSP_LF_PROTECT) != 0;
+    seg->side = side;
+    seg->partner = nullptr;
+    seg->index = -1;
+    seg->Recompute();
+    return seg;
+}
+
+bsp_seg_c *CreateSegs()
+{
+    bsp_seg_c *list = nullptr;
+
+    for (int i = 0; i < NumLineDefs; i++)
+    {
+        const LineDef *L = LineDefs[(size_t)i];
+        const Vertex *s = Vertices[(size_t)L->start];
+        const Vertex *e = Vertices[(size_t)L->end];
+        if (s->x == e->x && s->y == e->y)
+            continue;
+        if (L->flags & BSP_LF_OVERLAP)
+            continue;
+
+        if (L->Length() >= 30000)
+            Nodes_Warning("Linedef #%d is VERY long, it may cause problems\n", i);
+
+        bsp_vertex_c *vs = bsp_vertices[(size_t)L->start];
+        bsp_vertex_c *ve = bsp_vertices[(size_t)L->end];
+        bsp_seg_c *right = nullptr;
+
+        if (L->right >= 0)
+        {
+            right = CreateOneSideSeg(i, vs, ve, L->right, 0);
+            right->next = list;
+            list = right;
+        }
+        else
+            Nodes_Warning("Linedef #%d has no right sidedef!\n", i);
+
+        if (L->left >= 0)
+        {
+            bsp_seg_c *left = CreateOneSideSeg(i, ve, vs, L->left, 1);
+            left->next = list;
+            list = left;
+            if (right)
+            {
+                left->partner = right;
+                right->partner = left;
+            }
+        }
+        else if (L->flags & 4)
+            Nodes_Warning("Linedef #%d is 2s but has no left sidedef\n", i);
+    }
+    return list;
+}
+
+void GetSegListBounds(bsp_seg_c *list, bsp_bbox_c *box)
+{
+    if (!list)
+    {
+        box->minx = box->miny = 0;
+        box->maxx = box->maxy = 2;
+        return;
+    }
+    // floor and ceil keep the order, so they are taken once, of the extremes; the ends are read from
+    // the seg's own copies (refreshed whenever an end changes) rather than through the vertices
+    double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
+    for (const bsp_seg_c *seg = list; seg; seg = seg->next)
+    {
+        lx = std::min(lx, std::min(seg->start_x, seg->end_x));
+        ly = std::min(ly, std::min(seg->start_y, seg->end_y));
+        hx = std::max(hx, std::max(seg->start_x, seg->end_x));
+        hy = std::max(hy, std::max(seg->start_y, seg->end_y));
+    }
+    double minx = std::min(32767.0, floor(lx - 0.2));
+    double miny = std::min(32767.0, floor(ly - 0.2));
+    double maxx = std::max(-32768.0, ceil(hx + 0.2));
+    double maxy = std::max(-32768.0, ceil(hy + 0.2));
+    box->minx = (int)minx;
+    box->miny = (int)miny;
+    box->maxx = (int)maxx;
+    box->maxy = (int)maxy;
+}

@@ -3,6 +3,7 @@
 // view goes (where the pick tolerances are widest); beside it the plain full scan that the index must
 // agree with, and the rebuild of the index that the first search after a change pays. The map comes
 // in through the map loader, as in the editor.
+#include "app/wiring.h"
 #include "document/e_basis.h"
 #include "document/m_loadsave.h"
 #include "document/main.h"
@@ -48,6 +49,7 @@ void Setup()
         fprintf(stderr, "cannot read MAP12 of %s\n", path);
         exit(1);
     }
+    App_RegisterLayers();
     LoadLevel(wad, level);
     fprintf(stderr, "MAP12: %d linedefs, %d vertices, %d things, %d sectors\n", NumLineDefs, NumVertices,
             NumThings, NumSectors);

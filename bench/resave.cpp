@@ -4,6 +4,7 @@
 // creates a fresh PWAD, copies the lumps the loader reads for every map into it, writes the directory
 // and header, and closes both files. Each figure is the best of a few whole runs; every run creates OUT
 // anew, and the totals include opening, creating and closing the files.
+#include "app/wiring.h"
 #include "document/e_basis.h"
 #include "document/m_config.h"
 #include "document/m_loadsave.h"
@@ -182,6 +183,7 @@ static double EditorRun(const char *in_path, const char *out_path, const std::ve
 
 int main(int argc, char **argv)
 {
+    App_RegisterLayers();
     if (argc != 3)
     {
         fprintf(stderr, "usage: resave IN.wad OUT.wad\n");

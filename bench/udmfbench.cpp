@@ -3,6 +3,7 @@
 // the writer's and the reader's time and rate in memory, then the time of saving the map into a PWAD and
 // loading it back through the editor's own save and load; best of several runs. With a second argument
 // the PWAD is kept there (as MAP01), for other tools to read. Nodes are not built.
+#include "app/wiring.h"
 #include "document/e_basis.h"
 #include "document/m_udmf.h"
 #include "document/m_config.h"
@@ -121,6 +122,7 @@ static bool AppendText(void *ctx, const void *data, int len)
 
 int main(int argc, char **argv)
 {
+    App_RegisterLayers();
     opt_quiet = true;
     int want = argc > 1 ? atoi(argv[1]) : 100000;
     int runs = 5;

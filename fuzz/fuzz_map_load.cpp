@@ -1,6 +1,7 @@
 // Fuzzes the binary map loader: any bytes are opened as a WAD and each of its first levels is loaded,
 // saved into a fresh PWAD and loaded back. A level whose required lumps are missing is rejected here,
 // before the loader would end the program with its stated fatal error.
+#include "app/wiring.h"
 #include "document/e_basis.h"
 #include "document/m_config.h"
 #include "document/m_loadsave.h"
@@ -25,6 +26,7 @@ static bool HasLoadableLumps(Wad_file *w, int16_t lev)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    App_RegisterLayers();
     opt_quiet = true;
     log_window_ready = true; // log lines are dropped instead of kept
     bsp_on_save = false;

@@ -1,4 +1,5 @@
 // Fuzzes the text map reader: any bytes as a TEXTMAP lump, read into a fresh level and checked.
+#include "app/wiring.h"
 #include "document/e_basis.h"
 #include "document/m_loadsave.h"
 #include "document/m_log.h"
@@ -10,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    App_RegisterLayers();
     static bool init = [] {
         opt_quiet = true;
         // log lines go to the (headless) log viewer instead of piling up for a viewer that never opens

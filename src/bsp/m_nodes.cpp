@@ -47,3 +47,8 @@ void BuildNodesAfterSave(int16_t lev_num)
     delete node_options;
     node_options = nullptr;
 }
+
+void Nodes_AfterSave(int16_t lev_num)
+{
+    if (bsp_on_save && !skip_nodes_after_save) BuildNodesAfterSave(lev_num);
+}

@@ -6,13 +6,7 @@
 #include "document/lib_util.h"
 #include "document/m_log.h"
 #include "document/m_select.h"
-#include "edit/e_cutpaste.h"
-#include "edit/e_hover.h"
-#include "edit/e_main.h"
-#include "edit/e_recent.h"
 #include "document/m_ui_seam.h"
-#include "document/m_view_seam.h"
-#include "view/view_services.h"
 
 #include <algorithm>
 #include <climits>
@@ -198,20 +192,24 @@ int CoordFromDouble(double value)
 bool basis_changed = false;
 int level_modified = 0;
 
-basis_listener_t basis_listeners[BASIS_NUM_LISTENERS] = {
-    {"clipboard", Clipboard_NotifyBegin, Clipboard_NotifyInsert, Clipboard_NotifyDelete, Clipboard_NotifyChange,
-     Clipboard_NotifyEnd},
-    {"selection", EditSel_NotifyBegin, EditSel_NotifyInsert, EditSel_NotifyDelete, EditSel_NotifyChange,
-     EditSel_NotifyEnd},
-    {"map bounds", MapBounds_NotifyBegin, MapBounds_NotifyInsert, MapBounds_NotifyDelete, MapBounds_NotifyChange,
-     MapBounds_NotifyEnd},
-    {"3D view", View3D_NotifyBegin, View3D_NotifyInsert, View3D_NotifyDelete, View3D_NotifyChange,
-     View3D_NotifyEnd},
-    {"object panels", ObjPanel_NotifyBegin, ObjPanel_NotifyInsert, ObjPanel_NotifyDelete, ObjPanel_NotifyChange,
-     ObjPanel_NotifyEnd},
-};
+// Empty until the layers above register themselves at start-up; a null entry is skipped.
+basis_listener_t basis_listeners[BASIS_NUM_LISTENERS] = {};
 
-void (*basis_redraw)() = Edit_Redraw;
+void BA_SetListener(basis_slot_e slot, const basis_listener_t &listener)
+{
+    SYS_ASSERT(0 <= slot && slot < BASIS_NUM_LISTENERS);
+    basis_listeners[slot] = listener;
+}
+
+void (*basis_redraw)() = nullptr;
+void (*basis_thing_used)(int type) = nullptr;
+void (*basis_flat_used)(const char *name) = nullptr;
+void (*basis_texture_used)(const char *name) = nullptr;
+
+static std::vector<void (*)()> clear_hooks;
+
+void BA_AddClearHook(void (*hook)()) { clear_hooks.push_back(hook); }
+
 
 template <typename T> static void InsertInto(std::vector<T *> &arr, int objnum, void *record)
 {
@@ -286,7 +284,7 @@ void RawInsert(obj_kind_e kind, int objnum, void *record)
     basis_changed = true;
     // The listeners learn the number the object is about to take, before anything moves.
     for (const basis_listener_t &L : basis_listeners)
-        L.insert(kind, objnum);
+        if (L.insert) L.insert(kind, objnum);
 
     switch (kind)
     {
@@ -366,7 +364,7 @@ void *RawDelete(obj_kind_e kind, int objnum)
 {
     basis_changed = true;
     for (const basis_listener_t &L : basis_listeners)
-        L.del(kind, objnum);
+        if (L.del) L.del(kind, objnum);
 
     switch (kind)
     {
@@ -412,14 +410,14 @@ void RawChange(obj_kind_e kind, int objnum, int field, int *value)
     std::swap(base[field], *value);
 
     for (const basis_listener_t &L : basis_listeners)
-        L.change(kind, objnum, field);
+        if (L.change) L.change(kind, objnum, field);
 }
 
 void BA_BroadcastBegin()
 {
     basis_changed = false;
     for (const basis_listener_t &L : basis_listeners)
-        L.begin();
+        if (L.begin) L.begin();
 }
 
 void BA_BroadcastEnd()
@@ -427,10 +425,10 @@ void BA_BroadcastEnd()
     if (basis_changed)
     {
         level_modified = 1;
-        basis_redraw();
+        if (basis_redraw) basis_redraw();
     }
     for (const basis_listener_t &L : basis_listeners)
-        L.end();
+        if (L.end) L.end();
 }
 
 // ---- undo records ----
@@ -645,7 +643,7 @@ bool BA_ChangeTH(int thing, uint8_t field, int value)
     SYS_ASSERT(is_thing(thing));
     SYS_ASSERT(field <= Thing::F_ARG5);
     if (field == Thing::F_TYPE)
-        recent_things.InsertNumber(value);
+        if (basis_thing_used) basis_thing_used(value);
     return BA_Change(OBJ_THINGS, thing, field, value);
 }
 
@@ -661,7 +659,7 @@ bool BA_ChangeSEC(int sec, uint8_t field, int value)
     SYS_ASSERT(is_sector(sec));
     SYS_ASSERT(field <= Sector::F_TAG);
     if (field == Sector::F_FLOOR_TEX || field == Sector::F_CEIL_TEX)
-        recent_flats.Insert(BA_GetString(value));
+        if (basis_flat_used) basis_flat_used(BA_GetString(value));
     return BA_Change(OBJ_SECTORS, sec, field, value);
 }
 
@@ -670,7 +668,7 @@ bool BA_ChangeSD(int side, uint8_t field, int value)
     SYS_ASSERT(is_sidedef(side));
     SYS_ASSERT(field <= SideDef::F_SECTOR);
     if (field == SideDef::F_UPPER_TEX || field == SideDef::F_MID_TEX || field == SideDef::F_LOWER_TEX)
-        recent_textures.Insert(BA_GetString(value));
+        if (basis_texture_used) basis_texture_used(BA_GetString(value));
     return BA_Change(OBJ_SIDEDEFS, side, field, value);
 }
 
@@ -788,7 +786,6 @@ void BA_ClearAll()
     DestroyGroups(undo_history);
     DestroyGroups(redo_future);
 
-    Clipboard_DropSectorRefs();
-    // the next level may have as many linedefs and vertices as this one
-    NearObject_InvalidateIndex();
+    for (void (*hook)() : clear_hooks)
+        hook();
 }

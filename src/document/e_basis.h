@@ -294,12 +294,28 @@ struct basis_listener_t
     void (*end)();
 };
 
-// The listeners in the order every notice reaches them: clipboard, selection keeper, map bounds,
-// 3D view, object panels. Tests may swap in recorders and put the originals back.
-#define BASIS_NUM_LISTENERS 5
+// The slots of the listeners, in the order every notice reaches them: clipboard, selection keeper, map
+// bounds, 3D view, object panels. The layers above fill them at start-up; an empty slot is skipped.
+enum basis_slot_e
+{
+    BASIS_SLOT_CLIPBOARD,
+    BASIS_SLOT_SELECTION,
+    BASIS_SLOT_MAP_BOUNDS,
+    BASIS_SLOT_VIEW3D,
+    BASIS_SLOT_OBJ_PANELS,
+    BASIS_NUM_LISTENERS
+};
 extern basis_listener_t basis_listeners[BASIS_NUM_LISTENERS];
-// The repaint request made by the end broadcast (Edit_Redraw; replaceable by tests).
+// Puts a listener in its slot (replacing what was there).
+void BA_SetListener(basis_slot_e slot, const basis_listener_t &listener);
+// The repaint request made by the end broadcast and after a map is opened (null: none).
 extern void (*basis_redraw)();
+// Told of the thing type, flat or texture a change puts on an object (the recent-use lists; null: none).
+extern void (*basis_thing_used)(int type);
+extern void (*basis_flat_used)(const char *name);
+extern void (*basis_texture_used)(const char *name);
+// Adds a hook run at the end of BA_ClearAll, in the order added (state that refers to the old level).
+void BA_AddClearHook(void (*hook)());
 
 // ---- Undo groups ---------------------------------------------------------------------------------
 

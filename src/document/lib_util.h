@@ -39,4 +39,12 @@ double PerpDist(double x, double y, double x1, double y1, double x2, double y2);
 // Distance from the first point of the projection of (x, y) onto the line, toward the second point.
 double AlongDist(double x, double y, double x1, double y1, double x2, double y2);
 
+// ---- Texture and flat names ----
+
+// The first 8 characters upper-cased, each '"' replaced by '_', in a static buffer valid until the
+// next call.
+const char *W_UpperTexName(const char *name);
+// "-" for the empty name, else W_UpperTexName.
+const char *W_CanonTexName(const char *name);
+
 #endif

@@ -6,7 +6,6 @@
 #include "document/lib_util.h"
 #include "document/m_log.h"
 #include "document/main.h"
-#include "game/m_palette.h"
 
 #include <algorithm>
 #include <cctype>
@@ -249,7 +248,7 @@ void M_ParseCommandLine(int argc, const char *const *argv, int pass)
             if (opt->type == OPTT_INT)
                 *(int *)opt->var = atoi(value.c_str());
             else if (opt->type == OPTT_COLOR)
-                *(uint32_t *)opt->var = PAL_ParseColorText(value.c_str());
+                *(uint32_t *)opt->var = M_ParseColorText(value.c_str());
             else
                 *(std::string *)opt->var = value;
             break;
@@ -355,7 +354,7 @@ static void StoreConfigValue(const config_option_t *opt, const char *value)
         break;
 
     case OPTT_COLOR:
-        *(uint32_t *)opt->var = PAL_ParseColorText(value);
+        *(uint32_t *)opt->var = M_ParseColorText(value);
         break;
 
     case OPTT_STRING:
@@ -657,4 +656,25 @@ void M_FreeLine(char **tokens, int count)
         StringFree(tokens[i]);
         tokens[i] = nullptr;
     }
+}
+
+// The toolkit's index of black: a colour of value 0 would mean "no colour" to it.
+static const uint32_t COLOR_TEXT_BLACK = 56;
+
+uint32_t M_ParseColorText(const char *text)
+{
+    if (*text == '#') text++;
+
+    uint32_t value = (uint32_t)strtol(text, nullptr, 16);
+    uint32_t rgb;
+    if (strlen(text) < 6)
+    {
+        // three digits, each doubled into a byte
+        uint32_t r = (value >> 8) & 15, g = (value >> 4) & 15, b = value & 15;
+        rgb = (r * 17 << 16) | (g * 17 << 8) | (b * 17);
+    }
+    else
+        rgb = value & 0xFFFFFF;
+
+    return rgb ? (rgb << 8) : COLOR_TEXT_BLACK;
 }

@@ -126,4 +126,7 @@ int M_ParseLine(const char *line, char **tokens, int max_tokens, int do_strings)
 // Frees the first count tokens and sets them to null.
 void M_FreeLine(char **tokens, int count);
 
+// Colour text ("#rgb", "rrggbb", with or without "#") to 0xRRGGBB00; 56 for black or no number.
+uint32_t M_ParseColorText(const char *text);
+
 #endif

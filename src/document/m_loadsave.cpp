@@ -3,7 +3,6 @@
 // saving is reported and leaves the level modified, never ends the program.
 #include "document/m_loadsave.h"
 
-#include "bsp/m_nodes.h"
 #include "document/e_basis.h"
 #include "document/lib_util.h"
 #include "document/m_config.h"
@@ -12,9 +11,6 @@
 #include "document/m_userstate.h"
 #include "document/main.h"
 #include "document/w_wad.h"
-#include "edit/e_checks_sectors.h"
-#include "edit/e_main.h"
-#include "edit/m_events.h"
 #include "document/m_select.h"
 #include "document/m_ui_seam.h"
 #include "document/m_view_seam.h"
@@ -34,6 +30,14 @@ int bad_sidedef_refs = 0;
 int bad_sector_refs = 0;
 
 int16_t saving_level = -1;
+
+static std::vector<void (*)()> loaded_hooks;
+static std::vector<void (*)()> opened_hooks;
+static std::vector<void (*)(int16_t)> saved_hooks;
+
+void LoadSave_AddLoadedHook(void (*hook)()) { loaded_hooks.push_back(hook); }
+void LoadSave_AddOpenedHook(void (*hook)()) { opened_hooks.push_back(hook); }
+void LoadSave_AddSavedHook(void (*hook)(int16_t level)) { saved_hooks.push_back(hook); }
 
 //------------------------------------------------------------------------
 //  Byte helpers
@@ -544,9 +548,9 @@ void LoadLevel(Wad_file *wad, int16_t lev_num)
 
     ShowLoadProblems();
     RemoveUnusedVerticesAtEnd();
-    SideDefs_Unpack(true);
+    for (void (*hook)() : loaded_hooks)
+        hook();
 
-    MapBounds_Recalc();
     SectorCache_Invalidate();
     level_modified = 0;
 }
@@ -558,16 +562,13 @@ void LoadLevelByName(Wad_file *wad, const char *name)
 
     LoadLevel(wad, lev_num);
 
-    EditAct_ClearAction();
-    LastSel_Forget();
-    if (edit.Selected)
-        edit.Selected->clear_all();
-    edit.highlight.clear();
+    for (void (*hook)() : opened_hooks)
+        hook();
 
     MainWin_UpdateTotals();
     MainWin_UpdateGameInfo();
     MainWin_InvalidatePanelObj();
-    Edit_Redraw();
+    if (basis_redraw) basis_redraw();
 
     // the view state of this map, once the window shows it
     if (main_win_ready)
@@ -581,7 +582,7 @@ void LoadLevelByName(Wad_file *wad, const char *name)
     StringFree(upper);
 
     StatusBar_Printf("Loaded %s", Level_name.c_str());
-    Edit_Redraw();
+    if (basis_redraw) basis_redraw();
 }
 
 //------------------------------------------------------------------------
@@ -846,7 +847,8 @@ bool SaveLevel(const char *name)
     }
 
     // before the levels are sorted again, so that saving_level still names the new level
-    if (bsp_on_save && !skip_nodes_after_save) BuildNodesAfterSave(saving_level);
+    for (void (*hook)(int16_t) : saved_hooks)
+        hook(saving_level);
 
     edit_wad->SortLevels();
 

@@ -37,6 +37,14 @@ void LoadLevel(Wad_file *wad, int16_t lev_num);
 // Finds the level by name, loads it and refreshes everything that shows it.
 void LoadLevelByName(Wad_file *wad, const char *name);
 
+// Hooks the layers above register at start-up, each list run in the order added:
+// after the level's records are read, before the render cache is dropped (sidedefs unpacked, bounds);
+void LoadSave_AddLoadedHook(void (*hook)());
+// after LoadLevelByName has loaded a level, before the panels are refreshed (the edit state forgets it);
+void LoadSave_AddOpenedHook(void (*hook)());
+// after a save wrote the level as number level, before the levels are sorted again (the node build).
+void LoadSave_AddSavedHook(void (*hook)(int16_t level));
+
 // The lump of that name in the level being loaded, sought to its start; null when the level has none.
 Lump_c *FindLevelLumpForLoad(const char *name);
 

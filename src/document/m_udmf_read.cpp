@@ -7,7 +7,7 @@
 #include "document/lib_util.h"
 #include "document/m_log.h"
 #include "document/main.h"
-#include "game/w_texture.h"
+#include "document/lib_util.h"
 
 #include <cstring>
 #include <unordered_map>

@@ -5,8 +5,8 @@
 
 #include "document/e_basis.h"
 #include "document/main.h"
-#include "game/m_features.h"
-#include "game/w_texture.h"
+#include "document/m_features.h"
+#include "document/lib_util.h"
 
 #include <cstring>
 

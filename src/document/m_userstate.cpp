@@ -7,37 +7,31 @@
 #include "document/m_config.h"
 #include "document/m_log.h"
 #include "document/main.h"
-#include "edit/e_main.h"
-#include "edit/e_recent.h"
 #include "document/m_ui_seam.h"
-#include "ui/ui_services.h"
-#include "document/m_view_seam.h"
-#include "view/r_grid.h"
-#include "view/view_services.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 // A line has at most this many tokens; a longer one is an error.
 static const int USER_STATE_TOKENS = 10;
 
-typedef bool (*user_reader_t)(const char **tokens, int count);
-typedef void (*user_writer_t)(FILE *fp);
-
-// The owners, in the fixed order used for reading and for writing.
-static const struct
+// The owners, in the order they were registered: the order used for reading and for writing.
+struct user_state_owner_t
 {
     user_reader_t reader;
     user_writer_t writer;
-} user_state_owners[] = {
-    {Edit_LoadUserLine, Edit_SaveUserState},      // edit mode and render switches
-    {Grid_LoadUserLine, Grid_SaveUserState},      // grid and 2D view
-    {View3D_LoadUserLine, View3D_SaveUserState},  // 3D camera and render modes
-    {Browser_ParseUser, Browser_WriteUser},       // the browser's lists
-    {Props_ParseUser, Props_WriteUser},           // default properties of new objects
-    {Recent_LoadUserLine, Recent_SaveUserState},  // recent-use lists
 };
+static std::vector<user_state_owner_t> user_state_owners;
+static std::vector<void (*)()> user_state_defaults;
+
+void M_AddUserStateOwner(user_reader_t reader, user_writer_t writer)
+{
+    user_state_owners.push_back({reader, writer});
+}
+
+void M_AddUserStateDefault(void (*reset)()) { user_state_defaults.push_back(reset); }
 
 std::string M_UserStatePath()
 {
@@ -121,8 +115,6 @@ bool M_SaveUserState()
 
 void M_DefaultUserState()
 {
-    grid.ResetFromConfig();
-    Edit_ZoomWholeMap();
-    View3D_ResetCamera();
-    Edit_ResetLevelState();
+    for (void (*reset)() : user_state_defaults)
+        reset();
 }

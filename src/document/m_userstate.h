@@ -4,7 +4,17 @@
 #ifndef VARNEL_M_USERSTATE_H
 #define VARNEL_M_USERSTATE_H
 
+#include <cstdio>
 #include <string>
+
+// One owner's reader (true when it took the line) and writer of user-state lines.
+typedef bool (*user_reader_t)(const char **tokens, int count);
+typedef void (*user_writer_t)(FILE *fp);
+
+// Registers an owner of user-state lines; lines are offered, and owners write, in registration order.
+void M_AddUserStateOwner(user_reader_t reader, user_writer_t writer);
+// Registers one step of M_DefaultUserState; the steps run in registration order.
+void M_AddUserStateDefault(void (*reset)());
 
 // "%s/cache/%08X%08X.dat" in cache_dir with the checksum's extra and value.
 std::string M_UserStatePath();
@@ -13,7 +23,7 @@ std::string M_UserStatePath();
 bool M_LoadUserState();
 // Writes the level's user-state file; false when it could not be written.
 bool M_SaveUserState();
-// Puts the view state back to its defaults (for a map seen for the first time).
+// Puts the view state back to its defaults (for a map seen for the first time): the registered steps.
 void M_DefaultUserState();
 
 #endif

@@ -7,8 +7,9 @@
 #include "document/lib_util.h"
 #include "document/m_log.h"
 #include "document/m_types.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "game/m_palette.h"
+#include "document/m_config.h"
 
 #include <cctype>
 #include <climits>
@@ -702,7 +703,7 @@ static void ParseFullLine(def_line_state_c *st)
         CheckCount(st, 3, false);
         thing_group_c *grp = new thing_group_c;
         grp->letter = st->tokens[1][0];
-        grp->color = PAL_ParseColorText(st->tokens[2]);
+        grp->color = M_ParseColorText(st->tokens[2]);
         grp->desc = StringDup(st->tokens[3]);
         StoreInTable(thing_group_table, grp->letter, grp);
     }

@@ -34,8 +34,6 @@ void PAL_RebuildGammaTables();
 uint8_t PAL_NearestIndex(int r, int g, int b);
 // Each channel times 2/3; a black result is 56.
 uint32_t PAL_DimColor(uint32_t colour);
-// Colour text ("#rgb", "rrggbb", with or without "#") to 0xRRGGBB00; 56 for black or no number.
-uint32_t PAL_ParseColorText(const char *text);
 // The grey that shows a sector's light level, through the view gamma; 0 for black.
 uint32_t PAL_LightToGrey(int light);
 // A palette index within range[0]..range[1] (either order) that is always the same for a name.

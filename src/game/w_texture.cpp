@@ -6,7 +6,7 @@
 #include "document/m_log.h"
 #include "document/w_wad.h"
 #include "game/im_img.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "game/m_game.h"
 #include "game/m_palette.h"
 #include "game/w_loadpic.h"
@@ -14,30 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-
-const char *W_UpperTexName(const char *name)
-{
-    static char buffer[9];
-    int len = 0;
-    for (; len < 8 && name[len]; len++)
-    {
-        char c = name[len];
-        if (c >= 'a' && c <= 'z')
-            c = (char)(c - 'a' + 'A');
-        else if (c == '"')
-            c = '_';
-        buffer[len] = c;
-    }
-    buffer[len] = 0;
-    return buffer;
-}
-
-const char *W_CanonTexName(const char *name)
-{
-    if (name[0] == 0)
-        return "-";
-    return W_UpperTexName(name);
-}
 
 //------------------------------------------------------------------------
 //  The caches

@@ -4,6 +4,8 @@
 #ifndef VARNEL_W_TEXTURE_H
 #define VARNEL_W_TEXTURE_H
 
+#include "document/lib_util.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,12 +14,7 @@ class Image16_c;
 class Lump_c;
 class Wad_file;
 
-// The first 8 characters upper-cased, each '"' replaced by '_', in a static buffer valid until the
-// next call.
-const char *W_UpperTexName(const char *name);
 
-// "-" for the empty name, else W_UpperTexName.
-const char *W_CanonTexName(const char *name);
 
 // Name to picture, case-sensitive keys as stored (at most 8 characters).
 extern std::map<std::string, Image16_c *> texture_cache;

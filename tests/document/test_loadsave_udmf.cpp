@@ -6,7 +6,7 @@
 #include "document/m_loadsave.h"
 #include "document/main.h"
 #include "document/w_wad.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "support/level_builder.h"
 #include "support/test_support.h"
 #include "support/udmf_levels.h"

@@ -1,10 +1,6 @@
 // Raw level changes: renumbering of references, the notices and their order, and the broadcasts.
 #include "document/e_basis.h"
-#include "edit/e_cutpaste.h"
-#include "edit/e_main.h"
 #include "support/level_builder.h"
-#include "document/m_view_seam.h"
-#include "view/view_services.h"
 
 #include <gtest/gtest.h>
 
@@ -84,19 +80,26 @@ protected:
     }
 };
 
-TEST(RawChangesSetup, ListenersAreCalledInTheirFixedOrder)
+// The layers above register in any order; the slot decides when a listener hears, and an empty slot
+// is passed over.
+TEST_F(RawChanges, SlotOrderNotRegistrationOrderDecidesAndEmptySlotsAreSkipped)
 {
-    EXPECT_EQ(basis_listeners[0].insert, Clipboard_NotifyInsert);
-    EXPECT_EQ(basis_listeners[0].begin, Clipboard_NotifyBegin);
-    EXPECT_EQ(basis_listeners[1].del, EditSel_NotifyDelete);
-    EXPECT_EQ(basis_listeners[1].end, EditSel_NotifyEnd);
-    EXPECT_EQ(basis_listeners[2].change, MapBounds_NotifyChange);
-    EXPECT_EQ(basis_listeners[2].begin, MapBounds_NotifyBegin);
-    EXPECT_EQ(basis_listeners[3].insert, View3D_NotifyInsert);
-    EXPECT_EQ(basis_listeners[3].end, View3D_NotifyEnd);
-    EXPECT_EQ(basis_listeners[4].change, ObjPanel_NotifyChange);
-    EXPECT_EQ(basis_listeners[4].del, ObjPanel_NotifyDelete);
-    EXPECT_EQ(basis_redraw, Edit_Redraw);
+    BA_SetListener(BASIS_SLOT_OBJ_PANELS, {"r4", Recorder<4>::begin, Recorder<4>::insert, Recorder<4>::del,
+                                           Recorder<4>::change, Recorder<4>::end});
+    BA_SetListener(BASIS_SLOT_VIEW3D, {});
+    BA_SetListener(BASIS_SLOT_CLIPBOARD, {"r0", Recorder<0>::begin, Recorder<0>::insert, Recorder<0>::del,
+                                          Recorder<0>::change, Recorder<0>::end});
+    BA_SetListener(BASIS_SLOT_SELECTION, {"r1", Recorder<1>::begin, nullptr, nullptr, nullptr, nullptr});
+
+    BA_BroadcastBegin();
+    RawInsert(OBJ_SECTORS, 0, new Sector());
+    BA_BroadcastEnd();
+
+    const std::vector<std::string> expected = {
+        "0begin", "1begin", "2begin", "4begin", "0insert 4:0 count 0", "2insert 4:0 count 0",
+        "4insert 4:0 count 0", "redraw", "0end modified 1", "2end modified 1", "4end modified 1",
+    };
+    EXPECT_EQ(heard, expected);
 }
 
 TEST_F(RawChanges, NoticesReachEveryListenerInOrderAroundTheChange)

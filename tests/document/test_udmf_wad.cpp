@@ -6,7 +6,7 @@
 #include "document/m_udmf.h"
 #include "document/main.h"
 #include "document/w_wad.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "support/test_support.h"
 #include "support/udmf_levels.h"
 #include "support/wad_builder.h"

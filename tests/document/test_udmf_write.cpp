@@ -3,7 +3,7 @@
 #include "document/e_basis.h"
 #include "document/m_udmf.h"
 #include "document/main.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "support/udmf_levels.h"
 
 #include <gtest/gtest.h>

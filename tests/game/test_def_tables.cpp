@@ -2,7 +2,7 @@
 #include "document/e_basis.h"
 #include "document/m_log.h"
 #include "document/main.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "game/m_game.h"
 #include "support/def_files.h"
 

@@ -7,7 +7,7 @@
 #include "document/m_types.h"
 #include "document/main.h"
 #include "document/w_wad.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "game/m_game.h"
 #include "support/def_files.h"
 #include "support/level_builder.h"

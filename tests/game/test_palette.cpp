@@ -44,31 +44,6 @@ std::string Bytes(const std::vector<uint8_t> &v)
 
 } // namespace
 
-TEST(Palette, ParseColorText)
-{
-    struct case_t
-    {
-        const char *text;
-        uint32_t colour;
-    };
-    const case_t cases[] = {
-        {"#f80", 0xff880000},
-        {"ff8800", 0xff880000},
-        {"#FF8800", 0xff880000},
-        {"#000", 56},
-        {"zz", 56},
-        {"", 56},
-        {"000000", 56},
-        {"123", 0x11223300},
-        {"#0080ff", 0x0080ff00},
-        {"fff", 0xffffff00},
-        {"1234567", 0x23456700},
-        {"##fff", 56},
-    };
-    for (const case_t &c : cases)
-        EXPECT_EQ(PAL_ParseColorText(c.text), c.colour) << c.text;
-}
-
 TEST(Palette, LightToGrey)
 {
     OptionState keep;

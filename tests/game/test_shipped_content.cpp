@@ -5,7 +5,7 @@
 #include "document/m_log.h"
 #include "document/m_types.h"
 #include "document/main.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "game/m_game.h"
 #include "support/def_files.h"
 

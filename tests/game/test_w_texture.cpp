@@ -4,7 +4,7 @@
 #include "document/lib_util.h"
 #include "document/w_wad.h"
 #include "game/im_img.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "game/m_game.h"
 #include "game/m_palette.h"
 #include "game/w_texture.h"

@@ -1,5 +1,5 @@
 // The feature switches of the game and port definitions, addressed by their keywords.
-#include "game/m_features.h"
+#include "document/m_features.h"
 
 #include "document/lib_util.h"
 

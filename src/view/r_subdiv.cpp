@@ -8,7 +8,7 @@
 #include "document/m_types.h"
 #include "edit/e_hover.h"
 #include "edit/e_main.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 
 #include <algorithm>
 #include <cmath>

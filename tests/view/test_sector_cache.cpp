@@ -6,7 +6,7 @@
 #include "document/main.h"
 #include "document/w_wad.h"
 #include "edit/e_hover.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "support/level_builder.h"
 #include "support/test_support.h"
 #include "view/r_subdiv.h"

@@ -4,7 +4,10 @@
 #include "edit/e_commands.h"
 
 #include "document/lib_util.h"
+#include "edit/e_linedef.h"
 #include "edit/e_main.h"
+#include "edit/e_objects.h"
+#include "edit/e_vertex.h"
 #include "edit/m_events.h"
 #include "document/m_ui_seam.h"
 
@@ -24,6 +27,13 @@ static command_entry_t command_table[] = {
     {"MetaKey", "Misc", &CMD_MetaKey, nullptr, nullptr, KCTX_NONE},
     {"OpMenu", "Misc", &CMD_OperationMenu, nullptr, nullptr, KCTX_NONE},
     {"LastSelection", "Edit", &CMD_LastSelection, nullptr, nullptr, KCTX_NONE},
+    {"Insert", "Edit", &CMD_Insert, "/continue /nofill", nullptr, KCTX_NONE},
+    {"Delete", "Edit", &CMD_Delete, "/keep", nullptr, KCTX_NONE},
+    {"LIN_Flip", nullptr, &CMD_LIN_Flip, "/force", nullptr, KCTX_NONE},
+    {"LIN_SwapSides", nullptr, &CMD_LIN_SwapSides, nullptr, nullptr, KCTX_NONE},
+    {"LIN_SplitHalf", nullptr, &CMD_LIN_SplitHalf, nullptr, nullptr, KCTX_NONE},
+    {"VT_ShapeLine", nullptr, &CMD_VT_ShapeLine, nullptr, nullptr, KCTX_NONE},
+    {"VT_ShapeArc", nullptr, &CMD_VT_ShapeArc, nullptr, nullptr, KCTX_NONE},
     {nullptr, nullptr, nullptr, nullptr, nullptr, KCTX_NONE},
 };
 

@@ -1,0 +1,196 @@
+// What a linedef side looks at: an axis ray from near the line's middle towards the side, the first other
+// linedef it meets, and the sector on that line's facing side. The sector check builds two interval
+// trees for its pass so that each ray visits only the lines whose extent can hold it.
+#include "edit/e_sector.h"
+
+#include "document/e_basis.h"
+#include "document/m_bitvec.h"
+#include "edit/e_main.h"
+
+#include <cmath>
+
+interval_node_c *opposite_x_tree = nullptr;
+interval_node_c *opposite_y_tree = nullptr;
+
+interval_node_c::interval_node_c(int lo_, int hi_) : lo(lo_), hi(hi_), mid((lo_ + hi_) / 2)
+{
+    if (hi - lo > 320)
+    {
+        lo_child = new interval_node_c(lo, mid);
+        hi_child = new interval_node_c(mid, hi);
+    }
+}
+
+interval_node_c::~interval_node_c()
+{
+    delete lo_child;
+    delete hi_child;
+}
+
+void interval_node_c::AddLine(int line, int lo_, int hi_)
+{
+    interval_node_c *node = this;
+    for (;;)
+    {
+        if (node->lo_child && node->lo_child->lo < lo_ && hi_ < node->lo_child->hi)
+            node = node->lo_child;
+        else if (node->hi_child && node->hi_child->lo < lo_ && hi_ < node->hi_child->hi)
+            node = node->hi_child;
+        else
+            break;
+    }
+    node->lines.push_back(line);
+}
+
+void OppositeTrees_Build()
+{
+    OppositeTrees_Free();
+    MapBounds_Recalc();
+
+    opposite_x_tree = new interval_node_c((int)(bounds_min_x - 8), (int)(bounds_max_x + 8));
+    opposite_y_tree = new interval_node_c((int)(bounds_min_y - 8), (int)(bounds_max_y + 8));
+
+    for (int n = 0; n < NumLineDefs; n++)
+    {
+        const LineDef *L = LineDefs[n];
+        const Vertex *S = L->Start(), *E = L->End();
+        if (S->x != E->x)
+        {
+            double a = S->x / 4096.0, b = E->x / 4096.0;
+            opposite_x_tree->AddLine(n, (int)floor(std::min(a, b)), (int)ceil(std::max(a, b)));
+        }
+        if (S->y != E->y)
+        {
+            double a = S->y / 4096.0, b = E->y / 4096.0;
+            opposite_y_tree->AddLine(n, (int)floor(std::min(a, b)), (int)ceil(std::max(a, b)));
+        }
+    }
+}
+
+void OppositeTrees_Free()
+{
+    delete opposite_x_tree;
+    opposite_x_tree = nullptr;
+    delete opposite_y_tree;
+    opposite_y_tree = nullptr;
+}
+
+namespace
+{
+// The state of one cast: the origin, the axis and direction, and the best hit so far.
+struct ray_cast_t
+{
+    int line;
+    bool vertical; // the ray runs along y, at x = ox
+    double ox, oy;
+    bool positive; // towards +y (vertical) or +x
+    const bitvec_c *ignore;
+    int best = -1;
+    double best_dist = 0;
+
+    void Test(int n)
+    {
+        if (n == line || (ignore && ignore->get(n)))
+            return;
+        const LineDef *L = LineDefs[n];
+        double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
+        double x2 = L->End()->x / 4096.0, y2 = L->End()->y / 4096.0;
+
+        double dist;
+        if (vertical)
+        {
+            if (x1 == x2 || ox < std::min(x1, x2) || ox > std::max(x1, x2))
+                return;
+            dist = y1 + (ox - x1) * (y2 - y1) / (x2 - x1) - oy;
+        }
+        else
+        {
+            if (y1 == y2 || oy < std::min(y1, y2) || oy > std::max(y1, y2))
+                return;
+            dist = x1 + (oy - y1) * (x2 - x1) / (y2 - y1) - ox;
+        }
+        if (!positive)
+            dist = -dist;
+        if (!(dist > 0))
+            return;
+        if (best < 0 || dist < best_dist)
+        {
+            best = n;
+            best_dist = dist;
+        }
+    }
+};
+} // namespace
+
+int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_lines)
+{
+    const LineDef *L = LineDefs[line];
+    double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
+    double dx = L->End()->x / 4096.0 - x1, dy = L->End()->y / 4096.0 - y1;
+    if (dx == 0 && dy == 0)
+        return -1;
+
+    double ox = x1 + dx / 2, oy = y1 + dy / 2;
+    if (fabs(dy) >= fabs(dx) && fabs(dy) >= 2)
+    {
+        oy += 0.4;
+        ox += 0.4 * dx / dy;
+    }
+    else if (fabs(dx) > fabs(dy) && fabs(dx) >= 2)
+    {
+        ox += 0.4;
+        oy += 0.4 * dy / dx;
+    }
+
+    bool trees = opposite_x_tree != nullptr;
+    if (trees)
+        SYS_ASSERT(ignore_lines == NULL);
+
+    ray_cast_t ray;
+    ray.line = line;
+    ray.ox = ox;
+    ray.oy = oy;
+    ray.ignore = ignore_lines;
+    ray.vertical = fabs(dx) > fabs(dy);
+    if (ray.vertical)
+        ray.positive = (dx > 0) == (side <= 0);
+    else
+        ray.positive = (dy < 0) == (side <= 0);
+
+    if (trees)
+    {
+        const interval_node_c *node = ray.vertical ? opposite_x_tree : opposite_y_tree;
+        double at = ray.vertical ? ox : oy;
+        while (node)
+        {
+            for (int n : node->lines)
+                ray.Test(n);
+            if (!node->lo_child)
+                break;
+            node = (at < node->mid) ? node->lo_child : node->hi_child;
+        }
+    }
+    else
+    {
+        for (int n = 0; n < NumLineDefs; n++)
+            ray.Test(n);
+    }
+
+    if (ray.best >= 0 && hit_side)
+    {
+        const LineDef *H = LineDefs[ray.best];
+        bool same_way = ray.vertical ? ((dx > 0) == (H->End()->x > H->Start()->x))
+                                     : ((dy > 0) == (H->End()->y > H->Start()->y));
+        *hit_side = same_way ? -side : side;
+    }
+    return ray.best;
+}
+
+int OppositeSector(int line, int side)
+{
+    int hit_side = 0;
+    int hit = OppositeLineDef(line, side, &hit_side, nullptr);
+    if (hit < 0)
+        return -1;
+    return LineDefs[hit]->SectorOfSide(hit_side);
+}

@@ -13,6 +13,7 @@
 #include "edit/e_objects.h"
 #include "game/m_game.h"
 #include "game/w_texture.h"
+#include "view/r_grid.h"
 #include "view/view_services.h"
 
 #include <cmath>

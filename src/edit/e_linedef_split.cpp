@@ -8,6 +8,7 @@
 #include "edit/e_hover.h"
 #include "edit/e_main.h"
 #include "edit/m_events.h"
+#include "view/r_grid.h"
 #include "view/view_services.h"
 
 #include <algorithm>

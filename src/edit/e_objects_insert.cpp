@@ -14,6 +14,7 @@
 #include "edit/e_sector.h"
 #include "edit/e_vertex.h"
 #include "edit/m_events.h"
+#include "view/r_grid.h"
 #include "view/view_services.h"
 
 #include <cmath>

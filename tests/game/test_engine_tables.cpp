@@ -1,6 +1,6 @@
 // The shipped definitions against the games' own tables (tests/fixtures/engine_tables: the sprite names
 // of Heretic, Hexen and Strife, the Strife line types with their triggers, the Hexen and Strife things
-// with sprite and radius) and, for DOOM and DOOM II, against the sprites of the Freedoom IWADs.
+// with sprite, radius, solidity and ceiling placement) and, for DOOM and DOOM II, against the sprites of the Freedoom IWADs.
 #include "document/e_basis.h"
 #include "document/m_loadsave.h"
 #include "document/m_log.h"
@@ -176,7 +176,7 @@ TEST_F(EngineTables, StrifeDefinesExactlyTheLineTypesItsEngineHandlesWithTheirTr
                                                 << entry.second->desc;
 }
 
-TEST_F(EngineTables, HexenAndStrifeThingsHaveTheEnginesSpriteAndRadius)
+TEST_F(EngineTables, HexenAndStrifeThingsHaveTheEnginesSpriteSizeAndPlacement)
 {
     struct Case
     {
@@ -210,6 +210,10 @@ TEST_F(EngineTables, HexenAndStrifeThingsHaveTheEnginesSpriteAndRadius)
                 EXPECT_EQ(info->radius, radius);
             else
                 EXPECT_GT(info->radius, 0);
+            // What the stuck-things check and the 3D view read: only solid things block, and things
+            // that spawn on the ceiling hang from it.
+            EXPECT_EQ((info->flags & TF_NONBLOCKING) == 0, row[4] == "1");
+            EXPECT_EQ((info->flags & TF_ON_CEILING) != 0, row[5] == "1");
         }
     }
 }

@@ -1,6 +1,7 @@
 // The shipped definitions against the games' own tables (tests/fixtures/engine_tables: the sprite names
 // of Heretic, Hexen and Strife, the Strife line types with their triggers, the Hexen and Strife things
-// with sprite, radius, solidity and ceiling placement) and, for DOOM and DOOM II, against the sprites of the Freedoom IWADs.
+// with sprite, radius, solidity and ceiling placement) and, for DOOM and DOOM II, against the sprites
+// and pictures of the Freedoom IWADs.
 #include "document/e_basis.h"
 #include "document/m_loadsave.h"
 #include "document/m_log.h"

@@ -1,0 +1,700 @@
+// The main window as a real window under X (Xvfb with Mesa's software OpenGL in the test run): a fixture
+// map drawn at a known place and zoom and read back with glReadPixels, events sent through the
+// toolkit to the window, the info bar's controls, the title, the layout, and screenshots of a Freedoom
+// map in every edit mode kept beside the build.
+#include "document/e_basis.h"
+#include "document/m_config.h"
+#include "document/m_loadsave.h"
+#include "document/m_log.h"
+#include "document/m_select.h"
+#include "document/m_ui_seam.h"
+#include "document/m_view_seam.h"
+#include "document/main.h"
+#include "document/w_wad.h"
+#include "edit/e_commands.h"
+#include "edit/e_hover.h"
+#include "edit/e_main.h"
+#include "edit/m_events.h"
+#include "edit/m_keys.h"
+#include "game/m_palette.h"
+#include "support/level_builder.h"
+#include "support/option_state.h"
+#include "support/png_write.h"
+#include "support/seam_recorder.h"
+#include "support/test_commands.h"
+#include "support/test_support.h"
+#include "ui/ui_infobar.h"
+#include "ui/ui_scroll.h"
+#include "ui/ui_services.h"
+#include "ui/ui_window.h"
+#include "view/r_grid.h"
+#include "view/r_subdiv.h"
+#include "view/ui_canvas.h"
+#include "view/view_services.h"
+
+#include <FL/Fl.H>
+#include <FL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
+
+namespace
+{
+
+uint32_t RGB(int r, int g, int b) { return ((uint32_t)r << 24) | ((uint32_t)g << 16) | ((uint32_t)b << 8); }
+
+struct frame_t
+{
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb; // bottom row first
+
+    uint32_t At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFF;
+        const uint8_t *p = &rgb[((size_t)y * w + x) * 3];
+        return RGB(p[0], p[1], p[2]);
+    }
+    static bool Same(uint32_t a, uint32_t b)
+    {
+        for (int s = 8; s <= 24; s += 8)
+            if (abs((int)((a >> s) & 255) - (int)((b >> s) & 255)) > 3) return false;
+        return true;
+    }
+    // Some pixel within r of (x, y) has the colour (lines may fall on either side of a pixel edge).
+    bool Near(int x, int y, uint32_t colour, int r = 1) const
+    {
+        for (int dy = -r; dy <= r; dy++)
+            for (int dx = -r; dx <= r; dx++)
+                if (Same(At(x + dx, y + dy), colour)) return true;
+        return false;
+    }
+};
+
+bool display_ok = false;
+
+// Test commands that drive the view the way the editor's own zoom and pan commands do.
+void CMD_T_MV_Zoom() { EV_Zoom(atoi(CmdArg_Param[0]), edit.map_x, edit.map_y); }
+void CMD_T_MV_Pan()
+{
+    edit.panning_speed = 1;
+    EV_ScrollMap(-1, 0, 0, 0);
+}
+command_entry_t view_test_commands[] = {
+    {"T_MV_Zoom", "Test", &CMD_T_MV_Zoom, nullptr, nullptr, KCTX_NONE},
+    {"T_MV_Pan", "Test", &CMD_T_MV_Pan, nullptr, nullptr, KCTX_NONE},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, KCTX_NONE},
+};
+
+class MainWindowTest : public ::testing::Test
+{
+  protected:
+    OptionState options;
+    TestLevelGuard level;
+
+    static void SetUpTestSuite()
+    {
+        const char *d = getenv("DISPLAY");
+        display_ok = d && *d;
+        if (!display_ok) return;
+        static bool registered = false;
+        if (!registered)
+        {
+            M_RegisterCommandList(view_test_commands);
+            registered = true;
+        }
+        UI_SetServices(UI_ProductServices());
+        View_SetServices(View_ProductServices());
+        main_win = new UI_MainWindow();
+        main_win->BrowserMode(0);
+        main_win->show();
+        main_win_ready = true;
+        Settle();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (!main_win) return;
+        main_win_ready = false;
+        main_win->hide();
+        Settle();
+        delete main_win;
+        main_win = nullptr;
+        Rec_Install();
+    }
+
+    void SetUp() override
+    {
+        if (!display_ok) GTEST_SKIP() << "no X display";
+        UI_SetServices(UI_ProductServices());
+        View_SetServices(View_ProductServices());
+        Grid_Reset();
+        grid.shown = false;
+        grid.snap = false;
+        edit.mode = OBJ_LINEDEFS;
+        edit.action = ACTION_NOTHING;
+        edit.error_mode = false;
+        edit.sector_render_mode = 0;
+        edit.thing_render_mode = 0;
+        edit.show_object_numbers = false;
+        edit.highlight.clear();
+        edit.split_line.clear();
+        edit.draw_from.clear();
+        edit.dragged.clear();
+        edit.is_panning = false;
+        if (!edit.Selected) edit.Selected = new sel_set_c(OBJ_LINEDEFS, true);
+        edit.Selected->change_type(OBJ_LINEDEFS);
+        grid_snap_indicator = false;
+        highlight_line_info = 0;
+        main_win->canvas->RedrawIfHighlightChanged();
+        main_win->scroll->UpdateRenderMode();
+        SectorCache_MarkStale();
+    }
+
+    void TearDown() override
+    {
+        if (edit.Selected) edit.Selected->clear_all();
+        edit.highlight.clear();
+        edit.action = ACTION_NOTHING;
+        edit.is_panning = false;
+        if (display_ok) main_win->canvas->RedrawIfHighlightChanged();
+        SectorCache_MarkStale();
+        Rec_Install();
+    }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 20; i++)
+            Fl::wait(0.01);
+    }
+
+    static UI_Canvas *Canvas() { return main_win->canvas; }
+
+    // One frame of the canvas, drawn now and read back from its back buffer.
+    static frame_t Render()
+    {
+        UI_Canvas *c = Canvas();
+        c->make_current();
+        c->draw();
+        glFinish();
+        frame_t f;
+        f.w = c->w();
+        f.h = c->h();
+        f.rgb.resize((size_t)f.w * f.h * 3);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, f.w, f.h, GL_RGB, GL_UNSIGNED_BYTE, f.rgb.data());
+        return f;
+    }
+
+    // Two rooms side by side: A (0..128) and B (128..256) by 0..128, a line without sidedefs at
+    // x = 300, and the view centred on (128, 64) at zoom 1.
+    int A = -1, B = -1;
+    void BuildRooms()
+    {
+        A = TestLevel_AddSector(0, 128, 160);
+        B = TestLevel_AddSector(0, 128, 255);
+        int v0 = TestLevel_AddVertex(0, 0), v1 = TestLevel_AddVertex(0, 128);
+        int v2 = TestLevel_AddVertex(128, 128), v3 = TestLevel_AddVertex(128, 0);
+        int v4 = TestLevel_AddVertex(256, 128), v5 = TestLevel_AddVertex(256, 0);
+        TestLevel_AddLineDef(v0, v1, TestLevel_AddSideDef(A));                             // 0 plain
+        int l1 = TestLevel_AddLineDef(v1, v2, TestLevel_AddSideDef(A));                    // 1 type only
+        int l2 = TestLevel_AddLineDef(v3, v0, TestLevel_AddSideDef(A));                    // 2 type and tag
+        TestLevel_AddLineDef(v2, v3, TestLevel_AddSideDef(A), TestLevel_AddSideDef(B));    // 3 two-sided
+        TestLevel_AddLineDef(v2, v4, TestLevel_AddSideDef(B));                             // 4
+        TestLevel_AddLineDef(v4, v5, TestLevel_AddSideDef(B));                             // 5
+        TestLevel_AddLineDef(v5, v3, TestLevel_AddSideDef(B));                             // 6
+        int v6 = TestLevel_AddVertex(300, 0), v7 = TestLevel_AddVertex(300, 100);
+        TestLevel_AddLineDef(v6, v7, -1);                                                  // 7 no sides
+        LineDefs[l1]->type = 1;
+        LineDefs[l2]->type = 1;
+        LineDefs[l2]->tag = 5;
+        LineDefs[3]->flags = 0x04;
+        TestLevel_AddThing(192, 64, 9999);
+        SectorCache_MarkStale();
+        NearObject_InvalidateIndex();
+        grid.orig_x = 128;
+        grid.orig_y = 64;
+        grid.Scale = 1;
+    }
+    int SX(double x) const { return Canvas()->SX(x); }
+    int SY(double y) const { return Canvas()->SY(y); }
+};
+
+const uint32_t WHITE = RGB(255, 255, 255), GREY = RGB(144, 144, 144), RED = RGB(255, 0, 0);
+const uint32_t MINT = RGB(128, 255, 128), PINK = RGB(255, 128, 255), YELLOW = RGB(255, 255, 0);
+const uint32_t SEL_BLUE = RGB(128, 192, 255), GREEN = RGB(0, 255, 0), CYAN = RGB(0, 255, 255);
+const uint32_t BLACK = RGB(0, 0, 0), LIME = RGB(0, 255, 0);
+
+} // namespace
+
+TEST_F(MainWindowTest, LayoutAndPanels)
+{
+    EXPECT_EQ(main_win->w(), 928);
+    EXPECT_EQ(main_win->h(), 640);
+    EXPECT_EQ(main_win->menu_bar->w(), 928 - 311);
+    EXPECT_EQ(main_win->info_bar->y(), 640 - 31);
+    EXPECT_EQ(main_win->tile->w(), 928 - 308);
+    EXPECT_EQ(main_win->vert_box->x(), 928 - 308);
+    EXPECT_EQ(main_win->vert_box->h(), 640 - 35);
+    // with the browser hidden the map takes the tile's width
+    EXPECT_EQ(main_win->scroll->w(), 928 - 308);
+    EXPECT_FALSE(main_win->BrowserShown());
+
+    main_win->BrowserMode('F');
+    EXPECT_TRUE(main_win->BrowserShown());
+    EXPECT_EQ(main_win->browser->kind, 'F');
+    EXPECT_EQ(main_win->browser->w(), 316);
+    main_win->BrowserMode('/');
+    main_win->BrowserMode('/');
+    EXPECT_TRUE(main_win->BrowserShown());
+    EXPECT_EQ(main_win->browser->kind, 'F');
+    main_win->BrowserMode(0);
+    main_win->BrowserMode(0);
+    EXPECT_FALSE(main_win->BrowserShown());
+    EXPECT_EQ(main_win->scroll->w(), 928 - 308);
+
+    // a mode change closes a special panel and shows the mode's panel
+    main_win->ShowDefaultProps();
+    EXPECT_TRUE(main_win->props_box->visible());
+    EXPECT_FALSE(main_win->vert_box->visible());
+    main_win->NewEditMode(OBJ_SECTORS);
+    EXPECT_FALSE(main_win->props_box->visible());
+    EXPECT_TRUE(main_win->sec_box->visible());
+    EXPECT_STREQ(main_win->info_bar->mode->label(), "Sectors");
+    edit.mode = OBJ_SECTORS;
+    main_win->ShowFindAndReplace();
+    EXPECT_FALSE(main_win->ClipboardOp('c'));
+    main_win->ShowFindAndReplace();
+    EXPECT_TRUE(main_win->sec_box->visible());
+    main_win->SetPanelObj(OBJ_SECTORS, 7, 2);
+    EXPECT_EQ(MainWin_GetPanelObjNum(), 7);
+    edit.mode = OBJ_THINGS;
+    EXPECT_EQ(MainWin_GetPanelObjNum(), -1);
+    edit.mode = OBJ_SECTORS;
+    main_win->InvalidatePanelObj();
+    EXPECT_EQ(MainWin_GetPanelObjNum(), -1);
+
+    main_win->NewEditMode(OBJ_VERTICES);
+    main_win->BrowsedItem('T', 0, "STARTAN3", 0);
+    EXPECT_EQ(main_win->status_bar->status, "no target for browsed item");
+}
+
+TEST_F(MainWindowTest, TitleKeepsItsMarkApart)
+{
+    MainWin_SetTitle("C:\\maps\\sub/_x.wad", "MAP01", true);
+    EXPECT_STREQ(main_win->label(), "_x.wad (MAP01) [Read-Only]");
+    MainWin_UpdateTitle('*');
+    EXPECT_STREQ(main_win->label(), "*_x.wad (MAP01) [Read-Only]");
+    MainWin_UpdateTitle('*');
+    EXPECT_STREQ(main_win->label(), "*_x.wad (MAP01) [Read-Only]");
+    MainWin_UpdateTitle(0);
+    EXPECT_STREQ(main_win->label(), "_x.wad (MAP01) [Read-Only]"); // the leading '_' is the file's own
+    MainWin_SetTitle(nullptr, "E1M1", false);
+    EXPECT_STREQ(main_win->label(), "Unsaved E1M1");
+
+    main_win->SetCursor(FL_CURSOR_HAND);
+    EXPECT_EQ(main_win->cursor_shape, (int)FL_CURSOR_HAND);
+    main_win->SetCursor(FL_CURSOR_DEFAULT);
+    EXPECT_EQ(main_win->cursor_shape, (int)FL_CURSOR_DEFAULT);
+}
+
+TEST_F(MainWindowTest, LinedefColoursPerModeAndKind)
+{
+    BuildRooms();
+    frame_t f = Render();
+    EXPECT_TRUE(f.Near(SX(0), SY(40), WHITE)) << "one-sided";
+    EXPECT_TRUE(f.Near(SX(40), SY(128), MINT)) << "special without tag";
+    EXPECT_TRUE(f.Near(SX(40), SY(0), PINK)) << "special with tag";
+    EXPECT_TRUE(f.Near(SX(128), SY(30), GREY)) << "two-sided";
+    EXPECT_TRUE(f.Near(SX(300), SY(30), RED)) << "no right side";
+    EXPECT_TRUE(f.Near(SX(0) + 1, SY(64), WHITE)) << "the tick on the right of the line";
+
+    // vertex mode draws every line of a room the same, with green vertex markers of half-size 4
+    edit.mode = OBJ_VERTICES;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(40), SY(128), WHITE));
+    EXPECT_TRUE(f.Near(SX(300), SY(30), RED));
+    EXPECT_TRUE(f.Near(SX(0) + 4, SY(128) + 4, GREEN));
+    EXPECT_FALSE(f.Near(SX(0) + 7, SY(128) + 7, GREEN));
+    grid.Scale = 4;
+    grid.orig_x = 0;
+    grid.orig_y = 0;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(0) + 12, SY(0) + 12, GREEN)) << "half-size 12 from zoom 3.48 on";
+    EXPECT_FALSE(f.Near(SX(0) + 15, SY(0) + 15, GREEN));
+
+    // sector mode: lines of a tagged sector are lime
+    grid.Scale = 1;
+    grid.orig_x = 128;
+    grid.orig_y = 64;
+    edit.mode = OBJ_SECTORS;
+    Sectors[B]->tag = 3;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(200), SY(128), LIME));
+    EXPECT_TRUE(f.Near(SX(40), SY(128), WHITE));
+
+    // error mode greys everything
+    edit.mode = OBJ_LINEDEFS;
+    edit.error_mode = true;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(40), SY(128), GREY));
+    EXPECT_FALSE(f.Near(SX(40), SY(128), MINT));
+}
+
+TEST_F(MainWindowTest, HighlightAndSelection)
+{
+    BuildRooms();
+    edit.Selected->change_type(OBJ_LINEDEFS);
+    edit.Selected->set(4);
+    edit.highlight = obj_ref_c(OBJ_LINEDEFS, 0);
+    Canvas()->RedrawIfHighlightChanged();
+    frame_t f = Render();
+    EXPECT_TRUE(f.Near(SX(0), SY(40), YELLOW)) << "highlighted";
+    EXPECT_TRUE(f.Near(SX(200), SY(128), SEL_BLUE)) << "selected";
+    EXPECT_FALSE(f.Near(SX(40), SY(128), YELLOW));
+
+    // a highlighted object that is selected is orange
+    edit.highlight = obj_ref_c(OBJ_LINEDEFS, 4);
+    Canvas()->RedrawIfHighlightChanged();
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(200), SY(128), RGB(255, 128, 0)));
+}
+
+TEST_F(MainWindowTest, ThingBoxesAndSectorFill)
+{
+    BuildRooms();
+    edit.mode = OBJ_THINGS;
+    frame_t f = Render();
+    // the unknown type: radius 16, cyan outline over a box of the colour dimmed twice
+    uint32_t dim2 = PAL_DimColor(PAL_DimColor(RGB(0, 255, 255)));
+    EXPECT_TRUE(f.Near(SX(192) + 5, SY(64) + 5, dim2, 0));
+    EXPECT_TRUE(f.Near(SX(192 - 16), SY(64 + 8), CYAN));
+    EXPECT_FALSE(f.Near(SX(192 - 20), SY(64 + 8), CYAN));
+
+    // lighting mode fills each sector with the grey of its light level
+    edit.mode = OBJ_LINEDEFS;
+    edit.sector_render_mode = 3;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(64), SY(64), PAL_LightToGrey(160), 0));
+    EXPECT_TRUE(f.Near(SX(200), SY(40), PAL_LightToGrey(255), 0));
+    // out-of-range modes fill nothing
+    edit.sector_render_mode = 9;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(64), SY(64), BLACK, 0));
+    // nor does error mode
+    edit.sector_render_mode = 3;
+    edit.error_mode = true;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(64), SY(64), BLACK, 0));
+}
+
+TEST_F(MainWindowTest, GridStylesAtTwoScales)
+{
+    BuildRooms();
+    grid.shown = true;
+    grid.orig_x = 0;
+    grid.orig_y = 0;
+    const uint32_t axis = normal_axis_col, main_col = normal_main_col, small = normal_small_col;
+
+    grid_style = 0;
+    grid.step = 64;
+    frame_t f = Render();
+    EXPECT_TRUE(f.Near(SX(0), SY(-200), axis));
+    EXPECT_TRUE(f.Near(SX(-64), SY(-200), main_col));
+    EXPECT_TRUE(f.Near(SX(-100), SY(-100), BLACK, 0));
+
+    grid.step = 16;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(-16), SY(-200), small));
+    EXPECT_TRUE(f.Near(SX(-64), SY(-200), main_col));
+
+    // zoomed out until a cell is smaller than 1.6 pixels the grid is one fill
+    grid.Scale = 1.0 / 64;
+    grid.step = 64;
+    f = Render();
+    uint32_t fill = PAL_DimColor(PAL_DimColor(main_col));
+    EXPECT_TRUE(f.Near(f.w / 4, f.h / 4, fill, 0));
+
+    grid_style = 1;
+    grid.Scale = 1;
+    grid.step = 8;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(-64), SY(-100), dotty_minor_col));
+    EXPECT_TRUE(f.Near(SX(-8), SY(-8), dotty_point_col, 0));
+    EXPECT_TRUE(f.Near(SX(-12), SY(-12), BLACK, 0));
+    grid.Scale = 0.5; // points 4 pixels apart are dimmed
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(-8), SY(-8), PAL_DimColor(dotty_point_col), 0));
+    grid_style = 0;
+}
+
+TEST_F(MainWindowTest, SelectionBoxAndDrawLine)
+{
+    BuildRooms();
+    edit.action = ACTION_SELBOX;
+    edit.selbox_x1 = 20;
+    edit.selbox_y1 = 100;
+    edit.selbox_x2 = -20;
+    edit.selbox_y2 = 40;
+    frame_t f = Render();
+    EXPECT_TRUE(f.Near(SX(0), SY(100), CYAN));
+    EXPECT_TRUE(f.Near(SX(-20), SY(70), CYAN));
+
+    edit.action = ACTION_DRAW_LINE;
+    edit.draw_from = obj_ref_c(OBJ_VERTICES, 0);
+    edit.draw_to_x = 64;
+    edit.draw_to_y = 96;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(32), SY(48), RED));
+    EXPECT_TRUE(f.Near(SX(64) + 4, SY(96) + 4, GREEN)) << "the end cross";
+}
+
+TEST_F(MainWindowTest, EventsReachTheEditor)
+{
+    BuildRooms();
+    RegisterTestCommands();
+    SetBindings("general\tWHEEL_UP\tT_MV_Zoom\t+1\ngeneral\tWHEEL_DOWN\tT_MV_Zoom\t-1\n"
+                "general\tMOUSE3\tT_MV_Pan\n");
+    UI_Canvas *c = Canvas();
+    int cx = c->x() + c->w() / 2, cy = c->y() + c->h() / 2;
+
+    auto send = [&](int event, int wx, int wy) {
+        Fl::e_x = wx;
+        Fl::e_y = wy;
+        Fl::e_x_root = main_win->x_root() + wx;
+        Fl::e_y_root = main_win->y_root() + wy;
+        return Fl::handle(event, main_win);
+    };
+
+    // the pointer's map position follows a motion, and the status bar shows it
+    send(FL_ENTER, cx + 40, cy - 20);
+    send(FL_MOVE, cx + 40, cy - 20);
+    EXPECT_EQ(edit.map_x, 128 + 40);
+    EXPECT_EQ(edit.map_y, 64 + 20 - 1);
+
+    // the wheel zooms about the pointer: the map point under it stays put
+    double mx = edit.map_x, my = edit.map_y;
+    Fl::e_dy = -1;
+    Fl::e_keysym = 0;
+    send(FL_MOUSEWHEEL, cx + 40, cy - 20);
+    EXPECT_DOUBLE_EQ(grid.Scale, 1.5);
+    double px, py;
+    Canvas_PointerToMap(c->w() / 2 + 40, c->h() / 2 - 20, c->w(), c->h(), &px, &py);
+    EXPECT_NEAR(px, mx, 1.0);
+    EXPECT_NEAR(py, my, 1.0);
+    Fl::e_dy = 1;
+    send(FL_MOUSEWHEEL, cx + 40, cy - 20);
+    EXPECT_DOUBLE_EQ(grid.Scale, 1.0);
+
+    // panning: the middle button starts it, the map follows the pointer
+    send(FL_MOVE, cx, cy);
+    double ox = grid.orig_x, oy = grid.orig_y;
+    Fl::e_keysym = FL_Button + 3;
+    Fl::e_state = FL_BUTTON3;
+    send(FL_PUSH, cx, cy);
+    EXPECT_TRUE(edit.is_panning);
+    send(FL_DRAG, cx + 30, cy + 10);
+    EXPECT_NEAR(grid.orig_x, ox - 30, 1e-6);
+    EXPECT_NEAR(grid.orig_y, oy + 10, 1e-6);
+    Fl::e_state = 0;
+    edit.is_panning = false;
+    Fl::e_keysym = 0;
+
+    // the info bar switches the edit mode through its own menu
+    Fl_Menu_Button *mode = main_win->info_bar->mode;
+    mode->picked(&mode->menu()[2]); // "Sectors"
+    EXPECT_EQ(edit.mode, OBJ_SECTORS);
+    EXPECT_STREQ(mode->label(), "Sectors");
+    EXPECT_TRUE(main_win->sec_box->visible());
+    mode->picked(&mode->menu()[3]);
+    EXPECT_EQ(edit.mode, OBJ_VERTICES);
+
+    // and the render menu: "Sound" switches to sector mode, its label follows
+    Fl_Menu_Button *rend = main_win->info_bar->sec_rend;
+    edit.mode = OBJ_LINEDEFS;
+    rend->picked(&rend->menu()[6]);
+    EXPECT_EQ(edit.sector_render_mode, 6);
+    EXPECT_EQ(edit.mode, OBJ_SECTORS);
+    EXPECT_STREQ(rend->label(), "Sound");
+    rend->picked(&rend->menu()[0]);
+    EXPECT_STREQ(rend->label(), "PLAIN");
+
+    // zoom and grid menus go through the grid, whose labels come back to the bar
+    Fl_Menu_Button *zoom = main_win->info_bar->scale;
+    zoom->picked(&zoom->menu()[1]); // " 12%"
+    EXPECT_DOUBLE_EQ(grid.Scale, 0.125);
+    EXPECT_STREQ(zoom->label(), " 12%");
+    Fl_Menu_Button *gm = main_win->info_bar->grid_size;
+    gm->picked(&gm->menu()[3]); // 192
+    EXPECT_EQ(grid.step, 192);
+    EXPECT_STREQ(gm->label(), "192");
+    gm->picked(&gm->menu()[11]);
+    EXPECT_FALSE(grid.shown);
+    EXPECT_STREQ(gm->label(), "OFF");
+
+    SetBindings("");
+}
+
+TEST_F(MainWindowTest, InfoBarLabels)
+{
+    UI_InfoBar *bar = main_win->info_bar;
+    struct scale_t
+    {
+        double scale;
+        const char *label;
+    } scales[] = {{0.05, "5.0%"}, {0.125, " 12%"}, {8, "800%"}, {1.0 / 64, "1.6%"}};
+    for (const scale_t &s : scales)
+    {
+        bar->SetScale(s.scale);
+        EXPECT_STREQ(bar->scale->label(), s.label);
+    }
+    bar->SetGrid(-1);
+    EXPECT_STREQ(bar->grid_size->label(), "OFF");
+    bar->SetGrid(192);
+    EXPECT_STREQ(bar->grid_size->label(), "192");
+
+    grid.ratio = 7;
+    grid_ratio_high = 3;
+    grid_ratio_low = 1;
+    bar->UpdateRatio();
+    EXPECT_STREQ(bar->ratio_lock->label(), "Usr 3:1");
+    EXPECT_EQ(bar->ratio_lock->color(), (Fl_Color)95);
+    grid_ratio_high = 1000;
+    grid_ratio_low = 999;
+    bar->UpdateRatio();
+    EXPECT_STREQ(bar->ratio_lock->label(), "1000:999");
+    grid.ratio = 0;
+    bar->UpdateRatio();
+    EXPECT_STREQ(bar->ratio_lock->label(), "UNLOCK");
+
+    grid.snap = true;
+    bar->UpdateSnap();
+    EXPECT_STREQ(bar->grid_snap->label(), "SNAP");
+    grid.snap = false;
+    bar->UpdateSnap();
+    EXPECT_STREQ(bar->grid_snap->label(), "Free");
+
+    edit.sector_render_mode = 4;
+    bar->UpdateRenderMode();
+    EXPECT_STREQ(bar->sec_rend->label(), "Floor Brt");
+
+    std::string long_text(2000, 'x');
+    StatusBar_Printf("%s", long_text.c_str());
+    EXPECT_EQ(main_win->status_bar->status.size(), 1023u);
+    StatusBar_Clear();
+    EXPECT_EQ(main_win->status_bar->status, "");
+}
+
+TEST_F(MainWindowTest, ScrollBarsFollowTheMapAndTheView)
+{
+    UI_CanvasScroll *S = main_win->scroll;
+    bounds_min_x = 0;
+    bounds_max_x = 1000;
+    bounds_min_y = 0;
+    bounds_max_y = 0;
+    S->last_bounds[0] = S->last_bounds[2] = 12345678;
+    S->UpdateBounds();
+    EXPECT_EQ(S->bound_x1, -637);
+    EXPECT_EQ(S->bound_x2, 1637);
+    EXPECT_EQ(S->bound_y1, -512);
+    EXPECT_EQ(S->bound_y2, 512);
+
+    grid.Scale = 1;
+    grid.SetOrigin(0, 0);
+    int vis = S->canvas->w();
+    EXPECT_EQ((int)S->horiz->value(), -vis / 2);
+    S->horiz->value(0);
+    S->ScrollX();
+    EXPECT_DOUBLE_EQ(grid.orig_x, S->canvas->w() * 0.5);
+
+    // without scroll bars the canvas starts at the left edge, under the status bar
+    map_scroll_bars = false;
+    S->UpdateRenderMode();
+    EXPECT_EQ(S->canvas->x(), S->x());
+    EXPECT_EQ(S->canvas->y(), S->y() + 30);
+    EXPECT_FALSE(S->horiz->visible());
+    map_scroll_bars = true;
+    S->UpdateRenderMode();
+    EXPECT_EQ(S->canvas->x(), S->x() + 16);
+    EXPECT_TRUE(S->vert->visible());
+    bounds_min_x = bounds_max_x = 0;
+}
+
+TEST_F(MainWindowTest, TileRemembersTheBrowserWidth)
+{
+    UI_Tile *T = main_win->tile;
+    main_win->BrowserMode('T');
+    const char *w100[] = {"br_width", "100"};
+    EXPECT_TRUE(T->ParseUser(w100, 2));
+    EXPECT_EQ(main_win->browser->w(), 250);
+    const char *w5000[] = {"br_width", "5000"};
+    EXPECT_TRUE(T->ParseUser(w5000, 2));
+    EXPECT_EQ(main_win->browser->w(), T->w() - 32);
+    const char *w300[] = {"br_width", "300"};
+    T->ParseUser(w300, 2);
+    main_win->BrowserMode(0);
+    main_win->BrowserMode('T');
+    EXPECT_EQ(main_win->browser->w(), 300);
+    const char *short_line[] = {"br_width"};
+    EXPECT_FALSE(T->ParseUser(short_line, 1));
+    main_win->BrowserMode(0);
+    EXPECT_EQ(main_win->scroll->w(), T->w());
+}
+
+TEST_F(MainWindowTest, DroppingTheContextRedrawsInANewOne)
+{
+    BuildRooms();
+    frame_t before = Render();
+    Canvas()->DropGLContext();
+    EXPECT_EQ(Canvas()->context(), nullptr);
+    frame_t after = Render();
+    EXPECT_NE(Canvas()->context(), nullptr);
+    EXPECT_TRUE(after.Near(SX(40), SY(128), MINT));
+    EXPECT_EQ(before.rgb, after.rgb);
+}
+
+TEST_F(MainWindowTest, ScreenshotsOfFreedoom2Map01)
+{
+    std::string path = FreedoomPath("freedoom2.wad");
+    if (path.empty()) GTEST_SKIP() << "freedoom2.wad is not installed";
+    bool quiet = opt_quiet;
+    opt_quiet = true;
+    std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
+    ASSERT_TRUE(wad);
+    LoadLevel(wad.get(), wad->LevelFind("MAP01"));
+    SectorCache_MarkStale();
+    NearObject_InvalidateIndex();
+    MapBounds_Recalc();
+    edit.pointer_in_window = false;
+    Edit_ZoomWholeMap();
+    edit.highlight.clear();
+    Canvas()->RedrawIfHighlightChanged();
+    grid.shown = true;
+
+    std::string dir = std::string(VARNEL_BINARY_DIR) + "/test-artifacts";
+    mkdir(dir.c_str(), 0755);
+    struct shot_t
+    {
+        int mode, render;
+        const char *name;
+    } shots[] = {{OBJ_THINGS, 0, "things"},
+                 {OBJ_LINEDEFS, 0, "linedefs"},
+                 {OBJ_SECTORS, 3, "sectors"},
+                 {OBJ_VERTICES, 0, "vertices"}};
+    for (const shot_t &s : shots)
+    {
+        edit.mode = s.mode;
+        edit.sector_render_mode = s.render;
+        frame_t f = Render();
+        std::string file = dir + "/freedoom2_MAP01_" + s.name + ".png";
+        EXPECT_TRUE(WritePNG(file, f.w, f.h, f.rgb)) << file;
+        // something of the map is on screen
+        int lit = 0;
+        for (size_t i = 0; i < f.rgb.size(); i += 3)
+            lit += (f.rgb[i] | f.rgb[i + 1] | f.rgb[i + 2]) > 100;
+        EXPECT_GT(lit, 1000) << s.name;
+    }
+    opt_quiet = quiet;
+}

@@ -10,6 +10,7 @@ std::string log_file;
 std::vector<std::string> Pwad_list;
 std::vector<std::string> Resource_list;
 
+std::string Pwad_name;
 std::string Iwad_name;
 std::string Game_name;
 std::string Port_name;

@@ -142,3 +142,61 @@ bool PL_LaunchProcess(const std::vector<std::string> &argv, const char *work_dir
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+pl_exit_t PL_RunProcessWait(const std::vector<std::string> &argv, const char *work_dir)
+{
+    pl_exit_t result;
+    if (argv.empty())
+        return result;
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+
+    // The child reports a failed start through a close-on-exec pipe, so an exit code of 127 from
+    // the program itself is not mistaken for it.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return result;
+    pid_t pid = fork();
+    if (pid < 0)
+    {
+        close(fds[0]);
+        close(fds[1]);
+        return result;
+    }
+    if (pid == 0)
+    {
+        close(fds[0]);
+        if (!work_dir || chdir(work_dir) == 0)
+            execv(args[0], args.data());
+        int err = errno;
+        if (write(fds[1], &err, sizeof(err)) < 0)
+        {
+        }
+        _exit(127);
+    }
+    close(fds[1]);
+    int err = 0;
+    ssize_t got;
+    while ((got = read(fds[0], &err, sizeof(err))) < 0 && errno == EINTR)
+    {
+    }
+    close(fds[0]);
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (got > 0)
+        return result;
+    result.started = true;
+    if (WIFSIGNALED(status))
+    {
+        result.signalled = true;
+        result.signal = WTERMSIG(status);
+    }
+    else if (WIFEXITED(status))
+        result.code = WEXITSTATUS(status);
+    return result;
+}

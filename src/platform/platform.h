@@ -49,4 +49,16 @@ void PL_MessageBox(const char *caption, const char *text);
 // (null: the current one) without waiting for it. Returns false when it cannot be started.
 bool PL_LaunchProcess(const std::vector<std::string> &argv, const char *work_dir);
 
+// How a program run to its end finished: its exit code, or the signal that ended it.
+struct pl_exit_t
+{
+    bool started = false; // false: the program could not be started (code 127 from the child)
+    bool signalled = false;
+    int code = 0;   // exit code when not signalled
+    int signal = 0; // signal number when signalled
+};
+// Runs a program from an argument vector (no shell, no search of PATH: argv[0] is the file run) in the
+// given working folder (null: the current one) and waits for it to end.
+pl_exit_t PL_RunProcessWait(const std::vector<std::string> &argv, const char *work_dir);
+
 #endif

@@ -13,6 +13,8 @@ bool skip_nodes_after_save = false;
 // The options record of the command now running, null between commands.
 bsp_options_c *node_options = nullptr;
 
+void (*nodes_message_window)(const char *text) = nullptr;
+
 void Nodes_Printf(const char *fmt, ...)
 {
     char buffer[1024];
@@ -20,11 +22,11 @@ void Nodes_Printf(const char *fmt, ...)
     va_start(args, fmt);
     vsnprintf(buffer, sizeof(buffer), fmt, args);
     va_end(args);
+    if (nodes_message_window) nodes_message_window(buffer);
     LogPrintf("BSP: %s", buffer);
 }
 
-// A fresh options record filled from the configuration variables.
-static bsp_options_c *NewOptionsFromConfig()
+bsp_options_c *Nodes_OptionsFromConfig()
 {
     bsp_options_c *opts = new bsp_options_c;
     opts->factor = bsp_split_factor < 1 ? 1 : (bsp_split_factor > 31 ? 31 : bsp_split_factor);
@@ -41,7 +43,7 @@ static bsp_options_c *NewOptionsFromConfig()
 
 void BuildNodesAfterSave(int16_t lev_num)
 {
-    node_options = NewOptionsFromConfig();
+    node_options = Nodes_OptionsFromConfig();
     if (BSP_BuildLevel(node_options, lev_num) != BUILD_OK)
         LogPrintf("NODES FAILED TO FAILED.\n");
     delete node_options;

@@ -10,6 +10,16 @@
 // Set while the build-all command saves the map before building every level: the saver then builds nothing.
 extern bool skip_nodes_after_save;
 
+// Where Nodes_Printf also sends its text while the progress window is open (null: only the log).
+extern void (*nodes_message_window)(const char *text);
+
+// The builder's options of the command now running (null between commands).
+class bsp_options_c;
+extern bsp_options_c *node_options;
+
+// A fresh options record filled from the "bsp_" configuration variables (the caller deletes it).
+bsp_options_c *Nodes_OptionsFromConfig();
+
 // The builder's message sink: the progress window's list when one is open, and the log as "BSP: text".
 void Nodes_Printf(const char *fmt, ...) VARNEL_PRINTF(1, 2);
 

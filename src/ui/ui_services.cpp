@@ -5,6 +5,8 @@
 
 #include "document/e_basis.h"
 #include "document/lib_util.h"
+#include "document/main.h"
+#include "ui/ui_dialog.h"
 #include "ui/ui_infobar.h"
 #include "ui/ui_scroll.h"
 #include "ui/ui_window.h"
@@ -133,6 +135,17 @@ class UI_Product_c : public UI_Services_c
     {
         if (main_win) main_win->scroll->UpdateBounds();
     }
+
+    // The message boxes need the toolkit, which start-up sets up before the window (stage 2).
+    void Dialog_Notify(const char *text) override
+    {
+        if (init_stage >= 2) UI_ShowNotify(text);
+    }
+    int Dialog_Confirm(const char *buttons, const char *text) override
+    {
+        return init_stage >= 2 ? UI_ShowConfirm(buttons, text) : 0;
+    }
+    void Dialog_FatalError(const char *text) override { UI_ShowFatalError(text); }
 };
 } // namespace
 

@@ -100,6 +100,8 @@ void DuddedSectors(const sel_set_c &verts, const sel_set_c &lines, sel_set_c &se
     if (candidates.empty())
         return;
 
+    opposite_scope_c scope;
+
     for (int n = 0; n < NumLineDefs && candidates.notempty(); n++)
     {
         if (going.get(n))

@@ -42,14 +42,8 @@ void interval_node_c::AddLine(int line, int lo_, int hi_)
     node->lines.push_back(line);
 }
 
-void OppositeTrees_Build()
+static void FileLines(interval_node_c *x_tree, interval_node_c *y_tree)
 {
-    OppositeTrees_Free();
-    MapBounds_Recalc();
-
-    opposite_x_tree = new interval_node_c((int)(bounds_min_x - 8), (int)(bounds_max_x + 8));
-    opposite_y_tree = new interval_node_c((int)(bounds_min_y - 8), (int)(bounds_max_y + 8));
-
     for (int n = 0; n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
@@ -57,14 +51,24 @@ void OppositeTrees_Build()
         if (S->x != E->x)
         {
             double a = S->x / 4096.0, b = E->x / 4096.0;
-            opposite_x_tree->AddLine(n, (int)floor(std::min(a, b)), (int)ceil(std::max(a, b)));
+            x_tree->AddLine(n, (int)floor(std::min(a, b)), (int)ceil(std::max(a, b)));
         }
         if (S->y != E->y)
         {
             double a = S->y / 4096.0, b = E->y / 4096.0;
-            opposite_y_tree->AddLine(n, (int)floor(std::min(a, b)), (int)ceil(std::max(a, b)));
+            y_tree->AddLine(n, (int)floor(std::min(a, b)), (int)ceil(std::max(a, b)));
         }
     }
+}
+
+void OppositeTrees_Build()
+{
+    OppositeTrees_Free();
+    MapBounds_Recalc();
+
+    opposite_x_tree = new interval_node_c((int)(bounds_min_x - 8), (int)(bounds_max_x + 8));
+    opposite_y_tree = new interval_node_c((int)(bounds_min_y - 8), (int)(bounds_max_y + 8));
+    FileLines(opposite_x_tree, opposite_y_tree);
 }
 
 void OppositeTrees_Free()
@@ -119,8 +123,48 @@ struct ray_cast_t
             best_dist = dist;
         }
     }
+
+    // The same, visiting lines in any order: of equal distances the lower number wins.
+    void TestLowestWins(int n)
+    {
+        int old = best;
+        double old_dist = best_dist;
+        best = -1;
+        Test(n);
+        if (best < 0 || (old >= 0 && (old_dist < best_dist || (old_dist == best_dist && old < best))))
+        {
+            best = old;
+            best_dist = old_dist;
+        }
+    }
 };
 } // namespace
+
+// The index of a scoped pass: trees like the sector check's, walked with ties going to the lower line
+// number, which gives exactly the plain pass's answers.
+static interval_node_c *scope_x_tree = nullptr;
+static interval_node_c *scope_y_tree = nullptr;
+static int scope_depth = 0;
+
+opposite_scope_c::opposite_scope_c()
+{
+    if (scope_depth++ > 0)
+        return;
+    MapBounds_Recalc();
+    scope_x_tree = new interval_node_c((int)floor(bounds_min_x) - 8, (int)ceil(bounds_max_x) + 8);
+    scope_y_tree = new interval_node_c((int)floor(bounds_min_y) - 8, (int)ceil(bounds_max_y) + 8);
+    FileLines(scope_x_tree, scope_y_tree);
+}
+
+opposite_scope_c::~opposite_scope_c()
+{
+    if (--scope_depth > 0)
+        return;
+    delete scope_x_tree;
+    delete scope_y_tree;
+    scope_x_tree = nullptr;
+    scope_y_tree = nullptr;
+}
 
 int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_lines)
 {
@@ -157,7 +201,21 @@ int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_li
     else
         ray.positive = (dy < 0) == (side <= 0);
 
-    if (trees)
+    if (!trees && scope_x_tree)
+    {
+        const interval_node_c *node = ray.vertical ? scope_x_tree : scope_y_tree;
+        double at = ray.vertical ? ox : oy;
+        while (node)
+        {
+            for (int n : node->lines)
+                ray.TestLowestWins(n);
+            if (!node->lo_child)
+                break;
+            // a line whose extent ends exactly at mid lies in both halves' walk only when filed above
+            node = (at < node->mid) ? node->lo_child : node->hi_child;
+        }
+    }
+    else if (trees)
     {
         const interval_node_c *node = ray.vertical ? opposite_x_tree : opposite_y_tree;
         double at = ray.vertical ? ox : oy;

@@ -172,6 +172,34 @@ static bool IsLoneLine(int line)
     return UsesOfVertex(L->start) == 1 && UsesOfVertex(L->end) == 1;
 }
 
+// The linedefs at each vertex in ascending number, built for one trace (the level does not change
+// while it runs): offsets into one array, so a step looks only at the lines of its vertex.
+static std::vector<int> adj_first, adj_lines;
+
+static void BuildAdjacency()
+{
+    adj_first.assign((size_t)NumVertices + 1, 0);
+    for (const LineDef *L : LineDefs)
+    {
+        if (L->start == L->end)
+            continue;
+        adj_first[L->start + 1]++;
+        adj_first[L->end + 1]++;
+    }
+    for (int v = 0; v < NumVertices; v++)
+        adj_first[v + 1] += adj_first[v];
+    adj_lines.resize(adj_first[NumVertices]);
+    std::vector<int> fill(adj_first.begin(), adj_first.end() - 1);
+    for (int n = 0; n < NumLineDefs; n++)
+    {
+        const LineDef *L = LineDefs[n];
+        if (L->start == L->end)
+            continue;
+        adj_lines[fill[L->start]++] = n;
+        adj_lines[fill[L->end]++] = n;
+    }
+}
+
 bool TraceLineLoop(int line, int side, boundary_loop_c &loop)
 {
     loop.Clear();
@@ -192,6 +220,8 @@ bool TraceLineLoop(int line, int side, boundary_loop_c &loop)
     }
     auto slot = [](int ln, int sd) -> unsigned & { return trace_stamp[2 * (size_t)ln + (sd > 0 ? 1 : 0)]; };
 
+    BuildAdjacency();
+
     const int start_line = line, start_side = side;
     int cur_line = line, cur_side = side;
     double angle_sum = 0;
@@ -206,11 +236,10 @@ bool TraceLineLoop(int line, int side, boundary_loop_c &loop)
         int best_line = -1, best_side = 0, best_next = -1;
         double best_angle = 0;
 
-        for (int n = 0; n < NumLineDefs; n++)
+        for (int k = adj_first[cur_v]; k < adj_first[cur_v + 1]; k++)
         {
+            int n = adj_lines[k];
             const LineDef *M = LineDefs[n];
-            if (M->start == M->end)
-                continue;
             int next, nside;
             if (M->start == cur_v)
             {
@@ -315,6 +344,8 @@ bool boundary_loop_c::FindIslands()
 
 void boundary_loop_c::FindAllIslands()
 {
+    // nothing changes while islands are sought, so the rays may use an index
+    opposite_scope_c scope;
     for (int pass = 0; pass < 200; pass++)
         if (!FindIslands())
             break;
@@ -471,6 +502,7 @@ bool FindLoopForSpace(double x, double y, boundary_loop_c &loop)
         return NotClosed("can see infinity");
 
     sel_set_c tried(OBJ_LINEDEFS);
+    opposite_scope_c scope;
 
     // each pass adds at least one untried line, so this ends within the number of linedefs
     for (;;)

@@ -17,6 +17,17 @@ int OppositeLineDef(int line, int side, int *hit_side = nullptr, const bitvec_c 
 // The sector on the facing side of OppositeLineDef's hit line; -1 when none or that side has no sidedef.
 int OppositeSector(int line, int side);
 
+// While one lives (the level unchanged meanwhile), OppositeLineDef walks an index of the level instead of
+// passing over every linedef, with the same answers. Scopes nest.
+class opposite_scope_c
+{
+  public:
+    opposite_scope_c();
+    ~opposite_scope_c();
+    opposite_scope_c(const opposite_scope_c &) = delete;
+    opposite_scope_c &operator=(const opposite_scope_c &) = delete;
+};
+
 // One node of an interval tree of linedefs over a range of whole map units.
 class interval_node_c
 {

@@ -102,6 +102,37 @@ static bool Joins(const LineDef *L, int a, int b)
     return (L->start == a && L->end == b) || (L->start == b && L->end == a);
 }
 
+// Sidedefs a merge took off a line; deleted at its end when no line uses them any more. Records keep
+// their addresses while numbers shift, so they are remembered by address.
+static std::vector<const SideDef *> replaced_sides;
+
+static void ReplaceSide(int line, int field, int sd)
+{
+    const LineDef *L = LineDefs[line];
+    int old = (field == LineDef::F_RIGHT) ? L->right : L->left;
+    if (old >= 0 && old != sd)
+        replaced_sides.push_back(SideDefs[old]);
+    BA_ChangeLD(line, field, sd);
+}
+
+static void DeleteReplacedSides()
+{
+    sel_set_c gone(OBJ_SIDEDEFS);
+    for (const SideDef *S : replaced_sides)
+        for (int n = 0; n < NumSideDefs; n++)
+            if (SideDefs[n] == S)
+                gone.set(n);
+    replaced_sides.clear();
+    for (const LineDef *L : LineDefs)
+    {
+        if (L->right >= 0)
+            gone.clear(L->right);
+        if (L->left >= 0)
+            gone.clear(L->left);
+    }
+    Objs_DeleteSelection(gone);
+}
+
 // L (from the merged vertex to d) and J (from the target to d) are about to lie on each other.
 static void ResolveOverlap(int l, int j, int d, sel_set_c &del_lines)
 {
@@ -131,9 +162,9 @@ static void ResolveOverlap(int l, int j, int d, sel_set_c &del_lines)
     }
 
     if (l_left == j_left)
-        BA_ChangeLD(j, LineDef::F_LEFT, L->right);
+        ReplaceSide(j, LineDef::F_LEFT, L->right);
     else if (l_right == j_right)
-        BA_ChangeLD(j, LineDef::F_RIGHT, L->left);
+        ReplaceSide(j, LineDef::F_RIGHT, L->left);
     del_lines.set(l);
 
     if (J->left >= 0 && J->right < 0)
@@ -208,6 +239,8 @@ void DoMergeVertex(sel_set_c &verts)
 
     Objs_DeleteSelection(verts);
     DeleteObjects_AndUnused(del_lines, false, true, false);
+    // a side J gave up for L's is left over unless another line shares it
+    DeleteReplacedSides();
     verts.clear_all();
 }
 

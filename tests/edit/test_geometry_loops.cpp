@@ -94,12 +94,38 @@ TEST_F(GeometryLoops, TreeWidthAndAgreementWithThePlainPass)
     EXPECT_EQ(nullptr, opposite_x_tree->lo_child->lo_child);
     OppositeTrees_Free();
 
-    // random lines: the trees find what the plain pass finds (at the same distance the line may differ)
+    // random lines and a block of rooms (rays meeting lines exactly at shared vertices): the scoped
+    // index gives the plain pass's answers, ties included; the check's trees find the same lines
     TestLevel_Clear();
     srand(7);
     for (int n = 0; n < 300; n++)
         Line(rand() % 2000, rand() % 2000, rand() % 2000, rand() % 2000);
-    std::vector<int> plain;
+    for (int i = 0; i < 6; i++)
+        for (int j = 0; j < 6; j++)
+            Geo_AddRoom(-1000 + 64 * i, -1000 + 64 * j, 64);
+    std::vector<int> plain, plain_sides;
+    for (int n = 0; n < NumLineDefs; n++)
+        for (int side : {+1, -1})
+        {
+            int hs = 0;
+            plain.push_back(OppositeLineDef(n, side, &hs));
+            plain_sides.push_back(hs);
+        }
+    {
+        opposite_scope_c scope;
+        size_t k = 0;
+        for (int n = 0; n < NumLineDefs; n++)
+            for (int side : {+1, -1})
+            {
+                int hs = 0;
+                EXPECT_EQ(plain[k], OppositeLineDef(n, side, &hs)) << n << " " << side;
+                EXPECT_EQ(plain_sides[k++], hs);
+            }
+    }
+    TestLevel_Clear();
+    for (int n = 0; n < 300; n++)
+        Line(rand() % 2000, rand() % 2000, rand() % 2000, rand() % 2000);
+    plain.clear();
     for (int n = 0; n < NumLineDefs; n++)
         for (int side : {+1, -1})
             plain.push_back(OppositeLineDef(n, side));

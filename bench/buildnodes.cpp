@@ -1,16 +1,22 @@
 // buildnodes [--gl] [--v5] [--xnod] [--compress] [--fast] IN.wad OUT.wad
-// Copies every map of IN.wad into the new PWAD OUT.wad, builds its nodes, blockmap and reject with the
-// chosen options, and prints the build time of each map and the total (the node builder's benchmark).
+// The node builder's benchmark, on the path a mapper takes: every map of IN.wad (Doom, Hexen or UDMF)
+// is loaded and saved into the new PWAD OUT.wad by the editor's own loader and saver, then each map of
+// OUT.wad is built as the build-all command builds it (loaded by name, nodes, blockmap and reject
+// written into the PWAD). Prints the build time of each map, the totals and the peak memory.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bsp/bsp.h"
 #include "document/e_basis.h"
+#include "document/m_config.h"
+#include "document/m_loadsave.h"
 #include "document/main.h"
 #include "document/w_wad.h"
-#include "support/bsp_check.h"
 
 static double Now()
 {
@@ -56,6 +62,8 @@ int main(int argc, char **argv)
     }
 
     opt_quiet = true;
+    opt_udmftest = true; // UDMF maps are maps too
+    bsp_on_save = false; // the builds below are the ones measured
     double t_start = Now();
 
     Wad_file *in = Wad_file::Open(in_path, 'r');
@@ -64,39 +72,47 @@ int main(int argc, char **argv)
         fprintf(stderr, "buildnodes: cannot open %s\n", in_path);
         return 1;
     }
-    Wad_file *out = Wad_file::Open(out_path, 'w');
-    if (!out)
+    edit_wad = Wad_file::Open(out_path, 'w');
+    if (!edit_wad)
     {
         fprintf(stderr, "buildnodes: cannot create %s\n", out_path);
         return 1;
     }
 
-    // Each map is copied into the output and built there at once: the arrays its lumps were read into
-    // are those the build takes, so the copy is not read back.
-    edit_wad = out;
+    std::vector<std::string> names;
+    for (int16_t lev = 0; lev < in->LevelCount(); lev++)
+    {
+        LoadLevel(in, lev);
+        names.push_back(in->GetLump(in->LevelHeader(lev))->Name());
+        if (!SaveLevel(names.back().c_str()))
+        {
+            fprintf(stderr, "buildnodes: saving %s failed\n", names.back().c_str());
+            return 1;
+        }
+    }
+    delete in;
+    double t_copied = Now();
+
     double build_total = 0;
     int failed = 0;
-    for (int i = 0; i < in->LevelCount(); i++)
+    for (const std::string &name : names)
     {
-        level_lumps_t lumps = ReadLevelLumps(in, (int16_t)i);
-        map_format_e fmt = in->LevelFormat((int16_t)i);
-        LoadArraysFromLumps(lumps, fmt);
-        int16_t level = WriteArraysAsLevel(out, lumps.header.c_str(), fmt);
-
         double t0 = Now();
-        bsp_result_e r = BSP_BuildLevel(&opts, level);
+        bsp_result_e r = BSP_LoadAndBuildMap(&opts, name.c_str());
         double t1 = Now();
         build_total += t1 - t0;
         if (r != BUILD_OK)
             failed++;
-        printf("%-8s %8.3f s%s\n", lumps.header.c_str(), t1 - t0, r == BUILD_OK ? "" : "  FAILED");
+        printf("%-8s %8.3f s%s\n", name.c_str(), t1 - t0, r == BUILD_OK ? "" : "  FAILED");
     }
 
-    int maps = out->LevelCount();
+    delete edit_wad;
     edit_wad = nullptr;
-    delete out;
-    delete in;
-    printf("total build %.3f s, whole run %.3f s, %d maps, %d failed, %d warnings\n", build_total,
-           Now() - t_start, maps, failed, opts.total_warnings);
+
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    printf("load+save %.3f s, load+build %.3f s, whole run %.3f s, %zu maps, %d failed, %d warnings, peak %.1f MiB\n",
+           t_copied - t_start, build_total, Now() - t_start, names.size(), failed, opts.total_warnings,
+           ru.ru_maxrss / 1024.0);
     return failed ? 2 : 0;
 }

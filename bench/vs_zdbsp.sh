@@ -1,40 +1,48 @@
 #!/usr/bin/env bash
-# Times the node builder against Debian's zdbsp on the same WAD, side by side: the two run in turn,
-# RUNS times each, and the medians of their whole-process wall and CPU (user + system) times are
-# printed with the ratio. Extra options (--gl) go to both: zdbsp gets -g for GL nodes.
-#   bench/vs_zdbsp.sh BUILD_DIR [RUNS] [IN.wad] [--gl]
+# Times the node builder (bench/buildnodes: the editor's loader, saver and per-map build) against
+# Debian's zdbsp on the same WADs, plain nodes and GL nodes, side by side: for each WAD and mode the two
+# run in turn RUNS times, and one line gives the medians of their whole-process wall times, the ratio,
+# their peak memory and its ratio. Without WADs the set is freedoom2.wad and the maps of bench/genmaps
+# (grids of square sectors and rooms of turned pillars, several sizes, Doom and UDMF form).
+#   bench/vs_zdbsp.sh BUILD_DIR [RUNS] [IN.wad...]
 set -euo pipefail
-build=${1:?usage: vs_zdbsp.sh BUILD_DIR [RUNS] [IN.wad] [--gl]}
-runs=${2:-11}
-wad=${3:-/usr/share/games/doom/freedoom2.wad}
-shift $(( $# < 3 ? $# : 3 ))
-ours_opts=() zdbsp_opts=(-t)
-for opt in "$@"; do
-  case $opt in
-    --gl) ours_opts+=(--gl); zdbsp_opts+=(-g) ;;
-    *) echo "unknown option $opt" >&2; exit 2 ;;
-  esac
-done
-command -v zdbsp >/dev/null || { echo "zdbsp is not installed (apt-get install zdbsp)" >&2; exit 2; }
+build=${1:?usage: vs_zdbsp.sh BUILD_DIR [RUNS] [IN.wad...]}
+runs=${2:-5}
+shift $(( $# < 2 ? $# : 2 ))
+command -v zdbsp >/dev/null || { echo "zdbsp is not installed (scripts/install-deps.sh)" >&2; exit 2; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-for _ in $(seq "$runs"); do
-  /usr/bin/time -f "ours %e %U %S" -a -o "$tmp/times" "$build/bench/buildnodes" "${ours_opts[@]}" "$wad" "$tmp/ours.wad" >/dev/null
-  /usr/bin/time -f "zdbsp %e %U %S" -a -o "$tmp/times" zdbsp "${zdbsp_opts[@]}" -o "$tmp/zdbsp.wad" "$wad" >/dev/null 2>&1
-done
+wads=("$@")
+if [ ${#wads[@]} -eq 0 ]; then
+  wads=(/usr/share/games/doom/freedoom2.wad)
+  mkdir "$tmp/maps"
+  mapfile -t -O 1 wads < <("$build/bench/genmaps" "$tmp/maps")
+fi
 
-awk '
-  function median(list, n,   i, j, t) {
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
-    return (n % 2) ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
-  }
-  { n[$1]++; wall[$1, n[$1]] = $2; cpu[$1, n[$1]] = $3 + $4 }
-  END {
-    for (who in n) {
-      for (i = 1; i <= n[who]; i++) { w[i] = wall[who, i]; c[i] = cpu[who, i] }
-      mw[who] = median(w, n[who]); mc[who] = median(c, n[who])
-      printf "%-6s median wall %.3f s, cpu %.3f s over %d runs\n", who, mw[who], mc[who], n[who]
-    }
-    printf "ratio ours/zdbsp: wall %.2f, cpu %.2f\n", mw["ours"] / mw["zdbsp"], mc["ours"] / mc["zdbsp"]
-  }' "$tmp/times"
+printf "%-22s %-5s %9s %9s %6s %9s %9s %6s\n" map mode "ours s" "zdbsp s" ratio "ours MiB" "zdbsp MiB" ratio
+for wad in "${wads[@]}"; do
+  for mode in plain gl; do
+    ours=() zd=()
+    [ "$mode" = gl ] && ours=(--gl) zd=(-g)
+    : >"$tmp/times"
+    for _ in $(seq "$runs"); do
+      /usr/bin/time -f "ours %e %M" -a -o "$tmp/times" "$build/bench/buildnodes" "${ours[@]}" "$wad" "$tmp/ours.wad" >/dev/null
+      /usr/bin/time -f "zdbsp %e %M" -a -o "$tmp/times" zdbsp -t "${zd[@]}" -o "$tmp/zdbsp.wad" "$wad" >/dev/null 2>&1
+    done
+    awk -v map="$(basename "$wad" .wad)" -v mode="$mode" '
+      function median(list, n,   i, j, t) {
+        for (i = 2; i <= n; i++) for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
+        return (n % 2) ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
+      }
+      $1 == "ours" || $1 == "zdbsp" { n[$1]++; wall[$1, n[$1]] = $2; mem[$1, n[$1]] = $3 }
+      END {
+        for (who in n) {
+          for (i = 1; i <= n[who]; i++) { w[i] = wall[who, i]; m[i] = mem[who, i] }
+          mw[who] = median(w, n[who]); mm[who] = median(m, n[who]) / 1024
+        }
+        printf "%-22s %-5s %9.3f %9.3f %6.2f %9.1f %9.1f %6.2f\n", map, mode, mw["ours"], mw["zdbsp"],
+               (mw["zdbsp"] > 0 ? mw["ours"] / mw["zdbsp"] : 0), mm["ours"], mm["zdbsp"], mm["ours"] / mm["zdbsp"]
+      }' "$tmp/times"
+  done
+done

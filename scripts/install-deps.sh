@@ -3,7 +3,8 @@
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build clang libclang-rt-dev
       libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev zlib1g-dev
-      libgtest-dev libbenchmark-dev freedoom xvfb xauth)
+      libgtest-dev libbenchmark-dev freedoom xvfb xauth
+      zdbsp time) # zdbsp and /usr/bin/time: the node-builder benchmark bench/vs_zdbsp.sh
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

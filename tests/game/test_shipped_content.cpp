@@ -117,13 +117,14 @@ TEST_F(ShippedContent, EachPortSwitchesOnItsOwnFeatures)
     {
         const char *game, *port;
         map_format_e format;
-        int gen_types, gen_sectors, friend_flag, strife_flags;
+        int gen_types, gen_sectors, friend_flag, strife_flags, tag_666, medusa_fixed;
     };
     const Case cases[] = {
-        {"doom2", "vanilla", MAPF_Doom, 0, 0, 0, 0},  {"doom2", "boom", MAPF_Doom, 1, 1, 0, 0},
-        {"doom2", "mbf", MAPF_Doom, 1, 1, 1, 0},      {"doom2", "zdoom", MAPF_Doom, 1, 1, 1, 0},
-        {"doom2", "zdoom", MAPF_UDMF, 0, 2, 1, 0},    {"hexen", "zdoom", MAPF_Hexen, 0, 2, 1, 0},
-        {"strife", "vanilla", MAPF_Doom, 0, 0, 0, 1},
+        {"doom2", "vanilla", MAPF_Doom, 0, 0, 0, 0, 1, 0},   {"doom2", "boom", MAPF_Doom, 1, 1, 0, 0, 1, 1},
+        {"doom2", "mbf", MAPF_Doom, 1, 1, 1, 0, 1, 1},       {"doom2", "zdoom", MAPF_Doom, 1, 1, 1, 0, 1, 1},
+        {"doom2", "zdoom", MAPF_UDMF, 0, 2, 1, 0, 1, 1},     {"hexen", "zdoom", MAPF_Hexen, 0, 2, 1, 0, 0, 1},
+        {"strife", "vanilla", MAPF_Doom, 0, 0, 0, 1, 0, 0},  {"heretic", "vanilla", MAPF_Doom, 0, 0, 0, 0, 2, 0},
+        {"heretic", "zdoom", MAPF_Hexen, 0, 2, 1, 0, 2, 1},
     };
     for (const Case &c : cases)
     {
@@ -133,6 +134,8 @@ TEST_F(ShippedContent, EachPortSwitchesOnItsOwnFeatures)
         EXPECT_EQ(feature_set.gen_sectors, c.gen_sectors);
         EXPECT_EQ(feature_set.friend_flag != 0, c.friend_flag != 0);
         EXPECT_EQ(feature_set.strife_flags != 0, c.strife_flags != 0);
+        EXPECT_EQ(feature_set.tag_666, c.tag_666); // 2: the ExM8 boss rule of Heretic
+        EXPECT_EQ(feature_set.medusa_fixed != 0, c.medusa_fixed != 0);
         EXPECT_EQ(gen_line_count > 0, c.gen_types != 0);
     }
 }

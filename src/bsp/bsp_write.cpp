@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <sys/time.h>
 
+#include "platform/platform.h"
 #include "document/e_basis.h"
 #include "document/lib_util.h"
 #include "document/main.h"
@@ -300,16 +300,9 @@ void Adler32Add(uint32_t *crc, const uint8_t *data, int length)
 
 char *BuildTimeString()
 {
-    struct timeval tv;
-    if (gettimeofday(&tv, nullptr) != 0)
-        return nullptr;
-    time_t secs = tv.tv_sec;
-    struct tm utc;
-    if (!gmtime_r(&secs, &utc))
-        return nullptr;
-    int ms = (int)(tv.tv_usec / 1000);
-    return StringPrintf("%04d-%02d-%02d %02d:%02d:%02d.%04d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                        utc.tm_hour, utc.tm_min, utc.tm_sec, ms * 10);
+    pl_utc_time_t utc = PL_UtcNow();
+    return StringPrintf("%04d-%02d-%02d %02d:%02d:%02d.%04d", utc.year, utc.month, utc.day, utc.hour, utc.minute,
+                        utc.second, utc.millisecond * 10);
 }
 
 static std::string GLMarkerName()

@@ -789,3 +789,14 @@ void BA_ClearAll()
     for (void (*hook)() : clear_hooks)
         hook();
 }
+
+void BA_ResetDefaults()
+{
+    default_floor_h = 0;
+    default_ceil_h = 128;
+    default_light_level = 176;
+    default_thing = 2001;
+    default_floor_tex = "FLAT1";
+    default_ceil_tex = "FLAT1";
+    default_mid_tex = "GRAY1";
+}

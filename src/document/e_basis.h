@@ -393,4 +393,7 @@ bool BA_Redo();
 // Frees the whole level and both histories, without notices; the name pool stays.
 void BA_ClearAll();
 
+// Puts the level defaults (heights, light, thing, textures) back to their values at start-up.
+void BA_ResetDefaults();
+
 #endif

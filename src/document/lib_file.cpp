@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 static inline bool IsSep(char c) { return c == '/' || c == '\\' || c == ':'; }
 
@@ -188,7 +187,7 @@ bool FileCopy(const char *src, const char *dest)
 
 bool FileDelete(const char *path) { return remove(path) == 0; }
 
-bool DirChange(const char *dir) { return chdir(dir) == 0; }
+bool DirChange(const char *dir) { return PL_ChangeDir(dir); }
 
 bool DirCreate(const char *dir) { return PL_MakeDirectory(dir); }
 
@@ -229,21 +228,17 @@ void FileFree(uint8_t *buffer) { free(buffer); }
 int ScanDirectory(const char *dir, directory_iter_f func, void *priv)
 {
     // Entering the folder and coming back mirrors how callers expect the current folder to behave.
-    char *old_dir = getcwd(nullptr, 0);
-    if (!old_dir)
+    std::string old_dir = PL_CurrentDir();
+    if (old_dir.empty())
         return -1;
-    if (chdir(dir) != 0)
-    {
-        free(old_dir);
+    if (!PL_ChangeDir(dir))
         return -2;
-    }
     std::vector<pl_dir_entry_t> entries;
     bool ok = PL_ListDirectory(".", entries);
-    if (chdir(old_dir) != 0)
+    if (!PL_ChangeDir(old_dir.c_str()))
     {
         // the old folder vanished: nothing sensible to go back to
     }
-    free(old_dir);
     if (!ok)
         return 0;
     for (const pl_dir_entry_t &e : entries)

@@ -864,3 +864,11 @@ bool SaveLevel(const char *name)
     level_modified = 0;
     return true;
 }
+
+void LoadSave_Reset()
+{
+    load_wad = nullptr;
+    loading_level = -1;
+    saving_level = -1;
+    bad_vertex_refs = bad_sidedef_refs = bad_sector_refs = 0;
+}

@@ -65,4 +65,7 @@ void CreateEmptyLump(const char *name);
 // ENDMAP. False when a write failed.
 bool UDMF_WriteLevel();
 
+// Forgets the WAD and level of the last load and save and the bad-reference counts.
+void LoadSave_Reset();
+
 #endif

@@ -6,6 +6,7 @@
 #include "document/lib_file.h"
 #include "document/lib_util.h"
 #include "document/main.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1009,8 +1010,7 @@ static std::string AbsolutePath(const char *path)
     std::string full;
     if (path[0] != '/')
     {
-        char cwd[2048];
-        if (getcwd(cwd, sizeof(cwd))) full = cwd;
+        full = PL_CurrentDir();
         full += "/";
     }
     full += path;

@@ -261,3 +261,15 @@ void ObjPanel_NotifyEnd()
     if (recent_changed)
         Browser_RecentUpdate();
 }
+
+void Listeners_Reset()
+{
+    sel_invalid = lastsel_invalid = false;
+    bounds_min_x = bounds_min_y = 32767;
+    bounds_max_x = bounds_max_y = -32767;
+    bounds_vertex_changes = 0;
+    bounds_lowest_new = 0;
+    bounds_vertex_deleted = false;
+    bounds_geometry_new = false;
+    panel_totals_changed = panel_obj_moved = panel_obj_changed = recent_changed = false;
+}

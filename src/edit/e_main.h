@@ -188,6 +188,8 @@ void ObjPanel_NotifyEnd();
 extern double bounds_min_x, bounds_min_y, bounds_max_x, bounds_max_y;
 // Recomputes the bounds from every vertex.
 void MapBounds_Recalc();
+// Puts the listeners' state back to its start: empty bounds, no pending notices.
+void Listeners_Reset();
 // Widens the bounds by the vertices from first_vertex on.
 void MapBounds_ExtendFrom(int first_vertex);
 // A recent-use list changed; the browser re-ranks at the end of the change.

@@ -142,3 +142,10 @@ bool Recent_LoadUserLine(const char **tokens, int count)
         Browser_RecentUpdate();
     return true;
 }
+
+void Recent_Reset()
+{
+    recent_textures.clear();
+    recent_flats.clear();
+    recent_things.clear();
+}

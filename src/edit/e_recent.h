@@ -45,4 +45,7 @@ void Recent_SaveUserState(FILE *fp);
 // Reads one "recent_used" line; false when the line is not one.
 bool Recent_LoadUserLine(const char **tokens, int count);
 
+// Empties the three recent-use lists.
+void Recent_Reset();
+
 #endif

@@ -548,3 +548,14 @@ void CMD_MetaKey()
     StatusBar_Printf("META...");
     edit.sticky_mod = MOD_META;
 }
+
+void Events_Reset()
+{
+    mouse_last_x = mouse_last_y = 0;
+    wheel_dx = wheel_dy = 0;
+    op_menu_active = false;
+    nav_time = 0;
+    action_key = hold_key_t();
+    for (hold_key_t &k : nav_keys)
+        k = hold_key_t();
+}

@@ -150,4 +150,8 @@ void M_LoadOperationMenus();
 // The command OpMenu: pops up the menu named by its parameter, or the mode's menu.
 void CMD_OperationMenu();
 
+// Puts the canvas input state back to its start: no held action or navigation key, no wheel motion,
+// no pop-up menu; the input seam is kept.
+void Events_Reset();
+
 #endif

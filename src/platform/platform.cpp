@@ -67,11 +67,24 @@ void PL_SleepMillis(unsigned int ms)
 
 pl_utc_time_t PL_UtcNow()
 {
-    time_t now = time(nullptr);
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    time_t now = ts.tv_sec;
     struct tm t;
     gmtime_r(&now, &t);
-    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, (int)(ts.tv_nsec / 1000000)};
 }
+
+std::string PL_CurrentDir()
+{
+    char *cwd = getcwd(nullptr, 0);
+    if (!cwd) return "";
+    std::string dir = cwd;
+    free(cwd);
+    return dir;
+}
+
+bool PL_ChangeDir(const char *dir) { return chdir(dir) == 0; }
 
 bool PL_ListDirectory(const char *dir, std::vector<pl_dir_entry_t> &out)
 {

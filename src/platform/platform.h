@@ -22,8 +22,9 @@ void PL_SleepMillis(unsigned int ms);
 struct pl_utc_time_t
 {
     int year, month, day, hour, minute, second;
+    int millisecond;
 };
-// The current universal time.
+// The current universal time, to the millisecond.
 pl_utc_time_t PL_UtcNow();
 
 enum
@@ -60,5 +61,10 @@ struct pl_exit_t
 // Runs a program from an argument vector (no shell, no search of PATH: argv[0] is the file run) in the
 // given working folder (null: the current one) and waits for it to end.
 pl_exit_t PL_RunProcessWait(const std::vector<std::string> &argv, const char *work_dir);
+
+// The current working folder ("" when it cannot be read).
+std::string PL_CurrentDir();
+// Makes dir the current working folder; false when that failed.
+bool PL_ChangeDir(const char *dir);
 
 #endif

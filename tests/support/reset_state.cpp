@@ -1,0 +1,37 @@
+// One reset of every module's state, in the order that lets each reset rely on the ones before it.
+#include "support/reset_state.h"
+
+#include "document/e_basis.h"
+#include "document/m_features.h"
+#include "document/m_loadsave.h"
+#include "document/m_select.h"
+#include "edit/e_main.h"
+#include "edit/e_path.h"
+#include "edit/e_recent.h"
+#include "edit/m_events.h"
+#include "game/m_game.h"
+#include "support/seam_recorder.h"
+#include "view/r_grid.h"
+
+void Test_ResetAll()
+{
+    Rec_Install();
+
+    BA_ClearAll();
+    BA_ResetDefaults();
+    level_modified = 0;
+    basis_changed = false;
+    LoadSave_Reset();
+
+    M_ResetDefinitions();
+
+    LastSel_Forget();
+    if (edit.Selected) edit.Selected->clear_all();
+    edit.highlight.clear();
+    Edit_ResetLevelState();
+    Listeners_Reset();
+    Events_Reset();
+    Recent_Reset();
+    sound_cache_stale = false;
+    Grid_Reset();
+}

@@ -1,0 +1,12 @@
+// Puts every module's global state back to its start, so that no test depends on the ones before it.
+// The test entry calls it before each test; a test may call it again between steps.
+#ifndef VARNEL_TEST_RESET_STATE_H
+#define VARNEL_TEST_RESET_STATE_H
+
+// The level and its undo history, the level defaults, the last load and save, the definitions, the
+// edit state and its listeners, canvas input, recent-use lists, the grid, and fresh recording services.
+// What start-up registers (hooks, listeners, commands) and the options are kept; tests that change
+// options hold an OptionState.
+void Test_ResetAll();
+
+#endif

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring.h"
 #include "bsp/bsp.h"
+#include "bsp/m_nodes.h"
 #include "document/e_basis.h"
 #include "document/m_config.h"
 #include "document/m_loadsave.h"
@@ -26,6 +28,8 @@ static double Now()
 
 int main(int argc, char **argv)
 {
+    // the loader and saver with the steps the program registers (shared sidedefs unpacked at load, ...)
+    App_RegisterLayers();
     bsp_options_c opts;
     opts.gl_nodes = false;
     const char *in_path = nullptr, *out_path = nullptr;
@@ -80,6 +84,8 @@ int main(int argc, char **argv)
     }
 
     std::vector<std::string> names;
+    // as the build-all command saves first: the saver builds nothing, the builds follow
+    skip_nodes_after_save = true;
     for (int16_t lev = 0; lev < in->LevelCount(); lev++)
     {
         LoadLevel(in, lev);
@@ -90,6 +96,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    skip_nodes_after_save = false;
     delete in;
     double t_copied = Now();
 

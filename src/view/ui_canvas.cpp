@@ -296,7 +296,10 @@ void UI_Canvas::FillWhole(uint32_t colour)
 
 void UI_Canvas::DrawEverything()
 {
-    FillWhole(FL_BLACK);
+    // the black background: a clear is the same fill, done far faster than a rectangle
+    Canvas_EndLines();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
 
     int mode = edit.sector_render_mode;
     if (mode > 0 && mode <= 6 && !edit.error_mode && NumSectors > 0)
@@ -398,9 +401,13 @@ void UI_Canvas::DrawGrid_Normal()
     {
         Canvas_GLColor(flat);
         LinesBegin();
-        auto none = [](long long, double) { return false; };
-        GridLines(this, 64, map_lx, map_hx, map_ly, map_hy, true, none, &UI_Canvas::DrawMapLine);
-        GridLines(this, 64, map_ly, map_hy, map_lx, map_hx, false, none, &UI_Canvas::DrawMapLine);
+        // a block line that the step layer or an axis draws again over the same pixels is left out
+        auto covered = [st](long long i, double) {
+            long long v = i * 64;
+            return v == 0 || (st >= 64 && v % st == 0);
+        };
+        GridLines(this, 64, map_lx, map_hx, map_ly, map_hy, true, covered, &UI_Canvas::DrawMapLine);
+        GridLines(this, 64, map_ly, map_hy, map_lx, map_hx, false, covered, &UI_Canvas::DrawMapLine);
     }
 
     // the step layer
@@ -802,10 +809,12 @@ void UI_Canvas::DrawTickedLine(double x1, double y1, double x2, double y2, bool 
 
 void UI_Canvas::DrawThing(double x, double y, int r, int angle, bool big_arrow)
 {
-    DrawMapLine(x - r, y - r, x - r, y + r);
-    DrawMapLine(x - r, y + r, x + r, y + r);
-    DrawMapLine(x + r, y + r, x + r, y - r);
-    DrawMapLine(x + r, y - r, x - r, y - r);
+    // the square's four sides from its corners, each corner converted once
+    int lx = SX(x - r), hx = SX(x + r), ly = SY(y - r), hy = SY(y + r);
+    DrawScreenLine(lx, ly, lx, hy);
+    DrawScreenLine(lx, hy, hx, hy);
+    DrawScreenLine(hx, hy, hx, ly);
+    DrawScreenLine(hx, ly, lx, ly);
 
     if (big_arrow)
     {

@@ -39,6 +39,8 @@
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -537,6 +539,45 @@ TEST_F(MainWindowTest, EventsReachTheEditor)
     SetBindings("");
 }
 
+// Runs xdotool with these arguments (no shell) and waits for it; false when it is missing or fails.
+static bool XdoTool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "xdotool");
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        execvp("xdotool", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(MainWindowTest, RealPointerThroughTheServer)
+{
+    BuildRooms();
+    RegisterTestCommands();
+    SetBindings("general\tWHEEL_UP\tT_MV_Zoom\t+1\n");
+    UI_Canvas *c = Canvas();
+    int sx = c->x_root() + c->w() / 2 + 40, sy = c->y_root() + c->h() / 2 - 20;
+    if (!XdoTool({"mousemove", std::to_string(sx), std::to_string(sy)}))
+        GTEST_SKIP() << "xdotool is not available";
+    Settle();
+    EXPECT_EQ(edit.map_x, 128 + 40);
+    EXPECT_EQ(edit.map_y, 64 + 20 - 1 + (c->h() % 2));
+
+    ASSERT_TRUE(XdoTool({"click", "4"}));
+    Settle();
+    EXPECT_DOUBLE_EQ(grid.Scale, 1.5);
+    SetBindings("");
+}
+
 TEST_F(MainWindowTest, InfoBarLabels)
 {
     UI_InfoBar *bar = main_win->info_bar;
@@ -697,4 +738,24 @@ TEST_F(MainWindowTest, ScreenshotsOfFreedoom2Map01)
         EXPECT_GT(lit, 1000) << s.name;
     }
     opt_quiet = quiet;
+}
+
+TEST_F(MainWindowTest, EscapeRunsADialogsCloseAction)
+{
+    UI_Escapable_Window dlg(200, 100, "dialog");
+    static int closed;
+    closed = 0;
+    dlg.callback([](Fl_Widget *, void *) { closed++; });
+    Fl::e_keysym = FL_Escape;
+    EXPECT_EQ(dlg.handle(FL_KEYDOWN), 1);
+    EXPECT_EQ(closed, 1);
+    Fl::e_keysym = 'a';
+    dlg.handle(FL_KEYDOWN);
+    EXPECT_EQ(closed, 1);
+    Fl::e_keysym = 0;
+
+    // a fatal error freezes the main window: no drawing, no events
+    in_fatal_error = true;
+    EXPECT_EQ(main_win->handle(FL_PUSH), 0);
+    in_fatal_error = false;
 }

@@ -1,0 +1,245 @@
+// canvas_frame [IN.wad MAP]: the time of one 2D frame of the whole map on the editor's canvas (run it
+// under X, e.g. xvfb-run): linedef mode, and sectors filled by their floor flats; then the same for a
+// generated UDMF map of about 100,000 linedefs, written to a temporary PWAD and read back through the
+// map loader. Beside each, a bare loop on the same GL context that sends the same linedefs and
+// vertices in one immediate-mode batch, the limit of this renderer. Prints medians, the ratio last.
+// Defaults: /usr/share/games/doom/freedoom2.wad MAP12.
+#include "app/wiring.h"
+#include "document/e_basis.h"
+#include "document/m_loadsave.h"
+#include "document/m_view_seam.h"
+#include "document/main.h"
+#include "document/w_wad.h"
+#include "edit/e_main.h"
+#include "game/m_palette.h"
+#include "game/w_texture.h"
+#include "view/r_grid.h"
+#include "view/r_subdiv.h"
+#include "view/ui_canvas.h"
+#include "view/view_services.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+UI_Canvas *canvas;
+
+double Now()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+template <typename F> double MedianMs(int runs, F frame)
+{
+    std::vector<double> t;
+    frame(); // the first frame pays for uploads and the sector polygons
+    for (int i = 0; i < runs; i++)
+    {
+        double a = Now();
+        frame();
+        glFinish();
+        t.push_back(Now() - a);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+void CanvasFrame()
+{
+    canvas->make_current();
+    canvas->draw();
+}
+
+// The same linedefs and vertices at the same place, in one batch each, with no culling or colours.
+void BareFrame()
+{
+    canvas->make_current();
+    int W = canvas->w(), H = canvas->h();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, W, H);
+    glOrtho(0, W, 0, H, -1, 1);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const double S = grid.Scale, ox = grid.orig_x, oy = grid.orig_y;
+    const int hw = W / 2, hh = H / 2;
+    glColor3f(1, 1, 1);
+    glBegin(GL_LINES);
+    for (const LineDef *L : LineDefs)
+    {
+        const Vertex *a = L->Start(), *b = L->End();
+        glVertex2i(hw + (int)((a->x / 4096.0 - ox) * S), hh + (int)((a->y / 4096.0 - oy) * S));
+        glVertex2i(hw + (int)((b->x / 4096.0 - ox) * S), hh + (int)((b->y / 4096.0 - oy) * S));
+    }
+    glEnd();
+    glBegin(GL_POINTS);
+    for (const Vertex *v : Vertices)
+        glVertex2i(hw + (int)((v->x / 4096.0 - ox) * S), hh + (int)((v->y / 4096.0 - oy) * S));
+    glEnd();
+}
+
+void Measure(const char *name, double *line_ms, double *bare_ms)
+{
+    SectorCache_MarkStale();
+    MapBounds_Recalc();
+    Edit_ZoomWholeMap();
+    grid.shown = getenv("NOGRID") == nullptr;
+    edit.mode = OBJ_LINEDEFS;
+    edit.highlight.clear();
+
+    edit.sector_render_mode = 0;
+    *line_ms = MedianMs(31, CanvasFrame);
+    edit.sector_render_mode = 1;
+    double flat_ms = getenv("LINES_ONLY") ? 0 : MedianMs(31, CanvasFrame);
+    edit.sector_render_mode = 0;
+    *bare_ms = MedianMs(31, BareFrame);
+
+    printf("%s: %d linedefs, %d vertices, %d sectors, canvas %dx%d, zoom %g\n", name, NumLineDefs, NumVertices,
+           NumSectors, canvas->w(), canvas->h(), grid.Scale);
+    printf("  linedef mode frame:          %8.2f ms\n", *line_ms);
+    printf("  floor flats filled frame:    %8.2f ms\n", flat_ms);
+    printf("  bare batch of lines+vertices:%8.2f ms\n", *bare_ms);
+}
+
+// A UDMF map of k x k square sectors of 64 units, as text.
+std::string GridMapText(int k)
+{
+    std::string t = "namespace = \"zdoom\";\n";
+    char buf[256];
+    auto vid = [k](int i, int j) { return j * (k + 1) + i; };
+    for (int j = 0; j <= k; j++)
+        for (int i = 0; i <= k; i++)
+        {
+            snprintf(buf, sizeof(buf), "vertex { x = %d.0; y = %d.0; }\n", i * 64, j * 64);
+            t += buf;
+        }
+    for (int s = 0; s < k * k; s++)
+    {
+        snprintf(buf, sizeof(buf), "sector { heightfloor = %d; heightceiling = 128; texturefloor = \"FLOOR0_1\"; "
+                                   "textureceiling = \"CEIL1_1\"; lightlevel = %d; }\n",
+                 (s % 7) * 8, 96 + (s % 10) * 16);
+        t += buf;
+    }
+    int sides = 0;
+    auto side = [&](int sector) {
+        snprintf(buf, sizeof(buf), "sidedef { sector = %d; texturemiddle = \"-\"; }\n", sector);
+        t += buf;
+        return sides++;
+    };
+    auto line = [&](int v1, int v2, int front, int back) {
+        if (back >= 0)
+            snprintf(buf, sizeof(buf), "linedef { v1 = %d; v2 = %d; sidefront = %d; sideback = %d; twosided = true; }\n",
+                     v1, v2, front, back);
+        else
+            snprintf(buf, sizeof(buf), "linedef { v1 = %d; v2 = %d; sidefront = %d; blocking = true; }\n", v1, v2,
+                     front);
+        t += buf;
+    };
+    // horizontal lines: the sector above on the right when running right to left
+    for (int j = 0; j <= k; j++)
+        for (int i = 0; i < k; i++)
+        {
+            int above = (j < k) ? j * k + i : -1, below = (j > 0) ? (j - 1) * k + i : -1;
+            if (above >= 0)
+            {
+                int f = side(above), b = below >= 0 ? side(below) : -1;
+                line(vid(i + 1, j), vid(i, j), f, b);
+            }
+            else
+                line(vid(i, j), vid(i + 1, j), side(below), -1);
+        }
+    for (int i = 0; i <= k; i++)
+        for (int j = 0; j < k; j++)
+        {
+            int right = (i < k) ? j * k + i : -1, left = (i > 0) ? j * k + i - 1 : -1;
+            if (right >= 0)
+            {
+                int f = side(right), b = left >= 0 ? side(left) : -1;
+                line(vid(i, j), vid(i, j + 1), f, b);
+            }
+            else
+                line(vid(i, j + 1), vid(i, j), side(left), -1);
+        }
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *in = argc > 1 ? argv[1] : "/usr/share/games/doom/freedoom2.wad";
+    const char *map = argc > 2 ? argv[2] : "MAP12";
+    opt_quiet = true;
+    App_RegisterLayers();
+    View_SetServices(View_ProductServices());
+
+    Wad_file *wad = Wad_file::Open(in, 'r');
+    int16_t level = wad ? wad->LevelFind(map) : -1;
+    if (level < 0)
+    {
+        fprintf(stderr, "cannot read %s of %s\n", map, in);
+        return 1;
+    }
+    // the resources come from the IWAD, as in the editor: palette and flats
+    MasterDir_Add(wad);
+    PAL_ReadPlaypalLump();
+    PAL_RebuildGammaTables();
+    W_LoadFlats();
+
+    Fl_Window *win = new Fl_Window(1200, 900, "canvas_frame");
+    canvas = new UI_Canvas(0, 0, 1200, 900);
+    win->end();
+    win->show();
+    for (int i = 0; i < 20; i++)
+        Fl::wait(0.01);
+
+    LoadLevel(wad, level);
+    double line_ms, bare_ms;
+    Measure(map, &line_ms, &bare_ms);
+
+    // the generated UDMF map goes through a PWAD and the map loader
+    char tmpl[] = "/tmp/canvas_frame_XXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd >= 0)
+        close(fd);
+    std::string path = std::string(tmpl) + ".wad";
+    Wad_file *out = getenv("LINES_ONLY") ? nullptr : Wad_file::Open(path.c_str(), 'w');
+    if (out)
+    {
+        std::string text = GridMapText(224);
+        out->BeginWrite();
+        out->AddLump("MAP01")->Finish();
+        Lump_c *lump = out->AddLump("TEXTMAP");
+        lump->Write(text.data(), (int)text.size());
+        lump->Finish();
+        out->AddLump("ENDMAP")->Finish();
+        out->EndWrite();
+        delete out;
+        opt_udmftest = true;
+        Wad_file *gen = Wad_file::Open(path.c_str(), 'r');
+        if (gen && gen->LevelFind("MAP01") >= 0)
+        {
+            LoadLevel(gen, gen->LevelFind("MAP01"));
+            double l2, b2;
+            Measure("generated UDMF grid", &l2, &b2);
+            printf("  generated map ratio (linedef frame / bare batch): %.2f\n", l2 / b2);
+        }
+        delete gen;
+        unlink(path.c_str());
+        unlink(tmpl);
+    }
+
+    printf("ratio (%s linedef frame / bare batch): %.2f\n", map, line_ms / bare_ms);
+    return 0;
+}

@@ -108,6 +108,8 @@ class MainWindowTest : public ::testing::Test
         }
         UI_SetServices(UI_ProductServices());
         View_SetServices(View_ProductServices());
+        // the real pointer may already lie where the window appears: its events need an edit state
+        if (!edit.Selected) edit.Selected = new sel_set_c(OBJ_LINEDEFS, true);
         main_win = new UI_MainWindow();
         main_win->BrowserMode(0);
         main_win->show();

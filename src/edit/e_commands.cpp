@@ -4,6 +4,8 @@
 #include "edit/e_commands.h"
 
 #include "document/lib_util.h"
+#include "edit/e_checks.h"
+#include "edit/e_checks_tags.h"
 #include "edit/e_linedef.h"
 #include "edit/e_main.h"
 #include "edit/e_objects.h"
@@ -26,9 +28,12 @@ static std::vector<command_entry_t *> all_commands;
 static command_entry_t command_table[] = {
     {"MetaKey", "Misc", &CMD_MetaKey, nullptr, nullptr, KCTX_NONE},
     {"OpMenu", "Misc", &CMD_OperationMenu, nullptr, nullptr, KCTX_NONE},
+    {"MapCheck", "Misc", &CMD_MapCheck, nullptr, "all major vertices sectors linedefs things textures tags current",
+     KCTX_NONE},
     {"LastSelection", "Edit", &CMD_LastSelection, nullptr, nullptr, KCTX_NONE},
     {"Insert", "Edit", &CMD_Insert, "/continue /nofill", nullptr, KCTX_NONE},
     {"Delete", "Edit", &CMD_Delete, "/keep", nullptr, KCTX_NONE},
+    {"ApplyTag", "General", &CMD_ApplyTag, nullptr, "fresh last", KCTX_NONE},
     {"LIN_Flip", nullptr, &CMD_LIN_Flip, "/force", nullptr, KCTX_NONE},
     {"LIN_SwapSides", nullptr, &CMD_LIN_SwapSides, nullptr, nullptr, KCTX_NONE},
     {"LIN_SplitHalf", nullptr, &CMD_LIN_SplitHalf, nullptr, nullptr, KCTX_NONE},

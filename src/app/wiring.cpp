@@ -16,6 +16,7 @@
 #include "edit/e_main.h"
 #include "edit/e_recent.h"
 #include "edit/m_events.h"
+#include "ui/ui_check.h"
 #include "ui/ui_services.h"
 #include "view/r_grid.h"
 #include "view/view_services.h"
@@ -91,5 +92,6 @@ void App_RegisterLayers()
 void App_InstallServices()
 {
     UI_SetServices(UI_ProductServices());
+    UI_Check_Register();
     View_SetServices(View_ProductServices());
 }

@@ -2,6 +2,7 @@
 // the check-all sequence and the command MapCheck.
 #include "edit/e_checks.h"
 
+#include "document/e_basis.h"
 #include "document/lib_util.h"
 #include "document/m_log.h"
 #include "document/m_select.h"
@@ -120,6 +121,35 @@ void Checks_AddTest(check_dialog_c &dialog, int count, const char *all_clear, co
     char text[1024];
     snprintf(text, sizeof(text), found, count);
     dialog.AddEntry(text, severity, width, b1, b2, b3);
+}
+
+//------------------------------------------------------------------------------------------------------
+// Broken references
+
+bool Checks_LineIsBroken(const LineDef *L)
+{
+    if (!is_vertex(L->start) || !is_vertex(L->end)) return true;
+    for (int sd : {L->right, L->left})
+    {
+        if (sd < 0) continue;
+        if (!is_sidedef(sd) || !is_sector(SideDefs[sd]->sector)) return true;
+    }
+    return false;
+}
+
+int Checks_SectorOfSide(const LineDef *L, int side)
+{
+    int sd = side > 0 ? L->right : L->left;
+    if (!is_sidedef(sd)) return -1;
+    int sec = SideDefs[sd]->sector;
+    return is_sector(sec) ? sec : -1;
+}
+
+bool Checks_LevelHasBrokenLines()
+{
+    for (const LineDef *L : LineDefs)
+        if (Checks_LineIsBroken(L)) return true;
+    return false;
 }
 
 //------------------------------------------------------------------------------------------------------

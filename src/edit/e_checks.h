@@ -99,6 +99,14 @@ check_result_e Checks_ShowInSelection(char mode_letter, void (*fill)(sel_set_c &
 void Checks_LogCounts(const char *title, const std::map<int, int> &counts);
 void Checks_LogCounts(const char *title, const std::map<std::string, int> &counts);
 
+// A vertex, sidedef or sector number of the linedef is out of range (the loader repairs such numbers;
+// the checks still never follow one).
+bool Checks_LineIsBroken(const struct LineDef *L);
+// The sector a side (+1 right, -1 left) faces; -1 when that sidedef or its sector is out of range.
+int Checks_SectorOfSide(const struct LineDef *L, int side);
+// Some linedef is broken: the searches through the lines (rays, sector at a point) cannot be trusted.
+bool Checks_LevelHasBrokenLines();
+
 // The selection becomes the error selection, cleared by the next selecting command, and is framed.
 void ShowErrorsInView();
 

@@ -9,7 +9,7 @@
 #include "document/m_select.h"
 #include "edit/e_checks.h"
 #include "edit/e_checks_grid.h"
-#include "edit/e_delete.h"
+#include "edit/e_objects.h"
 #include "edit/e_main.h"
 #include "game/m_features.h"
 #include "game/m_game.h"

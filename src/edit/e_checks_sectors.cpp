@@ -7,7 +7,7 @@
 #include "document/m_log.h"
 #include "document/m_select.h"
 #include "edit/e_checks.h"
-#include "edit/e_delete.h"
+#include "edit/e_objects.h"
 #include "edit/e_main.h"
 #include "edit/e_sector.h"
 #include "game/m_features.h"
@@ -16,27 +16,6 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-// The sector a side faces, -1 when the side or its sector number is out of range.
-static int SectorOfSide(const LineDef *L, int side)
-{
-    int sd = side > 0 ? L->right : L->left;
-    if (!is_sidedef(sd)) return -1;
-    int sec = SideDefs[sd]->sector;
-    return is_sector(sec) ? sec : -1;
-}
-
-// A vertex, sidedef or sector number of the linedef is out of range.
-static bool LineIsBroken(const LineDef *L)
-{
-    if (!is_vertex(L->start) || !is_vertex(L->end)) return true;
-    for (int sd : {L->right, L->left})
-    {
-        if (sd < 0) continue;
-        if (!is_sidedef(sd) || !is_sector(SideDefs[sd]->sector)) return true;
-    }
-    return false;
-}
 
 //------------------------------------------------------------------------------------------------------
 // Finders
@@ -54,7 +33,7 @@ void Sectors_FindUnclosed(sel_set_c &sectors, sel_set_c &vertices)
         std::vector<int> counts((size_t)NumSectors, 0);
         for (const LineDef *L : LineDefs)
         {
-            int r = SectorOfSide(L, +1), l = SectorOfSide(L, -1);
+            int r = Checks_SectorOfSide(L, +1), l = Checks_SectorOfSide(L, -1);
             if (r >= 0) counts[r]++;
             if (l >= 0 && l != r) counts[l]++;
         }
@@ -65,7 +44,7 @@ void Sectors_FindUnclosed(sel_set_c &sectors, sel_set_c &vertices)
         for (int n = 0; n < NumLineDefs; n++)
         {
             const LineDef *L = LineDefs[n];
-            int r = SectorOfSide(L, +1), l = SectorOfSide(L, -1);
+            int r = Checks_SectorOfSide(L, +1), l = Checks_SectorOfSide(L, -1);
             if (r >= 0) lines[fill[r]++] = n;
             if (l >= 0 && l != r) lines[fill[l]++] = n;
         }
@@ -81,15 +60,15 @@ void Sectors_FindUnclosed(sel_set_c &sectors, sel_set_c &vertices)
         {
             const LineDef *L = LineDefs[lines[i]];
             if (!is_vertex(L->start) || !is_vertex(L->end)) continue;
-            if (L->TwoSided() && SectorOfSide(L, +1) == SectorOfSide(L, -1)) continue;
+            if (L->TwoSided() && Checks_SectorOfSide(L, +1) == Checks_SectorOfSide(L, -1)) continue;
             touched.push_back(L->start);
             touched.push_back(L->end);
-            if (SectorOfSide(L, +1) == s)
+            if (Checks_SectorOfSide(L, +1) == s)
             {
                 bits[L->start] |= 1;
                 bits[L->end] |= 2;
             }
-            if (SectorOfSide(L, -1) == s)
+            if (Checks_SectorOfSide(L, -1) == s)
             {
                 bits[L->start] |= 2;
                 bits[L->end] |= 1;
@@ -119,10 +98,10 @@ void Sectors_FindMismatches(sel_set_c &sectors, sel_set_c &lines)
     bool broken = false;
     for (int n = 0; n < NumLineDefs; n++)
     {
-        if (!LineIsBroken(LineDefs[n])) continue;
+        if (!Checks_LineIsBroken(LineDefs[n])) continue;
         broken = true;
         lines.set(n);
-        int r = SectorOfSide(LineDefs[n], +1), l = SectorOfSide(LineDefs[n], -1);
+        int r = Checks_SectorOfSide(LineDefs[n], +1), l = Checks_SectorOfSide(LineDefs[n], -1);
         if (r >= 0) sectors.set(r);
         if (l >= 0) sectors.set(l);
     }
@@ -191,7 +170,7 @@ void Sectors_FindUnused(sel_set_c &sectors)
     if (NumSectors == 0) return;
     for (const LineDef *L : LineDefs)
     {
-        int r = SectorOfSide(L, +1), l = SectorOfSide(L, -1);
+        int r = Checks_SectorOfSide(L, +1), l = Checks_SectorOfSide(L, -1);
         if (r >= 0) sectors.set(r);
         if (l >= 0) sectors.set(l);
     }

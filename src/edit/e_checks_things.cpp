@@ -8,7 +8,7 @@
 #include "document/m_select.h"
 #include "edit/e_checks.h"
 #include "edit/e_checks_grid.h"
-#include "edit/e_delete.h"
+#include "edit/e_objects.h"
 #include "edit/e_hover.h"
 #include "edit/e_main.h"
 #include "game/m_features.h"
@@ -196,6 +196,8 @@ void Things_FindStuck(sel_set_c &out)
 void Things_FindInVoid(sel_set_c &out)
 {
     out.change_type(OBJ_THINGS);
+    // which sector holds a point is found through the lines; broken ones are the sector group's finding
+    if (Checks_LevelHasBrokenLines()) return;
     for (int n = 0; n < NumThings; n++)
     {
         double x = Things[n]->x / 4096.0, y = Things[n]->y / 4096.0;

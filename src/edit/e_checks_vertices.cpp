@@ -6,7 +6,7 @@
 #include "document/m_log.h"
 #include "document/m_select.h"
 #include "edit/e_checks.h"
-#include "edit/e_delete.h"
+#include "edit/e_objects.h"
 #include "edit/e_main.h"
 
 #include <algorithm>
@@ -46,7 +46,7 @@ void Vertex_FindDangling(sel_set_c &out)
     for (const LineDef *L : LineDefs)
     {
         if (!is_vertex(L->start) || !is_vertex(L->end)) continue;
-        if (L->TwoSided() && L->SectorOfSide(-1) == L->SectorOfSide(+1))
+        if (L->TwoSided() && Checks_SectorOfSide(L, -1) == Checks_SectorOfSide(L, +1))
         {
             uses[L->start] = uses[L->end] = 2;
             continue;

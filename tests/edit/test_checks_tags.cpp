@@ -1,0 +1,221 @@
+// The tag checks and ApplyTag: the range of tags in use, the finders on small fixtures, the special
+// tags 666 and 667 by map and game, the dialog's Apply button and the command's keywords.
+#include "document/e_basis.h"
+#include "document/main.h"
+#include "document/m_select.h"
+#include "edit/e_checks.h"
+#include "edit/e_checks_tags.h"
+#include "edit/e_commands.h"
+#include "edit/e_main.h"
+#include "edit/test_checks_util.h"
+#include "game/m_features.h"
+#include "support/fake_input.h"
+#include "support/level_builder.h"
+#include "support/option_state.h"
+#include "support/seam_recorder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class TagChecks : public testing::Test
+{
+  protected:
+    void SetUp() override { saved_name = Level_name; }
+    void TearDown() override
+    {
+        edit.mode = OBJ_THINGS;
+        edit.Selected->change_type(OBJ_THINGS);
+        edit.highlight.clear();
+        Level_name = saved_name;
+    }
+    FakeInputGuard input;
+    OptionState options;
+    TestLevelGuard level;
+    CheckDefs defs; // tag_666 0 unless a test sets it
+    std::string saved_name;
+};
+
+std::vector<int> Found(void (*finder)(sel_set_c &), obj_kind_e kind)
+{
+    sel_set_c set(kind);
+    finder(set);
+    std::vector<int> out;
+    for (int n = 0; n <= set.max_obj(); n++)
+        if (set.get(n)) out.push_back(n);
+    return out;
+}
+
+std::pair<int, int> Range()
+{
+    int lo, hi;
+    Tags_UsedRange(&lo, &hi);
+    return {lo, hi};
+}
+
+void Select(obj_kind_e mode, std::vector<int> objs)
+{
+    edit.mode = mode;
+    edit.Selected->change_type(mode);
+    for (int n : objs)
+        edit.Selected->set(n);
+}
+
+TEST_F(TagChecks, UsedRangeAndTheSpecialSectorTags)
+{
+    BuildSquareRoom(0, 0, 64);
+    BuildSquareRoom(100, 0, 64);
+    EXPECT_EQ(Range(), std::make_pair(0, 0));
+    EXPECT_EQ(CheckTexts(&Checks_Tags)[4], "No tags are in use");
+
+    Sectors[0]->tag = 666;
+    LineDefs[0]->tag = 12;
+    LineDefs[1]->tag = 3;
+    EXPECT_EQ(Range(), std::make_pair(3, 666));
+    feature_set.tag_666 = 1; // sector tags 666 and 667 no longer count, linedef tags always do
+    EXPECT_EQ(Range(), std::make_pair(3, 12));
+    LineDefs[2]->tag = 667;
+    EXPECT_EQ(Range(), std::make_pair(3, 667));
+    EXPECT_EQ(CheckTexts(&Checks_Tags)[4], "Lowest tag: 3   Highest tag: 667");
+    feature_set.tag_666 = 0;
+}
+
+TEST_F(TagChecks, LinesAndSectorsWithoutPartners)
+{
+    BuildSquareRoom(0, 0, 64);
+    BuildSquareRoom(100, 0, 64);
+    LineDefs[0]->type = 2;
+    LineDefs[0]->tag = 5;  // no sector has 5: lonely
+    LineDefs[1]->tag = 6;  // type 0: never lonely, but pairs sector 1
+    Sectors[1]->tag = 6;
+    Sectors[0]->tag = 9;   // no linedef has 9: lonely
+    LineDefs[2]->type = 7; // S1 stairs, tag 0: a needed tag is missing
+    LineDefs[3]->type = 1; // DR door: needs none
+    LineDefs[4]->type = 48; // "--" scroller: needs none
+    EXPECT_EQ(Found(&Tags_FindUnmatchedLines, OBJ_LINEDEFS), std::vector<int>{0});
+    EXPECT_EQ(Found(&Tags_FindUnmatchedSectors, OBJ_SECTORS), std::vector<int>{0});
+    EXPECT_EQ(Found(&Tags_FindMissingTag, OBJ_LINEDEFS), std::vector<int>{2});
+
+    ScriptedChecks dialogs{{"1 tagged sectors", "Show"}};
+    EXPECT_EQ(Checks_Tags(0), CHECK_SHOW);
+    EXPECT_EQ(dialogs.shown()[0].pages[0].Rows(),
+              (std::vector<std::string>{"1 linedefs missing a needed tag|2|320|Show",
+                                        "1 tagged linedefs w/o a matching sector|2|350|Show",
+                                        "1 tagged sectors w/o a matching linedef|1|350|Show",
+                                        "No sectors with tag 666 or 667 used on the wrong map|0|480|",
+                                        "Lowest tag: 5   Highest tag: 9|0|480|"}));
+    EXPECT_EQ(edit.mode, OBJ_SECTORS);
+    EXPECT_TRUE(edit.Selected->get(0));
+    EXPECT_EQ(edit.Selected->count(), 1);
+}
+
+TEST_F(TagChecks, SpecialTagsByMapAndGame)
+{
+    struct Case
+    {
+        int tag_666;
+        const char *map;
+        int tag;
+        bool keen;
+        bool bad;
+    } cases[] = {
+        {0, "MAP01", 666, false, false}, // ordinary tags
+        {1, "MAP01", 666, false, true},
+        {1, "e1m8", 666, false, false},  // case does not matter
+        {1, "MAP07", 666, false, false},
+        {1, "E2M8", 666, false, true},
+        {1, "E2M8", 666, true, false},   // a Commander Keen makes it fine anywhere
+        {2, "E2M8", 666, false, false},  // the ExM8 rule
+        {2, "MAP08", 666, false, true},
+        {1, "MAP07", 667, false, false},
+        {1, "MAP08", 667, false, true},
+        {1, "MAP08", 668, false, false},
+    };
+    for (const Case &c : cases)
+    {
+        TestLevel_Clear();
+        feature_set.tag_666 = c.tag_666;
+        Level_name = c.map;
+        int s = BuildSquareRoom(0, 0, 256);
+        Sectors[s]->tag = c.tag;
+        if (c.keen) TestLevel_AddThing(100, 100, 72);
+        EXPECT_EQ(Found(&Tags_FindBadSpecialTags, OBJ_SECTORS).size(), c.bad ? 1u : 0u)
+            << c.tag_666 << " " << c.map << " " << c.tag << " " << c.keen;
+        // with the rule on, 666 and 667 need no linedef
+        EXPECT_EQ(Found(&Tags_FindUnmatchedSectors, OBJ_SECTORS).size(),
+                  c.tag_666 && (c.tag == 666 || c.tag == 667) ? 0u : 1u);
+    }
+    feature_set.tag_666 = 0;
+}
+
+TEST_F(TagChecks, ApplyGivesAFreshTagAndClosesTheDialog)
+{
+    BuildSquareRoom(0, 0, 64);
+    LineDefs[0]->tag = 665;
+    Sectors[0]->tag = 665;
+    Select(OBJ_LINEDEFS, {1, 2});
+    level_snapshot_t before = TestLevel_Snapshot();
+    {
+        ScriptedChecks dialogs{{"Apply a fresh", "Apply"}};
+        EXPECT_EQ(Checks_Tags(0), CHECK_OK);
+        ASSERT_EQ(dialogs.shown()[0].pages.size(), 1u); // no rebuild
+        EXPECT_EQ(dialogs.shown()[0].pages[0].Rows().back(), "Apply a fresh tag to the selection|0|250|Apply");
+        EXPECT_EQ(dialogs.shown()[0].pages[0].lines.back().y, 45 + 4 * 30 + 10 + 30 + 10);
+    }
+    EXPECT_EQ(LineDefs[1]->tag, 670); // 666 is skipped by the dialog
+    EXPECT_EQ(LineDefs[2]->tag, 670);
+    EXPECT_STREQ(undo_history.front()->message, "new tag for 2 linedefs");
+    ASSERT_TRUE(BA_Undo());
+    EXPECT_EQ(TestLevel_Snapshot(), before);
+
+    Select(OBJ_THINGS, {});
+    EXPECT_EQ(CheckTexts(&Checks_Tags).size(), 5u); // no Apply line outside linedef and sector modes
+}
+
+TEST_F(TagChecks, ApplyTagCommand)
+{
+    struct Case
+    {
+        int highest_line_tag;
+        const char *keyword;
+        int want;            // the tag given; 0 when a beep answers
+        const char *beep;
+    } cases[] = {
+        {0, "last", 0, "No last tag"},
+        {0, "fresh", 1, nullptr},
+        {0, "", 1, nullptr},
+        {665, "FRESH", 666, nullptr}, // the command does not skip 666
+        {32767, "fresh", 0, "Out of tag numbers"},
+        {32767, "last", 32767, nullptr},
+        {4, "newest", 0, "ApplyTag: unknown keyword: newest\n"},
+    };
+    for (const Case &c : cases)
+    {
+        TestLevel_Clear();
+        BuildSquareRoom(0, 0, 64);
+        LineDefs[0]->tag = c.highest_line_tag;
+        Select(OBJ_SECTORS, {0});
+        ExecuteCommandByName("ApplyTag", c.keyword);
+        EXPECT_EQ(Sectors[0]->tag, c.want) << c.keyword << " " << c.highest_line_tag;
+        if (c.beep) EXPECT_NE(std::string(Rec_StatusText()).find(c.beep), std::string::npos) << Rec_StatusText();
+    }
+
+    // the highlighted object is tagged and not left selected
+    TestLevel_Clear();
+    BuildSquareRoom(0, 0, 64);
+    Select(OBJ_LINEDEFS, {});
+    edit.highlight = obj_ref_c(OBJ_LINEDEFS, 3);
+    ExecuteCommandByName("ApplyTag", "fresh");
+    EXPECT_EQ(LineDefs[3]->tag, 1);
+    EXPECT_TRUE(edit.Selected->empty());
+
+    edit.highlight.clear();
+    ExecuteCommandByName("ApplyTag");
+    EXPECT_STREQ(Rec_StatusText(), "ApplyTag: nothing selected");
+    Select(OBJ_THINGS, {});
+    ExecuteCommandByName("ApplyTag");
+    EXPECT_STREQ(Rec_StatusText(), "ApplyTag: wrong mode");
+}
+
+} // namespace

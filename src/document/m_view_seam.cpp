@@ -23,6 +23,7 @@ void Canvas_RefreshSnapCross() { view_impl->Canvas_RefreshSnapCross(); }
 void Canvas_Redraw() { view_impl->Canvas_Redraw(); }
 void Canvas_TakeFocus() { view_impl->Canvas_TakeFocus(); }
 void Canvas_MakePushed() { view_impl->Canvas_MakePushed(); }
+int Canvas_BoxNeedsRefit(int x1, int y1, int x2, int y2) { return view_impl->Canvas_BoxNeedsRefit(x1, y1, x2, y2); }
 
 void View3D_AddCommands() { view_impl->View3D_AddCommands(); }
 void View3D_HoverToHighlight() { view_impl->View3D_HoverToHighlight(); }

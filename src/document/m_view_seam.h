@@ -21,6 +21,13 @@ class View_Services_c
     virtual void Canvas_Redraw() {}
     virtual void Canvas_TakeFocus() {}
     virtual void Canvas_MakePushed() {}
+    // 1 when the map box (whole units) reaches the canvas's 8-pixel margin or beyond, -1 when it fills
+    // less than a quarter of it, else 0.
+    virtual int Canvas_BoxNeedsRefit(int x1, int y1, int x2, int y2)
+    {
+        (void)x1, (void)y1, (void)x2, (void)y2;
+        return 0;
+    }
 
     virtual void View3D_AddCommands() {}
     virtual void View3D_HoverToHighlight() {}
@@ -59,6 +66,8 @@ void Canvas_Redraw();
 void Canvas_TakeFocus();
 // While a mouse button is down the canvas receives the drag and release events.
 void Canvas_MakePushed();
+// Whether a map box fits the canvas (see View_Services_c).
+int Canvas_BoxNeedsRefit(int x1, int y1, int x2, int y2);
 
 // Registers the 3D view's command table.
 void View3D_AddCommands();

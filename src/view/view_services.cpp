@@ -19,6 +19,10 @@ class View_Product_c : public View_Services_c
 
     int Canvas_Width() override { return main_canvas ? main_canvas->w() : 0; }
     int Canvas_Height() override { return main_canvas ? main_canvas->h() : 0; }
+    int Canvas_BoxNeedsRefit(int x1, int y1, int x2, int y2) override
+    {
+        return main_canvas ? main_canvas->BoxNeedsRefit(x1, y1, x2, y2) : 0;
+    }
     void Canvas_UpdatePointerMapPos() override
     {
         if (main_canvas) main_canvas->UpdatePointerMapPos();

@@ -54,6 +54,8 @@ class CheckFramework : public testing::Test
         default_mid_tex = saved_mid;
         edit.mode = OBJ_THINGS;
         edit.Selected->change_type(OBJ_THINGS);
+        edit.error_mode = false;
+        LastSel_Forget();
     }
     FakeInputGuard input;
     OptionState options;

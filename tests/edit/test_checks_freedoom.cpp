@@ -154,6 +154,8 @@ class FreedoomChecks : public testing::TestWithParam<const char *>
         M_ResetDefinitions();
         edit.mode = OBJ_THINGS;
         edit.Selected->change_type(OBJ_THINGS);
+        edit.error_mode = false;
+        LastSel_Forget();
     }
     FakeInputGuard input;
     OptionState options;

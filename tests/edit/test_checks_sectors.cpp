@@ -23,6 +23,8 @@ class SectorChecks : public testing::Test
     {
         edit.mode = OBJ_THINGS;
         edit.Selected->change_type(OBJ_THINGS);
+        edit.error_mode = false;
+        LastSel_Forget();
     }
     FakeInputGuard input;
     OptionState options;

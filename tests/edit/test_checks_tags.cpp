@@ -27,6 +27,8 @@ class TagChecks : public testing::Test
     {
         edit.mode = OBJ_THINGS;
         edit.Selected->change_type(OBJ_THINGS);
+        edit.error_mode = false;
+        LastSel_Forget();
         edit.highlight.clear();
         Level_name = saved_name;
     }

@@ -55,6 +55,10 @@ class TextureChecks : public testing::Test
         W_LoadFlats();
         default_mid_tex = saved_mid;
         feature_set.medusa_fixed = 0;
+        edit.mode = OBJ_THINGS;
+        edit.Selected->change_type(OBJ_THINGS);
+        edit.error_mode = false;
+        LastSel_Forget();
     }
     FakeInputGuard input;
     OptionState options;

@@ -27,6 +27,8 @@ class ThingChecks : public testing::Test
     {
         edit.mode = OBJ_THINGS;
         edit.Selected->change_type(OBJ_THINGS);
+        edit.error_mode = false;
+        LastSel_Forget();
         Level_format = MAPF_Doom;
     }
     FakeInputGuard input;

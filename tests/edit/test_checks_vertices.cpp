@@ -18,6 +18,13 @@ namespace
 class VertexChecks : public testing::Test
 {
   protected:
+    void TearDown() override
+    {
+        edit.mode = OBJ_THINGS;
+        edit.Selected->change_type(OBJ_THINGS);
+        edit.error_mode = false;
+        LastSel_Forget();
+    }
     FakeInputGuard input;
     OptionState options;
     TestLevelGuard level;

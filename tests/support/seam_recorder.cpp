@@ -3,6 +3,7 @@
 
 #include "document/m_ui_seam.h"
 #include "document/m_view_seam.h"
+#include "view/ui_canvas.h"
 
 #include <cstdio>
 #include <string>
@@ -65,6 +66,12 @@ class View_Recorder_c : public View_Services_c
     void SectorCache_Invalidate() override { drops++; }
     int Canvas_Width() override { return canvas_w; }
     int Canvas_Height() override { return canvas_h; }
+    int Canvas_BoxNeedsRefit(int x1, int y1, int x2, int y2) override
+    {
+        // a canvas of no size (the default) fits everything as it is
+        if (canvas_w <= 0 || canvas_h <= 0) return 0;
+        return Canvas_BoxFit(x1, y1, x2, y2, canvas_w, canvas_h);
+    }
 };
 
 UI_Recorder_c ui_rec;

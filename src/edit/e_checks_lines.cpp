@@ -11,7 +11,7 @@
 #include "edit/e_checks_grid.h"
 #include "edit/e_objects.h"
 #include "edit/e_main.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "game/m_game.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "edit/e_objects.h"
 #include "edit/e_main.h"
 #include "edit/e_sector.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "game/m_game.h"
 
 #include <cstdint>

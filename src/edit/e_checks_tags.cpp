@@ -10,7 +10,7 @@
 #include "edit/e_checks.h"
 #include "edit/e_commands.h"
 #include "edit/e_main.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "game/m_game.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "edit/e_checks.h"
 #include "edit/e_main.h"
 #include "game/im_img.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "game/m_game.h"
 #include "game/w_texture.h"
 

@@ -7,7 +7,7 @@
 #include "edit/e_checks_lines.h"
 #include "edit/e_main.h"
 #include "edit/test_checks_util.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "support/fake_input.h"
 #include "support/level_builder.h"
 #include "support/option_state.h"

@@ -8,7 +8,7 @@
 #include "edit/e_main.h"
 #include "edit/test_checks_util.h"
 #include "game/im_img.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "game/m_game.h"
 #include "game/w_texture.h"
 #include "support/fake_input.h"

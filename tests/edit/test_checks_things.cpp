@@ -9,7 +9,7 @@
 #include "edit/e_hover.h"
 #include "edit/e_main.h"
 #include "edit/test_checks_util.h"
-#include "game/m_features.h"
+#include "document/m_features.h"
 #include "game/m_game.h"
 #include "support/fake_input.h"
 #include "support/level_builder.h"

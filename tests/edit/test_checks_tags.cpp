@@ -200,7 +200,10 @@ TEST_F(TagChecks, ApplyTagCommand)
         Select(OBJ_SECTORS, {0});
         ExecuteCommandByName("ApplyTag", c.keyword);
         EXPECT_EQ(Sectors[0]->tag, c.want) << c.keyword << " " << c.highest_line_tag;
-        if (c.beep) EXPECT_NE(std::string(Rec_StatusText()).find(c.beep), std::string::npos) << Rec_StatusText();
+        if (c.beep)
+        {
+            EXPECT_NE(std::string(Rec_StatusText()).find(c.beep), std::string::npos) << Rec_StatusText();
+        }
     }
 
     // the highlighted object is tagged and not left selected

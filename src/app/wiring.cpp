@@ -2,6 +2,9 @@
 // The order of each list here is the order the program needs (see the comment at each).
 #include "app/wiring.h"
 
+#include "app/m_mapfiles.h"
+#include "app/main.h"
+
 #include "bsp/m_nodes.h"
 #include "document/e_basis.h"
 #include "document/m_loadsave.h"
@@ -16,8 +19,11 @@
 #include "edit/e_main.h"
 #include "edit/e_recent.h"
 #include "edit/m_events.h"
+#include "game/m_files.h"
 #include "ui/ui_check.h"
+#include "ui/ui_menu.h"
 #include "ui/ui_services.h"
+#include "ui/ui_window.h"
 #include "view/r_grid.h"
 #include "view/view_services.h"
 
@@ -35,6 +41,14 @@ static void ForgetOldLevel()
 static void RecentThingUsed(int type) { recent_things.InsertNumber(type); }
 static void RecentFlatUsed(const char *name) { recent_flats.Insert(name); }
 static void RecentTextureUsed(const char *name) { recent_textures.Insert(name); }
+
+// A file of the "Given Files" menu: later "next" and "previous" continue from it.
+static void OpenGivenFile(const char *path)
+{
+    int index = M_PwadListIndex(path);
+    if (index >= 0) given_file_index = index;
+    OpenFileMap(path);
+}
 
 static void RegisterListeners()
 {
@@ -63,6 +77,9 @@ void App_RegisterLayers()
     basis_thing_used = RecentThingUsed;
     basis_flat_used = RecentFlatUsed;
     basis_texture_used = RecentTextureUsed;
+    menu_open_given = OpenGivenFile;
+    menu_open_recent = M_OpenRecentFromMenu;
+    main_win_close = Main_Quit;
 
     // what refers to the old level: the clipboard's sector references, then the hover index
     BA_AddClearHook(Clipboard_DropSectorRefs);

@@ -6,6 +6,7 @@
 #include "document/m_config.h"
 #include "document/m_select.h"
 #include "edit/e_commands.h"
+#include "edit/e_linedef.h"
 #include "edit/e_main.h"
 #include "edit/m_events.h"
 #include "view/r_grid.h"
@@ -400,7 +401,10 @@ void UI_StatusBar::DrawLineInfo()
     double dx = edit.draw_to_x - V->x / 4096.0;
     double dy = edit.draw_to_y - V->y / 4096.0;
     int before = cx;
-    // the direction words come from the linedef tools; the numbers line up after them either way
+    std::string dir = LD_RatioText(RoundHalfAway(dx * 4096), RoundHalfAway(dy * 4096), false);
+    fl_color(COL_TEXT);
+    Piece(dir.c_str());
+    // the numbers line up whatever the length of the words
     cx = std::max(cx + 12, before + 170);
     Coord("delta x", dx);
     Coord("y", dy);

@@ -8,6 +8,7 @@
 #include "document/main.h"
 #include "edit/e_commands.h"
 #include "edit/m_keys.h"
+#include "game/m_files.h"
 
 #include <FL/Fl.H>
 
@@ -250,12 +251,14 @@ static const char *FileNamePart(const char *path)
     return p;
 }
 
-void Menu_GivenFileCallback(Fl_Widget *, void *data)
-{
-    const char *path = (const char *)data;
-    // the file commands of the start-up code open it; until they exist the choice is only logged
-    LogPrintf("Given file chosen: %s\n", path);
-}
+static void LogGiven(const char *path) { LogPrintf("Given file chosen: %s\n", path); }
+static void LogRecent(recent_pick_c *pick) { LogPrintf("Recent file chosen: %s\n", pick->file.c_str()); }
+
+void (*menu_open_given)(const char *path) = LogGiven;
+void (*menu_open_recent)(recent_pick_c *pick) = LogRecent;
+
+void Menu_GivenFileCallback(Fl_Widget *, void *data) { menu_open_given((const char *)data); }
+void Menu_RecentFileCallback(Fl_Widget *, void *data) { menu_open_recent((recent_pick_c *)data); }
 
 Fl_Menu_Item *Menu_BuildItems(bool only_registered)
 {
@@ -319,6 +322,21 @@ Fl_Menu_Item *Menu_BuildItems(bool only_registered)
         }
         items[(size_t)given].flags &= ~FL_MENU_INACTIVE;
         items.insert(items.begin() + given + 1, entries.begin(), entries.end());
+    }
+
+    // the recently edited files, newest first
+    int recent = Menu_FindItem(items.data(), "&Recent Files");
+    if (recent_files.getSize() > 0 && recent >= 0)
+    {
+        std::vector<Fl_Menu_Item> entries;
+        for (int i = 0; i < recent_files.getSize(); i++)
+        {
+            Fl_Menu_Item e = {StringDup(recent_files.Format(i).c_str()), 0, Menu_RecentFileCallback,
+                              (void *)recent_files.getData(i), 0, 0, 0, 0, 0};
+            entries.push_back(e);
+        }
+        items[(size_t)recent].flags &= ~FL_MENU_INACTIVE;
+        items.insert(items.begin() + recent + 1, entries.begin(), entries.end());
     }
 
     // the arrays and labels live as long as the program

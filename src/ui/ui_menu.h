@@ -28,7 +28,14 @@ const menu_command_t *Menu_ItemCommand(const Fl_Menu_Item *item);
 // Runs a menu entry's command (by name through the command registry); tests put a recorder here.
 extern bool (*menu_exec)(const char *name, const char *param1, const char *param2);
 
+// What the two file submenus open: a given file at its first map, and a recent pick (set by start-up
+// to the map-file commands; until then a choice is only logged).
+struct recent_pick_c;
+extern void (*menu_open_given)(const char *path);
+extern void (*menu_open_recent)(recent_pick_c *pick);
+
 // The callbacks of the two file submenus.
 void Menu_GivenFileCallback(Fl_Widget *w, void *data);
+void Menu_RecentFileCallback(Fl_Widget *w, void *data);
 
 #endif

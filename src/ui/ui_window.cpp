@@ -174,6 +174,9 @@ void UI_MainWindow::SetTitleText(const char *text)
 
 void UI_MainWindow::UpdateTitle(char new_mark)
 {
+    // a label set directly (the program's name at start-up) becomes the text the mark goes before
+    if (title.empty() && label() && !mark)
+        title = label();
     if (title.empty() || new_mark == mark)
         return;
     mark = new_mark;

@@ -6,6 +6,7 @@
 #include "document/e_basis.h"
 #include "document/m_config.h"
 #include "document/m_select.h"
+#include "edit/e_linedef.h"
 #include "edit/m_events.h"
 #include "game/im_img.h"
 #include "game/m_game.h"
@@ -383,6 +384,12 @@ void UI_Canvas::DrawLineInfo(double x1, double y1, double x2, double y2)
         snprintf(buf, sizeof(buf), "%d^", angle);
         DrawDigitText(x, y, buf);
     }
+    if ((info == 3 || info == 5) && dx != 0 && dy != 0)
+    {
+        int idx = CoordFromDouble(x2) - CoordFromDouble(x1);
+        int idy = CoordFromDouble(y2) - CoordFromDouble(y1);
+        DrawDigitText(x, y, LD_RatioText(idx, idy, true).c_str());
+    }
 }
 
 void UI_Canvas::DrawSelectionBox()
@@ -412,6 +419,17 @@ void UI_Canvas::DrawDrawLine()
     Canvas_GLColor(FL_RED);
     DrawTickedLine(x1, y1, x2, y2, false);
     DrawLineInfo(x1, y1, x2, y2);
+
+    // where the new line would meet the map: existing vertices green, crossed linedefs orange
+    crossing_list_c cross;
+    FindCrossingPoints(cross, x1, y1, edit.draw_from.num, x2, y2, last_highlight.num);
+    for (const crossing_point_c &P : cross.points)
+    {
+        if (P.line >= 0 && P.line == last_split_line)
+            continue;
+        Canvas_GLColor(P.vertex < 0 ? COL_ORANGE : (uint32_t)FL_GREEN);
+        DrawSplitPoint(P.x, P.y);
+    }
 }
 
 // ---- Filled sectors ------------------------------------------------------------------------------

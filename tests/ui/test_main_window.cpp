@@ -761,3 +761,68 @@ TEST_F(MainWindowTest, EscapeRunsADialogsCloseAction)
     EXPECT_EQ(main_win->handle(FL_PUSH), 0);
     in_fatal_error = false;
 }
+
+TEST_F(MainWindowTest, DrawLineMarksWhereItMeetsTheMap)
+{
+    BuildRooms();
+    edit.mode = OBJ_VERTICES;
+    edit.action = ACTION_DRAW_LINE;
+    edit.draw_from = obj_ref_c(OBJ_VERTICES, 0);
+    edit.draw_to_x = 200;
+    edit.draw_to_y = 100;
+    frame_t f = Render();
+    // the new line crosses the two-sided line x = 128 at y = 64
+    EXPECT_TRUE(f.Near(SX(128), SY(64), RGB(255, 128, 0), 2));
+    EXPECT_TRUE(f.Near(SX(100), SY(50), RED));
+}
+
+TEST_F(MainWindowTest, LargeSectorSelectionsDrawTheSameOutline)
+{
+    // a grid of 6 x 5 rooms of 32 units sharing their walls, and one room far outside the view
+    const int K = 6, J = 5;
+    for (int s = 0; s < K * J + 1; s++)
+        TestLevel_AddSector();
+    auto v = [&](int i, int j) { return j * (K + 1) + i; };
+    for (int j = 0; j <= J; j++)
+        for (int i = 0; i <= K; i++)
+            TestLevel_AddVertex(i * 32, j * 32);
+    for (int j = 0; j <= J; j++)
+        for (int i = 0; i < K; i++)
+        {
+            int above = j < J ? j * K + i : -1, below = j > 0 ? (j - 1) * K + i : -1;
+            if (above >= 0)
+                TestLevel_AddLineDef(v(i + 1, j), v(i, j), TestLevel_AddSideDef(above),
+                                     below >= 0 ? TestLevel_AddSideDef(below) : -1);
+            else
+                TestLevel_AddLineDef(v(i, j), v(i + 1, j), TestLevel_AddSideDef(below));
+        }
+    for (int i = 0; i <= K; i++)
+        for (int j = 0; j < J; j++)
+        {
+            int right = i < K ? j * K + i : -1, left = i > 0 ? j * K + i - 1 : -1;
+            if (right >= 0)
+                TestLevel_AddLineDef(v(i, j), v(i, j + 1), TestLevel_AddSideDef(right),
+                                     left >= 0 ? TestLevel_AddSideDef(left) : -1);
+            else
+                TestLevel_AddLineDef(v(i, j + 1), v(i, j), TestLevel_AddSideDef(left));
+        }
+    int far = K * J;
+    int a = TestLevel_AddVertex(9000, 9000), b = TestLevel_AddVertex(9000, 9064), c = TestLevel_AddVertex(9064, 9000);
+    TestLevel_AddLineDef(a, b, TestLevel_AddSideDef(far));
+    TestLevel_AddLineDef(b, c, TestLevel_AddSideDef(far));
+    TestLevel_AddLineDef(c, a, TestLevel_AddSideDef(far));
+    grid.orig_x = 96;
+    grid.orig_y = 80;
+    grid.Scale = 2;
+    edit.mode = OBJ_SECTORS;
+    edit.Selected->change_type(OBJ_SECTORS);
+    for (int s = 0; s < 24; s++)
+        edit.Selected->set(s);
+    frame_t one_by_one = Render();
+    edit.Selected->set(far); // 25 members: drawn in one pass over the linedefs
+    frame_t bulk = Render();
+    EXPECT_EQ(one_by_one.rgb, bulk.rgb);
+    // the outline is drawn and the walls between selected rooms are not
+    EXPECT_TRUE(bulk.Near(SX(0), SY(40), SEL_BLUE));
+    EXPECT_FALSE(bulk.Near(SX(32), SY(40), SEL_BLUE, 0));
+}

@@ -8,6 +8,7 @@
 #include "support/option_state.h"
 #include "support/test_commands.h"
 #include "support/test_support.h"
+#include "game/m_files.h"
 #include "ui/ui_menu.h"
 
 #include <FL/Fl.H>
@@ -136,9 +137,11 @@ class MenuTest : public ::testing::Test
     ~MenuTest() override
     {
         menu_exec = saved;
+        menu_open_recent = saved_recent;
         SetBindings("");
     }
     bool (*saved)(const char *, const char *, const char *) = menu_exec;
+    void (*saved_recent)(recent_pick_c *) = menu_open_recent;
 };
 
 } // namespace
@@ -248,6 +251,22 @@ TEST_F(MenuTest, GivenFilesAndRegisteredEntries)
     EXPECT_STREQ(items[given + 1].text, "  &1:  file1.wad");
     EXPECT_STREQ(items[given + 10].text, "10:  file10.wad");
     EXPECT_STREQ((const char *)items[given + 10].user_data_, "C:\\maps\\sub/file10.wad");
+
+    // recent files, newest first, each opening its pick
+    int recent = Menu_FindItem(items, "&Recent Files");
+    EXPECT_TRUE(items[recent].flags & FL_MENU_INACTIVE);
+    recent_files.insert("/maps/old.wad", "MAP02");
+    recent_files.insert("/maps/new.wad", "MAP07");
+    items = Menu_BuildItems(false);
+    recent = Menu_FindItem(items, "&Recent Files");
+    EXPECT_FALSE(items[recent].flags & FL_MENU_INACTIVE);
+    EXPECT_EQ(std::string(items[recent + 1].text), recent_files.Format(0));
+    EXPECT_EQ(items[recent + 3].text, nullptr);
+    static std::string opened;
+    menu_open_recent = [](recent_pick_c *pick) { opened = pick->file + " " + pick->map; };
+    items[recent + 1].do_callback(nullptr);
+    EXPECT_EQ(opened, "/maps/new.wad MAP07");
+    recent_files.clear();
 
     // the bar offers only entries whose command is registered, without dangling separators
     if (!FindEditorCommand("LastSelection")) Commands_Register();

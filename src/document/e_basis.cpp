@@ -450,6 +450,151 @@ static void DeleteFinally(uint8_t objtype, void *ptr)
     FatalError("DeleteFinally: bad objtype %d\n", (int)objtype);
 }
 
+
+// ---- many objects at once ----
+// Removing or restoring a sorted list of objects of one kind in one pass over the arrays: the references
+// are renumbered exactly as deleting them one by one from the highest would (and inserting them back
+// from the lowest), but at the cost of one pass instead of one per object.
+
+struct bulk_objects_t
+{
+    obj_kind_e kind;
+    std::vector<int> nums;     // ascending, distinct
+    std::vector<void *> recs;  // the detached records while the objects are out of the level
+};
+
+template <typename T> static void CompactOut(std::vector<T *> &arr, const std::vector<int> &nums, std::vector<void *> &recs)
+{
+    size_t out = 0, k = 0;
+    for (size_t i = 0; i < arr.size(); i++)
+    {
+        if (k < nums.size() && (int)i == nums[k])
+        {
+            recs.push_back(arr[i]);
+            k++;
+            continue;
+        }
+        arr[out++] = arr[i];
+    }
+    arr.resize(out);
+}
+
+template <typename T> static void SpreadIn(std::vector<T *> &arr, const std::vector<int> &nums, std::vector<void *> &recs)
+{
+    std::vector<T *> full(arr.size() + nums.size());
+    size_t j = 0, k = 0;
+    for (size_t f = 0; f < full.size(); f++)
+    {
+        if (k < nums.size() && (int)f == nums[k])
+            full[f] = static_cast<T *>(recs[k++]);
+        else
+            full[f] = arr[j++];
+    }
+    arr.swap(full);
+    recs.clear();
+}
+
+// ref -> ref minus the removed numbers below it (a reference to a removed number included).
+static int RenumberDown(int ref, const std::vector<int> &below)
+{
+    return ref < 0 ? ref : ref - below[ref];
+}
+
+static void RawDeleteMany(bulk_objects_t &b)
+{
+    basis_changed = true;
+    for (size_t k = b.nums.size(); k-- > 0;)
+        for (const basis_listener_t &L : basis_listeners)
+            if (L.del) L.del(b.kind, b.nums[k]);
+
+    int count = NumObjects(b.kind);
+    std::vector<int> below((size_t)count + 1, 0);
+    for (int n : b.nums)
+        below[n + 1]++;
+    for (int i = 0; i < count; i++)
+        below[i + 1] += below[i];
+
+    switch (b.kind)
+    {
+    case OBJ_THINGS: CompactOut(Things, b.nums, b.recs); break;
+    case OBJ_LINEDEFS: CompactOut(LineDefs, b.nums, b.recs); break;
+    case OBJ_SIDEDEFS:
+        CompactOut(SideDefs, b.nums, b.recs);
+        for (LineDef *L : LineDefs)
+        {
+            L->right = RenumberDown(L->right, below);
+            L->left = RenumberDown(L->left, below);
+        }
+        break;
+    case OBJ_VERTICES:
+        CompactOut(Vertices, b.nums, b.recs);
+        for (LineDef *L : LineDefs)
+        {
+            L->start = RenumberDown(L->start, below);
+            L->end = RenumberDown(L->end, below);
+        }
+        break;
+    case OBJ_SECTORS:
+        CompactOut(Sectors, b.nums, b.recs);
+        for (SideDef *S : SideDefs)
+            S->sector = RenumberDown(S->sector, below);
+        break;
+    }
+}
+
+static void RawInsertMany(bulk_objects_t &b)
+{
+    basis_changed = true;
+    for (int n : b.nums)
+        for (const basis_listener_t &L : basis_listeners)
+            if (L.insert) L.insert(b.kind, n);
+
+    // where each object now in the level goes back to
+    int count = NumObjects(b.kind);
+    std::vector<int> up((size_t)count + 1, 0);
+    {
+        size_t k = 0;
+        int j = 0;
+        for (int f = 0; j <= count; f++)
+        {
+            if (k < b.nums.size() && f == b.nums[k])
+            {
+                k++;
+                continue;
+            }
+            up[j++] = f;
+        }
+    }
+    auto renumber = [&](int ref) { return ref < 0 ? ref : up[ref]; };
+
+    switch (b.kind)
+    {
+    case OBJ_THINGS: SpreadIn(Things, b.nums, b.recs); break;
+    case OBJ_LINEDEFS: SpreadIn(LineDefs, b.nums, b.recs); break;
+    case OBJ_SIDEDEFS:
+        for (LineDef *L : LineDefs)
+        {
+            L->right = renumber(L->right);
+            L->left = renumber(L->left);
+        }
+        SpreadIn(SideDefs, b.nums, b.recs);
+        break;
+    case OBJ_VERTICES:
+        for (LineDef *L : LineDefs)
+        {
+            L->start = renumber(L->start);
+            L->end = renumber(L->end);
+        }
+        SpreadIn(Vertices, b.nums, b.recs);
+        break;
+    case OBJ_SECTORS:
+        for (SideDef *S : SideDefs)
+            S->sector = renumber(S->sector);
+        SpreadIn(Sectors, b.nums, b.recs);
+        break;
+    }
+}
+
 void edit_op_c::Apply()
 {
     switch (action)
@@ -466,6 +611,14 @@ void edit_op_c::Apply()
         ptr = nullptr;
         action = 'd';
         return;
+    case 'D':
+        RawDeleteMany(*static_cast<bulk_objects_t *>(ptr));
+        action = 'I';
+        return;
+    case 'I':
+        RawInsertMany(*static_cast<bulk_objects_t *>(ptr));
+        action = 'D';
+        return;
     }
     FatalError("edit_op_c::Apply\n");
 }
@@ -481,6 +634,14 @@ void edit_op_c::Destroy()
     else if (action == 'd')
     {
         SYS_ASSERT(! ptr);
+    }
+    else if (action == 'D' || action == 'I')
+    {
+        bulk_objects_t *b = static_cast<bulk_objects_t *>(ptr);
+        for (void *rec : b->recs)
+            DeleteFinally(b->kind, rec);
+        delete b;
+        ptr = nullptr;
     }
 }
 
@@ -722,6 +883,74 @@ void BA_Delete(obj_kind_e kind, int objnum)
     op.action = 'd';
     op.objtype = (uint8_t)kind;
     op.objnum = objnum;
+
+    cur_group->ops.push_back(op);
+    cur_group->ops.back().Apply();
+}
+
+void BA_DeleteMany(obj_kind_e kind, const std::vector<int> &objs)
+{
+    SYS_ASSERT(cur_group);
+    std::vector<int> nums(objs);
+    std::sort(nums.begin(), nums.end());
+    nums.erase(std::unique(nums.begin(), nums.end()), nums.end());
+    if (nums.empty())
+        return;
+    for (int n : nums)
+        SYS_ASSERT(0 <= n && n < NumObjects(kind));
+
+    // the same dependants BA_Delete removes, each kind in one pass
+    switch (kind)
+    {
+    case OBJ_SIDEDEFS:
+    {
+        std::vector<bool> gone(NumSideDefs, false);
+        for (int n : nums)
+            gone[n] = true;
+        for (int n = NumLineDefs - 1; n >= 0; n--)
+        {
+            if (LineDefs[n]->right >= 0 && gone[LineDefs[n]->right])
+                BA_ChangeLD(n, LineDef::F_RIGHT, -1);
+            if (LineDefs[n]->left >= 0 && gone[LineDefs[n]->left])
+                BA_ChangeLD(n, LineDef::F_LEFT, -1);
+        }
+        break;
+    }
+    case OBJ_VERTICES:
+    {
+        std::vector<bool> gone(NumVertices, false);
+        for (int n : nums)
+            gone[n] = true;
+        std::vector<int> lines;
+        for (int n = 0; n < NumLineDefs; n++)
+            if (gone[LineDefs[n]->start] || gone[LineDefs[n]->end])
+                lines.push_back(n);
+        BA_DeleteMany(OBJ_LINEDEFS, lines);
+        break;
+    }
+    case OBJ_SECTORS:
+    {
+        std::vector<bool> gone(NumSectors, false);
+        for (int n : nums)
+            gone[n] = true;
+        std::vector<int> sides;
+        for (int n = 0; n < NumSideDefs; n++)
+            if (SideDefs[n]->sector >= 0 && SideDefs[n]->sector < NumSectors && gone[SideDefs[n]->sector])
+                sides.push_back(n);
+        BA_DeleteMany(OBJ_SIDEDEFS, sides);
+        break;
+    }
+    default:
+        break;
+    }
+
+    edit_op_c op;
+    op.action = 'D';
+    op.objtype = (uint8_t)kind;
+    bulk_objects_t *b = new bulk_objects_t;
+    b->kind = kind;
+    b->nums = std::move(nums);
+    op.ptr = b;
 
     cur_group->ops.push_back(op);
     cur_group->ops.back().Apply();

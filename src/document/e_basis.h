@@ -323,7 +323,7 @@ void BA_AddClearHook(void (*hook)());
 class edit_op_c
 {
 public:
-    char action = 0;     // 'c' change, 'i' insert, 'd' delete: what the next application does
+    char action = 0;     // 'c' change, 'i' insert, 'd' delete, 'D'/'I' delete/restore many (ptr holds them)
     uint8_t objtype = 0; // obj_kind_e
     uint8_t field = 0;   // change records only
     int objnum = 0;
@@ -375,6 +375,10 @@ void BA_MessageForSelection(const char *verb, const sel_set_c *sel, const char *
 int BA_New(obj_kind_e kind);
 // Deletes an object after deleting or detaching what depends on it.
 void BA_Delete(obj_kind_e kind, int objnum);
+// Deletes many objects of one kind (any order, repeats ignored) with what BA_Delete would remove with
+// them, as one record and in one pass over the arrays; the level ends as deleting them one by one would
+// leave it.
+void BA_DeleteMany(obj_kind_e kind, const std::vector<int> &objs);
 // Records and applies a change of one field.
 bool BA_Change(obj_kind_e kind, int objnum, uint8_t field, int value);
 

@@ -22,6 +22,13 @@ void Objs_DeleteSelection(const sel_set_c &list)
     for (sel_iter_c it(list); !it.done(); it.next())
         objs.push_back(*it);
     std::sort(objs.begin(), objs.end());
+    // One by one each deletion renumbers the rest: past a few objects, one pass does them all and leaves
+    // the same level.
+    if (objs.size() > 8)
+    {
+        BA_DeleteMany(list.what_type(), objs);
+        return;
+    }
     for (size_t k = objs.size(); k-- > 0;)
         BA_Delete(list.what_type(), objs[k]);
 }

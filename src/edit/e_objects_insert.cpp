@@ -233,17 +233,22 @@ static void InsertSector()
 
     int model = selected >= 0 ? selected : (edit.highlight.valid() ? edit.highlight.num : -1);
 
-    // An open area is found before any group opens, so a refused Insert keeps the redo history.
-    boundary_loop_c probe;
-    if (!FindLoopForSpace(edit.map_x, edit.map_y, probe))
+    // An open area is found before any group opens, so a refused Insert keeps the redo history. The
+    // level does not change until the sector is assigned, so both searches share one ray index.
+    bool ok;
     {
-        Beep("Area is not closed");
-        return;
-    }
+        opposite_scope_c scope;
+        boundary_loop_c probe;
+        if (!FindLoopForSpace(edit.map_x, edit.map_y, probe))
+        {
+            Beep("Area is not closed");
+            return;
+        }
 
-    BA_Begin();
-    BA_Message("added new sector");
-    bool ok = AssignSectorToSpace(edit.map_x, edit.map_y, -1, model);
+        BA_Begin();
+        BA_Message("added new sector");
+        ok = AssignSectorToSpace(edit.map_x, edit.map_y, -1, model);
+    }
     BA_End();
     if (ok)
         SelectOnly(NumSectors - 1);

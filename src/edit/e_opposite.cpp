@@ -145,14 +145,30 @@ struct ray_cast_t
 static interval_node_c *scope_x_tree = nullptr;
 static interval_node_c *scope_y_tree = nullptr;
 static int scope_depth = 0;
+// Casts made in the open scope before its index is built: a few plain passes cost less than the index
+// on a big map when only a few rays are cast.
+static int scope_casts = 0;
 
 opposite_scope_c::opposite_scope_c()
 {
-    if (scope_depth++ > 0)
-        return;
-    MapBounds_Recalc();
-    scope_x_tree = new interval_node_c((int)floor(bounds_min_x) - 8, (int)ceil(bounds_max_x) + 8);
-    scope_y_tree = new interval_node_c((int)floor(bounds_min_y) - 8, (int)ceil(bounds_max_y) + 8);
+    if (scope_depth++ == 0)
+        scope_casts = 0;
+}
+
+static void BuildScopeIndex()
+{
+    double x1 = 9e9, y1 = 9e9, x2 = -9e9, y2 = -9e9;
+    for (const Vertex *V : Vertices)
+    {
+        x1 = std::min(x1, V->x / 4096.0);
+        y1 = std::min(y1, V->y / 4096.0);
+        x2 = std::max(x2, V->x / 4096.0);
+        y2 = std::max(y2, V->y / 4096.0);
+    }
+    if (Vertices.empty())
+        x1 = y1 = x2 = y2 = 0;
+    scope_x_tree = new interval_node_c((int)floor(x1) - 8, (int)ceil(x2) + 8);
+    scope_y_tree = new interval_node_c((int)floor(y1) - 8, (int)ceil(y2) + 8);
     FileLines(scope_x_tree, scope_y_tree);
 }
 
@@ -200,6 +216,9 @@ int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_li
         ray.positive = (dx > 0) == (side <= 0);
     else
         ray.positive = (dy < 0) == (side <= 0);
+
+    if (!trees && scope_depth > 0 && !scope_x_tree && ++scope_casts > 2)
+        BuildScopeIndex();
 
     if (!trees && scope_x_tree)
     {

@@ -540,13 +540,16 @@ bool FindLoopForSpace(double x, double y, boundary_loop_c &loop)
 bool AssignSectorToSpace(double x, double y, int new_sec, int model_sec)
 {
     boundary_loop_c loop;
-    if (!FindLoopForSpace(x, y, loop))
     {
-        Beep("Area is not closed");
-        return false;
+        // the searches share one index: nothing changes until the loop and its islands are known
+        opposite_scope_c scope;
+        if (!FindLoopForSpace(x, y, loop))
+        {
+            Beep("Area is not closed");
+            return false;
+        }
+        loop.FindAllIslands();
     }
-
-    loop.FindAllIslands();
 
     if (new_sec < 0)
     {

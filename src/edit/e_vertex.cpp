@@ -178,36 +178,50 @@ static void ResolveOverlap(int l, int j, int d, sel_set_c &del_lines)
         BA_ChangeLD(j, LineDef::F_FLAGS, (J->flags & ~0x1) | 0x4);
 }
 
-static void MergeOneVertex(int m, int t, sel_set_c &del_lines)
+// The linedefs at every vertex, in ascending number (only those in `only` when given).
+static std::vector<std::vector<int>> LinesAtVertices(const sel_set_c *only = nullptr)
+{
+    std::vector<std::vector<int>> at(NumVertices);
+    for (int n = 0; n < NumLineDefs; n++)
+    {
+        if (only && !only->get(n))
+            continue;
+        const LineDef *L = LineDefs[n];
+        at[L->start].push_back(n);
+        if (L->end != L->start)
+            at[L->end].push_back(n);
+    }
+    return at;
+}
+
+// Moves every line of m onto t; at holds the lines of each vertex and follows the moves.
+static void MergeOneVertex(int m, int t, sel_set_c &del_lines, std::vector<std::vector<int>> &at)
 {
     SYS_ASSERT(m >= 0 && t >= 0);
     SYS_ASSERT(m != t);
 
     // Every line from m to a vertex that t already reaches would double that line once m moves onto
     // t, so each such pair is resolved, not only the first.
-    for (int l = 0; l < NumLineDefs; l++)
+    for (int l : at[m])
     {
         const LineDef *L = LineDefs[l];
-        if (del_lines.get(l) || (L->start != m && L->end != m))
+        if (del_lines.get(l))
             continue;
         int d = (L->start == m) ? L->end : L->start;
         if (d == m)
             continue;
 
         int j = -1;
-        for (int n = 0; n < NumLineDefs; n++)
-            if (n != l && Joins(LineDefs[n], d, t))
-            {
+        for (int n : at[d])
+            if (n != l && Joins(LineDefs[n], d, t) && (j < 0 || n < j))
                 j = n;
-                break;
-            }
         if (j < 0 || del_lines.get(j))
             continue;
 
         ResolveOverlap(l, j, d, del_lines);
     }
 
-    for (int n = 0; n < NumLineDefs; n++)
+    for (int n : at[m])
     {
         const LineDef *L = LineDefs[n];
         if (L->start == m)
@@ -216,7 +230,9 @@ static void MergeOneVertex(int m, int t, sel_set_c &del_lines)
             BA_ChangeLD(n, LineDef::F_END, t);
         if (L->start == t && L->end == t)
             del_lines.set(n);
+        at[t].push_back(n);
     }
+    at[m].clear();
 }
 
 void DoMergeVertex(sel_set_c &verts)
@@ -234,8 +250,9 @@ void DoMergeVertex(sel_set_c &verts)
     std::vector<int> members;
     for (sel_iter_c it(verts); !it.done(); it.next())
         members.push_back(*it);
+    std::vector<std::vector<int>> at = LinesAtVertices();
     for (int m : members)
-        MergeOneVertex(m, t, del_lines);
+        MergeOneVertex(m, t, del_lines, at);
 
     Objs_DeleteSelection(verts);
     DeleteObjects_AndUnused(del_lines, false, true, false);
@@ -344,9 +361,10 @@ void VT_Disconnect()
         Sel_AddRef(edit.highlight);
     }
 
+    std::vector<std::vector<int>> at = LinesAtVertices();
     std::vector<int> verts;
     for (sel_iter_c it(sel); !it.done(); it.next())
-        if (VT_LineCount(*it) > 1)
+        if (at[*it].size() > 1)
             verts.push_back(*it);
 
     // no group at all when nothing would change: an empty group would still drop the redo history
@@ -361,11 +379,8 @@ void VT_Disconnect()
     BA_MessageForSelection("disconnected", &sel, "");
     for (int v : verts)
     {
-        std::vector<int> lines;
-        for (int n = 0; n < NumLineDefs; n++)
-            if (LineDefs[n]->start == v || LineDefs[n]->end == v)
-                lines.push_back(n);
-
+        // a line between two selected vertices is still at both after the first one is done
+        const std::vector<int> &lines = at[v];
         for (size_t k = 0; k + 1 < lines.size(); k++)
         {
             int n = lines[k];
@@ -394,21 +409,26 @@ void LD_Disconnect()
         Beep("Nothing to disconnect");
         return;
     }
-    const sel_set_c &sel = *edit.Selected;
+    sel_set_c sel(OBJ_LINEDEFS);
+    sel.merge(*edit.Selected);
 
-    auto shared_with_unselected = [&](int v) {
-        for (int n = 0; n < NumLineDefs; n++)
-            if (!sel.get(n) && (LineDefs[n]->start == v || LineDefs[n]->end == v))
-                return true;
-        return false;
-    };
+    // how many unselected lines use each vertex: moving selected lines never changes it
+    std::vector<int> unselected(NumVertices, 0);
+    for (int n = 0; n < NumLineDefs; n++)
+    {
+        if (sel.get(n))
+            continue;
+        unselected[LineDefs[n]->start]++;
+        if (LineDefs[n]->end != LineDefs[n]->start)
+            unselected[LineDefs[n]->end]++;
+    }
 
     std::vector<int> lines;
     bool any = false;
     for (sel_iter_c it(sel); !it.done(); it.next())
     {
         lines.push_back(*it);
-        any = any || shared_with_unselected(LineDefs[*it]->start) || shared_with_unselected(LineDefs[*it]->end);
+        any = any || unselected[LineDefs[*it]->start] > 0 || unselected[LineDefs[*it]->end] > 0;
     }
 
     if (!any)
@@ -419,6 +439,8 @@ void LD_Disconnect()
         return;
     }
 
+    std::vector<std::vector<int>> at = LinesAtVertices(&sel);
+
     BA_Begin();
     BA_MessageForSelection("disconnected", &sel, "");
     for (int line : lines)
@@ -426,18 +448,21 @@ void LD_Disconnect()
         for (int which = 0; which < 2; which++)
         {
             int v = which == 0 ? LineDefs[line]->start : LineDefs[line]->end;
-            if (!shared_with_unselected(v))
+            if (v >= (int)unselected.size() || unselected[v] == 0)
                 continue;
             double x, y;
             SafeNudge(line, v, &x, &y);
             int nv = Geom_NewVertex(x, y);
-            for (int other : lines)
+            for (int other : at[v])
             {
                 if (LineDefs[other]->start == v)
                     BA_ChangeLD(other, LineDef::F_START, nv);
                 if (LineDefs[other]->end == v)
                     BA_ChangeLD(other, LineDef::F_END, nv);
             }
+            std::vector<int> moved = std::move(at[v]);
+            at[v].clear();
+            at.push_back(std::move(moved)); // at[nv]
         }
     }
     BA_End();

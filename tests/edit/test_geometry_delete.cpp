@@ -219,3 +219,46 @@ TEST_F(GeometryDelete, SetHelpersOnTwoRooms)
 }
 
 } // namespace
+
+namespace
+{
+
+// A block of rooms with things, and every fifth object of one kind deleted: in one record, or one by
+// one from the highest; the two levels agree field for field, and undo and redo go between them.
+TEST_F(GeometryDelete, ManyAtOnceLeavesWhatOneByOneLeaves)
+{
+    for (obj_kind_e kind : {OBJ_THINGS, OBJ_LINEDEFS, OBJ_SIDEDEFS, OBJ_VERTICES, OBJ_SECTORS})
+    {
+        SCOPED_TRACE(NameForObjectType(kind));
+        TestLevel_Clear();
+        for (int i = 0; i < 4; i++)
+            for (int j = 0; j < 4; j++)
+                Geo_AddRoom(64 * i, 64 * j, 64);
+        for (int k = 0; k < 10; k++)
+            TestLevel_AddThing(10 * k, 5, k);
+        level_snapshot_t start = TestLevel_Snapshot();
+
+        std::vector<int> objs;
+        for (int n = NumObjects(kind) - 1; n >= 0; n -= 5)
+            objs.push_back(n);
+
+        BA_Begin();
+        for (int n : objs) // highest first
+            BA_Delete(kind, n);
+        BA_End();
+        level_snapshot_t one_by_one = TestLevel_Snapshot();
+        ASSERT_TRUE(BA_Undo());
+        ASSERT_EQ(start, TestLevel_Snapshot());
+
+        BA_Begin();
+        BA_DeleteMany(kind, objs);
+        BA_End();
+        EXPECT_EQ(one_by_one, TestLevel_Snapshot());
+        ASSERT_TRUE(BA_Undo());
+        EXPECT_EQ(start, TestLevel_Snapshot());
+        ASSERT_TRUE(BA_Redo());
+        EXPECT_EQ(one_by_one, TestLevel_Snapshot());
+    }
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+// Times the geometry operations on MAP12 of freedoom2.wad and on a generated map of about 100,000
+// linedefs (a 224 x 224 grid of 64-unit square sectors, written with the editor's saver and read back
+// with its loader): deleting half of the sectors with their cascade, disconnecting every vertex,
+// merging a line of 1,000 vertices, and giving 1,000 new loops a sector with Insert in sector mode.
+// Each operation starts from the freshly loaded map and runs through the editor's own commands.
+// Usage: geometry_ops [iwad]   (default /usr/share/games/doom/freedoom2.wad)
+#include "app/wiring.h"
+#include "document/e_basis.h"
+#include "document/m_config.h"
+#include "document/m_loadsave.h"
+#include "document/m_select.h"
+#include "document/main.h"
+#include "document/w_wad.h"
+#include "edit/e_commands.h"
+#include "edit/e_linedef.h"
+#include "edit/e_main.h"
+#include "edit/e_vertex.h"
+#include "edit/m_events.h"
+#include "view/r_grid.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+double NowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void SetMode(obj_kind_e mode)
+{
+    EditAct_ClearAction();
+    edit.mode = mode;
+    edit.render3d = false;
+    edit.Selected->change_type(mode);
+    edit.highlight = obj_ref_c();
+    edit.split_line = obj_ref_c();
+}
+
+// Builds the grid map straight into the arrays and saves it into a PWAD of its own.
+void WriteGridMap(const std::string &path, int cells)
+{
+    BA_ClearAll();
+    const int size = 64;
+    auto vert = [&](int i, int j) { return i * (cells + 1) + j; };
+    for (int i = 0; i <= cells; i++)
+        for (int j = 0; j <= cells; j++)
+        {
+            Vertex *V = new Vertex();
+            V->x = i * size * 4096;
+            V->y = j * size * 4096;
+            Vertices.push_back(V);
+        }
+    auto sector_of = [&](int i, int j) { return (i < 0 || j < 0 || i >= cells || j >= cells) ? -1 : i * cells + j; };
+    for (int i = 0; i < cells; i++)
+        for (int j = 0; j < cells; j++)
+        {
+            Sector *S = new Sector();
+            S->SetDefaults();
+            S->light = 160 + 16 * ((i + j) % 4);
+            Sectors.push_back(S);
+        }
+    auto side = [&](int sec) {
+        if (sec < 0)
+            return -1;
+        SideDef *SD = new SideDef();
+        SD->sector = sec;
+        SD->SetDefaults(false);
+        SideDefs.push_back(SD);
+        return NumSideDefs - 1;
+    };
+    auto line = [&](int a, int b, int right_sec, int left_sec) {
+        LineDef *L = new LineDef();
+        L->start = a;
+        L->end = b;
+        L->right = side(right_sec);
+        L->left = side(left_sec);
+        if (L->right < 0)
+        {
+            std::swap(L->start, L->end);
+            std::swap(L->right, L->left);
+        }
+        L->flags = (L->left >= 0) ? 0x4 : 0x1;
+        if (L->left >= 0)
+        {
+            SideDefs[L->right]->SetDefaults(true);
+            SideDefs[L->left]->SetDefaults(true);
+        }
+        LineDefs.push_back(L);
+    };
+    // vertical lines at x = i: right side (looking up) is +x, the cell (i, j)
+    for (int i = 0; i <= cells; i++)
+        for (int j = 0; j < cells; j++)
+            line(vert(i, j), vert(i, j + 1), sector_of(i, j), sector_of(i - 1, j));
+    // horizontal lines at y = j, running towards +x: right side is -y, the cell (i, j - 1)
+    for (int j = 0; j <= cells; j++)
+        for (int i = 0; i < cells; i++)
+            line(vert(i, j), vert(i + 1, j), sector_of(i, j - 1), sector_of(i, j));
+
+    Wad_file *wad = Wad_file::Open(path.c_str(), 'w');
+    edit_wad = wad;
+    bsp_on_save = false;
+    if (!SaveLevel("MAP01"))
+    {
+        fprintf(stderr, "cannot save the generated map\n");
+        exit(1);
+    }
+    edit_wad = nullptr;
+    delete wad;
+}
+
+struct map_source_t
+{
+    std::string label;
+    Wad_file *wad;
+    int16_t level;
+};
+
+void Load(const map_source_t &src)
+{
+    LoadLevel(src.wad, src.level);
+    MapBounds_Recalc();
+}
+
+double TimeDeleteHalfTheSectors()
+{
+    SetMode(OBJ_SECTORS);
+    for (int s = 0; s < NumSectors; s += 2)
+        edit.Selected->set(s);
+    double t0 = NowMs();
+    ExecuteCommandByName("Delete");
+    return NowMs() - t0;
+}
+
+double TimeDisconnectAll()
+{
+    SetMode(OBJ_VERTICES);
+    edit.Selected->apply_op_range(0, NumVertices - 1, SOP_SET);
+    double t0 = NowMs();
+    VT_Disconnect();
+    return NowMs() - t0;
+}
+
+double TimeMergeALine()
+{
+    // a polyline of 1,000 vertices below the map, made in one group before the clock starts
+    double y = bounds_min_y - 256;
+    int first = NumVertices;
+    BA_Begin();
+    for (int k = 0; k < 1000; k++)
+        Geom_NewVertex(bounds_min_x + 8 * k, y);
+    for (int k = 1; k < 1000; k++)
+        Geom_NewLineDef(first + k - 1, first + k, 1);
+    BA_End();
+
+    SetMode(OBJ_VERTICES);
+    for (int k = 0; k < 1000; k++)
+        edit.Selected->set(first + k);
+    double t0 = NowMs();
+    VT_Merge();
+    return NowMs() - t0;
+}
+
+double TimeAssignLoops()
+{
+    // 1,000 bare squares of 32 units in rows above the map
+    double x0 = bounds_min_x, y0 = bounds_max_y + 256;
+    BA_Begin();
+    for (int k = 0; k < 1000; k++)
+    {
+        double x = x0 + 64 * (k % 40), y = y0 + 64 * (k / 40);
+        int v = NumVertices;
+        Geom_NewVertex(x, y);
+        Geom_NewVertex(x, y + 32);
+        Geom_NewVertex(x + 32, y + 32);
+        Geom_NewVertex(x + 32, y);
+        for (int e = 0; e < 4; e++)
+            Geom_NewLineDef(v + e, v + (e + 1) % 4, 1);
+    }
+    BA_End();
+
+    int before = NumSectors;
+    double t0 = NowMs();
+    for (int k = 0; k < 1000; k++)
+    {
+        SetMode(OBJ_SECTORS);
+        edit.map_x = x0 + 64 * (k % 40) + 16;
+        edit.map_y = y0 + 64 * (k / 40) + 16;
+        edit.pointer_in_window = true;
+        ExecuteCommandByName("Insert");
+    }
+    double ms = NowMs() - t0;
+    if (NumSectors != before + 1000)
+        fprintf(stderr, "  only %d of the loops got a sector\n", NumSectors - before);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *iwad_path = argc > 1 ? argv[1] : "/usr/share/games/doom/freedoom2.wad";
+    opt_quiet = true;
+    App_RegisterLayers();
+    Edit_InitState();
+    grid.snap = false;
+
+    Wad_file *iwad = Wad_file::Open(iwad_path, 'r');
+    int16_t map12 = iwad ? iwad->LevelFind("MAP12") : -1;
+    if (map12 < 0)
+    {
+        fprintf(stderr, "cannot read MAP12 of %s\n", iwad_path);
+        return 1;
+    }
+
+    char tmpl[] = "/tmp/geometry_ops-XXXXXX";
+    if (!mkdtemp(tmpl))
+        return 1;
+    std::string gen_path = std::string(tmpl) + "/grid.wad";
+    WriteGridMap(gen_path, 224);
+    Wad_file *gen = Wad_file::Open(gen_path.c_str(), 'r');
+
+    std::vector<map_source_t> maps = {{"MAP12", iwad, map12}, {"grid 224x224", gen, gen->LevelFind("MAP01")}};
+
+    struct op_t
+    {
+        const char *what;
+        double (*run)();
+    } ops[] = {{"delete half of the sectors", TimeDeleteHalfTheSectors},
+               {"select all vertices, disconnect", TimeDisconnectAll},
+               {"merge a line of 1,000 vertices", TimeMergeALine},
+               {"assign sectors to 1,000 new loops", TimeAssignLoops}};
+
+    printf("%-36s", "operation");
+    for (const map_source_t &m : maps)
+    {
+        Load(m);
+        char head[80];
+        snprintf(head, sizeof(head), "%s (%d lines)", m.label.c_str(), NumLineDefs);
+        printf(" %22s", head);
+    }
+    printf("\n");
+
+    for (const op_t &op : ops)
+    {
+        printf("%-36s", op.what);
+        fflush(stdout);
+        for (const map_source_t &m : maps)
+        {
+            Load(m);
+            double ms = op.run();
+            printf(" %19.1f ms", ms);
+            fflush(stdout);
+        }
+        printf("\n");
+    }
+
+    BA_ClearAll();
+    delete gen;
+    unlink(gen_path.c_str());
+    rmdir(tmpl);
+    delete iwad;
+    return 0;
+}

@@ -18,19 +18,19 @@
 // The dialog as the checks see it
 
 check_dialog_c::check_dialog_c(int w_, int h_, bool all_mode_, const char *title_, const char *header_)
-    : w(w_), h(h_), all_mode(all_mode_), title(title_), header(header_)
+    : width(w_), height(h_), all_mode(all_mode_), title(title_), header(header_)
 {
 }
 
 check_dialog_c::~check_dialog_c() = default;
 
-void check_dialog_c::AddEntry(const char *text, int severity, int width, check_button_t b1, check_button_t b2,
+void check_dialog_c::AddEntry(const char *text, int severity, int width_, check_button_t b1, check_button_t b2,
                               check_button_t b3)
 {
     check_entry_t entry;
     entry.text = text;
     entry.severity = severity;
-    entry.width = width < 0 ? w - 40 : width;
+    entry.width = width_ < 0 ? this->width - 40 : width_;
     entry.y = cy;
     entry.buttons[0] = b1;
     entry.buttons[1] = b2;

@@ -64,7 +64,7 @@ class check_dialog_c
     // The result RunModal gives once its loop ends.
     check_result_e Outcome() const;
 
-    int w, h;
+    int width, height; // of the window
     bool all_mode;
     std::string title, header;
 

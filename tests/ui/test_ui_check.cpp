@@ -1,0 +1,296 @@
+// The map checks' result window as a real window under X: the layout of a group's dialog, the colours
+// of its lines read back from the screen, its buttons pressed by events sent through the toolkit (a
+// repair rebuilds the lines in the same window, Show closes it with the findings selected and framed,
+// Escape closes it like OK), the Continue button of the check-all sequence, and a screenshot kept
+// beside the build.
+#include <gtest/gtest.h>
+
+#include "document/e_basis.h"
+#include "document/m_select.h"
+#include "document/m_ui_seam.h"
+#include "document/m_view_seam.h"
+#include "edit/e_checks.h"
+#include "edit/e_main.h"
+#include "edit/test_checks_util.h"
+#include "support/level_builder.h"
+#include "support/option_state.h"
+#include "support/png_write.h"
+#include "support/seam_recorder.h"
+#include "ui/ui_check.h"
+#include "ui/ui_services.h"
+#include "ui/ui_window.h"
+#include "view/r_grid.h"
+#include "view/ui_canvas.h"
+#include "view/view_services.h"
+
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/fl_draw.H>
+
+#include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
+
+namespace
+{
+
+bool display_ok = false;
+
+// The result window now open, if any.
+UI_Check_base *OpenCheckWindow()
+{
+    for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (UI_Check_base *c = dynamic_cast<UI_Check_base *>(w)) return c;
+    return nullptr;
+}
+
+// Steps run one after another from the toolkit's loop while a check window is modal.
+std::vector<std::function<void(UI_Check_base *)>> steps;
+std::vector<std::string> step_failures;
+
+void RunNextStep(void *)
+{
+    UI_Check_base *win = OpenCheckWindow();
+    if (!win || !win->shown())
+    {
+        Fl::repeat_timeout(0.05, &RunNextStep);
+        return;
+    }
+    if (steps.empty()) return;
+    auto step = steps.front();
+    steps.erase(steps.begin());
+    step(win);
+    if (!steps.empty()) Fl::add_timeout(0.1, &RunNextStep);
+}
+
+void Script(std::vector<std::function<void(UI_Check_base *)>> s)
+{
+    steps = std::move(s);
+    Fl::add_timeout(0.1, &RunNextStep);
+}
+
+// A left click on a widget of the window, as the toolkit delivers it.
+void Click(UI_Check_base *win, Fl_Widget *w)
+{
+    Fl::e_x = w->x() + w->w() / 2;
+    Fl::e_y = w->y() + w->h() / 2;
+    Fl::e_x_root = win->x_root() + Fl::e_x;
+    Fl::e_y_root = win->y_root() + Fl::e_y;
+    Fl::e_keysym = FL_Button + 1;
+    Fl::e_state = FL_BUTTON1;
+    Fl::handle(FL_PUSH, win);
+    Fl::e_state = 0;
+    Fl::handle(FL_RELEASE, win);
+}
+
+Fl_Widget *ButtonOn(UI_Check_base *win, int line, const char *label)
+{
+    for (const auto &b : win->line_buttons)
+        if (b.line == line && std::string(b.widget->label()) == label) return b.widget;
+    return nullptr;
+}
+
+// The window's pixels, top row first.
+std::vector<uint8_t> ReadWindow(UI_Check_base *win)
+{
+    win->make_current();
+    win->flush();
+    std::vector<uint8_t> rgb((size_t)win->w() * win->h() * 3);
+    fl_read_image(rgb.data(), 0, 0, win->w(), win->h());
+    return rgb;
+}
+
+// How many pixels inside the box have (nearly) the toolkit colour.
+int PixelsOf(const std::vector<uint8_t> &rgb, int win_w, int x, int y, int w, int h, Fl_Color colour)
+{
+    uchar r, g, b;
+    Fl::get_color(colour, r, g, b);
+    int n = 0;
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++)
+        {
+            const uint8_t *p = &rgb[((size_t)j * win_w + i) * 3];
+            if (abs(p[0] - r) < 24 && abs(p[1] - g) < 24 && abs(p[2] - b) < 24) n++;
+        }
+    return n;
+}
+
+class CheckWindowTest : public testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        const char *d = getenv("DISPLAY");
+        display_ok = d && *d;
+        if (!display_ok) return;
+        UI_SetServices(UI_ProductServices());
+        View_SetServices(View_ProductServices());
+        if (!edit.Selected) edit.Selected = new sel_set_c(OBJ_THINGS, true);
+        main_win = new UI_MainWindow();
+        main_win->BrowserMode(0);
+        main_win->show();
+        main_win_ready = true;
+        for (int i = 0; i < 20; i++)
+            Fl::wait(0.01);
+    }
+    static void TearDownTestSuite()
+    {
+        if (!main_win) return;
+        main_win_ready = false;
+        main_win->hide();
+        for (int i = 0; i < 10; i++)
+            Fl::wait(0.01);
+        delete main_win;
+        main_win = nullptr;
+        Rec_Install();
+    }
+    void SetUp() override
+    {
+        if (!display_ok) GTEST_SKIP() << "no X display";
+        UI_SetServices(UI_ProductServices());
+        View_SetServices(View_ProductServices());
+        UI_Check_Register();
+        Grid_Reset();
+        edit.mode = OBJ_THINGS;
+        edit.Selected->change_type(OBJ_THINGS);
+        step_failures.clear();
+    }
+    void TearDown() override
+    {
+        Checks_SetDialogMaker(nullptr);
+        Fl::remove_timeout(&RunNextStep);
+        edit.mode = OBJ_THINGS;
+        edit.Selected->change_type(OBJ_THINGS);
+        edit.error_mode = false;
+        LastSel_Forget();
+        Rec_Install();
+        EXPECT_TRUE(steps.empty());
+        steps.clear();
+    }
+    OptionState options;
+    TestLevelGuard level;
+};
+
+TEST_F(CheckWindowTest, LayoutColoursAndAScreenshot)
+{
+    BuildSquareRoom(0, 0, 64);
+    int a = TestLevel_AddVertex(300, 300), b = TestLevel_AddVertex(300, 300); // overlapping: major
+    (void)a, (void)b;                                                         // and unused: minor
+    Script({[](UI_Check_base *win) {
+        EXPECT_STREQ(win->label(), "Check : Vertices");
+        EXPECT_EQ(win->w(), 520);
+        EXPECT_EQ(win->h(), 224);
+        EXPECT_TRUE(win->modal());
+        EXPECT_STREQ(win->ok_button->label(), "OK");
+        EXPECT_EQ(win->ok_button->x(), 520 / 2 - 35);
+        EXPECT_EQ(win->ok_button->y(), 224 - 48);
+        ASSERT_EQ(win->line_labels.size(), 3u);
+        EXPECT_STREQ(win->line_labels[0]->label(), "1 overlapping vertices");
+        EXPECT_EQ(win->line_labels[0]->labelcolor(), (Fl_Color)88);
+        EXPECT_EQ(win->line_labels[2]->labelcolor(), (Fl_Color)216);
+        // a line's buttons start at its width + 30, 80 wide, 90 apart
+        Fl_Widget *merge = ButtonOn(win, 0, "Merge");
+        ASSERT_NE(merge, nullptr);
+        EXPECT_EQ(merge->x(), 210 + 120);
+        EXPECT_EQ(ButtonOn(win, 0, "Show")->x(), 210 + 30);
+        EXPECT_EQ(win->line_labels[1]->w(), 480); // the all-clear line is w - 40 wide
+
+        std::vector<uint8_t> rgb = ReadWindow(win);
+        EXPECT_GT(PixelsOf(rgb, win->w(), 30, 45, 210, 25, 88), 10) << "red text on the major line";
+        EXPECT_GT(PixelsOf(rgb, win->w(), 30, 105, 210, 25, 216), 10) << "blue text on the minor line";
+        EXPECT_EQ(PixelsOf(rgb, win->w(), 30, 75, 210, 25, 88), 0);
+        // the top row first: flip for the PNG writer, which takes OpenGL's order
+        std::vector<uint8_t> flipped(rgb.size());
+        size_t row = (size_t)win->w() * 3;
+        for (int y = 0; y < win->h(); y++)
+            std::copy(rgb.begin() + y * row, rgb.begin() + (y + 1) * row, flipped.begin() + (win->h() - 1 - y) * row);
+        std::string dir = std::string(VARNEL_BINARY_DIR) + "/test-artifacts";
+        mkdir(dir.c_str(), 0755);
+        EXPECT_TRUE(WritePNG(dir + "/check_vertices.png", win->w(), win->h(), flipped));
+    },
+            [](UI_Check_base *win) { Click(win, win->ok_button); }});
+    EXPECT_EQ(Checks_Vertices(0), CHECK_MAJOR);
+    EXPECT_EQ(OpenCheckWindow(), nullptr); // destroyed before the checker returns
+}
+
+TEST_F(CheckWindowTest, RepairRebuildsTheSameWindowUntilOK)
+{
+    BuildSquareRoom(0, 0, 64);
+    TestLevel_AddVertex(300, 300);
+    UI_Check_base *first = nullptr;
+    Script({[&first](UI_Check_base *win) {
+                first = win;
+                EXPECT_STREQ(win->line_labels[2]->label(), "1 unused vertices");
+                Click(win, ButtonOn(win, 2, "Remove"));
+            },
+            [&first](UI_Check_base *win) {
+                EXPECT_EQ(win, first);
+                ASSERT_EQ(win->line_labels.size(), 3u);
+                EXPECT_STREQ(win->line_labels[2]->label(), "No unused vertices");
+                EXPECT_TRUE(win->line_buttons.empty());
+                Click(win, win->ok_button);
+            }});
+    EXPECT_EQ(Checks_Vertices(0), CHECK_MINOR); // the worst line before the repair
+    EXPECT_EQ(NumVertices, 4);
+    EXPECT_EQ(undo_history.size(), 1u);
+}
+
+TEST_F(CheckWindowTest, ShowSelectsTheFindingsAndBringsThemIntoView)
+{
+    BuildSquareRoom(0, 0, 64);
+    int far = TestLevel_AddVertex(6000, -4000);
+    grid.SetOrigin(0, 0);
+    Script({[](UI_Check_base *win) { Click(win, ButtonOn(win, 2, "Show")); }});
+    EXPECT_EQ(Checks_Vertices(0), CHECK_SHOW);
+    EXPECT_EQ(OpenCheckWindow(), nullptr);
+    EXPECT_EQ(edit.mode, OBJ_VERTICES);
+    EXPECT_EQ(edit.Selected->count(), 1);
+    EXPECT_TRUE(edit.Selected->get(far));
+    EXPECT_TRUE(edit.error_mode);
+    EXPECT_NEAR(grid.orig_x, 6000, 1);
+    EXPECT_NEAR(grid.orig_y, -4000, 1);
+    EXPECT_LE(main_win->canvas->BoxNeedsRefit(6000, -4000, 6000, -4000), 0);
+}
+
+TEST_F(CheckWindowTest, EscapeClosesLikeOK)
+{
+    BuildSquareRoom(0, 0, 64);
+    Script({[](UI_Check_base *win) {
+        Fl::e_keysym = FL_Escape;
+        Fl::e_text = (char *)"\033";
+        Fl::e_length = 1;
+        Fl::handle(FL_KEYDOWN, win);
+    }});
+    EXPECT_EQ(Checks_Vertices(0), CHECK_OK);
+    EXPECT_EQ(OpenCheckWindow(), nullptr);
+}
+
+TEST_F(CheckWindowTest, CheckAllShowsOnlyTheGroupWithAProblemWithContinue)
+{
+    BuildSquareRoom(0, 0, 512);
+    for (int i = 0; i < 4; i++)
+    {
+        Things[TestLevel_AddThing(64 + 64 * i, 64, 1 + i)]->options = 7;
+        Things[TestLevel_AddThing(64 + 64 * i, 448, 11)]->options = 7;
+    }
+    Sectors[0]->ceil_h = -8;
+    std::vector<std::string> titles;
+    // every other group may show lines the test's bare resources give; each is continued
+    for (int i = 0; i < 6; i++)
+        steps.push_back([&titles](UI_Check_base *win) {
+            titles.push_back(win->label());
+            EXPECT_STREQ(win->ok_button->label(), "Continue");
+            EXPECT_EQ(win->ok_button->w(), 110);
+            Click(win, win->ok_button);
+        });
+    Fl::add_timeout(0.1, &RunNextStep);
+    Checks_RunAll(false);
+    steps.clear();
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(std::find(titles.begin(), titles.end(), "Check : Vertices"), titles.end());
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Check : Sectors"), titles.end());
+}
+
+} // namespace

@@ -27,6 +27,8 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Device.H>
+#include <FL/Fl_Image_Surface.H>
 #include <FL/fl_draw.H>
 
 #include <cstdlib>
@@ -92,13 +94,22 @@ Fl_Widget *ButtonOn(UI_Check_base *win, int line, const char *label)
     return nullptr;
 }
 
-// The window's pixels, top row first.
+// The window's pixels, top row first, drawn offscreen by the window's own drawing code (other test
+// programs' windows may lie over it on the shared display).
 std::vector<uint8_t> ReadWindow(UI_Check_base *win)
 {
-    win->make_current();
-    win->flush();
-    std::vector<uint8_t> rgb((size_t)win->w() * win->h() * 3);
-    fl_read_image(rgb.data(), 0, 0, win->w(), win->h());
+    Fl_Image_Surface surface(win->w(), win->h());
+    surface.set_current();
+    surface.draw(win);
+    Fl_RGB_Image *img = surface.image();
+    Fl_Display_Device::display_device()->set_current();
+    std::vector<uint8_t> rgb((size_t)win->w() * win->h() * 3, 0);
+    const uchar *data = (const uchar *)img->data()[0];
+    int d = img->d();
+    for (int i = 0; i < win->w() * win->h(); i++)
+        for (int c = 0; c < 3; c++)
+            rgb[(size_t)i * 3 + c] = data[(size_t)i * d + c];
+    delete img;
     return rgb;
 }
 

@@ -83,7 +83,7 @@ void CheckFormatLimits(bool *version5, bool *extended)
     if (!*extended)
     {
         // the plain lumps hold no minisegs and none of the segs that round to a point
-        int plain_segs = CountPlainSegs();
+        int plain_segs = segs > 32767 ? CountPlainSegs() : segs;
         if (num_level_verts > 32767 || num_split_verts > 32767 || plain_segs > 32767 || nodes > 32767)
         {
             Nodes_Warning("Forcing XNOD format nodes due to overflows.\n");

@@ -5,7 +5,12 @@
 
 #include <cmath>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -63,8 +68,10 @@ static std::vector<bsp_seg_c *> search_candidates; // the real segs in traversal
 static std::vector<int> candidate_packed;          // where each is in packed_segs
 static std::vector<uint8_t> search_done;           // which have been costed
 static int packed_count, candidate_count;          // filled so far while laying out
-static std::vector<int> straddling;                // nodes whose own segs the line passes near
-static std::vector<int> near_segs;                 // segs of one node the line passes near
+// scratch of one costing, one set per thread
+static thread_local std::vector<int> straddling; // nodes whose own segs the line passes near
+static thread_local std::vector<int> near_segs;  // segs of one node the line passes near
+static int search_widest;                        // the most segs one quad-tree node holds itself
 static double search_scale;                        // the largest coordinate magnitude of the segs
 static int packed_real, packed_mini;
 static bool packed_protect; // whether any seg is of a protected linedef
@@ -424,6 +431,11 @@ static void CostBelow(const bsp_seg_c *const *part, search_eval_t *ev, int64_t *
     }
     const double pdx = L[0].pdx, pdy = L[0].pdy, pc = L[0].pc, near_len = L[0].near_len;
     const int origin = L[0].origin;
+    if (straddling.size() < search_nodes.size())
+        straddling.resize(search_nodes.size());
+    if (near_segs.size() < (size_t)search_widest)
+        near_segs.resize((size_t)search_widest);
+    int *const strad = straddling.data();
 
     // A seg end's numerator (the distance times the length) and a box corner's are each computed within
     // a few units in the last place of the sum of the magnitudes of their terms; a box counts at once
@@ -472,7 +484,7 @@ static void CostBelow(const bsp_seg_c *const *part, search_eval_t *ev, int64_t *
             }
             else
             {
-                straddling[(size_t)n_straddling++] = i;
+                strad[n_straddling++] = i;
                 t.unseen_real += node.own_real;
                 t.unseen_mini += node.own_mini;
             }
@@ -499,7 +511,7 @@ static void CostBelow(const bsp_seg_c *const *part, search_eval_t *ev, int64_t *
 #endif
     for (int k = 0; k < n_straddling; k++)
     {
-        const search_node_t &node = nodes[straddling[(size_t)k]];
+        const search_node_t &node = nodes[strad[k]];
         const bsp_packed_seg_c *segs = &packed_segs[(size_t)node.first];
 
         // Most segs lie well away from the line on one side: they are counted without a branch on the
@@ -866,11 +878,9 @@ static void PrepareSearch(bsp_quad_c *tree)
     packed_mini = tree->mini_count;
     SYS_ASSERT(packed_count == (int)total && candidate_count == tree->real_count);
 
-    straddling.resize(search_nodes.size());
-    int widest = 0;
+    search_widest = 0;
     for (const search_node_t &n : search_nodes)
-        widest = std::max(widest, n.count);
-    near_segs.resize((size_t)widest);
+        search_widest = std::max(search_widest, n.count);
 }
 
 // The position of candidate i's partner when it is a later candidate whose line is exactly this one run
@@ -889,27 +899,40 @@ static int MirroredPartner(int i)
     return j;
 }
 
-// Costs candidate i through the direction class d, or the tree when d is null; a mirrored partner not
-// costed yet is costed along with it, sharing every product.
-static void CostCandidate(int i, const search_dir_t *d, std::vector<uint8_t> &done, search_best_t *best)
+// One costing of the search: candidate i, with its mirrored partner j (-1 for none) sharing every product.
+struct search_item_t
 {
-    bsp_seg_c *part[2] = {search_candidates[(size_t)i], nullptr};
+    int i, j;
+};
+
+// Costs one item through the direction class d, or the tree when d is null. Limits come from this
+// thread's best and from the lowest cost any thread has found (whose position is not known, so a tie
+// with it is still costed in full): either way a candidate given up on could not have won.
+static void CostItem(const search_item_t &item, const search_dir_t *d, std::atomic<int64_t> &shared_cost,
+                     search_best_t *best)
+{
+    auto limit_for = [&](int pos) {
+        int64_t limit = LimitFor(pos, *best);
+        int64_t shared = shared_cost.load(std::memory_order_relaxed);
+        if (shared < INT64_MAX)
+            limit = std::min(limit, shared + 1);
+        return limit;
+    };
+    bsp_seg_c *part[2] = {search_candidates[(size_t)item.i], nullptr};
     search_eval_t ev[2];
     int64_t out[2];
-    ev[0].limit = LimitFor(i, *best);
-    int j = MirroredPartner(i);
-    if (j >= 0 && !done[(size_t)j])
+    ev[0].limit = limit_for(item.i);
+    if (item.j >= 0)
     {
-        part[1] = search_candidates[(size_t)j];
-        ev[1].limit = LimitFor(j, *best);
+        part[1] = search_candidates[(size_t)item.j];
+        ev[1].limit = limit_for(item.j);
         if (d)
             DirCostBelow<2>(part, *d, ev, out);
         else
             CostBelow<2>(part, ev, out);
-        Take(part[0], i, out[0], ev[0].limit, best);
+        Take(part[0], item.i, out[0], ev[0].limit, best);
         // the partner's own limit may have tightened meanwhile
-        Take(part[1], j, out[1], LimitFor(j, *best), best);
-        done[(size_t)j] = true;
+        Take(part[1], item.j, out[1], limit_for(item.j), best);
     }
     else
     {
@@ -917,9 +940,155 @@ static void CostCandidate(int i, const search_dir_t *d, std::vector<uint8_t> &do
             DirCostBelow<1>(part, *d, ev, out);
         else
             CostBelow<1>(part, ev, out);
-        Take(part[0], i, out[0], ev[0].limit, best);
+        Take(part[0], item.i, out[0], ev[0].limit, best);
     }
-    done[(size_t)i] = true;
+    int64_t seen = shared_cost.load(std::memory_order_relaxed);
+    while (best->cost < seen && !shared_cost.compare_exchange_weak(seen, best->cost, std::memory_order_relaxed))
+    {
+    }
+}
+
+// ---- the search on several threads ----
+//
+// The costings of one search are independent, and the winner is the first candidate of the lowest cost
+// whichever order they run in, so the items are shared out among threads as they come free; each keeps
+// its own best, and the bests are merged by cost and then position. The choice, and so every byte of
+// the output, is the same for any number of threads.
+
+int bsp_search_threads = 0;
+
+// Items below this many per search, or segs below this many, are costed on the calling thread alone:
+// waking the helpers costs more than such a search (most searches of a tree are this small).
+static const int PARALLEL_MIN_ITEMS = 64;
+static const int PARALLEL_MIN_SEGS = 512;
+
+class search_pool_c
+{
+  public:
+    explicit search_pool_c(int helpers)
+    {
+        for (int k = 0; k < helpers; k++)
+            threads.emplace_back([this] { Serve(); });
+    }
+    int Helpers() const { return (int)threads.size(); }
+
+    // Runs job(k) for k = 0..Helpers() on the helpers and the caller (k = 0), and waits for all.
+    void Run(const std::function<void(int)> &job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            current = &job;
+            pending = (int)threads.size();
+            generation++;
+        }
+        wake.notify_all();
+        job(0);
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [this] { return pending == 0; });
+        current = nullptr;
+    }
+
+  private:
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable wake, finished;
+    const std::function<void(int)> *current = nullptr;
+    int pending = 0;
+    uint64_t generation = 0;
+    int next_id = 1;
+
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        int id = next_id++;
+        uint64_t seen = 0; // the generation the pool was made with, whenever this thread gets going
+        for (;;)
+        {
+            wake.wait(lock, [&] { return generation != seen; });
+            seen = generation;
+            const std::function<void(int)> *job = current;
+            lock.unlock();
+            (*job)(id);
+            lock.lock();
+            if (--pending == 0)
+                finished.notify_one();
+        }
+    }
+};
+
+// The pool of helper threads, made on first use with the number asked for (never torn down: its
+// threads wait for work until the program ends).
+static search_pool_c *SearchPool()
+{
+    static search_pool_c *pool = nullptr;
+    static int made_for = -1;
+    int want = bsp_search_threads;
+    if (want <= 0)
+        want = std::min(4, (int)std::max(1u, std::thread::hardware_concurrency()));
+    if (!pool || made_for != want)
+    {
+        // an old pool of another size is left idle; tests are the only ones that change the size
+        pool = new search_pool_c(want - 1);
+        made_for = want;
+    }
+    return pool;
+}
+
+// Costs the items, through d or the tree, merging the best into *best.
+static void CostItems(const std::vector<search_item_t> &items, const search_dir_t *d, search_best_t *best)
+{
+    std::atomic<int64_t> shared_cost(best->cost);
+    search_pool_c *pool = nullptr;
+    if ((int)items.size() >= PARALLEL_MIN_ITEMS && (int)packed_segs.size() >= PARALLEL_MIN_SEGS)
+        pool = SearchPool();
+    if (!pool || pool->Helpers() == 0)
+    {
+        for (const search_item_t &item : items)
+        {
+            if (build_opts->cancelled)
+                return;
+            CostItem(item, d, shared_cost, best);
+        }
+        return;
+    }
+
+    std::vector<search_best_t> bests((size_t)pool->Helpers() + 1, *best);
+    std::atomic<size_t> next(0);
+    pool->Run([&](int k) {
+        search_best_t &mine = bests[(size_t)k];
+        for (;;)
+        {
+            size_t at = next.fetch_add(1, std::memory_order_relaxed);
+            if (at >= items.size() || build_opts->cancelled)
+                break;
+            CostItem(items[at], d, shared_cost, &mine);
+        }
+    });
+    for (const search_best_t &b : bests)
+        if (b.seg && (b.cost < best->cost || (b.cost == best->cost && b.pos < best->pos)))
+            *best = b;
+}
+
+// The items of one pass: each candidate not costed yet that the pass takes, paired with its mirrored
+// partner when that is not costed yet either.
+template <typename Takes>
+static std::vector<search_item_t> PassItems(std::vector<uint8_t> &done, Takes takes)
+{
+    std::vector<search_item_t> items;
+    const int count = (int)search_candidates.size();
+    for (int i = 0; i < count; i++)
+    {
+        if (done[(size_t)i] || !takes(i))
+            continue;
+        int j = MirroredPartner(i);
+        if (j >= 0 && (done[(size_t)j] || !takes(j)))
+            j = -1;
+        items.push_back({i, j});
+        done[(size_t)i] = 1;
+        if (j >= 0)
+            done[(size_t)j] = 1;
+    }
+    return items;
 }
 
 bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
@@ -957,32 +1126,22 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
         dir_room = 1e-9 * (search_scale + 1);
         for (int axis = 0; axis < 2; axis++)
         {
-            bool filled = false;
-            for (int i = 0; i < count; i++)
-            {
+            std::vector<search_item_t> items = PassItems(done, [axis](int i) {
                 const bsp_packed_seg_c &p = packed_segs[(size_t)candidate_packed[(size_t)i]];
-                if (done[(size_t)i] || (axis ? p.dy : p.dx) != 0)
-                    continue;
-                if (build_opts->cancelled)
-                    return nullptr;
-                if (!filled)
-                {
-                    FillDirection(search_dir, axis ? 0 : 1, axis ? 1 : 0);
-                    filled = true;
-                }
-                CostCandidate(i, &search_dir, done, &best);
-            }
+                return (axis ? p.dy : p.dx) == 0;
+            });
+            if (items.empty())
+                continue;
+            FillDirection(search_dir, axis ? 0 : 1, axis ? 1 : 0);
+            CostItems(items, &search_dir, &best);
+            if (build_opts->cancelled)
+                return nullptr;
         }
     }
 
-    for (int i = 0; i < count; i++)
-    {
-        if (done[(size_t)i])
-            continue;
-        if (build_opts->cancelled)
-            return nullptr;
-        CostCandidate(i, nullptr, done, &best);
-    }
+    CostItems(PassItems(done, [](int) { return true; }), nullptr, &best);
+    if (build_opts->cancelled)
+        return nullptr;
 
     if (bsp_verify_search)
     {

@@ -226,6 +226,63 @@ void MakeOneRoom()
     AddTestLine(v3, v0, s, -1);
 }
 
+void MakeSquareGrid(int n)
+{
+    ClearLevelArrays();
+    for (int i = 0; i < n * n; i++)
+        AddTestSector();
+    for (int y = 0; y <= n; y++)
+        for (int x = 0; x <= n; x++)
+            AddTestVertex(x * 64, y * 64);
+    auto V = [n](int x, int y) { return y * (n + 1) + x; };
+    auto S = [n](int x, int y) { return (x < 0 || y < 0 || x >= n || y >= n) ? -1 : y * n + x; };
+    for (int y = 0; y <= n; y++)
+        for (int x = 0; x < n; x++)
+        {
+            // horizontal wall going +x: its right side faces the cell below
+            int below = S(x, y - 1), above = S(x, y);
+            if (below >= 0)
+                AddTestLine(V(x, y), V(x + 1, y), below, above);
+            else
+                AddTestLine(V(x + 1, y), V(x, y), above, -1);
+        }
+    for (int x = 0; x <= n; x++)
+        for (int y = 0; y < n; y++)
+        {
+            // vertical wall going +y: its right side faces the cell to the right
+            int right = S(x, y), left = S(x - 1, y);
+            if (right >= 0)
+                AddTestLine(V(x, y), V(x, y + 1), right, left);
+            else
+                AddTestLine(V(x, y + 1), V(x, y), left, -1);
+        }
+}
+
+void MakePillarRoom(int n)
+{
+    ClearLevelArrays();
+    int s = AddTestSector();
+    int w = n * 64;
+    int c0 = AddTestVertex(0, 0), c1 = AddTestVertex(0, w), c2 = AddTestVertex(w, w), c3 = AddTestVertex(w, 0);
+    AddTestLine(c0, c1, s, -1);
+    AddTestLine(c1, c2, s, -1);
+    AddTestLine(c2, c3, s, -1);
+    AddTestLine(c3, c0, s, -1);
+    const int a = 16, b = 8;
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++)
+        {
+            int cx = x * 64 + 32, cy = y * 64 + 32;
+            // counter-clockwise, so that the walls face out into the room
+            int p0 = AddTestVertex(cx + a, cy + b), p1 = AddTestVertex(cx - b, cy + a);
+            int p2 = AddTestVertex(cx - a, cy - b), p3 = AddTestVertex(cx + b, cy - a);
+            AddTestLine(p0, p1, s, -1);
+            AddTestLine(p1, p2, s, -1);
+            AddTestLine(p2, p3, s, -1);
+            AddTestLine(p3, p0, s, -1);
+        }
+}
+
 static void WriteLump(Wad_file *wad, const char *name, const bsp_out_c &data)
 {
     Lump_c *lump = wad->AddLump(name, (int)data.Size());

@@ -45,6 +45,11 @@ int AddTestSector();
 int AddTestLine(int v1, int v2, int right_sector, int left_sector);
 // Clears the arrays and builds a 256-unit square room of one sector, its walls drawn clockwise.
 void MakeOneRoom();
+// Clears the arrays and builds n x n square sectors of 64 units, the inner walls two-sided.
+void MakeSquareGrid(int n);
+// Clears the arrays and builds one square room of n x n pillars, each a square turned by atan(1/2)
+// standing in a 64-unit cell.
+void MakePillarRoom(int n);
 
 // Which node formats a build is expected to have written.
 struct check_expect_t

@@ -1,0 +1,121 @@
+// The shapes the node builder is timed on (a grid of square sectors, a room of turned pillars) built in
+// every node format: the structural and point-location checks; and the same bytes whatever number of
+// threads the partition search runs on, with the choices of the plain search.
+#include <gtest/gtest.h>
+
+#include "bsp/bsp_local.h"
+#include "bsp_test_util.h"
+#include "document/e_basis.h"
+
+namespace
+{
+
+struct variant_t
+{
+    const char *name;
+    bool gl, v5, xnod, compress;
+    map_format_e format;
+};
+
+const variant_t variants[] = {
+    {"plain+GLv2", true, false, false, false, MAPF_Doom},
+    {"XNOD+GLv5", true, true, true, false, MAPF_Doom},
+    {"ZNOD", false, false, true, true, MAPF_Doom},
+    {"UDMF", false, false, false, false, MAPF_UDMF},
+};
+
+bsp_options_c OptionsFor(const variant_t &v)
+{
+    bsp_options_c opts;
+    opts.gl_nodes = v.gl;
+    opts.force_v5 = v.v5;
+    opts.force_xnod = v.xnod;
+    opts.force_compress = v.compress;
+    return opts;
+}
+
+// Every lump of the build but the GL marker, whose text holds the time.
+std::map<std::string, bytes_t> NodeLumps(const level_lumps_t &lumps)
+{
+    std::map<std::string, bytes_t> out = lumps.lumps;
+    out.erase("GL_MAP01");
+    return out;
+}
+
+// Restores the search's thread count.
+struct threads_scope_t
+{
+    int saved = bsp_search_threads;
+    ~threads_scope_t() { bsp_search_threads = saved; }
+};
+
+} // namespace
+
+TEST(BspShapes, GridsAndPillarRoomsCheckOutInEveryFormat)
+{
+    struct
+    {
+        const char *what;
+        void (*make)(int);
+        int n;
+    } shapes[] = {{"grid", MakeSquareGrid, 40}, {"pillars", MakePillarRoom, 40}};
+    for (auto &shape : shapes)
+        for (const variant_t &v : variants)
+        {
+            SCOPED_TRACE(std::string(shape.what) + " " + v.name);
+            shape.make(shape.n);
+            bsp_options_c opts = OptionsFor(v);
+            built_level_t lev;
+            lev.Build(opts, v.format);
+            EXPECT_EQ(lev.result, BUILD_OK);
+
+            check_expect_t expect;
+            expect.gl = v.gl;
+            expect.gl_v5 = v.v5;
+            expect.xnod = v.xnod;
+            expect.compress = v.compress;
+            expect.udmf = v.format == MAPF_UDMF;
+            for (const std::string &p : CheckBuiltLevel(lev.after, expect))
+                ADD_FAILURE() << p;
+            EXPECT_GT(check_points_tested, 100);
+            EXPECT_GE(check_sectors_covered * 10, NumSectors * 9) << "sectors reached by sample points";
+        }
+}
+
+TEST(BspShapes, SameBytesForAnyNumberOfSearchThreads)
+{
+    threads_scope_t scope;
+    // big enough that the first searches run on several threads
+    MakePillarRoom(24);
+    for (const variant_t &v : {variants[0], variants[3]})
+    {
+        SCOPED_TRACE(v.name);
+        std::map<std::string, bytes_t> first;
+        for (int threads : {1, 2, 4, 7})
+        {
+            SCOPED_TRACE(threads);
+            bsp_search_threads = threads;
+            bsp_options_c opts = OptionsFor(v);
+            built_level_t lev;
+            lev.Build(opts, v.format);
+            ASSERT_EQ(lev.result, BUILD_OK);
+            std::map<std::string, bytes_t> lumps = NodeLumps(lev.after);
+            if (threads == 1)
+                first = lumps;
+            else
+                EXPECT_TRUE(lumps == first) << "the lumps differ from those of one thread";
+        }
+    }
+
+    // and each choice made on several threads is the plain search's
+    bsp_search_threads = 4;
+    bsp_verify_search = true;
+    bsp_search_mismatches = 0;
+    bsp_searches_verified = 0;
+    bsp_options_c opts;
+    built_level_t lev;
+    lev.Build(opts);
+    bsp_verify_search = false;
+    EXPECT_GT(bsp_searches_verified, 1000);
+    EXPECT_EQ(bsp_search_mismatches, 0);
+}

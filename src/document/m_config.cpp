@@ -480,6 +480,23 @@ int M_ParseDefaultConfigFile()
     return ReadSettingsFile(path.c_str());
 }
 
+// A control character (a newline above all) in a value would start a line of its own in the file.
+static bool HasControlChar(const std::string &s)
+{
+    for (unsigned char ch : s)
+        if (ch < 32 || ch == 127) return true;
+    return false;
+}
+
+static bool OptionValueWritable(const config_option_t *opt)
+{
+    if (opt->type == OPTT_STRING) return !HasControlChar(*(std::string *)opt->var);
+    if (opt->type == OPTT_STRING_LIST)
+        for (const std::string &w : *(std::vector<std::string> *)opt->var)
+            if (HasControlChar(w)) return false;
+    return true;
+}
+
 static void WriteOptionValue(FILE *fp, const config_option_t *opt)
 {
     switch (opt->type)
@@ -540,6 +557,11 @@ int M_WriteConfigFile()
     for (const config_option_t *opt = config_options; opt->long_name; opt++)
     {
         if (!HasFlag(opt, 'v')) continue;
+        if (!OptionValueWritable(opt))
+        {
+            LogPrintf("WARNING: %s holds a control character, not written\n", opt->long_name);
+            continue;
+        }
         fprintf(fp, "%s ", opt->long_name);
         WriteOptionValue(fp, opt);
         fprintf(fp, "\n");

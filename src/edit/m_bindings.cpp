@@ -206,6 +206,14 @@ static bool HasSameBinding(const std::vector<binding_rec_t> &list, const binding
 
 static void WriteBinding(FILE *fp, const binding_rec_t &bind)
 {
+    // A parameter with a control character (a tab or newline) would split the line or start another.
+    for (int i = 0; i < MAX_BIND_PARAMS && bind.param[i][0]; i++)
+        for (const char *p = bind.param[i]; *p; p++)
+            if ((unsigned char)*p < 32 || *p == 127)
+            {
+                LogPrintf("WARNING: binding of %s has a control character, not written\n", bind.cmd->name);
+                return;
+            }
     fprintf(fp, "%s\t%s\t%s", M_KeyContextString(bind.context), M_KeyToString(bind.key), bind.cmd->name);
     for (int i = 0; i < MAX_BIND_PARAMS && bind.param[i][0]; i++)
         fprintf(fp, "\t%s", bind.param[i]);

@@ -512,3 +512,18 @@ TEST(Config, ParseColorText)
     for (const case_t &c : cases)
         EXPECT_EQ(M_ParseColorText(c.text), c.colour) << c.text;
 }
+
+TEST(ConfigFile, ValuesWithControlCharactersAreNotWritten)
+{
+    // A newline in a value would put a line of its own into the file, read back as a setting.
+    OptionState keep;
+    TempDir tmp;
+    opt_quiet = true;
+    config_file = tmp.file("config.cfg");
+    default_port = "boom\nbsp_on_save 0";
+    ASSERT_EQ(M_WriteConfigFile(), 0);
+    std::string text = ReadFile(config_file);
+    EXPECT_EQ(text.find("default_port"), std::string::npos);
+    EXPECT_EQ(text.find("boom"), std::string::npos);
+    EXPECT_NE(text.find("\nbsp_on_save 1\n"), std::string::npos);
+}

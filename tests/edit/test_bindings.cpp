@@ -121,6 +121,17 @@ TEST_F(BindingFiles, SavingWritesOnlyDifferencesAndReadsBackTheSame)
     EXPECT_EQ(ReadFile(home.file("bindings.cfg")), first);
 }
 
+TEST_F(BindingFiles, ParametersWithControlCharactersAreNotWritten)
+{
+    WriteFile(install.file("bindings.cfg"), install_text);
+    M_LoadBindings();
+    snprintf(all_bindings[0].param[0], MAX_BIND_LENGTH, "%s", "9\ngeneral\tq\tT_Other");
+    M_SaveBindings();
+    std::string text = ReadFile(home.file("bindings.cfg"));
+    EXPECT_EQ(text.find("T_Other"), std::string::npos);
+    EXPECT_EQ(text.find("\n9"), std::string::npos);
+}
+
 TEST_F(BindingFiles, EveryBadLineIsLoggedAndSkipped)
 {
     std::string many_words = "general w T_Record";

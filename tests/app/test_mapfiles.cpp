@@ -1,0 +1,376 @@
+// The map file commands over small PWADs made by the editor's own saver, with Freedoom as the IWAD and
+// the dialogs answered by scripts: refusals (files, level and edit_wad unchanged), the overwrite
+// questions, deleting, flipping, given files, fresh maps and new projects.
+#include "app/m_mapfiles.h"
+
+#include "document/e_basis.h"
+#include "document/lib_file.h"
+#include "document/m_loadsave.h"
+#include "document/main.h"
+#include "document/w_wad.h"
+#include "edit/e_commands.h"
+#include "game/m_files.h"
+#include "support/editor_session.h"
+#include "support/wad_builder.h"
+
+#include <gtest/gtest.h>
+
+#define SESSION(name, ...)                                                                                     \
+    EditorSession name{__VA_ARGS__};                                                                           \
+    if (!name.ok()) GTEST_SKIP() << "Freedoom not installed"
+
+// Opens the PWAD as the edited one, at its first map.
+static void Edit(const std::string &path, char mode = 'a')
+{
+    if (mode == 'a')
+    {
+        OpenFileMap(path.c_str());
+        return;
+    }
+    RemoveEditWad();
+    edit_wad = Wad_file::Open(path.c_str(), mode);
+    Pwad_name = path;
+    MasterDir_Add(edit_wad);
+    LoadLevelByName(edit_wad, edit_wad->GetLump(edit_wad->LevelHeader(0))->Name());
+}
+
+TEST(MapFiles, RefusalsLeaveEverythingAsItWas)
+{
+    SESSION(s);
+    std::string one = s.MakePwad("one.wad", {"MAP01"});
+    std::string three = s.MakePwad("three.wad", {"MAP01", "MAP02", "MAP03"});
+
+    struct
+    {
+        const char *setup; // "none", "ro" (three.wad read-only), "one" (one.wad)
+        const char *command;
+        const char *notice;
+    } cases[] = {
+        {"none", "CopyMap", "Cannot copy a map unless editing a PWAD."},
+        {"none", "RenameMap", "Cannot rename a map unless editing a PWAD."},
+        {"none", "FreshMap", "Cannot create a fresh map unless editing a PWAD."},
+        {"none", "DeleteMap", "Cannot delete a map unless editing a PWAD."},
+        {"none", "BuildAllNodes", "Cannot build nodes unless you are editing a PWAD."},
+        {"ro", "CopyMap", "Cannot copy map : file is read-only."},
+        {"ro", "RenameMap", "Cannot rename map : file is read-only."},
+        {"ro", "FreshMap", "Cannot create a fresh map : file is read-only."},
+        {"ro", "DeleteMap", "Cannot delete map : file is read-only."},
+        {"ro", "BuildAllNodes", "Cannot build nodes on a read-only file."},
+        {"one", "DeleteMap", "Cannot delete the last map in a PWAD."},
+    };
+    for (const auto &c : cases)
+    {
+        if (std::string(c.setup) == "none")
+            RemoveEditWad();
+        else if (std::string(c.setup) == "ro")
+            Edit(three, 'r');
+        else
+            Edit(one);
+        Wad_file *before_wad = edit_wad;
+        std::string before = s.Snapshot();
+        s.ui.notices.clear();
+        s.ui.questions.clear();
+        s.files.asked.clear();
+
+        ASSERT_TRUE(ExecuteCommandByName(c.command));
+        ASSERT_EQ(s.ui.notices.size(), 1u) << c.command;
+        EXPECT_EQ(s.ui.notices[0], c.notice);
+        EXPECT_TRUE(s.ui.questions.empty()) << c.command; // refused before any question
+        EXPECT_TRUE(s.files.asked.empty()) << c.command;
+        EXPECT_EQ(edit_wad, before_wad);
+        EXPECT_EQ(s.Snapshot(), before) << c.command;
+    }
+}
+
+TEST(MapFiles, SaveWithoutAWritablePwadTurnsIntoExport)
+{
+    SESSION(s);
+    RemoveEditWad();
+    EXPECT_FALSE(M_SaveMap()); // no PWAD: straight to the chooser, cancelled
+    EXPECT_EQ(s.files.asked, (std::vector<std::string>{"Pick file to export to"}));
+    EXPECT_TRUE(s.ui.questions.empty());
+
+    std::string three = s.MakePwad("three.wad", {"MAP01"});
+    Edit(three, 'r');
+    s.files.asked.clear();
+    std::string before = s.Snapshot();
+    EXPECT_FALSE(M_SaveMap()); // read-only: the export question first, answered Cancel
+    ASSERT_EQ(s.ui.questions.size(), 1u);
+    EXPECT_EQ(s.ui.questions[0], "Cancel|&Export: The current pwad is a READ-ONLY file. Do you want to export "
+                                 "this map into a new file?");
+    EXPECT_TRUE(s.files.asked.empty());
+    EXPECT_EQ(s.Snapshot(), before);
+
+    // a chooser error is reported with its text
+    s.files.files.push_back({-1, "no display"});
+    EXPECT_FALSE(M_ExportMap());
+    EXPECT_EQ(s.ui.notices.back(), "Unable to export the map:\n\nno display");
+}
+
+TEST(MapFiles, ExportRefusesAFileInUseAndAsksBeforeOverwriting)
+{
+    SESSION(s);
+    std::string mine = s.MakePwad("mine.wad", {"MAP01"});
+    std::string target = s.MakePwad("target.wad", {"MAP01", "MAP02"});
+    // the target's project lump names another port: it must not apply before the export is confirmed
+    {
+        Wad_file *t = Wad_file::Open(target.c_str(), 'a');
+        std::string save_port = Port_name;
+        Port_name = "boom";
+        M_WriteProjectLump(t);
+        Port_name = save_port;
+        delete t;
+    }
+    Edit(mine);
+    std::string before = s.Snapshot();
+
+    // the file being edited, written another way
+    s.files.files.push_back({0, s.dir().file("files/../files/mine")});
+    EXPECT_FALSE(M_ExportMap());
+    EXPECT_EQ(s.ui.notices.back(), "Unable to export the map:\n\nFile already in use");
+    // the IWAD is in use too
+    s.files.files.push_back({0, game_wad->PathName()});
+    EXPECT_FALSE(M_ExportMap());
+    EXPECT_EQ(s.ui.notices.back(), "Unable to export the map:\n\nFile already in use");
+    EXPECT_EQ(s.Snapshot(), before);
+
+    // a map that exists: the question names the selected PWAD; Cancel changes nothing
+    s.files.files.push_back({0, target});
+    s.files.maps.push_back("MAP02");
+    EXPECT_FALSE(M_ExportMap());
+    EXPECT_EQ(s.ui.questions.back(),
+              "Cancel|&Overwrite: The selected PWAD already contains this map.  This operation will destroy that "
+              "map (overwrite it).\n\nAre you sure you want to continue?");
+    EXPECT_EQ(s.Snapshot(), before);
+    EXPECT_EQ(Port_name, "vanilla");
+
+    // Overwrite: the map goes into the target, which becomes the edited PWAD and takes its settings
+    s.files.files.push_back({0, target});
+    s.files.maps.push_back("MAP02");
+    s.ui.answers.push_back(1);
+    EXPECT_TRUE(M_ExportMap());
+    EXPECT_STREQ(edit_wad->PathName(), target.c_str());
+    EXPECT_EQ(Port_name, "boom");
+    EXPECT_EQ(LevelNames(target), (std::vector<std::string>{"MAP01", "MAP02"}));
+    EXPECT_TRUE(FileExists((cache_dir + "/backups/target/1.wad").c_str()));
+    EXPECT_EQ(s.files.asked.back(), "map:MAP01/M");
+}
+
+TEST(MapFiles, FreshMapAsksWithCurrentAndWritesTheDefaultRoom)
+{
+    SESSION(s);
+    std::string pw = s.MakePwad("p.wad", {"MAP01", "MAP02"});
+    Edit(pw);
+    Things[0]->angle = 999; // unsaved change
+    level_modified = 1;
+    s.files.maps.push_back("MAP02");
+    std::string before = s.Snapshot();
+    ExecuteCommandByName("FreshMap"); // unsaved changes not confirmed
+    EXPECT_EQ(s.ui.questions.back(), "Cancel|&Create: You have unsaved changes.  Do you really want to create a "
+                                     "fresh map?");
+    EXPECT_EQ(s.Snapshot(), before);
+
+    level_modified = 0;
+    s.ui.answers = {0};
+    ExecuteCommandByName("FreshMap");
+    EXPECT_NE(s.ui.questions.back().find("The current PWAD already contains this map."), std::string::npos);
+    EXPECT_EQ(s.Snapshot(), before);
+
+    s.files.maps.push_back("MAP02");
+    s.ui.answers = {1};
+    ExecuteCommandByName("FreshMap");
+    EXPECT_EQ(Level_name, "MAP02");
+    EXPECT_EQ(LevelText(), "T4 V4 L4 S4 R1\n"
+                           "t 0 48 90 1 0\nt -48 0 90 2 0\nt 0 -48 90 3 0\nt 48 0 90 4 0\n"
+                           "v -256 -256\nv -256 256\nv 256 256\nv 256 -256\n"
+                           "l 0 1 0 -1 1 0 0\nl 1 2 1 -1 1 0 0\nl 2 3 2 -1 1 0 0\nl 3 0 3 -1 1 0 0\n"
+                           "d STARTAN3 STARTAN3 STARTAN3 0\nd STARTAN3 STARTAN3 STARTAN3 0\n"
+                           "d STARTAN3 STARTAN3 STARTAN3 0\nd STARTAN3 STARTAN3 STARTAN3 0\n"
+                           "r 0 128 FLOOR4_8 CEIL3_5 176\n"); // the level defaults
+    EXPECT_EQ(level_modified, 0);
+    EXPECT_TRUE(FileExists((cache_dir + "/backups/p/1.wad").c_str()));
+
+    // the saved copy reads back the same
+    std::string text = LevelText();
+    LoadLevelByName(edit_wad, "MAP02");
+    EXPECT_EQ(LevelText(), text);
+}
+
+TEST(MapFiles, CopyRenameAndDelete)
+{
+    SESSION(s);
+    std::string pw = s.MakePwad("p.wad", {"MAP01", "MAP02", "MAP03"});
+    Edit(pw);
+
+    s.files.maps.push_back("map01");
+    ExecuteCommandByName("CopyMap");
+    EXPECT_EQ(s.ui.status, "Name is same!?!");
+
+    s.files.maps.push_back("MAP07");
+    ExecuteCommandByName("CopyMap");
+    EXPECT_EQ(s.ui.status, "Copied to MAP07");
+    EXPECT_EQ(Level_name, "MAP07");
+
+    s.files.maps.push_back("MAP09");
+    ExecuteCommandByName("RenameMap");
+    EXPECT_EQ(s.ui.status, "Renamed to MAP09");
+    EXPECT_EQ(s.ui.title, "p.wad (MAP09)");
+    EXPECT_EQ(LevelNames(pw), (std::vector<std::string>{"MAP01", "MAP02", "MAP03", "MAP09"}));
+
+    // the last of four levels: the new last level is loaded; a cancelled question deletes nothing
+    std::string before = s.Snapshot();
+    ExecuteCommandByName("DeleteMap");
+    EXPECT_EQ(s.ui.questions.back(), "Cancel|&Delete: Are you sure you want to delete this map? It will be "
+                                     "permanently removed from the current PWAD.");
+    EXPECT_EQ(s.Snapshot(), before);
+    s.ui.answers = {1};
+    ExecuteCommandByName("DeleteMap");
+    EXPECT_EQ(Level_name, "MAP03");
+    EXPECT_EQ(Things[0]->angle, 2);
+
+    // the first level: the new first level
+    LoadLevelByName(edit_wad, "MAP01");
+    s.ui.answers = {1};
+    ExecuteCommandByName("DeleteMap");
+    EXPECT_EQ(Level_name, "MAP02");
+    EXPECT_EQ(Things[0]->angle, 1);
+    EXPECT_EQ(LevelNames(pw), (std::vector<std::string>{"MAP02", "MAP03"}));
+}
+
+TEST(MapFiles, FlipMapKeywords)
+{
+    SESSION(s);
+    std::string pw = s.MakePwad("p.wad", {"MAP01", "MAP02", "MAP03"});
+    Edit(pw);
+    struct
+    {
+        const char *from; // map loaded first ("" keeps the current one)
+        const char *keyword;
+        const char *map; // map afterwards
+        const char *beep; // status text, "" for none
+    } cases[] = {
+        {"MAP01", "next", "MAP02", ""},
+        {"MAP03", "next", "MAP03", "No more maps"},
+        {"MAP01", "prev", "MAP01", "No more maps"},
+        {"MAP02", "prev", "MAP01", ""},
+        {"MAP02", "last", "MAP03", ""},
+        {"MAP03", "FIRST", "MAP01", ""},
+        {"MAP02", "", "MAP02", "FlipMap: missing keyword"},
+        {"MAP02", "sideways", "MAP02", "FlipMap: unknown keyword: sideways"},
+    };
+    for (const auto &c : cases)
+    {
+        LoadLevelByName(edit_wad, c.from);
+        s.ui.status.clear();
+        ExecuteCommandByName("FlipMap", c.keyword);
+        EXPECT_EQ(Level_name, c.map) << c.from << " " << c.keyword;
+        if (c.beep[0])
+        {
+            EXPECT_EQ(s.ui.status, c.beep) << c.from << " " << c.keyword;
+        }
+    }
+    // a current map that is not in the file: "prev" gives the last level, "next" the first
+    Level_name = "E1M1";
+    ExecuteCommandByName("FlipMap", "prev");
+    EXPECT_EQ(Level_name, "MAP03");
+    Level_name = "E1M1";
+    ExecuteCommandByName("FlipMap", "next");
+    EXPECT_EQ(Level_name, "MAP01");
+}
+
+TEST(MapFiles, GivenFileKeywords)
+{
+    SESSION(s);
+    std::string a = s.MakePwad("a.wad", {"MAP04"});
+    std::string b = s.MakePwad("b.wad", {"MAP05"});
+    Pwad_list = {a, b};
+    given_file_index = 0;
+
+    ExecuteCommandByName("GivenFile", "next");
+    EXPECT_EQ(given_file_index, 1);
+    EXPECT_STREQ(edit_wad->PathName(), b.c_str());
+    EXPECT_EQ(Level_name, "MAP05");
+
+    ExecuteCommandByName("GivenFile", "next");
+    EXPECT_EQ(s.ui.status, "No more files");
+    EXPECT_EQ(given_file_index, 1);
+
+    ExecuteCommandByName("GivenFile", "first");
+    EXPECT_EQ(Level_name, "MAP04");
+    ExecuteCommandByName("GivenFile", "prev");
+    EXPECT_EQ(s.ui.status, "No more files");
+    ExecuteCommandByName("GivenFile", "onwards");
+    EXPECT_EQ(s.ui.status, "GivenFile: unknown keyword: onwards");
+    ExecuteCommandByName("GivenFile", "last");
+    EXPECT_EQ(given_file_index, 1);
+}
+
+TEST(MapFiles, OpeningRefusesTheIwadAndHonoursCancelLoad)
+{
+    SESSION(s);
+    std::string before = s.Snapshot();
+    OpenFileMap(game_wad->PathName()); // a second, writable handle of the IWAD would write into it
+    EXPECT_EQ(s.ui.notices.back(), "Unable to open that WAD file.");
+    OpenFileMap(s.dir().file("files/none.wad").c_str());
+    EXPECT_EQ(s.ui.notices.back(), "Unable to open that WAD file.");
+    EXPECT_FALSE(FileExists(s.dir().file("files/none.wad").c_str()));
+    EXPECT_EQ(s.Snapshot(), before);
+
+    // a project lump naming a game without a known IWAD: "Cancel Load" leaves the PWAD closed
+    std::string pw = s.MakePwad("p.wad", {"MAP01"});
+    {
+        Wad_file *w = Wad_file::Open(pw.c_str(), 'a');
+        std::string g = Game_name;
+        Game_name = "doom2";
+        M_WriteProjectLump(w);
+        Game_name = g;
+        delete w;
+    }
+    before = s.Snapshot();
+    s.ui.answers = {1};
+    OpenFileMap(pw.c_str());
+    EXPECT_EQ(s.ui.questions.back(),
+              "&Ignore|&Cancel Load: Warning: the pwad specifies an IWAD which cannot be found:\n\n          doom2.wad");
+    EXPECT_EQ(edit_wad, nullptr);
+    EXPECT_EQ(s.Snapshot(), before);
+
+    s.ui.answers = {0}; // Ignore
+    OpenFileMap(pw.c_str());
+    ASSERT_NE(edit_wad, nullptr);
+    EXPECT_EQ(Level_name, "MAP01");
+}
+
+TEST(MapFiles, NewProjectTakesTheIwadsFirstMapName)
+{
+    for (const char *iwad : {"freedoom1.wad", "freedoom2.wad"})
+    {
+        SESSION(s, iwad);
+        std::string game = std::string(iwad).substr(0, std::string(iwad).find('.'));
+        std::string path = s.dir().file("files/new");
+        project_setup_t setup;
+        setup.game = game;
+        setup.port = "vanilla";
+        setup.map_format = MAPF_Doom;
+
+        // the file being edited (or another open one) is never deleted to make room
+        std::string open_one = s.MakePwad("open.wad", {"MAP01"});
+        Edit(open_one);
+        std::string before = s.Snapshot();
+        s.files.files.push_back({0, open_one});
+        s.files.projects.push_back(setup);
+        ExecuteCommandByName("NewProject");
+        EXPECT_EQ(s.ui.notices.back(), "Unable to create a new project:\n\nFile already in use");
+        EXPECT_EQ(s.Snapshot(), before);
+
+        WriteFile(path + ".wad", "an old file");
+        s.files.files.push_back({0, path});
+        s.files.projects.push_back(setup);
+        ExecuteCommandByName("NewProject");
+        ASSERT_NE(edit_wad, nullptr);
+        EXPECT_STREQ(edit_wad->PathName(), (path + ".wad").c_str());
+        std::string first = std::string(iwad) == "freedoom1.wad" ? "E1M1" : "MAP01";
+        EXPECT_EQ(LevelNames(path + ".wad"), (std::vector<std::string>{first}));
+        EXPECT_EQ(NumThings, 4);
+        EXPECT_EQ(Game_name, game);
+    }
+}

@@ -253,10 +253,17 @@ static void Determine_HomeDir()
     LogPrintf("Cache dir: %s\n", cache_dir.c_str());
 }
 
+// Creates a folder with the folders above it that are missing (a fresh user may have no ~/.local/share).
+static void DirCreateWithParents(const std::string &dir)
+{
+    for (size_t i = 1; i <= dir.size(); i++)
+        if (i == dir.size() || dir[i] == '/') DirCreate(dir.substr(0, i).c_str());
+}
+
 static void CreateHomeDirs()
 {
-    DirCreate(home_dir.c_str());
-    DirCreate(cache_dir.c_str());
+    DirCreateWithParents(home_dir);
+    DirCreateWithParents(cache_dir);
     for (const char *sub : {"cache", "backups"})
         DirCreate((cache_dir + "/" + sub).c_str());
     for (const char *sub : {"iwads", "games", "ports"})

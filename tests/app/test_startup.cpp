@@ -1,0 +1,110 @@
+// The real program started as a child on a private X server with fresh per-user folders: the map it
+// opens first (window title), how "-iwad" and "-warp" resolve, and every fatal message of start-up
+// with its exit code.
+#include "support/child_process.h"
+#include "support/test_support.h"
+#include "support/wad_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// A fresh user: home, data and cache folders of its own, no DOOMWADPATH.
+struct FreshUser
+{
+    TempDir tmp;
+    std::vector<std::string> Env(const PrivateDisplay &d) const
+    {
+        return {d.env(), "HOME=" + tmp.path(), "XDG_DATA_HOME=" + tmp.file("data"),
+                "XDG_CACHE_HOME=" + tmp.file("cache"), "XDG_CONFIG_HOME=" + tmp.file("config")};
+    }
+};
+
+std::vector<std::string> Program(std::vector<std::string> args)
+{
+    args.insert(args.begin(), VARNEL_PROGRAM);
+    return args;
+}
+} // namespace
+
+TEST(StartUp, OpensTheRightMapOfFreedoom)
+{
+    if (FreedoomPath("freedoom2.wad").empty() || FreedoomPath("freedoom1.wad").empty())
+        GTEST_SKIP() << "Freedoom not installed";
+    std::string fd1 = FreedoomPath("freedoom1.wad");
+    struct
+    {
+        std::vector<std::string> args;
+        const char *title;
+    } cases[] = {
+        {{}, "freedoom2.wad (MAP01) [Read-Only]"}, // no settings at all: freedoom2 without a question
+        {{"-warp", "1", "2"}, "freedoom2.wad (MAP12) [Read-Only]"},
+        {{"-iwad", "FreeDoom1"}, "freedoom1.wad (E1M1) [Read-Only]"}, // a game name, any case
+        {{"-iwad", fd1.substr(0, fd1.size() - 4)}, "freedoom1.wad (E1M1) [Read-Only]"}, // ".wad" is added
+        {{"-iwad", "freedoom1", "-warp", "E2M3"}, "freedoom1.wad (E2M3) [Read-Only]"},
+    };
+    for (const auto &c : cases)
+    {
+        PrivateDisplay display;
+        if (display.name().empty()) GTEST_SKIP() << "no Xvfb or xdotool";
+        FreshUser user;
+        ChildProcess editor(Program(c.args), user.tmp.file("out.txt"), user.Env(display), {"DOOMWADPATH", "DOOMWADDIR"});
+        std::vector<std::string> names = display.WaitForWindow("\\(", 30);
+        ASSERT_EQ(names.size(), 1u) << user.tmp.file("out.txt") << ReadFile(user.tmp.file("out.txt"));
+        EXPECT_EQ(names[0], c.title);
+        EXPECT_TRUE(editor.Running());
+        editor.Terminate();
+    }
+}
+
+TEST(StartUp, FatalMessagesExitWithCodeTwo)
+{
+    TempDir files;
+    std::string empty_pwad = files.file("empty.wad");
+    WriteFile(empty_pwad, BuildWad({{"README", "no maps here"}}));
+    std::string junk = files.file("junk.wad");
+    WriteFile(junk, "this is not a WAD file at all");
+    std::string unknown = files.file("mygame.wad");
+    WriteFile(unknown, BuildWad({}, "IWAD"));
+    bool freedoom = !FreedoomPath("freedoom2.wad").empty();
+
+    struct
+    {
+        std::vector<std::string> args;
+        std::string text;
+        bool needs_freedoom;
+    } cases[] = {
+        {{"-iwad", "nosuchgame"}, "Unknown game 'nosuchgame' (no definition file)", false},
+        {{"-iwad", unknown}, "Unknown game 'mygame' (no definition file)", false}, // the game, not the path
+        {{"-port", "nosuchport"}, "Unknown port 'nosuchport' (no definition file)", true},
+        {{"-iwad", "doom2"}, "Cannot find IWAD for game 'doom2'", false},
+        {{"-iwad", "/no/such/place/doom2.wad"}, "IWAD does not exist or is invalid: /no/such/place/doom2.wad", false},
+        {{"-iwad", junk}, "IWAD does not exist or is invalid: " + junk, false},
+        {{empty_pwad}, "No levels found in the PWAD!", true},
+        {{junk}, "Given pwad does not exist or is invalid: " + junk, false},
+        {{"-warp", "77"}, "Level '77' not found (no matches)", true},
+    };
+    for (const auto &c : cases)
+    {
+        if (c.needs_freedoom && !freedoom) continue;
+        PrivateDisplay display;
+        if (display.name().empty()) GTEST_SKIP() << "no Xvfb or xdotool";
+        FreshUser user;
+        std::vector<std::string> args = c.args;
+        args.push_back("--log");
+        args.push_back(user.tmp.file("log.txt"));
+        ChildProcess editor(Program(args), user.tmp.file("out.txt"), user.Env(display), {"DOOMWADPATH", "DOOMWADDIR"});
+
+        // The error box waits for the user once the window is up: Escape closes it.
+        std::vector<std::string> box = display.WaitForWindow("Varnel - Fatal Error", 30);
+        ASSERT_EQ(box.size(), 1u) << c.text << "\n" << ReadFile(user.tmp.file("out.txt"));
+        EXPECT_TRUE(display.SendKey("Varnel - Fatal Error", "Escape"));
+        EXPECT_EQ(editor.Wait(20), 2) << c.text;
+        std::string out = editor.Output();
+        EXPECT_NE(out.find("FATAL ERROR: " + c.text + "\n"), std::string::npos) << out;
+        EXPECT_NE(ReadFile(user.tmp.file("log.txt")).find("FATAL ERROR: " + c.text), std::string::npos);
+    }
+}

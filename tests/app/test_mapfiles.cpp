@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #define SESSION(name, ...)                                                                                     \
-    EditorSession name{__VA_ARGS__};                                                                           \
+    EditorSession name{VARNEL_BINARY_DIR, ##__VA_ARGS__};                                                                           \
     if (!name.ok()) GTEST_SKIP() << "Freedoom not installed"
 
 // Opens the PWAD as the edited one, at its first map.

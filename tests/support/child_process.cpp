@@ -152,17 +152,25 @@ PrivateDisplay::PrivateDisplay()
     if (fd < 0) return;
     close(fd);
     log_ = templ;
-    server_ = new ChildProcess({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, log_);
-    for (int i = 0; i < 200 && server_->Running(); i++)
+    // A number of its own from the process id, so parallel tests never race for one; a number that
+    // is taken (the server gives up) is passed over.
+    for (int attempt = 0; attempt < 8 && name_.empty(); attempt++)
     {
-        std::string out = ReadFile(log_);
-        size_t nl = out.find('\n');
-        if (nl != std::string::npos)
+        delete server_;
+        std::string name = ":" + std::to_string(200 + (getpid() * 7 + attempt * 131) % 3000);
+        server_ = new ChildProcess({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, log_);
+        for (int i = 0; i < 100 && server_->Running(); i++)
         {
-            name_ = ":" + out.substr(0, nl);
-            break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            int code = -1;
+            RunAndCapture({"xdotool", "getmouselocation"}, &code, name);
+            if (code == 0)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (server_->Running()) name_ = name;
+                break;
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
 }
 

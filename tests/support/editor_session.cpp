@@ -66,7 +66,7 @@ bool ScriptedFiles_c::AskPortExe(const char *port, const char *game)
 
 static std::string saved_install, saved_home, saved_cache;
 
-EditorSession::EditorSession(const char *iwad)
+EditorSession::EditorSession(const char *install, const char *iwad)
 {
     saved_install = install_dir;
     saved_home = home_dir;
@@ -74,7 +74,7 @@ EditorSession::EditorSession(const char *iwad)
     std::string iwad_path = FreedoomPath(iwad);
     if (iwad_path.empty()) return;
 
-    install_dir = VARNEL_BINARY_DIR;
+    install_dir = install;
     home_dir = tmp.file("home");
     cache_dir = tmp.file("cache");
     mkdir(home_dir.c_str(), 0755);

@@ -60,8 +60,9 @@ class ScriptedFiles_c : public File_UI_c
 class EditorSession
 {
   public:
-    // The game's IWAD is opened and the resources loaded; no PWAD is edited.
-    explicit EditorSession(const char *iwad = "freedoom2.wad");
+    // The installation folder holds the definition files; the game's IWAD is opened and the resources
+    // loaded; no PWAD is edited.
+    explicit EditorSession(const char *install, const char *iwad = "freedoom2.wad");
     ~EditorSession();
 
     bool ok() const { return ok_; }

@@ -264,8 +264,8 @@ TEST_F(EngineTables, EveryFreedoomFlatAndTextureHasABrowserGroup)
         std::string path = FreedoomPath((std::string(game) + ".wad").c_str());
         if (path.empty())
             continue;
-        TestWads wads;
-        Wad_file *wad = wads.AddFile(path);
+        auto wads = std::make_unique<TestWads>();
+        Wad_file *wad = wads->AddFile(path);
         ASSERT_NE(wad, nullptr);
         LoadGameAndPort(game, "vanilla");
         int flats = 0;
@@ -281,6 +281,7 @@ TEST_F(EngineTables, EveryFreedoomFlatAndTextureHasABrowserGroup)
         for (const auto &t : texture_cache)
             EXPECT_NE(M_TextureGroupOf(t.first.c_str()), '-') << game << " texture " << t.first;
         M_ResetDefinitions();
-        W_ReloadTextures();
+        wads.reset();
+        W_ReloadTextures(); // no WAD is open: the cache ends empty
     }
 }

@@ -346,6 +346,33 @@ Fl_Menu_Item *Menu_BuildItems(bool only_registered)
     return out;
 }
 
+void Menu_FreeItems(Fl_Menu_Item *items)
+{
+    if (!items)
+        return;
+    for (int i = 0, depth = 0;; i++)
+    {
+        Fl_Menu_Item &it = items[i];
+        if (!it.text)
+        {
+            if (depth-- == 0) break;
+            continue;
+        }
+        if (it.flags & FL_SUBMENU) depth++;
+        if (it.callback_ == Menu_GivenFileCallback)
+        {
+            StringFree(it.text);
+            StringFree((const char *)it.user_data_);
+        }
+        else if (it.callback_ == Menu_RecentFileCallback)
+        {
+            StringFree(it.text);
+            delete (recent_pick_c *)it.user_data_;
+        }
+    }
+    delete[] items;
+}
+
 Fl_Menu_Bar *Menu_Create(int x, int y, int w, int h)
 {
     Fl_Menu_Bar *bar = new Fl_Menu_Bar(x, y, w, h);

@@ -20,6 +20,9 @@ Fl_Menu_Bar *Menu_Create(int x, int y, int w, int h);
 // The item array of the bar: with only_registered, entries whose command is not registered are left
 // out (with the separators they would leave dangling); the shortcut rule and file submenus applied.
 Fl_Menu_Item *Menu_BuildItems(bool only_registered);
+// Frees an item array of Menu_BuildItems with the labels and data of its file entries (the bar's own
+// array lives as long as the program; tests free theirs).
+void Menu_FreeItems(Fl_Menu_Item *items);
 // The index of the first item whose label equals label ignoring case, -1 when none.
 int Menu_FindItem(const Fl_Menu_Item *items, const char *label);
 // The command of an ordinary entry, null for headers, separators and file entries.

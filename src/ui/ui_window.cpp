@@ -123,6 +123,13 @@ UI_MainWindow::UI_MainWindow() : Fl_Double_Window(928, 640, "Varnel DOOM Editor"
     info_bar->UpdateRatio();
 }
 
+UI_MainWindow::~UI_MainWindow()
+{
+    // a hidden browser is no child of the tile, so the toolkit would not delete it
+    if (!tile->BrowserShown())
+        delete browser;
+}
+
 void UI_MainWindow::draw()
 {
     if (in_fatal_error)

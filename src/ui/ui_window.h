@@ -66,6 +66,7 @@ class UI_MainWindow : public Fl_Double_Window
     int cursor_shape = 0;
 
     UI_MainWindow();
+    ~UI_MainWindow() override;
 
     void draw() override;
     int handle(int event) override;

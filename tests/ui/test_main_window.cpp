@@ -24,6 +24,7 @@
 #include "support/test_commands.h"
 #include "support/test_support.h"
 #include "ui/ui_infobar.h"
+#include "ui/ui_menu.h"
 #include "ui/ui_scroll.h"
 #include "ui/ui_services.h"
 #include "ui/ui_window.h"
@@ -123,8 +124,10 @@ class MainWindowTest : public ::testing::Test
         main_win_ready = false;
         main_win->hide();
         Settle();
+        Fl_Menu_Item *menu = const_cast<Fl_Menu_Item *>(main_win->menu_bar->menu());
         delete main_win;
         main_win = nullptr;
+        Menu_FreeItems(menu);
         Rec_Install();
     }
 
@@ -745,6 +748,7 @@ TEST_F(MainWindowTest, ScreenshotsOfFreedoom2Map01)
 TEST_F(MainWindowTest, EscapeRunsADialogsCloseAction)
 {
     UI_Escapable_Window dlg(200, 100, "dialog");
+    dlg.end();
     static int closed;
     closed = 0;
     dlg.callback([](Fl_Widget *, void *) { closed++; });
@@ -825,4 +829,19 @@ TEST_F(MainWindowTest, LargeSectorSelectionsDrawTheSameOutline)
     // the outline is drawn and the walls between selected rooms are not
     EXPECT_TRUE(bulk.Near(SX(0), SY(40), SEL_BLUE));
     EXPECT_FALSE(bulk.Near(SX(32), SY(40), SEL_BLUE, 0));
+}
+
+TEST_F(MainWindowTest, MaximizeFillsTheWorkAreaWithoutAWindowManager)
+{
+    int X, Y, W, H;
+    Fl::screen_work_area(X, Y, W, H, main_win->x(), main_win->y());
+    main_win->Maximize();
+    Settle();
+    // Xvfb runs no window manager, so the window is sized to the work area itself
+    EXPECT_EQ(main_win->w(), W);
+    EXPECT_EQ(main_win->h(), H);
+    EXPECT_EQ(main_win->info_bar->y(), H - 31);
+    main_win->resize(0, 0, 928, 640);
+    Settle();
+    EXPECT_EQ(main_win->w(), 928);
 }

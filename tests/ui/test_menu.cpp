@@ -134,8 +134,16 @@ class MenuTest : public ::testing::Test
 {
   protected:
     OptionState options;
+    std::vector<Fl_Menu_Item *> built;
+    Fl_Menu_Item *Build(bool only_registered)
+    {
+        built.push_back(Menu_BuildItems(only_registered));
+        return built.back();
+    }
     ~MenuTest() override
     {
+        for (Fl_Menu_Item *items : built)
+            Menu_FreeItems(items);
         menu_exec = saved;
         menu_open_recent = saved_recent;
         SetBindings("");
@@ -149,7 +157,7 @@ class MenuTest : public ::testing::Test
 TEST_F(MenuTest, EveryEntryRunsItsCommand)
 {
     SetBindings("");
-    Fl_Menu_Item *items = Menu_BuildItems(false);
+    Fl_Menu_Item *items = Build(false);
     std::vector<const Fl_Menu_Item *> got = Entries(items);
     ASSERT_EQ(got.size(), sizeof(expected) / sizeof(expected[0]));
 
@@ -188,7 +196,7 @@ TEST_F(MenuTest, BoundKeysTakeTheShortcut)
 {
     RegisterTestCommands();
     SetBindings("general\tCTRL-s\tT_Record\nline\tCTRL-o\tT_Record\n");
-    Fl_Menu_Item *items = Menu_BuildItems(false);
+    Fl_Menu_Item *items = Build(false);
     EXPECT_EQ(items[Menu_FindItem(items, "&Save Map")].shortcut_, 0);
     // a binding of another context leaves the shortcut alone
     EXPECT_EQ(items[Menu_FindItem(items, "&Open Map")].shortcut_, FL_CTRL + 'o');
@@ -205,7 +213,7 @@ TEST_F(MenuTest, ShippedBindingsTakeNoShortcutAway)
     std::istringstream cfg(ReadFile(std::string(VARNEL_SOURCE_DIR) + "/data/bindings.cfg"));
     std::string line;
     int checked = 0;
-    Fl_Menu_Item *items = Menu_BuildItems(false);
+    Fl_Menu_Item *items = Build(false);
     while (std::getline(cfg, line))
     {
         std::vector<std::string> w;
@@ -233,7 +241,7 @@ TEST_F(MenuTest, ShippedBindingsTakeNoShortcutAway)
 TEST_F(MenuTest, GivenFilesAndRegisteredEntries)
 {
     Pwad_list = {"/maps/only.wad"};
-    Fl_Menu_Item *items = Menu_BuildItems(false);
+    Fl_Menu_Item *items = Build(false);
     int given = Menu_FindItem(items, "&Given Files");
     EXPECT_TRUE(items[given].flags & FL_MENU_INACTIVE);
     EXPECT_EQ(items[given + 1].text, nullptr);
@@ -241,7 +249,7 @@ TEST_F(MenuTest, GivenFilesAndRegisteredEntries)
     Pwad_list.clear();
     for (int i = 1; i <= 25; i++)
         Pwad_list.push_back("C:\\maps\\sub/file" + std::to_string(i) + ".wad");
-    items = Menu_BuildItems(false);
+    items = Build(false);
     given = Menu_FindItem(items, "&Given Files");
     EXPECT_FALSE(items[given].flags & FL_MENU_INACTIVE);
     int n = 0;
@@ -257,7 +265,7 @@ TEST_F(MenuTest, GivenFilesAndRegisteredEntries)
     EXPECT_TRUE(items[recent].flags & FL_MENU_INACTIVE);
     recent_files.insert("/maps/old.wad", "MAP02");
     recent_files.insert("/maps/new.wad", "MAP07");
-    items = Menu_BuildItems(false);
+    items = Build(false);
     recent = Menu_FindItem(items, "&Recent Files");
     EXPECT_FALSE(items[recent].flags & FL_MENU_INACTIVE);
     EXPECT_EQ(std::string(items[recent + 1].text), recent_files.Format(0));
@@ -270,7 +278,7 @@ TEST_F(MenuTest, GivenFilesAndRegisteredEntries)
 
     // the bar offers only entries whose command is registered, without dangling separators
     if (!FindEditorCommand("LastSelection")) Commands_Register();
-    items = Menu_BuildItems(true);
+    items = Build(true);
     for (const Fl_Menu_Item *it : Entries(items))
         EXPECT_NE(FindEditorCommand(Menu_ItemCommand(it)->name), nullptr) << it->text;
     EXPECT_GE(Menu_FindItem(items, "&Last Selection"), 0);

@@ -10,6 +10,7 @@ namespace
 // A 400-pixel-high list of n rows of 98 pixels, laid out from its top edge.
 UI_Scroll *MakeList(int n)
 {
+    Fl_Group::current(nullptr);
     UI_Scroll *S = new UI_Scroll(0, 0, 200, 400, 1);
     for (int i = 0; i < n; i++)
         S->Add(new Fl_Box(0, i * 98, 184, 98));
@@ -40,8 +41,11 @@ TEST(UIScroll, StepCodesAndClamping)
     S->JumpToChild(9); // as far as the clamping allows
     EXPECT_EQ(Pos(S), 980 - 400);
 
+    Fl_Widget *first = S->Child(0);
     S->RemoveFirst();
     EXPECT_EQ(S->Children(), 9);
+    EXPECT_EQ(first->parent(), nullptr);
+    delete first;
     S->RemoveAll();
     EXPECT_EQ(S->Children(), 0);
     EXPECT_EQ(S->child(0), S->scrollbar);

@@ -569,18 +569,34 @@ TEST_F(MainWindowTest, RealPointerThroughTheServer)
     BuildRooms();
     RegisterTestCommands();
     SetBindings("general\tWHEEL_UP\tT_MV_Zoom\t+1\n");
+    // other test programs may show their windows on the same server at the top left: this one moves
+    // to the bottom right, is raised, and the pointer goes where no other window lies
+    int X, Y, W, H;
+    Fl::screen_work_area(X, Y, W, H);
+    main_win->position(X + W - main_win->w(), Y + H - main_win->h());
     UI_Canvas *c = Canvas();
-    int sx = c->x_root() + c->w() / 2 + 40, sy = c->y_root() + c->h() / 2 - 20;
-    if (!XdoTool({"mousemove", std::to_string(sx), std::to_string(sy)}))
-        GTEST_SKIP() << "xdotool is not available";
-    Settle();
+    int sx = 0, sy = 0;
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && !(moved && edit.map_x == 128 + 40); attempt++)
+    {
+        main_win->show();
+        Settle();
+        sx = c->x_root() + c->w() / 2 + 40;
+        sy = c->y_root() + c->h() - 40;
+        moved = XdoTool({"mousemove", std::to_string(sx), std::to_string(sy)});
+        if (!moved)
+            GTEST_SKIP() << "xdotool is not available";
+        Settle();
+    }
     EXPECT_EQ(edit.map_x, 128 + 40);
-    EXPECT_EQ(edit.map_y, 64 + 20 - 1 + (c->h() % 2));
+    EXPECT_EQ(edit.map_y, 64 + (c->h() - 1 - (c->h() - 40)) - c->h() / 2);
 
     ASSERT_TRUE(XdoTool({"click", "4"}));
     Settle();
     EXPECT_DOUBLE_EQ(grid.Scale, 1.5);
     SetBindings("");
+    main_win->position(0, 0);
+    Settle();
 }
 
 TEST_F(MainWindowTest, InfoBarLabels)

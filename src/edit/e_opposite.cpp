@@ -148,11 +148,18 @@ static int scope_depth = 0;
 // Casts made in the open scope before its index is built: a few plain passes cost less than the index
 // on a big map when only a few rays are cast.
 static int scope_casts = 0;
+static unsigned scope_serial = 0;
+
+unsigned OppositeScope_Serial() { return scope_depth > 0 ? scope_serial : 0; }
 
 opposite_scope_c::opposite_scope_c()
 {
     if (scope_depth++ == 0)
+    {
         scope_casts = 0;
+        if (++scope_serial == 0)
+            scope_serial = 1;
+    }
 }
 
 static void BuildScopeIndex()
@@ -217,7 +224,7 @@ int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_li
     else
         ray.positive = (dy < 0) == (side <= 0);
 
-    if (!trees && scope_depth > 0 && !scope_x_tree && ++scope_casts > 2)
+    if (!trees && scope_depth > 0 && !scope_x_tree && ++scope_casts > 0)
         BuildScopeIndex();
 
     if (!trees && scope_x_tree)

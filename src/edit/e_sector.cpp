@@ -164,27 +164,26 @@ void boundary_loop_c::GetAllSectors(sel_set_c &sectors) const
 static std::vector<unsigned> trace_stamp;
 static unsigned trace_gen = 0;
 
-static int UsesOfVertex(int v) { return VT_LineCount(v); }
 
-static bool IsLoneLine(int line)
-{
-    const LineDef *L = LineDefs[line];
-    return UsesOfVertex(L->start) == 1 && UsesOfVertex(L->end) == 1;
-}
-
-// The linedefs at each vertex in ascending number, built for one trace (the level does not change
-// while it runs): offsets into one array, so a step looks only at the lines of its vertex.
+// The linedefs at each vertex in ascending number (a zero-length line once), built for one trace or
+// kept for a whole ray scope (the level does not change in either): offsets into one array, so a step
+// looks only at the lines of its vertex.
 static std::vector<int> adj_first, adj_lines;
+static unsigned adj_serial = 0;
 
 static void BuildAdjacency()
 {
+    unsigned serial = OppositeScope_Serial();
+    if (serial != 0 && serial == adj_serial && adj_first.size() == (size_t)NumVertices + 1)
+        return;
+    adj_serial = serial;
+
     adj_first.assign((size_t)NumVertices + 1, 0);
     for (const LineDef *L : LineDefs)
     {
-        if (L->start == L->end)
-            continue;
         adj_first[L->start + 1]++;
-        adj_first[L->end + 1]++;
+        if (L->end != L->start)
+            adj_first[L->end + 1]++;
     }
     for (int v = 0; v < NumVertices; v++)
         adj_first[v + 1] += adj_first[v];
@@ -193,11 +192,20 @@ static void BuildAdjacency()
     for (int n = 0; n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
-        if (L->start == L->end)
-            continue;
         adj_lines[fill[L->start]++] = n;
-        adj_lines[fill[L->end]++] = n;
+        if (L->end != L->start)
+            adj_lines[fill[L->end]++] = n;
     }
+}
+
+static int UsesOfVertex(int v) { return adj_first[v + 1] - adj_first[v]; }
+
+// Both vertices of the line are used by it alone.
+static bool IsLoneLine(int line)
+{
+    BuildAdjacency();
+    const LineDef *L = LineDefs[line];
+    return UsesOfVertex(L->start) == 1 && UsesOfVertex(L->end) == 1;
 }
 
 bool TraceLineLoop(int line, int side, boundary_loop_c &loop)
@@ -220,8 +228,6 @@ bool TraceLineLoop(int line, int side, boundary_loop_c &loop)
     }
     auto slot = [](int ln, int sd) -> unsigned & { return trace_stamp[2 * (size_t)ln + (sd > 0 ? 1 : 0)]; };
 
-    BuildAdjacency();
-
     const int start_line = line, start_side = side;
     int cur_line = line, cur_side = side;
     double angle_sum = 0;
@@ -240,6 +246,8 @@ bool TraceLineLoop(int line, int side, boundary_loop_c &loop)
         {
             int n = adj_lines[k];
             const LineDef *M = LineDefs[n];
+            if (M->start == M->end)
+                continue;
             int next, nside;
             if (M->start == cur_v)
             {
@@ -568,6 +576,8 @@ bool AssignSectorToSpace(double x, double y, int new_sec, int model_sec)
     loop.DetermineNewTextures(new_sec, flip);
     LD_FlipAll(flip);
 
+    if (old_secs.empty())
+        return true;
     for (const LineDef *L : LineDefs)
     {
         if (L->right >= 0)

@@ -28,6 +28,9 @@ class opposite_scope_c
     opposite_scope_c &operator=(const opposite_scope_c &) = delete;
 };
 
+// A number naming the open scope (0 when none), so other searches may keep what they built in it.
+unsigned OppositeScope_Serial();
+
 // One node of an interval tree of linedefs over a range of whole map units.
 class interval_node_c
 {

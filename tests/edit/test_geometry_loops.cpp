@@ -11,6 +11,7 @@
 #include "support/fake_input.h"
 #include "support/level_builder.h"
 #include "support/option_state.h"
+#include "view/r_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,11 @@ namespace
 class GeometryLoops : public testing::Test
 {
   protected:
+    void SetUp() override
+    {
+        Grid_Reset();
+        Level_format = MAPF_Doom;
+    }
     void TearDown() override { OppositeTrees_Free(); }
     FakeInputGuard input;
     OptionState options;

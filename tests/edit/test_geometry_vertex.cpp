@@ -10,6 +10,7 @@
 #include "support/fake_input.h"
 #include "support/level_builder.h"
 #include "support/option_state.h"
+#include "view/r_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,11 @@ namespace
 class GeometryVertex : public testing::Test
 {
   protected:
+    void SetUp() override
+    {
+        Grid_Reset();
+        Level_format = MAPF_Doom;
+    }
     void TearDown() override { Geo_SetMode(OBJ_THINGS); }
     FakeInputGuard input;
     OptionState options;

@@ -15,6 +15,8 @@
 #include "game/m_game.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -169,27 +171,42 @@ void Things_FindStuck(sel_set_c &out)
         if (stuck) out.set(T);
     }
 
-    // pairs: two squares only overlap when their x are nearer than the two largest radii
-    // (a monster's reach never drops below 4, even from a smaller radius)
-    int max_r = 4;
+    // pairs: two squares only overlap when both their x and their y are nearer than the two largest
+    // radii, so each thing is tested against the things of its own and the neighbouring blocks of a
+    // grid that wide, each pair once, from its lower-numbered thing
+    int max_r = 4; // a monster's reach never drops below 4, even from a smaller radius
     for (int T : cands)
         max_r = std::max(max_r, (int)info[T]->radius);
-    std::vector<int> by_x(cands);
-    std::sort(by_x.begin(), by_x.end(), [](int a, int b) {
-        if (Things[a]->x != Things[b]->x) return Things[a]->x < Things[b]->x;
-        return a < b;
-    });
-    double reach = 2.0 * max_r;
-    for (size_t i = 0; i < by_x.size(); i++)
+    const double block = 2.0 * max_r;
+    auto key = [](int bx, int by) { return ((int64_t)bx << 32) ^ (int64_t)(uint32_t)by; };
+    auto block_of = [block](int coord) { return (int)std::floor(coord / 4096.0 / block); };
+
+    std::vector<std::pair<int64_t, int>> filed;
+    filed.reserve(cands.size());
+    for (int T : cands)
+        filed.push_back({key(block_of(Things[T]->x), block_of(Things[T]->y)), T});
+    std::sort(filed.begin(), filed.end());
+
+    for (int T1 : cands)
     {
-        double xi = Things[by_x[i]]->x / 4096.0;
-        for (size_t j = i + 1; j < by_x.size(); j++)
-        {
-            if (Things[by_x[j]]->x / 4096.0 - xi > reach) break;
-            int lo = std::min(by_x[i], by_x[j]), hi = std::max(by_x[i], by_x[j]);
-            if (out.get(lo)) continue;
-            if (ThingStuckInThing(lo, info[lo], hi, info[hi])) out.set(lo);
-        }
+        if (out.get(T1)) continue;
+        int bx = block_of(Things[T1]->x), by = block_of(Things[T1]->y);
+        bool stuck = false;
+        for (int dx = -1; dx <= 1 && !stuck; dx++)
+            for (int dy = -1; dy <= 1 && !stuck; dy++)
+            {
+                auto it = std::lower_bound(filed.begin(), filed.end(), std::make_pair(key(bx + dx, by + dy), INT_MIN));
+                for (; it != filed.end() && it->first == key(bx + dx, by + dy); ++it)
+                {
+                    int T2 = it->second;
+                    if (T2 > T1 && ThingStuckInThing(T1, info[T1], T2, info[T2]))
+                    {
+                        stuck = true;
+                        break;
+                    }
+                }
+            }
+        if (stuck) out.set(T1);
     }
 }
 

@@ -8,7 +8,7 @@
 #include <FL/Fl_Group.H>
 
 UI_Check_base::UI_Check_base(int w, int h, bool all_mode, const char *title, const char *header)
-    : Fl_Double_Window(w, h), check_dialog_c(w, h, all_mode, title, header)
+    : UI_Escapable_Window(w, h, nullptr), check_dialog_c(w, h, all_mode, title, header)
 {
     copy_label(this->title.c_str());
     callback(&close_callback, this);
@@ -39,16 +39,6 @@ UI_Check_base::UI_Check_base(int w, int h, bool all_mode, const char *title, con
 }
 
 UI_Check_base::~UI_Check_base() = default;
-
-int UI_Check_base::handle(int event)
-{
-    if (event == FL_KEYDOWN && Fl::event_key() == FL_Escape)
-    {
-        do_callback();
-        return 1;
-    }
-    return Fl_Double_Window::handle(event);
-}
 
 void UI_Check_base::close_callback(Fl_Widget *, void *data) { static_cast<UI_Check_base *>(data)->want_close = true; }
 

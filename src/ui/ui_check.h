@@ -5,15 +5,14 @@
 #define VARNEL_UI_CHECK_H
 
 #include "edit/e_checks.h"
-
-#include <FL/Fl_Double_Window.H>
+#include "ui/ui_window.h"
 
 #include <vector>
 
 class Fl_Group;
 class Fl_Widget;
 
-class UI_Check_base : public Fl_Double_Window, public check_dialog_c
+class UI_Check_base : public UI_Escapable_Window, public check_dialog_c
 {
   public:
     UI_Check_base(int w, int h, bool all_mode, const char *title, const char *header);
@@ -23,9 +22,6 @@ class UI_Check_base : public Fl_Double_Window, public check_dialog_c
                   check_button_t b3 = {}) override;
     void ClearLines() override;
     check_result_e RunModal() override;
-
-    // Escape does what the close box does.
-    int handle(int event) override;
 
     // The window's callback and the OK/Continue button's.
     static void close_callback(Fl_Widget *w, void *data);

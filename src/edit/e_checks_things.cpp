@@ -178,7 +178,7 @@ void Things_FindStuck(sel_set_c &out)
     for (int T : cands)
         max_r = std::max(max_r, (int)info[T]->radius);
     const double block = 2.0 * max_r;
-    auto key = [](int bx, int by) { return ((int64_t)bx << 32) ^ (int64_t)(uint32_t)by; };
+    auto key = [](int bx, int by) { return (int64_t)(((uint64_t)(uint32_t)bx << 32) | (uint32_t)by); };
     auto block_of = [block](int coord) { return (int)std::floor(coord / 4096.0 / block); };
 
     std::vector<std::pair<int64_t, int>> filed;

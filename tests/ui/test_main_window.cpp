@@ -861,3 +861,34 @@ TEST_F(MainWindowTest, MaximizeFillsTheWorkAreaWithoutAWindowManager)
     Settle();
     EXPECT_EQ(main_win->w(), 928);
 }
+
+TEST_F(MainWindowTest, DragPreviews)
+{
+    BuildRooms();
+    minimum_drag_pixels = 5;
+    // one dragged linedef is drawn yellow where the drag puts it; the highlight is not drawn
+    edit.mode = OBJ_LINEDEFS;
+    edit.action = ACTION_DRAG;
+    edit.dragged = obj_ref_c(OBJ_LINEDEFS, 0);
+    edit.drag_start_x = edit.drag_start_y = 0;
+    edit.drag_cur_x = 30;
+    edit.drag_cur_y = 0;
+    edit.highlight = obj_ref_c(OBJ_LINEDEFS, 5);
+    Canvas()->RedrawIfHighlightChanged();
+    frame_t f = Render();
+    EXPECT_TRUE(f.Near(SX(30), SY(40), YELLOW));
+    EXPECT_FALSE(f.Near(SX(256), SY(40), YELLOW));
+
+    // below twice the drag threshold nothing moves yet
+    edit.drag_cur_x = 9;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(0), SY(40), YELLOW));
+    EXPECT_FALSE(f.Near(SX(9), SY(40), YELLOW, 0));
+
+    // a dragged selection moves with its offset and leaves its tagged relatives out
+    edit.dragged.clear();
+    edit.drag_cur_x = 40;
+    edit.Selected->set(4);
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(200 + 40), SY(128), SEL_BLUE));
+}

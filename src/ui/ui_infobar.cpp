@@ -303,6 +303,16 @@ void UI_StatusBar::Flag(const char *text, bool on)
     cx += 20;
 }
 
+std::string UI_StatusBar::PositionText() const
+{
+    double mx = grid.SnapXIfOn(edit.map_x), my = grid.SnapYIfOn(edit.map_y);
+    mx = std::fmax(-32767.0, std::fmin(32767.0, mx));
+    my = std::fmax(-32767.0, std::fmin(32767.0, my));
+    char buf[128];
+    snprintf(buf, sizeof(buf), "x:%-8.2f y:%-8.2f ", mx, my);
+    return buf;
+}
+
 static int RoundHalfAway(double v) { return (int)((v < 0) ? -floor(-v + 0.5) : floor(v + 0.5)); }
 
 void UI_StatusBar::draw()
@@ -322,11 +332,8 @@ void UI_StatusBar::draw()
     }
     else
     {
-        double mx = grid.SnapXIfOn(edit.map_x), my = grid.SnapYIfOn(edit.map_y);
-        mx = std::fmax(-32767.0, std::fmin(32767.0, mx));
-        my = std::fmax(-32767.0, std::fmin(32767.0, my));
-        Coord("x", mx);
-        Coord("y", my);
+        fl_color(COL_TEXT);
+        Piece(PositionText().c_str());
         cx += 10;
     }
 

@@ -60,6 +60,8 @@ class UI_StatusBar : public Fl_Widget
 
     // Stores the text and redraws (nothing when unchanged).
     void SetStatus(const char *text);
+    // The pointer's position as the bar shows it in 2D: snapped when snapping is on, held to 32767.
+    std::string PositionText() const;
 
   private:
     int cx = 0; // the running x position of a draw

@@ -16,7 +16,9 @@
 #include "edit/e_main.h"
 #include "edit/m_events.h"
 #include "edit/m_keys.h"
+#include "game/im_img.h"
 #include "game/m_palette.h"
+#include "game/w_texture.h"
 #include "support/level_builder.h"
 #include "support/option_state.h"
 #include "support/png_write.h"
@@ -480,6 +482,14 @@ TEST_F(MainWindowTest, EventsReachTheEditor)
     send(FL_MOVE, cx + 40, cy - 20);
     EXPECT_EQ(edit.map_x, 128 + 40);
     EXPECT_EQ(edit.map_y, 64 + 20 - 1);
+    EXPECT_EQ(main_win->status_bar->PositionText(), "x:168.00   y:83.00    ");
+    grid.snap = true;
+    grid.step = 64;
+    EXPECT_EQ(main_win->status_bar->PositionText(), "x:192.00   y:64.00    ");
+    edit.map_x = 1e6;
+    EXPECT_EQ(main_win->status_bar->PositionText().substr(0, 10), "x:32767.00");
+    grid.snap = false;
+    send(FL_MOVE, cx + 40, cy - 20);
 
     // the wheel zooms about the pointer: the map point under it stays put
     double mx = edit.map_x, my = edit.map_y;
@@ -725,6 +735,13 @@ TEST_F(MainWindowTest, ScreenshotsOfFreedoom2Map01)
     opt_quiet = true;
     std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
     ASSERT_TRUE(wad);
+    // the palette and flats of the IWAD, as the editor loads them
+    MasterDir_Add(wad.get());
+    PAL_ReadPlaypalLump();
+    PAL_RebuildGammaTables();
+    IM_ResetBuiltinColours();
+    W_LoadFlats();
+    W_DropGLTextures();
     LoadLevel(wad.get(), wad->LevelFind("MAP01"));
     SectorCache_MarkStale();
     NearObject_InvalidateIndex();
@@ -743,7 +760,8 @@ TEST_F(MainWindowTest, ScreenshotsOfFreedoom2Map01)
         const char *name;
     } shots[] = {{OBJ_THINGS, 0, "things"},
                  {OBJ_LINEDEFS, 0, "linedefs"},
-                 {OBJ_SECTORS, 3, "sectors"},
+                 {OBJ_SECTORS, 1, "sectors_floors"},
+                 {OBJ_SECTORS, 3, "sectors_lighting"},
                  {OBJ_VERTICES, 0, "vertices"}};
     for (const shot_t &s : shots)
     {
@@ -758,6 +776,8 @@ TEST_F(MainWindowTest, ScreenshotsOfFreedoom2Map01)
             lit += (f.rgb[i] | f.rgb[i + 1] | f.rgb[i + 2]) > 100;
         EXPECT_GT(lit, 1000) << s.name;
     }
+    MasterDir_Remove(wad.get());
+    W_LoadFlats();
     opt_quiet = quiet;
 }
 
@@ -860,6 +880,55 @@ TEST_F(MainWindowTest, MaximizeFillsTheWorkAreaWithoutAWindowManager)
     main_win->resize(0, 0, 928, 640);
     Settle();
     EXPECT_EQ(main_win->w(), 928);
+}
+
+TEST_F(MainWindowTest, SpritesAndNumbers)
+{
+    // the pictures take their colours from the game's palette
+    std::string path = FreedoomPath("freedoom2.wad");
+    if (path.empty()) GTEST_SKIP() << "freedoom2.wad is not installed";
+    std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
+    ASSERT_TRUE(wad);
+    char *data = nullptr;
+    int len = W_LoadLumpData(wad->FindLump("PLAYPAL"), &data);
+    ASSERT_TRUE(PAL_LoadPalette((const uint8_t *)data, len));
+    W_FreeLumpData(&data);
+    PAL_RebuildGammaTables();
+    IM_ResetBuiltinColours();
+    W_DropGLTextures();
+    BuildRooms();
+    // a type without a sprite shows the built-in picture in sprite mode
+    edit.mode = OBJ_THINGS;
+    edit.thing_render_mode = 1;
+    grid.Scale = 2;
+    grid.orig_x = 192;
+    grid.orig_y = 64;
+    frame_t f = Render();
+    int lit = 0;
+    for (int dy = -10; dy <= 10; dy++)
+        for (int dx = -10; dx <= 10; dx++)
+            lit += !frame_t::Same(f.At(SX(192) + dx, SY(64) + dy), BLACK);
+    EXPECT_GT(lit, 40);
+
+    // vertex numbers are drawn beside each vertex in the digit font, white
+    edit.thing_render_mode = 0;
+    edit.mode = OBJ_VERTICES;
+    edit.show_object_numbers = true;
+    grid.Scale = 1;
+    grid.orig_x = 128;
+    grid.orig_y = 64;
+    f = Render();
+    int s = Canvas_VertexPixelSize(1);
+    // the glyph of "5" lies around the point, in the font's own light blue
+    int glyph = 0;
+    for (int dy = -12; dy <= 12; dy++)
+        for (int dx = -12; dx <= 12; dx++)
+        {
+            uint32_t c = f.At(SX(256) + 3 * s + dx, SY(0) + 3 * s + dy);
+            glyph += ((c >> 8) & 255) > 150 && ((c >> 24) & 255) < 200; // blue, not white or green
+        }
+    EXPECT_GT(glyph, 10) << "the number of the vertex at (256, 0)";
+    WritePNG(std::string(VARNEL_BINARY_DIR) + "/test-artifacts/vertex_numbers.png", f.w, f.h, f.rgb);
 }
 
 TEST_F(MainWindowTest, DragPreviews)

@@ -4,8 +4,10 @@ set -euo pipefail
 PKGS=(build-essential cmake ninja-build clang libclang-rt-dev
       libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev zlib1g-dev
       libgtest-dev libbenchmark-dev freedoom xvfb xauth xdotool
-      zdbsp time) # zdbsp and /usr/bin/time: the node-builder benchmark bench/vs_zdbsp.sh;
-                  # xdotool: the window tests move the real pointer with it
+      zdbsp time chocolate-doom dsda-doom)
+# zdbsp and /usr/bin/time: the node-builder benchmark bench/vs_zdbsp.sh;
+# xdotool: the window tests move the real pointer with it;
+# chocolate-doom and dsda-doom: the test-map tests play a saved map in each
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

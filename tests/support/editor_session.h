@@ -21,9 +21,20 @@ class ScriptedUI_c : public UI_Services_c
     std::vector<std::string> notices;  // Dialog_Notify texts
     std::vector<std::string> questions; // "BUTTONS: text" of every Dialog_Confirm
     std::string status;
+    std::vector<std::string> statuses; // every status text shown, in order
     std::string title;
 
-    void StatusBar_Show(const char *text) override { status = text; }
+    void StatusBar_Show(const char *text) override
+    {
+        status = text;
+        statuses.push_back(text);
+    }
+    bool StatusShown(const std::string &text) const
+    {
+        for (const std::string &s : statuses)
+            if (s == text) return true;
+        return false;
+    }
     void Dialog_Notify(const char *text) override { notices.push_back(text); }
     int Dialog_Confirm(const char *buttons, const char *text) override
     {

@@ -241,8 +241,9 @@ static bool DeleteVertex_MergeLineDefs(int v)
 
     int a = (LineDefs[ld1]->start == v) ? LineDefs[ld1]->end : LineDefs[ld1]->start;
     int b = (LineDefs[ld2]->start == v) ? LineDefs[ld2]->end : LineDefs[ld2]->start;
-    // both lines running to one far vertex would leave a zero-length line
-    if (a == b || LineDefAlreadyExists(a, b))
+    // both lines running to one far vertex, or to two at one place, would leave a zero-length line
+    const Vertex *A = Vertices[a], *B = Vertices[b];
+    if (a == b || (A->x == B->x && A->y == B->y) || LineDefAlreadyExists(a, b))
         return false;
 
     sel_set_c one(OBJ_LINEDEFS);

@@ -267,6 +267,23 @@ static void StartDrawingFrom(int v)
 // A new vertex at (x, y), splitting the split line when given; becomes the draw-from vertex, selected.
 static int NewVertexAt(double x, double y, int split_line)
 {
+    // Rounded to whole units the point may land on an end of the line: that end is taken instead of a
+    // split that would leave a zero-length piece.
+    if (split_line >= 0)
+    {
+        const LineDef *L = LineDefs[split_line];
+        int cx = CoordFromDouble(x), cy = CoordFromDouble(y);
+        int end = (cx == L->Start()->x && cy == L->Start()->y) ? L->start
+                  : (cx == L->End()->x && cy == L->End()->y)   ? L->end
+                                                               : -1;
+        if (end >= 0)
+        {
+            edit.draw_from = obj_ref_c(OBJ_VERTICES, end, 0);
+            SelectOnly(end);
+            return end;
+        }
+    }
+
     int v = Geom_NewVertex(x, y);
     if (split_line >= 0)
     {
@@ -374,6 +391,13 @@ static void InsertVertex()
         }
         BA_Begin();
         int n = NewVertexAt(tx, ty, edit.split_line.num);
+        if (SamePlace(a, n))
+        {
+            BA_End();
+            SelectOnly(a);
+            edit.draw_from = obj_ref_c(OBJ_VERTICES, a, 0);
+            return;
+        }
         DrawLine(a, n, old_sectors);
         return;
     }

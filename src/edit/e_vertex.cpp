@@ -228,7 +228,9 @@ static void MergeOneVertex(int m, int t, sel_set_c &del_lines, std::vector<std::
             BA_ChangeLD(n, LineDef::F_START, t);
         if (L->end == m)
             BA_ChangeLD(n, LineDef::F_END, t);
-        if (L->start == t && L->end == t)
+        // a line from t to a vertex lying where t lies would be as short as one from t to t
+        const Vertex *S = L->Start(), *E = L->End();
+        if (L->start == L->end || (S->x == E->x && S->y == E->y))
             del_lines.set(n);
         at[t].push_back(n);
     }

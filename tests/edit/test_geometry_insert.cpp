@@ -13,6 +13,7 @@
 #include "edit/e_hover.h"
 #include "edit/e_linedef.h"
 #include "edit/e_main.h"
+#include "edit/e_vertex.h"
 #include "edit/m_events.h"
 #include "geometry_util.h"
 #include "support/bsp_check.h"
@@ -283,6 +284,52 @@ TEST_F(GeometryInsert, DrawnRoomSavesReloadsAndBuilds)
 
     edit_wad = nullptr;
     delete wad;
+}
+
+} // namespace
+
+namespace
+{
+
+// Whole-unit rounding must not make a line whose ends lie at one place: a split point rounded onto a
+// line's end, a vertex deleted between two far ends that share a place, a merge onto a place where a
+// neighbour already lies.
+TEST_F(GeometryInsert, RoundingNeverMakesAZeroLengthLine)
+{
+    {
+        SCOPED_TRACE("split point rounded onto the line's start");
+        grid.snap = false;
+        int a = TestLevel_AddVertex(0, 0), b = TestLevel_AddVertex(100, 0);
+        TestLevel_AddLineDef(a, b, -1);
+        Insert(0.4, 1); // the foot (0.4, 0) lies 0.4 from the start and rounds onto it
+        EXPECT_EQ(0, Geo_ZeroLengthLines());
+        EXPECT_EQ(1, NumLineDefs);
+        EXPECT_EQ(a, edit.draw_from.num);
+    }
+    {
+        SCOPED_TRACE("deleting a vertex between two far ends at one place");
+        TestLevel_Clear();
+        Geo_SetMode(OBJ_VERTICES);
+        int p = TestLevel_AddVertex(0, 0), q = TestLevel_AddVertex(0, 0), m = TestLevel_AddVertex(50, 0);
+        TestLevel_AddLineDef(p, m, -1);
+        TestLevel_AddLineDef(m, q, -1);
+        edit.Selected->set(m);
+        ExecuteCommandByName("Delete");
+        EXPECT_EQ(0, Geo_ZeroLengthLines());
+    }
+    {
+        SCOPED_TRACE("merging onto a vertex that shares its place with a neighbour");
+        TestLevel_Clear();
+        Geo_SetMode(OBJ_VERTICES);
+        int t = TestLevel_AddVertex(0, 0), twin = TestLevel_AddVertex(0, 0), m = TestLevel_AddVertex(40, 0);
+        TestLevel_AddLineDef(m, twin, -1);
+        TestLevel_AddLineDef(m, TestLevel_AddVertex(40, 40), -1);
+        edit.Selected->set(t);
+        edit.Selected->set(m);
+        VT_Merge();
+        EXPECT_EQ(0, Geo_ZeroLengthLines());
+        EXPECT_EQ(1, NumLineDefs);
+    }
 }
 
 } // namespace

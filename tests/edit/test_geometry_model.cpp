@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <random>
 
@@ -41,6 +42,13 @@ class GeometryModel : public testing::Test
     OptionState options;
     TestLevelGuard level;
 };
+
+// A longer or different run for a search by hand: GEOMETRY_MODEL_SEED and GEOMETRY_MODEL_ROUNDS.
+int EnvNumber(const char *name, int fallback)
+{
+    const char *text = getenv(name);
+    return text && text[0] ? atoi(text) : fallback;
+}
 
 // A 3x3 block of rooms of random sizes, with a few things and stray lines.
 void RandomMap(std::mt19937 &rng)
@@ -183,8 +191,8 @@ void RunModel(std::mt19937 &rng, int ops, double lo, double hi)
 
 TEST_F(GeometryModel, RandomOperationsOnSmallMaps)
 {
-    std::mt19937 rng(12345);
-    for (int round = 0; round < 12; round++)
+    std::mt19937 rng(EnvNumber("GEOMETRY_MODEL_SEED", 12345));
+    for (int round = 0; round < EnvNumber("GEOMETRY_MODEL_ROUNDS", 12); round++)
     {
         SCOPED_TRACE(round);
         TestLevel_Clear();
@@ -208,7 +216,7 @@ TEST_F(GeometryModel, RandomOperationsOnAFreedoomMap)
     ASSERT_GT(NumLineDefs, 100);
 
     MapBounds_Recalc();
-    std::mt19937 rng(777);
+    std::mt19937 rng(EnvNumber("GEOMETRY_MODEL_SEED", 777));
     grid.snap = true;
     grid.step = 8;
     RunModel(rng, 300, bounds_min_x, bounds_max_x);

@@ -3,7 +3,8 @@
 // generated UDMF map of about 100,000 linedefs, written to a temporary PWAD and read back through the
 // map loader. Beside each, a bare loop on the same GL context that sends the same linedefs and
 // vertices in one immediate-mode batch, the limit of this renderer. Prints medians, the ratio last.
-// Defaults: /usr/share/games/doom/freedoom2.wad MAP12.
+// Defaults: /usr/share/games/doom/freedoom2.wad MAP12. LINES_ONLY=1 leaves out the filled frames and
+// the generated map; NOGRID=1 hides the grid.
 #include "app/wiring.h"
 #include "document/e_basis.h"
 #include "document/m_loadsave.h"
@@ -40,6 +41,8 @@ double Now()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+double last_min; // the fastest run of the last MedianMs, less disturbed by other load on the machine
+
 template <typename F> double MedianMs(int runs, F frame)
 {
     std::vector<double> t;
@@ -52,6 +55,7 @@ template <typename F> double MedianMs(int runs, F frame)
         t.push_back(Now() - a);
     }
     std::sort(t.begin(), t.end());
+    last_min = t[0];
     return t[t.size() / 2];
 }
 
@@ -89,27 +93,29 @@ void BareFrame()
     glEnd();
 }
 
-void Measure(const char *name, double *line_ms, double *bare_ms)
+void Measure(const char *name, double *line_ms, double *bare_ms, double *line_min, double *bare_min)
 {
     SectorCache_MarkStale();
     MapBounds_Recalc();
     Edit_ZoomWholeMap();
-    grid.shown = getenv("NOGRID") == nullptr;
+    grid.shown = getenv("NOGRID") == nullptr; // NOGRID=1: the grid hidden, to see its share
     edit.mode = OBJ_LINEDEFS;
     edit.highlight.clear();
 
     edit.sector_render_mode = 0;
     *line_ms = MedianMs(31, CanvasFrame);
+    *line_min = last_min;
     edit.sector_render_mode = 1;
     double flat_ms = getenv("LINES_ONLY") ? 0 : MedianMs(31, CanvasFrame);
     edit.sector_render_mode = 0;
     *bare_ms = MedianMs(31, BareFrame);
+    *bare_min = last_min;
 
-    printf("%s: %d linedefs, %d vertices, %d sectors, canvas %dx%d, zoom %g\n", name, NumLineDefs, NumVertices,
-           NumSectors, canvas->w(), canvas->h(), grid.Scale);
-    printf("  linedef mode frame:          %8.2f ms\n", *line_ms);
-    printf("  floor flats filled frame:    %8.2f ms\n", flat_ms);
-    printf("  bare batch of lines+vertices:%8.2f ms\n", *bare_ms);
+    printf("%s: %d linedefs, %d vertices, %d things, %d sectors, canvas %dx%d, zoom %g\n", name, NumLineDefs, NumVertices,
+           NumThings, NumSectors, canvas->w(), canvas->h(), grid.Scale);
+    printf("  linedef mode frame:           median %8.2f ms, fastest %8.2f ms\n", *line_ms, *line_min);
+    printf("  floor flats filled frame:     median %8.2f ms\n", flat_ms);
+    printf("  bare batch of lines+vertices: median %8.2f ms, fastest %8.2f ms\n", *bare_ms, *bare_min);
 }
 
 // A UDMF map of k x k square sectors of 64 units, as text.
@@ -205,8 +211,8 @@ int main(int argc, char **argv)
         Fl::wait(0.01);
 
     LoadLevel(wad, level);
-    double line_ms, bare_ms;
-    Measure(map, &line_ms, &bare_ms);
+    double line_ms, bare_ms, line_min, bare_min;
+    Measure(map, &line_ms, &bare_ms, &line_min, &bare_min);
 
     // the generated UDMF map goes through a PWAD and the map loader
     char tmpl[] = "/tmp/canvas_frame_XXXXXX";
@@ -231,15 +237,17 @@ int main(int argc, char **argv)
         if (gen && gen->LevelFind("MAP01") >= 0)
         {
             LoadLevel(gen, gen->LevelFind("MAP01"));
-            double l2, b2;
-            Measure("generated UDMF grid", &l2, &b2);
-            printf("  generated map ratio (linedef frame / bare batch): %.2f\n", l2 / b2);
+            double l2, b2, l2min, b2min;
+            Measure("generated UDMF grid", &l2, &b2, &l2min, &b2min);
+            printf("  generated map ratio (linedef frame / bare batch): %.2f (fastest runs %.2f)\n", l2 / b2,
+                   l2min / b2min);
         }
         delete gen;
         unlink(path.c_str());
         unlink(tmpl);
     }
 
-    printf("ratio (%s linedef frame / bare batch): %.2f\n", map, line_ms / bare_ms);
+    printf("ratio (%s linedef frame / bare batch): %.2f (fastest runs %.2f)\n", map, line_ms / bare_ms,
+           line_min / bare_min);
     return 0;
 }

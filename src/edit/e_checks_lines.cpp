@@ -223,10 +223,20 @@ void LineDefs_FindBad2SFlag(sel_set_c &out)
 //------------------------------------------------------------------------------------------------------
 // Repairs
 
+// Some linedef matches the rule: a repair with nothing to do opens no undo group.
+static bool AnyLine(bool (*rule)(const LineDef *))
+{
+    for (const LineDef *L : LineDefs)
+        if (rule(L)) return true;
+    return false;
+}
+
 void LineDefs_RemoveZeroLength()
 {
     sel_set_c found(OBJ_LINEDEFS);
     LineDefs_FindZeroLength(found);
+
+    if (found.empty()) return;
 
     BA_Begin();
     BA_Message("removed zero-len linedefs");
@@ -241,6 +251,8 @@ void LineDefs_RemoveOverlaps()
     sel_set_c verts(OBJ_VERTICES);
     UnusedVertices(found, verts);
 
+    if (found.empty()) return;
+
     BA_Begin();
     BA_Message("removed overlapping lines");
     Objs_DeleteSelection(found);
@@ -254,6 +266,8 @@ void LineDefs_ClearUnknownTypes()
     std::map<int, int> types;
     LineDefs_FindUnknownTypes(found, types);
 
+    if (found.empty()) return;
+
     BA_Begin();
     BA_Message("cleared unknown line types");
     for (sel_iter_c it(found); !it.done(); it.next())
@@ -263,6 +277,8 @@ void LineDefs_ClearUnknownTypes()
 
 void LineDefs_FixManualDoors()
 {
+    if (!AnyLine(&IsManualDoor1S)) return;
+
     BA_Begin();
     BA_Message("fixed manual doors");
     for (int n = 0; n < NumLineDefs; n++)
@@ -272,6 +288,8 @@ void LineDefs_FixManualDoors()
 
 void LineDefs_FixLackImpassable()
 {
+    if (!AnyLine(&LacksImpassable)) return;
+
     BA_Begin();
     BA_Message("fixed impassible flags");
     for (int n = 0; n < NumLineDefs; n++)
@@ -281,6 +299,8 @@ void LineDefs_FixLackImpassable()
 
 void LineDefs_Fix2SFlags()
 {
+    if (!AnyLine(&Bad2SFlag)) return;
+
     BA_Begin();
     BA_Message("fixed two-sided flags");
     for (int n = 0; n < NumLineDefs; n++)

@@ -297,6 +297,10 @@ void SideDefs_Unpack(bool at_load)
 
 void Sectors_FixBadHeights()
 {
+    sel_set_c found(OBJ_SECTORS);
+    Sectors_FindBadHeights(found);
+    if (found.empty()) return;
+
     BA_Begin();
     BA_Message("fixed bad sector heights");
     for (int s = 0; s < NumSectors; s++)
@@ -310,6 +314,8 @@ void Sectors_ClearUnknownTypes()
     std::map<int, int> types;
     Sectors_FindUnknownTypes(found, types);
 
+    if (found.empty()) return;
+
     BA_Begin();
     BA_Message("cleared unknown sector types");
     for (sel_iter_c it(found); !it.done(); it.next())
@@ -322,6 +328,8 @@ void Sectors_RemoveUnused()
     sel_set_c found(OBJ_SECTORS);
     Sectors_FindUnused(found);
 
+    if (found.empty()) return;
+
     BA_Begin();
     BA_Message("removed unused sectors");
     Objs_DeleteSelection(found);
@@ -332,6 +340,8 @@ void SideDefs_RemoveUnused()
 {
     sel_set_c found(OBJ_SIDEDEFS);
     SideDefs_FindUnused(found);
+
+    if (found.empty()) return;
 
     BA_Begin();
     BA_Message("removed unused sidedefs");

@@ -214,8 +214,24 @@ void Textures_FindDualSwitches(sel_set_c &lines)
 //------------------------------------------------------------------------------------------------------
 // Repairs
 
+// The finder finds something: a repair with nothing to do opens no undo group.
+static bool Finds(void (*finder)(sel_set_c &, std::map<std::string, int> &), obj_kind_e kind)
+{
+    sel_set_c found(kind);
+    std::map<std::string, int> names;
+    finder(found, names);
+    return found.notempty();
+}
+static bool Finds(void (*finder)(sel_set_c &))
+{
+    sel_set_c found(OBJ_LINEDEFS);
+    finder(found);
+    return found.notempty();
+}
+
 void Textures_FixUnknown()
 {
+    if (!Finds(&Textures_FindUnknown, OBJ_LINEDEFS)) return;
     int wall = BA_InternString(default_mid_tex.c_str());
     int dash = BA_InternString("-");
 
@@ -238,6 +254,7 @@ void Textures_FixUnknown()
 
 void Flats_FixUnknown()
 {
+    if (!Finds(&Flats_FindUnknown, OBJ_SECTORS)) return;
     int floor = BA_InternString(default_floor_tex.c_str());
     int ceil = BA_InternString(default_ceil_tex.c_str());
 
@@ -253,6 +270,7 @@ void Flats_FixUnknown()
 
 void Textures_FixMedusa()
 {
+    if (!Finds(&Textures_FindMedusa, OBJ_LINEDEFS)) return;
     int dash = BA_InternString("-");
 
     BA_Begin();
@@ -269,6 +287,7 @@ void Textures_FixMedusa()
 
 void Textures_FixMissing()
 {
+    if (!Finds(&Textures_FindMissing)) return;
     int wall = BA_InternString(default_mid_tex.c_str());
 
     BA_Begin();
@@ -285,6 +304,7 @@ void Textures_FixMissing()
 
 void Textures_FixTransparent()
 {
+    if (!Finds(&Textures_FindTransparent, OBJ_LINEDEFS)) return;
     int wall = BA_InternString(SafeWall(&IsTransparent));
 
     BA_Begin();
@@ -302,6 +322,7 @@ void Textures_FixTransparent()
 
 void Textures_FixDualSwitches()
 {
+    if (!Finds(&Textures_FindDualSwitches)) return;
     int plain = BA_InternString(SafeWall(&IsSwitchName));
     int dash = BA_InternString("-");
 

@@ -283,6 +283,8 @@ void Things_RemoveUnknown()
     std::map<int, int> types;
     Things_FindUnknown(found, types);
 
+    if (found.empty()) return;
+
     BA_Begin();
     BA_Message("removed unknown things");
     Objs_DeleteSelection(found);
@@ -294,30 +296,43 @@ void Things_RemoveInVoid()
     sel_set_c found(OBJ_THINGS);
     Things_FindInVoid(found);
 
+    if (found.empty()) return;
+
     BA_Begin();
     BA_Message("removed things in the void");
     Objs_DeleteSelection(found);
     BA_End();
 }
 
+// The options the spawn-flag repair gives a thing (its own when nothing changes).
+static int SpawnableOptions(const Thing *T)
+{
+    int opt = T->options;
+    if (T->type == 32000) return opt;
+    if (!(opt & 0x07)) opt |= 0x07;
+    if (HexenOptions())
+    {
+        if (!(opt & 0x700)) opt |= 0x700;
+        if (!(opt & 0xE0)) opt |= 0xE0;
+    }
+    else if (feature_set.coop_dm_flags && (opt & 0x70) == 0x70)
+        opt &= ~0x70;
+    return opt;
+}
+
 void Things_FixUnspawnable()
 {
+    bool any = false;
+    for (const Thing *T : Things)
+        any = any || SpawnableOptions(T) != T->options;
+    if (!any) return;
+
     BA_Begin();
     BA_Message("fixed unspawnable things");
     for (int n = 0; n < NumThings; n++)
     {
-        const Thing *T = Things[n];
-        if (T->type == 32000) continue;
-        int opt = T->options;
-        if (!(opt & 0x07)) opt |= 0x07;
-        if (HexenOptions())
-        {
-            if (!(opt & 0x700)) opt |= 0x700;
-            if (!(opt & 0xE0)) opt |= 0xE0;
-        }
-        else if (feature_set.coop_dm_flags && (opt & 0x70) == 0x70)
-            opt &= ~0x70;
-        if (opt != T->options) BA_ChangeTH(n, Thing::F_OPTIONS, opt);
+        int opt = SpawnableOptions(Things[n]);
+        if (opt != Things[n]->options) BA_ChangeTH(n, Thing::F_OPTIONS, opt);
     }
     BA_End();
 }

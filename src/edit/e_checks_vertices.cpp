@@ -76,6 +76,8 @@ void Vertex_MergeOverlaps()
     sel_set_c found(OBJ_VERTICES);
     Vertex_FindOverlaps(found);
 
+    if (found.empty()) return;
+
     BA_Begin();
     BA_Message("merged overlapping vertices");
 
@@ -115,6 +117,8 @@ void Vertex_RemoveUnused()
 {
     sel_set_c found(OBJ_VERTICES);
     Vertex_FindUnused(found);
+
+    if (found.empty()) return;
 
     BA_Begin();
     BA_Message("removed unused vertices");

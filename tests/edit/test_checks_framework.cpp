@@ -89,9 +89,11 @@ TEST_F(CheckFramework, AllOnACleanLevelShowsNoDialog)
     for (bool major : {false, true})
     {
         ScriptedChecks dialogs;
+        Rec_Install();
         EXPECT_EQ(Checks_RunAll(major), CHECK_OK);
         EXPECT_EQ(dialogs.shown().size(), 6u); // every group ran
         EXPECT_EQ(Shown(dialogs.shown()), 0);
+        EXPECT_STREQ(Rec_Notices(), major ? "No major problems.\n" : "All tests were successful.\n");
     }
 }
 
@@ -101,12 +103,16 @@ TEST_F(CheckFramework, MajorSkipsMinorProblemsAllShowsThemWithContinue)
     TestLevel_AddVertex(900, 900); // an unused vertex: minor
     {
         ScriptedChecks dialogs;
+        Rec_Install();
         EXPECT_EQ(Checks_RunAll(true), CHECK_OK);
         EXPECT_EQ(Shown(dialogs.shown()), 0);
+        EXPECT_STREQ(Rec_Notices(), "No major problems.\n");
     }
     {
         ScriptedChecks dialogs{{"", ""}};
-        EXPECT_NE(Checks_RunAll(false), CHECK_OK); // so no notification
+        Rec_Install();
+        EXPECT_NE(Checks_RunAll(false), CHECK_OK);
+        EXPECT_STREQ(Rec_Notices(), "");
         ASSERT_EQ(dialogs.shown().size(), 6u);     // the others still ran
         EXPECT_EQ(Shown(dialogs.shown()), 1);
         EXPECT_EQ(dialogs.shown()[0].title, "Check : Vertices");
@@ -175,10 +181,16 @@ TEST_F(CheckFramework, MapCheckKeywords)
     }
 }
 
-TEST_F(CheckFramework, RepairsWithNothingToDoLeaveNoUndoStep)
+// Opening a group would also forget what could be redone.
+TEST_F(CheckFramework, RepairsWithNothingToDoOpenNoUndoGroup)
 {
     BuildCleanLevel();
     level_snapshot_t before = TestLevel_Snapshot();
+    BA_Begin();
+    BA_ChangeSEC(0, Sector::F_LIGHT, 99);
+    BA_End();
+    ASSERT_TRUE(BA_Undo());
+    level_modified = 0;
     void (*const repairs[])() = {
         &Vertex_MergeOverlaps,      &Vertex_RemoveUnused,        &Sectors_FixBadHeights,
         &Sectors_ClearUnknownTypes, &Sectors_RemoveUnused,       &SideDefs_RemoveUnused,
@@ -190,7 +202,10 @@ TEST_F(CheckFramework, RepairsWithNothingToDoLeaveNoUndoStep)
         [] { SideDefs_Unpack(false); },
     };
     for (auto repair : repairs)
+    {
         repair();
+        EXPECT_EQ(redo_future.size(), 1u);
+    }
     EXPECT_TRUE(undo_history.empty());
     EXPECT_EQ(level_modified, 0);
     EXPECT_EQ(TestLevel_Snapshot(), before);

@@ -16,6 +16,7 @@ class UI_Recorder_c : public UI_Services_c
     std::string calls;
     std::string status;
     std::string title;
+    std::string notices;
     bool browser_shown = false;
 
     void Note(const char *name)
@@ -26,6 +27,11 @@ class UI_Recorder_c : public UI_Services_c
 
     void StatusBar_Show(const char *text) override { status = text; }
     void StatusBar_Clear() override { status.clear(); }
+    void Dialog_Notify(const char *text) override
+    {
+        notices += text;
+        notices += "\n";
+    }
 
     void MainWin_NewEditMode(int) override { Note("NewEditMode"); }
     void MainWin_BrowserMode(char kind) override
@@ -90,6 +96,7 @@ const char *Rec_UICalls() { return ui_rec.calls.c_str(); }
 void Rec_ClearUICalls() { ui_rec.calls.clear(); }
 const char *Rec_StatusText() { return ui_rec.status.c_str(); }
 const char *Rec_WindowTitle() { return ui_rec.title.c_str(); }
+const char *Rec_Notices() { return ui_rec.notices.c_str(); }
 
 void Rec_SetCanvasSize(int w, int h)
 {

@@ -14,6 +14,8 @@ void Rec_ClearUICalls();
 const char *Rec_StatusText();
 // The window's label as last set ("" before the first).
 const char *Rec_WindowTitle();
+// The texts of the notification boxes shown so far, each followed by a newline.
+const char *Rec_Notices();
 // The size the canvas reports.
 void Rec_SetCanvasSize(int w, int h);
 // How many times the sector render cache was dropped.

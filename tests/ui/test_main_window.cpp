@@ -681,6 +681,18 @@ TEST_F(MainWindowTest, ScrollBarsFollowTheMapAndTheView)
     S->ScrollX();
     EXPECT_DOUBLE_EQ(grid.orig_x, S->canvas->w() * 0.5);
 
+    // the vertical bar counts downwards while map y grows upwards; a moved bar moves the view back
+    bounds_max_y = 1000;
+    S->UpdateBounds();
+    EXPECT_EQ(S->bound_y1, -637);
+    grid.SetOrigin(0, 200);
+    int vpos = (int)S->vert->value();
+    grid.SetOrigin(0, 300);
+    EXPECT_LT((int)S->vert->value(), vpos) << "the view moved up, the bar moves up";
+    S->vert->value(vpos);
+    S->ScrollY();
+    EXPECT_NEAR(grid.orig_y, 200, 1.0);
+
     // without scroll bars the canvas starts at the left edge, under the status bar
     map_scroll_bars = false;
     S->UpdateRenderMode();
@@ -691,7 +703,7 @@ TEST_F(MainWindowTest, ScrollBarsFollowTheMapAndTheView)
     S->UpdateRenderMode();
     EXPECT_EQ(S->canvas->x(), S->x() + 16);
     EXPECT_TRUE(S->vert->visible());
-    bounds_min_x = bounds_max_x = 0;
+    bounds_min_x = bounds_max_x = bounds_max_y = 0;
 }
 
 TEST_F(MainWindowTest, TileRemembersTheBrowserWidth)

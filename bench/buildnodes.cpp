@@ -1,18 +1,21 @@
-// buildnodes [--gl] [--v5] [--xnod] [--compress] [--fast] IN.wad OUT.wad
+// buildnodes [--gl] [--v5] [--xnod] [--compress] [--fast] [--threads N] IN.wad OUT.wad
 // The node builder's benchmark, on the path a mapper takes: every map of IN.wad (Doom, Hexen or UDMF)
 // is loaded and saved into the new PWAD OUT.wad by the editor's own loader and saver, then each map of
 // OUT.wad is built as the build-all command builds it (loaded by name, nodes, blockmap and reject
 // written into the PWAD). Prints the build time of each map, the totals and the peak memory.
+// --threads N costs the partition candidates of big searches on N threads (0: one per core, at most 4).
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/wiring.h"
 #include "bsp/bsp.h"
+#include "bsp/bsp_local.h"
 #include "bsp/m_nodes.h"
 #include "document/e_basis.h"
 #include "document/m_config.h"
@@ -47,6 +50,8 @@ int main(int argc, char **argv)
             opts.force_compress = true;
         else if (!strcmp(a, "--fast"))
             opts.fast = true;
+        else if (!strcmp(a, "--threads") && i + 1 < argc)
+            bsp_search_threads = atoi(argv[++i]);
         else if (a[0] == '-')
         {
             fprintf(stderr, "buildnodes: unknown option %s\n", a);
@@ -61,7 +66,7 @@ int main(int argc, char **argv)
     }
     if (!in_path || !out_path)
     {
-        fprintf(stderr, "usage: buildnodes [--gl] [--v5] [--xnod] [--compress] [--fast] IN.wad OUT.wad\n");
+        fprintf(stderr, "usage: buildnodes [--gl] [--v5] [--xnod] [--compress] [--fast] [--threads N] IN.wad OUT.wad\n");
         return 1;
     }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times the node builder (bench/buildnodes: the editor's loader, saver and per-map build) against
 # Debian's zdbsp on the same WADs, plain nodes and GL nodes, side by side: for each WAD and mode the two
-# run in turn RUNS times, and one line gives the medians of their whole-process wall times, the ratio,
-# their peak memory and its ratio. Without WADs the set is freedoom2.wad and the maps of bench/genmaps
+# run in turn RUNS times, and one line gives the medians of their whole-process wall times and the
+# ratio, of their CPU times (user and system, all threads) and the ratio, and of their peak memory
+# and its ratio. Without WADs the set is freedoom2.wad and the maps of bench/genmaps
 # (grids of square sectors and rooms of turned pillars, several sizes, Doom and UDMF form).
 #   bench/vs_zdbsp.sh BUILD_DIR [RUNS] [IN.wad...]
 set -euo pipefail
@@ -20,29 +21,30 @@ if [ ${#wads[@]} -eq 0 ]; then
   mapfile -t -O 1 wads < <("$build/bench/genmaps" "$tmp/maps")
 fi
 
-printf "%-22s %-5s %9s %9s %6s %9s %9s %6s\n" map mode "ours s" "zdbsp s" ratio "ours MiB" "zdbsp MiB" ratio
+printf "%-16s %-5s %7s %7s %5s %7s %7s %5s %8s %8s %5s\n" map mode "ours s" "zdbsp s" ratio "ours cpu" "zd cpu" ratio "ours MiB" "zd MiB" ratio
 for wad in "${wads[@]}"; do
   for mode in plain gl; do
     ours=() zd=()
     [ "$mode" = gl ] && ours=(--gl) zd=(-g)
     : >"$tmp/times"
     for _ in $(seq "$runs"); do
-      /usr/bin/time -f "ours %e %M" -a -o "$tmp/times" "$build/bench/buildnodes" "${ours[@]}" "$wad" "$tmp/ours.wad" >/dev/null
-      /usr/bin/time -f "zdbsp %e %M" -a -o "$tmp/times" zdbsp -t "${zd[@]}" -o "$tmp/zdbsp.wad" "$wad" >/dev/null 2>&1
+      /usr/bin/time -f "ours %e %U %S %M" -a -o "$tmp/times" "$build/bench/buildnodes" "${ours[@]}" "$wad" "$tmp/ours.wad" >/dev/null
+      /usr/bin/time -f "zdbsp %e %U %S %M" -a -o "$tmp/times" zdbsp -t "${zd[@]}" -o "$tmp/zdbsp.wad" "$wad" >/dev/null 2>&1
     done
     awk -v map="$(basename "$wad" .wad)" -v mode="$mode" '
       function median(list, n,   i, j, t) {
         for (i = 2; i <= n; i++) for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
         return (n % 2) ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
       }
-      $1 == "ours" || $1 == "zdbsp" { n[$1]++; wall[$1, n[$1]] = $2; mem[$1, n[$1]] = $3 }
+      $1 == "ours" || $1 == "zdbsp" { n[$1]++; wall[$1, n[$1]] = $2; cpu[$1, n[$1]] = $3 + $4; mem[$1, n[$1]] = $5 }
       END {
         for (who in n) {
-          for (i = 1; i <= n[who]; i++) { w[i] = wall[who, i]; m[i] = mem[who, i] }
-          mw[who] = median(w, n[who]); mm[who] = median(m, n[who]) / 1024
+          for (i = 1; i <= n[who]; i++) { w[i] = wall[who, i]; c[i] = cpu[who, i]; m[i] = mem[who, i] }
+          mw[who] = median(w, n[who]); mc[who] = median(c, n[who]); mm[who] = median(m, n[who]) / 1024
         }
-        printf "%-22s %-5s %9.3f %9.3f %6.2f %9.1f %9.1f %6.2f\n", map, mode, mw["ours"], mw["zdbsp"],
-               (mw["zdbsp"] > 0 ? mw["ours"] / mw["zdbsp"] : 0), mm["ours"], mm["zdbsp"], mm["ours"] / mm["zdbsp"]
+        printf "%-16s %-5s %7.3f %7.3f %5.2f %7.3f %7.3f %5.2f %8.1f %8.1f %5.2f\n", map, mode, mw["ours"], mw["zdbsp"],
+               (mw["zdbsp"] > 0 ? mw["ours"] / mw["zdbsp"] : 0), mc["ours"], mc["zdbsp"],
+               (mc["zdbsp"] > 0 ? mc["ours"] / mc["zdbsp"] : 0), mm["ours"], mm["zdbsp"], mm["ours"] / mm["zdbsp"]
       }' "$tmp/times"
   done
 done

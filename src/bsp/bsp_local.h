@@ -246,8 +246,9 @@ void FreeQuadCache();
 // For tests: ChoosePartition also runs the search plainly, without its shortcuts, and counts the
 // searches whose choice or cost differ.
 extern bool bsp_verify_search;
-// Threads the full search costs its candidates on, the caller's included; 0 (the default) takes one per
-// core, at most 4. The choice is the same for any number.
+// Threads the full search costs its candidates on, the caller's included (0: one per core, at most 4).
+// The choice is the same for any number. The default, 1, costs them on the calling thread alone: where
+// the cores are busy with other work, waking helpers costs more than they save.
 extern int bsp_search_threads;
 extern int bsp_search_mismatches;
 extern int bsp_searches_verified;

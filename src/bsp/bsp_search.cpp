@@ -955,7 +955,7 @@ static void CostItem(const search_item_t &item, const search_dir_t *d, std::atom
 // its own best, and the bests are merged by cost and then position. The choice, and so every byte of
 // the output, is the same for any number of threads.
 
-int bsp_search_threads = 0;
+int bsp_search_threads = 1;
 
 // Items below this many per search, or segs below this many, are costed on the calling thread alone:
 // waking the helpers costs more than such a search (most searches of a tree are this small).
@@ -965,72 +965,80 @@ static const int PARALLEL_MIN_SEGS = 512;
 class search_pool_c
 {
   public:
-    explicit search_pool_c(int helpers)
-    {
-        for (int k = 0; k < helpers; k++)
-            threads.emplace_back([this] { Serve(); });
-    }
-    int Helpers() const { return (int)threads.size(); }
+    int Helpers() const { return active; }
 
-    // Runs job(k) for k = 0..Helpers() on the helpers and the caller (k = 0), and waits for all.
+    // Makes sure there are `helpers` helper threads and uses that many from now on.
+    void Resize(int helpers)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        while ((int)threads.size() < helpers)
+        {
+            // no run is going on while the pool grows, so the new thread waits for the run after this one
+            int id = (int)threads.size() + 1;
+            uint64_t start = generation;
+            threads.emplace_back([this, id, start] { Serve(id, start); });
+        }
+        active = helpers;
+    }
+
+    // Runs job(k) on the caller (k = 0) and on the helpers in use (k = 1..Helpers()) that come free
+    // while it runs: the job hands out its own work, so a helper the system has not scheduled yet
+    // when the caller is done is not waited for.
     void Run(const std::function<void(int)> &job)
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
             current = &job;
-            pending = (int)threads.size();
+            open = true;
             generation++;
         }
         wake.notify_all();
         job(0);
         std::unique_lock<std::mutex> lock(mutex);
-        finished.wait(lock, [this] { return pending == 0; });
+        open = false;
+        finished.wait(lock, [this] { return inside == 0; });
         current = nullptr;
     }
 
   private:
     std::vector<std::thread> threads;
+    int active = 0;
     std::mutex mutex;
     std::condition_variable wake, finished;
     const std::function<void(int)> *current = nullptr;
-    int pending = 0;
+    bool open = false; // the current job still takes helpers
+    int inside = 0;    // helpers running the current job
     uint64_t generation = 0;
-    int next_id = 1;
 
-    void Serve()
+    void Serve(int id, uint64_t seen)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        int id = next_id++;
-        uint64_t seen = 0; // the generation the pool was made with, whenever this thread gets going
         for (;;)
         {
             wake.wait(lock, [&] { return generation != seen; });
             seen = generation;
+            if (!open || id > active)
+                continue;
             const std::function<void(int)> *job = current;
+            inside++;
             lock.unlock();
             (*job)(id);
             lock.lock();
-            if (--pending == 0)
+            if (--inside == 0 && !open)
                 finished.notify_one();
         }
     }
 };
 
-// The pool of helper threads, made on first use with the number asked for (never torn down: its
-// threads wait for work until the program ends).
+// The pool of helper threads, grown on first use to the number asked for (never torn down: its threads
+// wait for work until the program ends).
 static search_pool_c *SearchPool()
 {
-    static search_pool_c *pool = nullptr;
-    static int made_for = -1;
+    static search_pool_c *pool = new search_pool_c;
     int want = bsp_search_threads;
     if (want <= 0)
         want = std::min(4, (int)std::max(1u, std::thread::hardware_concurrency()));
-    if (!pool || made_for != want)
-    {
-        // an old pool of another size is left idle; tests are the only ones that change the size
-        pool = new search_pool_c(want - 1);
-        made_for = want;
-    }
+    pool->Resize(want - 1);
     return pool;
 }
 

@@ -8,6 +8,8 @@
 #include "edit/e_main.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 interval_node_c *opposite_x_tree = nullptr;
 interval_node_c *opposite_y_tree = nullptr;
@@ -141,22 +143,74 @@ struct ray_cast_t
 } // namespace
 
 // The index of a scoped pass: trees like the sector check's, walked with ties going to the lower line
-// number, which gives exactly the plain pass's answers.
+// number, which gives exactly the plain pass's answers. It is kept after its scope and used again by
+// a later one while the lines and vertices are what it was made from.
 static interval_node_c *scope_x_tree = nullptr;
 static interval_node_c *scope_y_tree = nullptr;
+static unsigned index_stamp = 0;
 static int scope_depth = 0;
-// Casts made in the open scope before its index is built: a few plain passes cost less than the index
-// on a big map when only a few rays are cast.
-static int scope_casts = 0;
 static unsigned scope_serial = 0;
 
-unsigned OppositeScope_Serial() { return scope_depth > 0 ? scope_serial : 0; }
+// What the kept index and tables were made from: each line's two vertex numbers (either order, so a
+// reversed line still fits) and every vertex's place; checked once per scope, at its first need.
+static std::vector<uint64_t> kept_lines, kept_verts;
+static bool kept_valid = false;
+static unsigned geometry_stamp = 1;
+static unsigned checked_serial = 0;
+
+static uint64_t LineKey(const LineDef *L)
+{
+    uint32_t a = (uint32_t)std::min(L->start, L->end), b = (uint32_t)std::max(L->start, L->end);
+    return ((uint64_t)a << 32) | b;
+}
+
+static uint64_t VertexKey(const Vertex *V) { return ((uint64_t)(uint32_t)V->x << 32) | (uint32_t)V->y; }
+
+static bool KeptGeometryFits()
+{
+    if (!kept_valid || kept_lines.size() != LineDefs.size() || kept_verts.size() != Vertices.size())
+        return false;
+    for (size_t n = 0; n < LineDefs.size(); n++)
+        if (kept_lines[n] != LineKey(LineDefs[n]))
+            return false;
+    for (size_t n = 0; n < Vertices.size(); n++)
+        if (kept_verts[n] != VertexKey(Vertices[n]))
+            return false;
+    return true;
+}
+
+static void KeepGeometry()
+{
+    kept_lines.resize(LineDefs.size());
+    for (size_t n = 0; n < LineDefs.size(); n++)
+        kept_lines[n] = LineKey(LineDefs[n]);
+    kept_verts.resize(Vertices.size());
+    for (size_t n = 0; n < Vertices.size(); n++)
+        kept_verts[n] = VertexKey(Vertices[n]);
+    kept_valid = true;
+}
+
+unsigned OppositeScope_GeometryStamp()
+{
+    if (scope_depth == 0)
+        return 0;
+    if (checked_serial != scope_serial)
+    {
+        checked_serial = scope_serial;
+        if (!KeptGeometryFits())
+        {
+            KeepGeometry();
+            if (++geometry_stamp == 0)
+                geometry_stamp = 1;
+        }
+    }
+    return geometry_stamp;
+}
 
 opposite_scope_c::opposite_scope_c()
 {
     if (scope_depth++ == 0)
     {
-        scope_casts = 0;
         if (++scope_serial == 0)
             scope_serial = 1;
     }
@@ -164,6 +218,8 @@ opposite_scope_c::opposite_scope_c()
 
 static void BuildScopeIndex()
 {
+    delete scope_x_tree;
+    delete scope_y_tree;
     double x1 = 9e9, y1 = 9e9, x2 = -9e9, y2 = -9e9;
     for (const Vertex *V : Vertices)
     {
@@ -179,15 +235,7 @@ static void BuildScopeIndex()
     FileLines(scope_x_tree, scope_y_tree);
 }
 
-opposite_scope_c::~opposite_scope_c()
-{
-    if (--scope_depth > 0)
-        return;
-    delete scope_x_tree;
-    delete scope_y_tree;
-    scope_x_tree = nullptr;
-    scope_y_tree = nullptr;
-}
+opposite_scope_c::~opposite_scope_c() { --scope_depth; }
 
 int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_lines)
 {
@@ -224,10 +272,18 @@ int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_li
     else
         ray.positive = (dy < 0) == (side <= 0);
 
-    if (!trees && scope_depth > 0 && !scope_x_tree && ++scope_casts > 0)
-        BuildScopeIndex();
+    bool use_scope = !trees && scope_depth > 0;
+    if (use_scope)
+    {
+        unsigned stamp = OppositeScope_GeometryStamp();
+        if (!scope_x_tree || index_stamp != stamp)
+        {
+            BuildScopeIndex();
+            index_stamp = stamp;
+        }
+    }
 
-    if (!trees && scope_x_tree)
+    if (use_scope)
     {
         const interval_node_c *node = ray.vertical ? scope_x_tree : scope_y_tree;
         double at = ray.vertical ? ox : oy;

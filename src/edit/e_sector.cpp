@@ -169,14 +169,14 @@ static unsigned trace_gen = 0;
 // kept for a whole ray scope (the level does not change in either): offsets into one array, so a step
 // looks only at the lines of its vertex.
 static std::vector<int> adj_first, adj_lines;
-static unsigned adj_serial = 0;
+static unsigned adj_stamp = 0;
 
 static void BuildAdjacency()
 {
-    unsigned serial = OppositeScope_Serial();
-    if (serial != 0 && serial == adj_serial && adj_first.size() == (size_t)NumVertices + 1)
+    unsigned stamp = OppositeScope_GeometryStamp();
+    if (stamp != 0 && stamp == adj_stamp && adj_first.size() == (size_t)NumVertices + 1)
         return;
-    adj_serial = serial;
+    adj_stamp = stamp;
 
     adj_first.assign((size_t)NumVertices + 1, 0);
     for (const LineDef *L : LineDefs)

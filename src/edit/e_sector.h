@@ -28,8 +28,9 @@ class opposite_scope_c
     opposite_scope_c &operator=(const opposite_scope_c &) = delete;
 };
 
-// A number naming the open scope (0 when none), so other searches may keep what they built in it.
-unsigned OppositeScope_Serial();
+// Inside a scope: a number that stays the same while the lines' vertices and the vertices' places are
+// unchanged since an earlier scope, so searches may keep what they built from them (0 outside scopes).
+unsigned OppositeScope_GeometryStamp();
 
 // One node of an interval tree of linedefs over a range of whole map units.
 class interval_node_c

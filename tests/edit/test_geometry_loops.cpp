@@ -142,6 +142,34 @@ TEST_F(GeometryLoops, TreeWidthAndAgreementWithThePlainPass)
             EXPECT_EQ(plain[k++], OppositeLineDef(n, side)) << n << " " << side;
 }
 
+// The index kept from one scope serves the next only while no line or vertex has moved.
+TEST_F(GeometryLoops, KeptRayIndexFollowsMovedLines)
+{
+    int l = Line(0, 0, 100, 0);
+    int far = Line(0, -50, 100, -50);
+    int near = Line(3000, -10, 3100, -10); // far along x, where a wide map's tree files it apart
+    Line(5000, 0, 5001, 0);
+    {
+        opposite_scope_c scope;
+        EXPECT_EQ(far, OppositeLineDef(l, +1));
+    }
+    // same counts, but the third line now lies between the other two
+    Vertices[LineDefs[near]->start]->x = 0;
+    Vertices[LineDefs[near]->end]->x = 100 * 4096;
+    {
+        opposite_scope_c scope;
+        EXPECT_EQ(near, OppositeLineDef(l, +1));
+    }
+    // a line turned round still fits the kept index
+    std::swap(LineDefs[near]->start, LineDefs[near]->end);
+    {
+        opposite_scope_c scope;
+        int hs = 0;
+        EXPECT_EQ(near, OppositeLineDef(l, +1, &hs));
+        EXPECT_EQ(+1, hs);
+    }
+}
+
 TEST_F(GeometryLoops, TraceCases)
 {
     boundary_loop_c loop;

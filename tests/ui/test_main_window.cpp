@@ -343,6 +343,12 @@ TEST_F(MainWindowTest, LinedefColoursPerModeAndKind)
     f = Render();
     EXPECT_TRUE(f.Near(SX(200), SY(128), LIME));
     EXPECT_TRUE(f.Near(SX(40), SY(128), WHITE));
+    // a type only is azure; a line between a typed sector and a tagged one is teal
+    Sectors[A]->type = 9;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(40), SY(128), RGB(0, 128, 255)));
+    EXPECT_TRUE(f.Near(SX(128), SY(30), RGB(0, 224, 224)));
+    Sectors[A]->type = 0;
 
     // error mode greys everything
     edit.mode = OBJ_LINEDEFS;
@@ -381,6 +387,16 @@ TEST_F(MainWindowTest, ThingBoxesAndSectorFill)
     EXPECT_TRUE(f.Near(SX(192) + 5, SY(64) + 5, dim2, 0));
     EXPECT_TRUE(f.Near(SX(192 - 16), SY(64 + 8), CYAN));
     EXPECT_FALSE(f.Near(SX(192 - 20), SY(64 + 8), CYAN));
+
+    // the direction tick: 405 degrees points north-east, 44 east
+    Things[0]->angle = 405;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(192 + 10), SY(64 + 10), CYAN));
+    EXPECT_FALSE(f.Near(SX(192 + 10), SY(64), CYAN, 0));
+    Things[0]->angle = 44;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(192 + 10), SY(64), CYAN));
+    EXPECT_FALSE(f.Near(SX(192 + 10), SY(64 + 10), CYAN, 0));
 
     // lighting mode fills each sector with the grey of its light level
     edit.mode = OBJ_LINEDEFS;

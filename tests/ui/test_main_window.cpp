@@ -989,3 +989,61 @@ TEST_F(MainWindowTest, DragPreviews)
     f = Render();
     EXPECT_TRUE(f.Near(SX(200 + 40), SY(128), SEL_BLUE));
 }
+
+TEST_F(MainWindowTest, FloorFlatFillsRepeatEverySixtyFourUnits)
+{
+    std::string path = FreedoomPath("freedoom2.wad");
+    if (path.empty()) GTEST_SKIP() << "freedoom2.wad is not installed";
+    std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
+    ASSERT_TRUE(wad);
+    MasterDir_Add(wad.get());
+    PAL_ReadPlaypalLump();
+    PAL_RebuildGammaTables();
+    W_LoadFlats();
+    W_DropGLTextures();
+    BuildRooms();
+    const char *flat = Sectors[A]->FloorTex();
+    Image16_c *img = W_GetFlat(flat, false);
+    ASSERT_TRUE(img) << flat;
+    ASSERT_EQ(img->width, 64);
+
+    // the texel under a map point, the picture's bottom row at t = 0
+    auto texel = [&](int mx, int my) {
+        int col = ((mx % 64) + 64) % 64, row = 63 - ((my % 64) + 64) % 64;
+        uint16_t p = img->pixel_data()[row * 64 + col];
+        if (p & 0x8000)
+            return RGB(ramp5_view[(p >> 10) & 31], ramp5_view[(p >> 5) & 31], ramp5_view[p & 31]);
+        return pal_view[p & 255];
+    };
+    // full brightness shows the flat's own colours, aligned to the map's origin
+    edit.sector_render_mode = 4;
+    frame_t f = Render();
+    int matched = 0, tried = 0;
+    for (int my = 10; my < 120; my += 13)
+        for (int mx = 10; mx < 120; mx += 11)
+        {
+            bool any = false;
+            for (int dy = -1; dy <= 1 && !any; dy++)
+                for (int dx = -1; dx <= 1 && !any; dx++)
+                    any = frame_t::Same(f.At(SX(mx), SY(my)), texel(mx + dx, my + dy));
+            matched += any;
+            tried++;
+        }
+    EXPECT_EQ(matched, tried);
+
+    // mode 1 darkens the same flat by the light level (160 in room A)
+    edit.sector_render_mode = 1;
+    frame_t dark = Render();
+    long lit = 0, dim = 0;
+    for (int my = 10; my < 120; my += 7)
+        for (int mx = 10; mx < 120; mx += 7)
+        {
+            uint32_t a = f.At(SX(mx), SY(my)), b = dark.At(SX(mx), SY(my));
+            lit += (a >> 24) + ((a >> 16) & 255) + ((a >> 8) & 255);
+            dim += (b >> 24) + ((b >> 16) & 255) + ((b >> 8) & 255);
+        }
+    EXPECT_LT(dim, lit);
+    EXPECT_GT(dim, 0);
+    MasterDir_Remove(wad.get());
+    W_LoadFlats();
+}

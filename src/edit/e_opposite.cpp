@@ -7,6 +7,7 @@
 #include "document/m_bitvec.h"
 #include "edit/e_main.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -237,6 +238,66 @@ static void BuildScopeIndex()
 
 opposite_scope_c::~opposite_scope_c() { --scope_depth; }
 
+static void EnsureScopeIndex()
+{
+    unsigned stamp = OppositeScope_GeometryStamp();
+    if (!scope_x_tree || index_stamp != stamp)
+    {
+        BuildScopeIndex();
+        index_stamp = stamp;
+    }
+}
+
+// Lines filed under the node whose extent on its axis may meet [lo, hi].
+static void CollectRange(const interval_node_c *node, double lo, double hi, std::vector<int> &out)
+{
+    while (node)
+    {
+        out.insert(out.end(), node->lines.begin(), node->lines.end());
+        if (!node->lo_child)
+            return;
+        bool lo_side = lo <= node->mid, hi_side = hi >= node->mid;
+        if (lo_side && hi_side)
+        {
+            CollectRange(node->lo_child, lo, hi, out);
+            node = node->hi_child;
+        }
+        else
+            node = lo_side ? node->lo_child : node->hi_child;
+    }
+}
+
+bool OppositeScope_LinesInBox(double x1, double y1, double x2, double y2, std::vector<int> &out)
+{
+    out.clear();
+    if (scope_depth == 0 || opposite_x_tree)
+        return false;
+    EnsureScopeIndex();
+
+    std::vector<int> cand;
+    CollectRange(scope_x_tree, x1, x2, cand);
+    // lines with no x extent are filed only by y
+    std::vector<int> upright;
+    CollectRange(scope_y_tree, y1, y2, upright);
+    for (int n : upright)
+        if (LineDefs[n]->Start()->x == LineDefs[n]->End()->x)
+            cand.push_back(n);
+
+    for (int n : cand)
+    {
+        const LineDef *L = LineDefs[n];
+        double lx1 = L->Start()->x / 4096.0, ly1 = L->Start()->y / 4096.0;
+        double lx2 = L->End()->x / 4096.0, ly2 = L->End()->y / 4096.0;
+        if (std::max(lx1, lx2) < x1 || std::min(lx1, lx2) > x2 || std::max(ly1, ly2) < y1 ||
+            std::min(ly1, ly2) > y2)
+            continue;
+        out.push_back(n);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return true;
+}
+
 int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_lines)
 {
     const LineDef *L = LineDefs[line];
@@ -274,14 +335,7 @@ int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_li
 
     bool use_scope = !trees && scope_depth > 0;
     if (use_scope)
-    {
-        unsigned stamp = OppositeScope_GeometryStamp();
-        if (!scope_x_tree || index_stamp != stamp)
-        {
-            BuildScopeIndex();
-            index_stamp = stamp;
-        }
-    }
+        EnsureScopeIndex();
 
     if (use_scope)
     {

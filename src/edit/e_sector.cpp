@@ -304,15 +304,22 @@ bool boundary_loop_c::FindIslands()
 
     bool found = false;
 
-    for (int n = 0; n < NumLineDefs; n++)
-    {
-        const LineDef *L = LineDefs[n];
-        double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
-        double x2 = L->End()->x / 4096.0, y2 = L->End()->y / 4096.0;
-        if (std::max(x1, x2) < bx1 || std::min(x1, x2) > bx2 || std::max(y1, y2) < by1 ||
-            std::min(y1, y2) > by2)
-            continue;
+    // the lines near the loop, in number order: from the ray index when a scope has one (a zero-length
+    // line casts no ray, so leaving it out changes nothing), else by a pass over all of them
+    std::vector<int> near;
+    if (!OppositeScope_LinesInBox(bx1, by1, bx2, by2, near))
+        for (int n = 0; n < NumLineDefs; n++)
+        {
+            const LineDef *L = LineDefs[n];
+            double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
+            double x2 = L->End()->x / 4096.0, y2 = L->End()->y / 4096.0;
+            if (!(std::max(x1, x2) < bx1 || std::min(x1, x2) > bx2 || std::max(y1, y2) < by1 ||
+                  std::min(y1, y2) > by2))
+                near.push_back(n);
+        }
 
+    for (int n : near)
+    {
         for (int side : {-1, +1})
         {
             int opp_side = 0;

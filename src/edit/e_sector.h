@@ -32,6 +32,10 @@ class opposite_scope_c
 // unchanged since an earlier scope, so searches may keep what they built from them (0 outside scopes).
 unsigned OppositeScope_GeometryStamp();
 
+// Inside a scope (and outside the sector check): every linedef with length whose extent meets the box,
+// ascending; false (and nothing) when no scope is open.
+bool OppositeScope_LinesInBox(double x1, double y1, double x2, double y2, std::vector<int> &out);
+
 // One node of an interval tree of linedefs over a range of whole map units.
 class interval_node_c
 {

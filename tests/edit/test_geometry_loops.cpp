@@ -119,6 +119,24 @@ TEST_F(GeometryLoops, TreeWidthAndAgreementWithThePlainPass)
         }
     {
         opposite_scope_c scope;
+        // the lines near a box, from the index, are the plain pass's (lines of no length aside)
+        for (int b = 0; b < 50; b++)
+        {
+            double x1 = rand() % 2000 - 1000, y1 = rand() % 2000 - 1000;
+            double x2 = x1 + rand() % 300, y2 = y1 + rand() % 300;
+            std::vector<int> want, got;
+            for (int n = 0; n < NumLineDefs; n++)
+            {
+                const LineDef *L = LineDefs[n];
+                double a = L->Start()->x / 4096.0, c = L->End()->x / 4096.0;
+                double bb = L->Start()->y / 4096.0, d = L->End()->y / 4096.0;
+                if ((a != c || bb != d) && !(std::max(a, c) < x1 || std::min(a, c) > x2 ||
+                                            std::max(bb, d) < y1 || std::min(bb, d) > y2))
+                    want.push_back(n);
+            }
+            ASSERT_TRUE(OppositeScope_LinesInBox(x1, y1, x2, y2, got));
+            EXPECT_EQ(want, got) << b;
+        }
         size_t k = 0;
         for (int n = 0; n < NumLineDefs; n++)
             for (int side : {+1, -1})

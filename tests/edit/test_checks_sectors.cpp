@@ -222,6 +222,21 @@ TEST_F(SectorChecks, SharedSidedefIsUnpackedAndTheDialogCloses)
     EXPECT_EQ(TestLevel_Snapshot(), before);
 }
 
+TEST_F(SectorChecks, FirstLinedefUsingOneSidedefOnBothSidesIsUnpacked)
+{
+    int s = BuildSquareRoom(0, 0, 64);
+    LineDefs[0]->left = LineDefs[0]->right;
+    sel_set_c sides(OBJ_SIDEDEFS), lines(OBJ_LINEDEFS);
+    SideDefs_FindShared(sides, lines);
+    EXPECT_EQ(Members(sides), std::vector<int>{LineDefs[0]->right});
+    EXPECT_EQ(Members(lines), std::vector<int>{0});
+    SideDefs_Unpack(false);
+    EXPECT_NE(LineDefs[0]->left, LineDefs[0]->right);
+    EXPECT_EQ(SideDefs[LineDefs[0]->left]->sector, s);
+    SideDefs_FindShared(sides, lines);
+    EXPECT_TRUE(sides.empty());
+}
+
 TEST_F(SectorChecks, UnusedSectorsAndSidedefsAreRemoved)
 {
     BuildSquareRoom(0, 0, 64);

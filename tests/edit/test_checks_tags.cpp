@@ -173,6 +173,18 @@ TEST_F(TagChecks, ApplyGivesAFreshTagAndClosesTheDialog)
 
     Select(OBJ_THINGS, {});
     EXPECT_EQ(CheckTexts(&Checks_Tags).size(), 5u); // no Apply line outside linedef and sector modes
+
+    // in the check-all sequence Apply answers the dialog's worst severity: no final notice
+    LineDefs[0]->type = 2; // a tagged special without its sector: major
+    Sectors[0]->tag = 0;
+    Select(OBJ_SECTORS, {0});
+    // (the things and textures dialogs come first: no starts, no textures loaded)
+    ScriptedChecks dialogs{{"", ""}, {"", ""}, {"Apply a fresh", "Apply"}};
+    Rec_Install();
+    EXPECT_EQ(Checks_RunAll(false), CHECK_MINOR);
+    EXPECT_EQ(dialogs.shown().back().title, "Check : Tags");
+    EXPECT_EQ(Sectors[0]->tag, 670);
+    EXPECT_STREQ(Rec_Notices(), "");
 }
 
 TEST_F(TagChecks, ApplyTagCommand)

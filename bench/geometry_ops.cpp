@@ -133,18 +133,26 @@ double TimeDeleteHalfTheSectors()
     SetMode(OBJ_SECTORS);
     for (int s = 0; s < NumSectors; s += 2)
         edit.Selected->set(s);
+    int before = NumSectors;
     double t0 = NowMs();
     ExecuteCommandByName("Delete");
-    return NowMs() - t0;
+    double ms = NowMs() - t0;
+    if (NumSectors > before - (before + 1) / 2)
+        fprintf(stderr, "  only %d of %d sectors were deleted\n", before - NumSectors, (before + 1) / 2);
+    return ms;
 }
 
 double TimeDisconnectAll()
 {
     SetMode(OBJ_VERTICES);
     edit.Selected->apply_op_range(0, NumVertices - 1, SOP_SET);
+    int before = NumVertices;
     double t0 = NowMs();
     VT_Disconnect();
-    return NowMs() - t0;
+    double ms = NowMs() - t0;
+    if (NumVertices <= before)
+        fprintf(stderr, "  nothing was disconnected\n");
+    return ms;
 }
 
 double TimeMergeALine()
@@ -162,9 +170,13 @@ double TimeMergeALine()
     SetMode(OBJ_VERTICES);
     for (int k = 0; k < 1000; k++)
         edit.Selected->set(first + k);
+    int before = NumVertices;
     double t0 = NowMs();
     VT_Merge();
-    return NowMs() - t0;
+    double ms = NowMs() - t0;
+    if (NumVertices != before - 999)
+        fprintf(stderr, "  the merge left %d of the 1,000 vertices\n", NumVertices - (before - 1000));
+    return ms;
 }
 
 double TimeAssignLoops()

@@ -157,6 +157,15 @@ class MainWindowTest : public ::testing::Test
         grid_snap_indicator = false;
         highlight_line_info = 0;
         main_win->canvas->RedrawIfHighlightChanged();
+        // the window as built, whatever an earlier test left: size, browser, panels, layout
+        if (main_win->w() != 928 || main_win->h() != 640 || main_win->x() != 0 || main_win->y() != 0)
+        {
+            main_win->resize(0, 0, 928, 640);
+            Settle();
+        }
+        main_win->BrowserMode(0);
+        main_win->tile->right_W = 316;
+        main_win->NewEditMode(edit.mode);
         main_win->scroll->UpdateRenderMode();
         SectorCache_MarkStale();
     }

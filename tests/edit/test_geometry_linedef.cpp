@@ -7,6 +7,7 @@
 #include "edit/e_commands.h"
 #include "edit/e_main.h"
 #include "edit/m_events.h"
+#include "game/w_texture.h"
 #include "geometry_util.h"
 #include "support/fake_input.h"
 #include "support/level_builder.h"
@@ -224,6 +225,37 @@ TEST_F(GeometryLinedef, CrossingPointCases)
         FindCrossingPoints(list, 0, 0, -1, 100, 0, -1);
         EXPECT_EQ(c.points, list.points.size()) << c.scale << " " << c.off;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GeometryLinedef, TurnAnglesAndRailExtents)
+{
+    int a = TestLevel_AddVertex(0, 0), b = TestLevel_AddVertex(10, 0);
+    int straight = TestLevel_AddVertex(20, 0), right = TestLevel_AddVertex(10, -10), left = TestLevel_AddVertex(10, 10);
+    EXPECT_DOUBLE_EQ(180, AngleBetweenLines(a, b, straight));
+    EXPECT_DOUBLE_EQ(90, AngleBetweenLines(a, b, right));
+    EXPECT_DOUBLE_EQ(270, AngleBetweenLines(a, b, left));
+
+    // floors 0 and 16, ceilings 128 and 100: the rail hangs from 100, or stands on 16 when unpegged
+    int front = TestLevel_AddSector(0, 128), back = TestLevel_AddSector(16, 100);
+    int sd = TestLevel_AddSideDef(front);
+    SideDefs[sd]->mid_tex = BA_InternString("MIDGRATE");
+    SideDefs[sd]->y_offset = 4;
+    int line = TestLevel_AddLineDef(a, b, sd, TestLevel_AddSideDef(back));
+    int lo = 0, hi = 0;
+    ASSERT_TRUE(LD_RailExtent(lo, hi, line, sd, front, back));
+    EXPECT_EQ(104, hi);
+    EXPECT_EQ(104 - W_TextureHeight("MIDGRATE"), lo);
+    LineDefs[line]->flags |= 0x10;
+    ASSERT_TRUE(LD_RailExtent(lo, hi, line, sd, front, back));
+    EXPECT_EQ(20, lo);
+    EXPECT_EQ(20 + W_TextureHeight("MIDGRATE"), hi);
+    SideDefs[sd]->mid_tex = BA_InternString("-");
+    EXPECT_FALSE(LD_RailExtent(lo, hi, line, sd, front, back));
 }
 
 } // namespace

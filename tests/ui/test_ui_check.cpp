@@ -17,6 +17,7 @@
 #include "support/png_write.h"
 #include "support/seam_recorder.h"
 #include "ui/ui_check.h"
+#include "ui/ui_menu.h"
 #include "ui/ui_services.h"
 #include "ui/ui_window.h"
 #include "view/r_grid.h"
@@ -29,6 +30,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Device.H>
 #include <FL/Fl_Image_Surface.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/fl_draw.H>
 
 #include <cstdlib>
@@ -153,8 +155,11 @@ class CheckWindowTest : public testing::Test
         main_win->hide();
         for (int i = 0; i < 10; i++)
             Fl::wait(0.01);
+        // the menu's items live as long as the program; this window goes before it ends
+        Fl_Menu_Item *menu = const_cast<Fl_Menu_Item *>(main_win->menu_bar->menu());
         delete main_win;
         main_win = nullptr;
+        Menu_FreeItems(menu);
         Rec_Install();
     }
     void SetUp() override

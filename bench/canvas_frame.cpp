@@ -2,7 +2,8 @@
 // under X, e.g. xvfb-run): linedef mode, and sectors filled by their floor flats; then the same for a
 // generated UDMF map of about 100,000 linedefs, written to a temporary PWAD and read back through the
 // map loader. Beside each, a bare loop on the same GL context that sends the same linedefs and
-// vertices in one immediate-mode batch, the limit of this renderer. Prints medians, the ratio last.
+// vertices in one immediate-mode batch, the limit of this renderer, timed alternately with the canvas
+// frame so that both meet the same load. Prints medians (and fastest runs), the ratio last.
 // Defaults: /usr/share/games/doom/freedoom2.wad MAP12. LINES_ONLY=1 leaves out the filled frames and
 // the generated map; NOGRID=1 hides the grid.
 #include "app/wiring.h"
@@ -102,14 +103,34 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
     edit.mode = OBJ_LINEDEFS;
     edit.highlight.clear();
 
+    // the canvas frame and the bare batch alternate, so that both meet the same load on the machine
     edit.sector_render_mode = 0;
-    *line_ms = MedianMs(31, CanvasFrame);
-    *line_min = last_min;
+    std::vector<double> lt, bt;
+    CanvasFrame();
+    BareFrame();
+    glFinish();
+    for (int i = 0; i < 41; i++)
+    {
+        double a = Now();
+        CanvasFrame();
+        glFinish();
+        double b = Now();
+        BareFrame();
+        glFinish();
+        double c = Now();
+        lt.push_back(b - a);
+        bt.push_back(c - b);
+    }
+    std::sort(lt.begin(), lt.end());
+    std::sort(bt.begin(), bt.end());
+    *line_ms = lt[lt.size() / 2];
+    *line_min = lt[0];
+    *bare_ms = bt[bt.size() / 2];
+    *bare_min = bt[0];
+
     edit.sector_render_mode = 1;
     double flat_ms = getenv("LINES_ONLY") ? 0 : MedianMs(31, CanvasFrame);
     edit.sector_render_mode = 0;
-    *bare_ms = MedianMs(31, BareFrame);
-    *bare_min = last_min;
 
     printf("%s: %d linedefs, %d vertices, %d things, %d sectors, canvas %dx%d, zoom %g\n", name, NumLineDefs, NumVertices,
            NumThings, NumSectors, canvas->w(), canvas->h(), grid.Scale);

@@ -157,7 +157,10 @@ PrivateDisplay::PrivateDisplay()
     for (int attempt = 0; attempt < 8 && name_.empty(); attempt++)
     {
         delete server_;
-        std::string name = ":" + std::to_string(200 + (getpid() * 7 + attempt * 131) % 3000);
+        // a number never used before by this process either: a server just ended may still hold its own
+        static int made = 0;
+        made++;
+        std::string name = ":" + std::to_string(200 + (getpid() * 7 + made * 17 + attempt * 131) % 3000);
         server_ = new ChildProcess({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, log_);
         for (int i = 0; i < 100 && server_->Running(); i++)
         {
@@ -166,7 +169,7 @@ PrivateDisplay::PrivateDisplay()
             RunAndCapture({"xdotool", "getmouselocation"}, &code, name);
             if (code == 0)
             {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 if (server_->Running()) name_ = name;
                 break;
             }

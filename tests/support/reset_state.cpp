@@ -1,6 +1,8 @@
 // One reset of every module's state, in the order that lets each reset rely on the ones before it.
 #include "support/reset_state.h"
 
+#include "app/m_mapfiles.h"
+#include "app/main.h"
 #include "document/e_basis.h"
 #include "document/m_features.h"
 #include "document/m_loadsave.h"
@@ -9,6 +11,7 @@
 #include "edit/e_path.h"
 #include "edit/e_recent.h"
 #include "edit/m_events.h"
+#include "game/m_files.h"
 #include "game/m_game.h"
 #include "support/seam_recorder.h"
 #include "view/r_grid.h"
@@ -34,4 +37,9 @@ void Test_ResetAll()
     Recent_Reset();
     sound_cache_stale = false;
     Grid_Reset();
+
+    M_ResetFilesState();
+    FileUI_Set(nullptr);
+    given_file_index = 0;
+    want_quit = false;
 }

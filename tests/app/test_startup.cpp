@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,15 +49,23 @@ TEST(StartUp, OpensTheRightMapOfFreedoom)
     };
     for (const auto &c : cases)
     {
-        PrivateDisplay display;
-        if (display.name().empty()) GTEST_SKIP() << "no Xvfb or xdotool";
-        FreshUser user;
-        ChildProcess editor(Program(c.args), user.tmp.file("out.txt"), user.Env(display), {"DOOMWADPATH", "DOOMWADDIR"});
-        std::vector<std::string> names = display.WaitForWindow("\\(", 30);
-        ASSERT_EQ(names.size(), 1u) << user.tmp.file("out.txt") << ReadFile(user.tmp.file("out.txt"));
-        EXPECT_EQ(names[0], c.title);
-        EXPECT_TRUE(editor.Running());
-        editor.Terminate();
+        // a server that went away under a loaded machine is replaced once
+        for (int attempt = 0; attempt < 2; attempt++)
+        {
+            PrivateDisplay display;
+            if (display.name().empty()) GTEST_SKIP() << "no Xvfb or xdotool";
+            FreshUser user;
+            ChildProcess editor(Program(c.args), user.tmp.file("out.txt"), user.Env(display),
+                                {"DOOMWADPATH", "DOOMWADDIR"});
+            std::vector<std::string> names = display.WaitForWindow("\\(", 30);
+            if (names.empty() && attempt == 0 && editor.Output().find("Can't open display") != std::string::npos)
+                continue;
+            ASSERT_EQ(names.size(), 1u) << editor.Output();
+            EXPECT_EQ(names[0], c.title);
+            EXPECT_TRUE(editor.Running());
+            editor.Terminate();
+            break;
+        }
     }
 }
 
@@ -90,21 +99,32 @@ TEST(StartUp, FatalMessagesExitWithCodeTwo)
     for (const auto &c : cases)
     {
         if (c.needs_freedoom && !freedoom) continue;
-        PrivateDisplay display;
-        if (display.name().empty()) GTEST_SKIP() << "no Xvfb or xdotool";
-        FreshUser user;
-        std::vector<std::string> args = c.args;
-        args.push_back("--log");
-        args.push_back(user.tmp.file("log.txt"));
-        ChildProcess editor(Program(args), user.tmp.file("out.txt"), user.Env(display), {"DOOMWADPATH", "DOOMWADDIR"});
-
-        // The error box waits for the user once the window is up: Escape closes it.
-        std::vector<std::string> box = display.WaitForWindow("Varnel - Fatal Error", 30);
-        ASSERT_EQ(box.size(), 1u) << c.text << "\n" << ReadFile(user.tmp.file("out.txt"));
-        EXPECT_TRUE(display.SendKey("Varnel - Fatal Error", "Escape"));
+        std::unique_ptr<PrivateDisplay> display;
+        std::unique_ptr<FreshUser> user;
+        std::unique_ptr<ChildProcess> child;
+        std::vector<std::string> box;
+        // a server that went away under a loaded machine is replaced once
+        for (int attempt = 0; attempt < 2 && box.empty(); attempt++)
+        {
+            child.reset();
+            display.reset(new PrivateDisplay);
+            if (display->name().empty()) GTEST_SKIP() << "no Xvfb or xdotool";
+            user.reset(new FreshUser);
+            std::vector<std::string> args = c.args;
+            args.push_back("--log");
+            args.push_back(user->tmp.file("log.txt"));
+            child.reset(new ChildProcess(Program(args), user->tmp.file("out.txt"), user->Env(*display),
+                                         {"DOOMWADPATH", "DOOMWADDIR"}));
+            // The error box waits for the user once the window is up: Escape closes it.
+            box = display->WaitForWindow("Varnel - Fatal Error", 30);
+            if (box.empty() && child->Output().find("Can't open display") == std::string::npos) break;
+        }
+        ChildProcess &editor = *child;
+        ASSERT_EQ(box.size(), 1u) << c.text << "\n" << editor.Output();
+        EXPECT_TRUE(display->SendKey("Varnel - Fatal Error", "Escape"));
         EXPECT_EQ(editor.Wait(20), 2) << c.text;
         std::string out = editor.Output();
         EXPECT_NE(out.find("FATAL ERROR: " + c.text + "\n"), std::string::npos) << out;
-        EXPECT_NE(ReadFile(user.tmp.file("log.txt")).find("FATAL ERROR: " + c.text), std::string::npos);
+        EXPECT_NE(ReadFile(user->tmp.file("log.txt")).find("FATAL ERROR: " + c.text), std::string::npos);
     }
 }

@@ -179,6 +179,8 @@ PrivateDisplay::PrivateDisplay()
 
 PrivateDisplay::~PrivateDisplay()
 {
+    // ended politely, so that the server removes its lock and socket for the next one
+    if (server_) server_->Terminate();
     delete server_;
     if (!log_.empty()) unlink(log_.c_str());
 }

@@ -147,6 +147,8 @@ extern const op_menu_item_t *(*op_menu_popup)(const op_menu_t *menu);
 
 // Reads "operations.cfg" (home folder first) and builds the pop-up menus.
 void M_LoadOperationMenus();
+// Frees every menu and its widget.
+void M_FreeOperationMenus();
 // The command OpMenu: pops up the menu named by its parameter, or the mode's menu.
 void CMD_OperationMenu();
 

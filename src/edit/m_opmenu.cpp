@@ -53,6 +53,27 @@ static std::string EscapeLabel(const char *label)
     return out;
 }
 
+// Frees a menu with its widget, labels and entry records (the widget first: it shows the title).
+static void FreeMenu(op_menu_t *menu)
+{
+    delete menu->widget;
+    for (op_menu_entry_t &e : menu->entries)
+    {
+        StringFree(e.label);
+        delete e.item;
+    }
+    StringFree(menu->name);
+    StringFree(menu->title);
+    delete menu;
+}
+
+void M_FreeOperationMenus()
+{
+    for (auto &it : op_menus)
+        FreeMenu(it.second);
+    op_menus.clear();
+}
+
 static void FinishMenu(op_menu_t *menu)
 {
     if (menu->entries.empty())
@@ -75,7 +96,9 @@ static void FinishMenu(op_menu_t *menu)
     menu->widget = w;
 
     // a later menu of the same name replaces the earlier one
-    op_menus[menu->name] = menu;
+    op_menu_t *&slot = op_menus[menu->name];
+    if (slot) FreeMenu(slot);
+    slot = menu;
     MainWin_AdoptWidget(w);
 }
 

@@ -34,6 +34,7 @@ void Test_ResetAll()
     Edit_ResetLevelState();
     Listeners_Reset();
     Events_Reset();
+    M_FreeOperationMenus();
     Recent_Reset();
     sound_cache_stale = false;
     Grid_Reset();

@@ -7,7 +7,8 @@
 // edit state and its listeners, canvas input, recent-use lists, the grid, the recent files, known
 // IWADs and port paths, the file commands' state, and fresh recording services.
 // What start-up registers (hooks, listeners, commands) and the options are kept; tests that change
-// options hold an OptionState.
+// options hold an OptionState. The recording services are put back before every test, so a test of
+// the product services installs them in its SetUp, not in SetUpTestSuite.
 void Test_ResetAll();
 
 #endif

@@ -1,9 +1,25 @@
 // The test program's entry: the layers are wired as at start-up, with the recording services in place
-// of the windows, and every module's state is reset before and after each test.
+// of the windows, and every module's state is reset before and after each test. Under the address
+// sanitizer the leak check runs once all tests are done, in this process only: a death test's child
+// gives up through FatalError with its work in flight, which is not a leak.
 #include "app/wiring.h"
 #include "support/reset_state.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VARNEL_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNEL_LEAK_CHECK 1
+#endif
+#endif
+
+#ifdef VARNEL_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+
+extern "C" const char *__lsan_default_options() { return "leak_check_at_exit=0"; }
+#endif
 
 namespace
 {
@@ -20,5 +36,9 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     App_RegisterLayers();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+#ifdef VARNEL_LEAK_CHECK
+    if (__lsan_do_recoverable_leak_check() != 0) result = 1;
+#endif
+    return result;
 }

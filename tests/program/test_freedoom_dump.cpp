@@ -287,8 +287,25 @@ TEST_P(FreedoomDumpFile, CoversEveryLevelOfTheInstalledIwad)
     EXPECT_EQ(iwad->LevelCount(), tested) << "the map tests cover levels 0.." << tested - 1;
 }
 
+// Each instance is named by its map ("E1M1", "MAP12"): the IWADs hold their levels in that order.
+static std::string DumpMapName(const ::testing::TestParamInfo<std::tuple<const char *, int>> &info)
+{
+    const int level = std::get<1>(info.param);
+    char name[16];
+    if (std::string(std::get<0>(info.param)) == "freedoom1.wad")
+        snprintf(name, sizeof(name), "E%dM%d", level / 9 + 1, level % 9 + 1);
+    else
+        snprintf(name, sizeof(name), "MAP%02d", level + 1);
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Freedoom1, FreedoomDump,
-                         ::testing::Combine(::testing::Values("freedoom1.wad"), ::testing::Range(0, FREEDOOM1_LEVELS)));
+                         ::testing::Combine(::testing::Values("freedoom1.wad"), ::testing::Range(0, FREEDOOM1_LEVELS)),
+                         DumpMapName);
 INSTANTIATE_TEST_SUITE_P(Freedoom2, FreedoomDump,
-                         ::testing::Combine(::testing::Values("freedoom2.wad"), ::testing::Range(0, FREEDOOM2_LEVELS)));
-INSTANTIATE_TEST_SUITE_P(Freedoom, FreedoomDumpFile, ::testing::Values("freedoom1.wad", "freedoom2.wad"));
+                         ::testing::Combine(::testing::Values("freedoom2.wad"), ::testing::Range(0, FREEDOOM2_LEVELS)),
+                         DumpMapName);
+INSTANTIATE_TEST_SUITE_P(Freedoom, FreedoomDumpFile, ::testing::Values("freedoom1.wad", "freedoom2.wad"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param).substr(0, 9); // "freedoom1", "freedoom2"
+                         });

@@ -247,8 +247,9 @@ void FreeQuadCache();
 // searches whose choice or cost differ.
 extern bool bsp_verify_search;
 // Threads the full search costs its candidates on, the caller's included (0: one per core, at most 4).
-// The choice is the same for any number. The default, 1, costs them on the calling thread alone: where
-// the cores are busy with other work, waking helpers costs more than they save.
+// The choice is the same for any number. The default, 1, costs them on the calling thread alone and
+// starts no thread: once the process has helpers the heap locks on every allocation of the whole build,
+// and where the cores are busy with other work waking them costs more than they save.
 extern int bsp_search_threads;
 extern int bsp_search_mismatches;
 extern int bsp_searches_verified;

@@ -23,6 +23,7 @@
 #include "game/w_texture.h"
 #include "platform/platform.h"
 #include "view/ui_canvas.h"
+#include "ui/ui_menu.h"
 #include "ui/ui_services.h"
 #include "ui/ui_window.h"
 #include "view/view_services.h"
@@ -310,10 +311,19 @@ static void SetupToolkit()
     LogPrintf("Detected Screen Size: %dx%d\n", Fl::w(), Fl::h());
 }
 
+// A file of the "Given Files" menu: it becomes the current given file and is opened.
+static void OpenGivenFromMenu(const char *path)
+{
+    given_file_index = M_PwadListIndex(path);
+    OpenFileMap(path, nullptr);
+}
+
 // The main window, titled with the program's name and version until a map is loaded.
 static void BuildMainWindow()
 {
     main_win_close = Main_Quit;
+    menu_open_given = OpenGivenFromMenu;
+    menu_open_recent = M_OpenRecentFromMenu;
     main_win = new UI_MainWindow();
     main_win->label(VARNEL_TITLE " v" VARNEL_VERSION);
 

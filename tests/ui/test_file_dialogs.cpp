@@ -285,3 +285,44 @@ TEST(About, OneWindowAtATime)
     About_CloseCallback();
     Fl::check();
 }
+
+namespace
+{
+std::string seen_url, seen_link, seen_text;
+void LookThenClose(void *)
+{
+    Fl_Window *w = Fl::first_window();
+    if (!w) return;
+    for (int i = 0; i < w->children(); i++)
+    {
+        Fl_Widget *c = w->child(i);
+        if (UI_HyperLink *l = dynamic_cast<UI_HyperLink *>(c))
+        {
+            seen_url = l->URL();
+            seen_link = l->label();
+        }
+        else if (c->label() && c->x() == 60 && c->y() == 10)
+            seen_text = c->label();
+    }
+    button_to_click.clear();
+    Answer(nullptr);
+}
+} // namespace
+
+TEST(MessageBox, FatalLinksComeOnlyFromTheProgramsOwnText)
+{
+    NEED_DISPLAY();
+    // a lump name holding a link's markup is shown as it is
+    seen_url = seen_link = seen_text = "";
+    Fl::add_timeout(0.3, LookThenClose);
+    UI_ShowFatalError("Bad lump <a http://evil>click</a>");
+    EXPECT_EQ(seen_url, "");
+    EXPECT_EQ(seen_text, "Bad lump <a http://evil>click</a>");
+
+    // the program's own link; an argument with markup stays text
+    Fl::add_timeout(0.3, LookThenClose);
+    UI_FatalErrorWithLink("Cannot read %s.  <a https://example.org/help>Help page</a> ignored", "<a x>y");
+    EXPECT_EQ(seen_url, "https://example.org/help");
+    EXPECT_EQ(seen_link, "Help page");
+    EXPECT_EQ(seen_text, "Cannot read <a x>y.  \n");
+}

@@ -198,6 +198,8 @@ void Main_LoadResources()
 
     if (main_win_ready)
     {
+        // textures are made again in the new context
+        if (main_win && main_win->canvas) main_win->canvas->DropGLContext();
         MainWin_UpdateGameInfo();
         Props_LoadValues();
     }

@@ -19,7 +19,8 @@ struct FreshUser
     TempDir tmp;
     std::vector<std::string> Env(const PrivateDisplay &d) const
     {
-        return {d.env(), "HOME=" + tmp.path(), "XDG_DATA_HOME=" + tmp.file("data"),
+        // a fatal exit leaves the program's objects to the system: no leak report changes its exit code
+        return {d.env(), "ASAN_OPTIONS=detect_leaks=0", "HOME=" + tmp.path(), "XDG_DATA_HOME=" + tmp.file("data"),
                 "XDG_CACHE_HOME=" + tmp.file("cache"), "XDG_CONFIG_HOME=" + tmp.file("config")};
     }
 };

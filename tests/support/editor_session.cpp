@@ -9,6 +9,8 @@
 #include "document/w_wad.h"
 #include "edit/e_main.h"
 #include "game/m_files.h"
+#include "game/w_texture.h"
+#include "support/def_files.h"
 #include "support/seam_recorder.h"
 
 #include <dirent.h>
@@ -109,6 +111,11 @@ EditorSession::~EditorSession()
     RemoveEditWad();
     MasterDir_CloseAll();
     game_wad = nullptr;
+    // with no WAD open the caches reload empty, freeing the session's pictures
+    W_LoadFlats();
+    W_ReloadTextures();
+    W_FlushSprites();
+    ClearDefCaches();
     BA_ClearAll();
     level_modified = 0;
     Game_name.clear();

@@ -4,11 +4,13 @@
 #include "edit/e_commands.h"
 
 #include "document/lib_util.h"
+#include "edit/e_align.h"
 #include "edit/e_checks.h"
 #include "edit/e_checks_tags.h"
 #include "edit/e_linedef.h"
 #include "edit/e_main.h"
 #include "edit/e_objects.h"
+#include "edit/e_path.h"
 #include "edit/e_vertex.h"
 #include "edit/m_events.h"
 #include "document/m_ui_seam.h"
@@ -39,6 +41,11 @@ static command_entry_t command_table[] = {
     {"LIN_SplitHalf", nullptr, &CMD_LIN_SplitHalf, nullptr, nullptr, KCTX_NONE},
     {"VT_ShapeLine", nullptr, &CMD_VT_ShapeLine, nullptr, nullptr, KCTX_NONE},
     {"VT_ShapeArc", nullptr, &CMD_VT_ShapeArc, nullptr, nullptr, KCTX_NONE},
+    {"LIN_Align", nullptr, &CMD_LIN_Align, "/x /y /right /clear", nullptr, KCTX_NONE},
+    {"LIN_SelectPath", nullptr, &CMD_LIN_SelectPath, "/fresh /onesided /sametex", nullptr, KCTX_NONE},
+    {"SEC_SelectGroup", nullptr, &CMD_SEC_SelectGroup,
+     "/fresh /can_walk /doors /floor_h /floor_tex /ceil_h /ceil_tex /light /tag /special", nullptr, KCTX_NONE},
+    {"PruneUnused", "Edit", &CMD_PruneUnused, nullptr, nullptr, KCTX_NONE},
     {nullptr, nullptr, nullptr, nullptr, nullptr, KCTX_NONE},
 };
 

@@ -1,11 +1,13 @@
-// Paths, groups, sound propagation and showing objects. So far the stale flag of the sound result and
-// bringing the selection into view.
+// Showing objects and pruning: the stale flag of the sound result, bringing the selection, a check's
+// findings or one object into view, and PruneUnused. Paths, groups and sound are in e_path_flood.cpp.
 #include "edit/e_path.h"
 
 #include "document/e_basis.h"
 #include "document/m_select.h"
 #include "document/m_view_seam.h"
+#include "edit/e_commands.h"
 #include "edit/e_main.h"
+#include "edit/e_objects.h"
 #include "view/r_grid.h"
 
 #include <algorithm>
@@ -76,4 +78,49 @@ void ShowSelectionInView()
         grid.BumpScale(+1);
 
     Edit_Redraw();
+}
+
+void ShowObjectInView(const obj_ref_c &obj)
+{
+    Edit_ClearSelection(false);
+    edit.Selected->set(obj.num);
+    ShowSelectionInView();
+}
+
+void CMD_PruneUnused()
+{
+    sel_set_c used_verts(OBJ_VERTICES), used_sides(OBJ_SIDEDEFS), used_secs(OBJ_SECTORS);
+
+    for (const LineDef *L : LineDefs)
+    {
+        used_verts.set(L->start);
+        used_verts.set(L->end);
+        for (int sd : {L->left, L->right})
+        {
+            if (sd < 0)
+                continue;
+            used_sides.set(sd);
+            if (is_sector(SideDefs[sd]->sector))
+                used_secs.set(SideDefs[sd]->sector);
+        }
+    }
+
+    // what is left after inverting over each kind's whole range is what nothing uses
+    used_verts.apply_op_range(0, NumVertices - 1, SOP_TOGGLE);
+    used_sides.apply_op_range(0, NumSideDefs - 1, SOP_TOGGLE);
+    used_secs.apply_op_range(0, NumSectors - 1, SOP_TOGGLE);
+
+    int total = used_verts.count() + used_sides.count() + used_secs.count();
+    if (total == 0)
+    {
+        Beep("Nothing to prune");
+        return;
+    }
+
+    BA_Begin();
+    BA_Message("pruned %d objects", total);
+    Objs_DeleteSelection(used_sides);
+    Objs_DeleteSelection(used_secs);
+    Objs_DeleteSelection(used_verts);
+    BA_End();
 }

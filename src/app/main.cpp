@@ -316,7 +316,8 @@ static void SetupToolkit()
 // A file of the "Given Files" menu: it becomes the current given file and is opened.
 static void OpenGivenFromMenu(const char *path)
 {
-    given_file_index = M_PwadListIndex(path);
+    int index = M_PwadListIndex(path);
+    if (index >= 0) given_file_index = index;
     OpenFileMap(path, nullptr);
 }
 

@@ -149,11 +149,7 @@ int DialogShowAndRun(char icon, const char *title, const char *text, const char 
     if (leftmost) leftmost->take_focus();
 
     while (dialog_result < 0)
-    {
-        if (!win->shown()) dialog_result = 0;
-        else
-            Fl::wait();
-    }
+        Fl::wait();
 
     int result = dialog_result;
     delete win;

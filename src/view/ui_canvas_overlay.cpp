@@ -7,6 +7,7 @@
 #include "document/m_config.h"
 #include "document/m_select.h"
 #include "edit/e_linedef.h"
+#include "edit/e_path.h"
 #include "edit/m_events.h"
 #include "game/im_img.h"
 #include "game/m_game.h"
@@ -452,7 +453,16 @@ void UI_Canvas::DrawSector(int sec)
     if (mode == 3)
         Canvas_GLColor(grey);
     else if (mode == 6)
-        return; // the sound reach is not computed by the editing code yet: nothing to paint
+    {
+        // the sound reach of the highlighted sector; unreached sectors and other modes stay unfilled
+        if (edit.mode != OBJ_SECTORS || !is_sector(edit.highlight.num))
+            return;
+        static const uint32_t sound_colours[4] = {0, RGB(64, 64, 192), RGB(192, 32, 32), RGB(192, 96, 32)};
+        int v = SoundProp_Get(edit.highlight.num)[sec];
+        if (v < 1 || v > 3)
+            return;
+        Canvas_GLColor(sound_colours[v]);
+    }
     else
     {
         const char *flat = (mode == 2 || mode == 5) ? S->CeilTex() : S->FloorTex();

@@ -14,6 +14,7 @@
 #include "edit/e_commands.h"
 #include "edit/e_hover.h"
 #include "edit/e_main.h"
+#include "edit/e_path.h"
 #include "edit/m_events.h"
 #include "edit/m_keys.h"
 #include "game/im_img.h"
@@ -413,6 +414,28 @@ TEST_F(MainWindowTest, ThingBoxesAndSectorFill)
     f = Render();
     EXPECT_TRUE(f.Near(SX(64), SY(64), PAL_LightToGrey(160), 0));
     EXPECT_TRUE(f.Near(SX(200), SY(40), PAL_LightToGrey(255), 0));
+    // sound mode colours the reach of the highlighted sector, in sector mode only
+    edit.sector_render_mode = 6;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(64), SY(64), BLACK, 0));
+    edit.mode = OBJ_SECTORS;
+    edit.highlight = obj_ref_c(OBJ_SECTORS, A);
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(64), SY(64), RGB(192, 96, 32), 0));
+    EXPECT_TRUE(f.Near(SX(200), SY(40), RGB(192, 96, 32), 0));
+    LineDefs[3]->flags |= 0x40; // sound-blocking: B is reached through one blocking line
+    sound_cache_stale = true;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(64), SY(64), RGB(192, 96, 32), 0));
+    EXPECT_TRUE(f.Near(SX(200), SY(40), RGB(192, 32, 32), 0));
+    Sectors[B]->ceil_h = 0; // closed: reached only when closed openings are ignored
+    sound_cache_stale = true;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(200), SY(40), RGB(64, 64, 192), 0));
+    Sectors[B]->ceil_h = 128;
+    edit.highlight = obj_ref_c();
+    edit.mode = OBJ_LINEDEFS;
+
     // out-of-range modes fill nothing
     edit.sector_render_mode = 9;
     f = Render();

@@ -14,9 +14,11 @@
 #include "document/m_view_seam.h"
 #include "edit/e_checks_sectors.h"
 #include "edit/e_commands.h"
+#include "edit/e_commands_general.h"
 #include "edit/e_cutpaste.h"
 #include "edit/e_hover.h"
 #include "edit/e_main.h"
+#include "edit/e_path.h"
 #include "edit/e_recent.h"
 #include "edit/m_events.h"
 #include "game/m_files.h"
@@ -80,6 +82,7 @@ void App_RegisterLayers()
     menu_open_given = OpenGivenFile;
     menu_open_recent = M_OpenRecentFromMenu;
     main_win_close = Main_Quit;
+    edit_quit_request = Main_Quit;
 
     // what refers to the old level: the clipboard's sector references, then the hover index
     BA_AddClearHook(Clipboard_DropSectorRefs);
@@ -88,6 +91,7 @@ void App_RegisterLayers()
     // the shared sidedefs are unpacked before the bounds are measured
     LoadSave_AddLoadedHook(UnpackSidedefsAtLoad);
     LoadSave_AddLoadedHook(MapBounds_Recalc);
+    LoadSave_AddLoadedHook(Sound_MarkStale);
     LoadSave_AddOpenedHook(ForgetOldLevel);
     LoadSave_AddSavedHook(Nodes_AfterSave);
 

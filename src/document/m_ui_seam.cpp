@@ -91,3 +91,4 @@ void MainWin_SetTitle(const char *wad_path, const char *map_name, bool read_only
     UI_WindowTitle(title, sizeof(title), wad_path, map_name, read_only);
     ui_impl->MainWin_SetTitle(title);
 }
+void AboutWindow_Open() { ui_impl->AboutWindow_Open(); }

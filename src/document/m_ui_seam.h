@@ -63,6 +63,7 @@ class UI_Services_c
 
     virtual void LogViewer_AddLine(const char *line) { (void)line; }
     virtual void LogViewer_Open() {}
+    virtual void AboutWindow_Open() {}
 };
 
 // Makes impl the user-interface services (owned by the caller); null puts back the headless answers.
@@ -135,6 +136,8 @@ void Props_LoadValues();
 void LogViewer_AddLine(const char *line);
 // Shows the log viewer when it exists.
 void LogViewer_Open();
+// Opens the About window.
+void AboutWindow_Open();
 
 // "%s (%s)%s" with the file name of the path, the map and " [Read-Only]", or "Unsaved %s" with the
 // map when there is no path; at most 1023 characters.

@@ -33,3 +33,7 @@ void View3D_PointerMoved(int x, int y, int modifiers, int dx, int dy)
 }
 void View3D_MouseNavigate(int dx, int dy, int modifiers) { view_impl->View3D_MouseNavigate(dx, dy, modifiers); }
 void View3D_NavTick() { view_impl->View3D_NavTick(); }
+void View3D_SetActive(bool on) { view_impl->View3D_SetActive(on); }
+void View3D_GetCamera(double *x, double *y) { view_impl->View3D_GetCamera(x, y); }
+void View3D_PlaceCamera(double x, double y) { view_impl->View3D_PlaceCamera(x, y); }
+void Canvas_DropGLContext() { view_impl->Canvas_DropGLContext(); }

@@ -37,6 +37,11 @@ class View_Services_c
     }
     virtual void View3D_MouseNavigate(int dx, int dy, int modifiers) { (void)dx, (void)dy, (void)modifiers; }
     virtual void View3D_NavTick() {}
+    // No 3D view: it is never shown and its camera stays at the origin.
+    virtual void View3D_SetActive(bool on) { (void)on; }
+    virtual void View3D_GetCamera(double *x, double *y) { *x = *y = 0; }
+    virtual void View3D_PlaceCamera(double x, double y) { (void)x, (void)y; }
+    virtual void Canvas_DropGLContext() {}
 };
 
 // Makes impl the map-view services (owned by the caller); null puts back the headless answers.
@@ -79,5 +84,13 @@ void View3D_PointerMoved(int x, int y, int modifiers, int dx, int dy);
 void View3D_MouseNavigate(int dx, int dy, int modifiers);
 // One press-and-hold navigation step of the camera.
 void View3D_NavTick();
+// Shows or leaves the 3D view.
+void View3D_SetActive(bool on);
+// The 3D camera's map position.
+void View3D_GetCamera(double *x, double *y);
+// Puts the 3D camera at a map position.
+void View3D_PlaceCamera(double x, double y);
+// Drops the canvas's OpenGL context so that every texture is made again (after a gamma change).
+void Canvas_DropGLContext();
 
 #endif

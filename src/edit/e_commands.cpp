@@ -5,12 +5,17 @@
 
 #include "document/lib_util.h"
 #include "edit/e_align.h"
+#include "edit/e_actions.h"
 #include "edit/e_checks.h"
+#include "edit/e_commands_general.h"
+#include "edit/e_cutpaste.h"
 #include "edit/e_checks_tags.h"
 #include "edit/e_linedef.h"
 #include "edit/e_main.h"
 #include "edit/e_objects.h"
 #include "edit/e_path.h"
+#include "edit/e_sector_ops.h"
+#include "edit/e_things.h"
 #include "edit/e_vertex.h"
 #include "edit/m_events.h"
 #include "document/m_ui_seam.h"
@@ -28,17 +33,68 @@ static std::vector<command_entry_t *> all_commands;
 
 // The general table, in the order in which the binding editor lists it.
 static command_entry_t command_table[] = {
+    {"Nothing", "Misc", &CMD_Nothing, nullptr, nullptr, KCTX_NONE},
+    {"Set", "Misc", &CMD_Set, nullptr, "3d browser gamma grid obj_nums ratio sec_render snap sprites", KCTX_NONE},
+    {"Toggle", "Misc", &CMD_Toggle, nullptr, "3d browser gamma grid obj_nums ratio sec_render snap recent sprites",
+     KCTX_NONE},
     {"MetaKey", "Misc", &CMD_MetaKey, nullptr, nullptr, KCTX_NONE},
+    {"EditMode", "Misc", &CMD_EditMode, nullptr, "thing line sector vertex", KCTX_NONE},
     {"OpMenu", "Misc", &CMD_OperationMenu, nullptr, nullptr, KCTX_NONE},
     {"MapCheck", "Misc", &CMD_MapCheck, nullptr, "all major vertices sectors linedefs things textures tags current",
      KCTX_NONE},
-    {"LastSelection", "Edit", &CMD_LastSelection, nullptr, nullptr, KCTX_NONE},
+    {"Scroll", "2D View", &CMD_Scroll, nullptr, nullptr, KCTX_NONE},
+    {"GRID_Bump", "2D View", &CMD_GRID_Bump, nullptr, nullptr, KCTX_NONE},
+    {"GRID_Set", "2D View", &CMD_GRID_Set, nullptr, nullptr, KCTX_NONE},
+    {"GRID_Zoom", "2D View", &CMD_GRID_Zoom, nullptr, nullptr, KCTX_NONE},
+    {"ACT_SelectBox", "2D View", &CMD_ACT_SelectBox, nullptr, nullptr, KCTX_NONE},
+    {"WHEEL_Scroll", "2D View", &CMD_WHEEL_Scroll, nullptr, nullptr, KCTX_NONE},
+    {"NAV_Scroll_Left", "2D View", &CMD_NAV_Scroll_Left, nullptr, nullptr, KCTX_NONE},
+    {"NAV_Scroll_Right", "2D View", &CMD_NAV_Scroll_Right, nullptr, nullptr, KCTX_NONE},
+    {"NAV_Scroll_Up", "2D View", &CMD_NAV_Scroll_Up, nullptr, nullptr, KCTX_NONE},
+    {"NAV_Scroll_Down", "2D View", &CMD_NAV_Scroll_Down, nullptr, nullptr, KCTX_NONE},
+    {"NAV_MouseScroll", "2D View", &CMD_NAV_MouseScroll, nullptr, nullptr, KCTX_NONE},
+    {"Quit", "File", &CMD_Quit, nullptr, nullptr, KCTX_NONE},
+    {"Undo", "Edit", &CMD_Undo, nullptr, nullptr, KCTX_NONE},
+    {"Redo", "Edit", &CMD_Redo, nullptr, nullptr, KCTX_NONE},
     {"Insert", "Edit", &CMD_Insert, "/continue /nofill", nullptr, KCTX_NONE},
     {"Delete", "Edit", &CMD_Delete, "/keep", nullptr, KCTX_NONE},
+    {"Clipboard_Cut", "Edit", &CMD_Clipboard_Cut, nullptr, nullptr, KCTX_NONE},
+    {"Clipboard_Copy", "Edit", &CMD_Clipboard_Copy, nullptr, nullptr, KCTX_NONE},
+    {"Clipboard_Paste", "Edit", &CMD_Clipboard_Paste, nullptr, nullptr, KCTX_NONE},
+    {"Select", "Edit", &CMD_Select, nullptr, nullptr, KCTX_NONE},
+    {"SelectAll", "Edit", &CMD_SelectAll, nullptr, nullptr, KCTX_NONE},
+    {"UnselectAll", "Edit", &CMD_UnselectAll, nullptr, nullptr, KCTX_NONE},
+    {"InvertSelection", "Edit", &CMD_InvertSelection, nullptr, nullptr, KCTX_NONE},
+    {"LastSelection", "Edit", &CMD_LastSelection, nullptr, nullptr, KCTX_NONE},
+    {"CopyAndPaste", "Edit", &CMD_CopyAndPaste, nullptr, nullptr, KCTX_NONE},
+    {"CopyProperties", "Edit", &CMD_CopyProperties, "/reverse", nullptr, KCTX_NONE},
+    {"Zoom", "View", &CMD_Zoom, "/center", nullptr, KCTX_NONE},
+    {"ZoomWholeMap", "View", &CMD_ZoomWholeMap, nullptr, nullptr, KCTX_NONE},
+    {"ZoomSelection", "View", &CMD_ZoomSelection, nullptr, nullptr, KCTX_NONE},
+    {"GoToCamera", "View", &CMD_GoToCamera, nullptr, nullptr, KCTX_NONE},
+    {"PlaceCamera", "View", &CMD_PlaceCamera, "/open3d", nullptr, KCTX_NONE},
+    {"RecalcSectors", "Tools", &CMD_RecalcSectors, nullptr, nullptr, KCTX_NONE},
+    {"OnlineDocs", "Help", &CMD_OnlineDocs, nullptr, nullptr, KCTX_NONE},
+    {"AboutDialog", "Help", &CMD_AboutDialog, nullptr, nullptr, KCTX_NONE},
+    {"Merge", "General", &CMD_Merge, "/keep", nullptr, KCTX_NONE},
+    {"Disconnect", "General", &CMD_Disconnect, nullptr, nullptr, KCTX_NONE},
+    {"Mirror", "General", &CMD_Mirror, nullptr, "horiz vert", KCTX_NONE},
+    {"Rotate90", "General", &CMD_Rotate90, nullptr, "cw acw", KCTX_NONE},
+    {"Enlarge", "General", &CMD_Enlarge, nullptr, nullptr, KCTX_NONE},
+    {"Shrink", "General", &CMD_Shrink, nullptr, nullptr, KCTX_NONE},
+    {"Quantize", "General", &CMD_Quantize, nullptr, nullptr, KCTX_NONE},
     {"ApplyTag", "General", &CMD_ApplyTag, nullptr, "fresh last", KCTX_NONE},
+    {"ACT_Click", "General", &CMD_ACT_Click, "/noselect /nodrag /nosplit", nullptr, KCTX_NONE},
+    {"ACT_Drag", "General", &CMD_ACT_Drag, nullptr, nullptr, KCTX_NONE},
+    {"ACT_Transform", "General", &CMD_ACT_Transform, nullptr, "scale stretch rotate rotscale skew", KCTX_NONE},
     {"LIN_Flip", nullptr, &CMD_LIN_Flip, "/force", nullptr, KCTX_NONE},
     {"LIN_SwapSides", nullptr, &CMD_LIN_SwapSides, nullptr, nullptr, KCTX_NONE},
     {"LIN_SplitHalf", nullptr, &CMD_LIN_SplitHalf, nullptr, nullptr, KCTX_NONE},
+    {"SEC_Floor", nullptr, &CMD_SEC_Floor, nullptr, nullptr, KCTX_NONE},
+    {"SEC_Ceil", nullptr, &CMD_SEC_Ceil, nullptr, nullptr, KCTX_NONE},
+    {"SEC_Light", nullptr, &CMD_SEC_Light, nullptr, nullptr, KCTX_NONE},
+    {"SEC_SwapFlats", nullptr, &CMD_SEC_SwapFlats, nullptr, nullptr, KCTX_NONE},
+    {"TH_Spin", nullptr, &CMD_TH_Spin, nullptr, nullptr, KCTX_NONE},
     {"VT_ShapeLine", nullptr, &CMD_VT_ShapeLine, nullptr, nullptr, KCTX_NONE},
     {"VT_ShapeArc", nullptr, &CMD_VT_ShapeArc, nullptr, nullptr, KCTX_NONE},
     {"LIN_Align", nullptr, &CMD_LIN_Align, "/x /y /right /clear", nullptr, KCTX_NONE},

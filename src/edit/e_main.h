@@ -6,6 +6,7 @@
 #define VARNEL_E_MAIN_H
 
 #include "document/m_types.h"
+#include "edit/e_objects.h"
 
 #include <cstdio>
 
@@ -93,7 +94,8 @@ class edit_state_c
 
     // transform drag
     double trans_start_x = 0, trans_start_y = 0;
-    int trans_mode = 0;
+    int trans_mode = 0; // 0 scale, 1 stretch, 2 rotate, 3 rotscale, 4 skew
+    transform_c trans_param;
     sel_set_c *trans_lines = nullptr;
 
     // drag

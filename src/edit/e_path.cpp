@@ -15,6 +15,8 @@
 
 bool sound_cache_stale = false;
 
+void Sound_MarkStale() { sound_cache_stale = true; }
+
 // The selection's bounding box in map units; all 0 for an empty selection.
 static void SelectionBox(const sel_set_c &sel, double *x1, double *y1, double *x2, double *y2)
 {

@@ -10,6 +10,8 @@ class sel_set_c;
 
 // The cached sound-propagation result must be recomputed (set when any change of the level begins).
 extern bool sound_cache_stale;
+// Marks the sound result stale (a map was loaded).
+void Sound_MarkStale();
 
 // Centres and zooms the 2D view on the selection.
 void ShowSelectionInView();

@@ -137,14 +137,20 @@ const char *M_KeyToString(keyval_t key)
     return buffer;
 }
 
-// Reads the whole of text as a hexadecimal number; false when it is not one.
+// Reads the hexadecimal digits at the start of text, up to the first other character; false when
+// there is none or the number is too long for a key code.
 static bool ParseHex(const char *text, unsigned long *out)
 {
-    if (!isxdigit((unsigned char)text[0]))
-        return false;
-    char *end = nullptr;
-    *out = strtoul(text, &end, 16);
-    return *end == 0;
+    unsigned long value = 0;
+    int digits = 0;
+    for (; isxdigit((unsigned char)*text); text++, digits++)
+    {
+        value = value * 16 + (unsigned long)(isdigit((unsigned char)*text) ? *text - '0' : (tolower(*text) - 'a' + 10));
+        if (value > 0xFFFF)
+            return false;
+    }
+    *out = value;
+    return digits > 0;
 }
 
 // A function key or mouse button: base plus the decimal number at digits. A number that would carry
@@ -211,7 +217,8 @@ keyval_t M_ParseKeyString(const char *text)
         if (y_stricmp(text, key_names[i].name) == 0)
             return mod | (keyval_t)key_names[i].code;
 
-    if (len == 4 && y_strnicmp(text, "KP_", 3) == 0 && text[3] >= 0x22 && text[3] <= 0x3D)
+    // the keypad key of the character after "KP_", whatever follows it
+    if (len >= 4 && y_strnicmp(text, "KP_", 3) == 0 && text[3] >= 0x22 && text[3] <= 0x3D)
         return mod | (keyval_t)(KEYCODE_KEYPAD_BASE + text[3]);
 
     unsigned long code;

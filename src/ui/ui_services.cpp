@@ -3,6 +3,8 @@
 // main window is up. Also the browser's and default-properties panel's lines of the user-state file.
 #include "ui/ui_services.h"
 
+#include "ui/ui_about.h"
+
 #include "document/e_basis.h"
 #include "document/lib_util.h"
 #include "document/main.h"
@@ -58,6 +60,7 @@ class UI_Product_c : public UI_Services_c
         else
             browser_shown = true;
     }
+    void AboutWindow_Open() override { About_Open(); }
     bool MainWin_BrowserShown() override { return main_win ? main_win->BrowserShown() : browser_shown; }
     bool MainWin_DefaultPropsShown() override { return main_win && main_win->props_box->visible(); }
     bool MainWin_FindReplaceShown() override { return main_win && main_win->find_box->visible(); }

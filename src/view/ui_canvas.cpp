@@ -10,6 +10,7 @@
 #include "document/m_log.h"
 #include "document/main.h"
 #include "document/m_select.h"
+#include "edit/e_actions.h"
 #include "edit/m_events.h"
 #include "game/im_img.h"
 #include "game/m_game.h"
@@ -54,46 +55,7 @@ int Canvas_BoxFit(int x1, int y1, int x2, int y2, int w, int h)
     return (bw / cw < 0.25 && bh / ch < 0.25) ? -1 : 0;
 }
 
-void Canvas_DragOffset(double *dx, double *dy)
-{
-    *dx = edit.drag_cur_x - edit.drag_start_x;
-    *dy = edit.drag_cur_y - edit.drag_start_y;
-
-    float pix_x = fabsf((float)(*dx * grid.Scale));
-    float pix_y = fabsf((float)(*dy * grid.Scale));
-    if (2 * minimum_drag_pixels > pix_x && 2 * minimum_drag_pixels > pix_y)
-    {
-        *dx = *dy = 0;
-        return;
-    }
-
-    if (edit.mode == OBJ_VERTICES && grid.ratio > 0 && edit.dragged.num >= 0 && edit.drag_other_vert >= 0 &&
-        is_vertex(edit.dragged.num) && is_vertex(edit.drag_other_vert))
-    {
-        const Vertex *other = Vertices[edit.drag_other_vert];
-        const Vertex *self = Vertices[edit.dragged.num];
-        double x = edit.drag_cur_x, y = edit.drag_cur_y;
-        grid.ApplyRatioLock(&x, &y, other->x / 4096.0, other->y / 4096.0);
-        *dx = x - self->x / 4096.0;
-        *dy = y - self->y / 4096.0;
-        return;
-    }
-
-    if (grid.ratio == 0)
-    {
-        if (grid.snap)
-        {
-            *dx = grid.SnapXIfOn(*dx + edit.drag_focus_x) - edit.drag_focus_x;
-            *dy = grid.SnapYIfOn(*dy + edit.drag_focus_y) - edit.drag_focus_y;
-        }
-        return;
-    }
-
-    double x = edit.drag_cur_x, y = edit.drag_cur_y;
-    grid.ApplyRatioLock(&x, &y, edit.drag_start_x, edit.drag_start_y);
-    *dx = x - edit.drag_start_x;
-    *dy = y - edit.drag_start_y;
-}
+void Canvas_DragOffset(double *dx, double *dy) { Drag_CurrentOffset(dx, dy); }
 
 void Canvas_GLColor(uint32_t colour)
 {

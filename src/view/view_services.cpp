@@ -43,6 +43,10 @@ class View_Product_c : public View_Services_c
     {
         if (main_canvas && Fl::focus() != main_canvas) main_canvas->take_focus();
     }
+    void Canvas_DropGLContext() override
+    {
+        if (main_canvas) main_canvas->DropGLContext();
+    }
     void Canvas_MakePushed() override
     {
         if (main_canvas) Fl::pushed(main_canvas);

@@ -7,6 +7,7 @@
 #include "document/m_features.h"
 #include "document/m_loadsave.h"
 #include "document/m_select.h"
+#include "edit/e_cutpaste.h"
 #include "edit/e_main.h"
 #include "edit/e_path.h"
 #include "edit/e_recent.h"
@@ -36,6 +37,7 @@ void Test_ResetAll()
     Events_Reset();
     M_FreeOperationMenus();
     Recent_Reset();
+    Clipboard_Reset();
     sound_cache_stale = false;
     Grid_Reset();
 

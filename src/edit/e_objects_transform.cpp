@@ -1,0 +1,768 @@
+// Transforms of the selection: the point transform, middle, bounding box and dialog centre, mirroring,
+// quarter turns, free transforms and scaling of sector heights, the Mirror, Rotate90, Enlarge, Shrink and
+// Quantize commands, and the line-against-box test. Linedefs and sectors change through their vertices;
+// in sector mode the things standing in the selected sectors go with them.
+#include "edit/e_objects.h"
+
+#include "document/e_basis.h"
+#include "document/m_log.h"
+#include "document/m_select.h"
+#include "document/m_types.h"
+#include "edit/e_commands.h"
+#include "edit/e_main.h"
+#include "edit/e_things.h"
+#include "game/m_game.h"
+#include "view/r_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+void transform_c::Clear()
+{
+    mid_x = mid_y = 0;
+    scale_x = scale_y = 1;
+    skew_x = skew_y = 0;
+    rotate = 0;
+}
+
+void transform_c::Apply(double &x, double &y) const
+{
+    double dx = x - mid_x;
+    double dy = y - mid_y;
+
+    if (rotate != 0)
+    {
+        double a = rotate * M_PI / 32768.0;
+        double s = sin(a), c = cos(a);
+        double nx = dx * c - dy * s;
+        double ny = dx * s + dy * c;
+        dx = nx, dy = ny;
+    }
+
+    if (skew_x != 0 || skew_y != 0)
+    {
+        double nx = dx + dy * skew_x;
+        double ny = dy + dx * skew_y;
+        dx = nx, dy = ny;
+    }
+
+    x = mid_x + dx * scale_x;
+    y = mid_y + dy * scale_y;
+}
+
+// The vertices of a selection of linedefs or sectors (vertices: the set itself).
+static void SelectionVertices(const sel_set_c &list, sel_set_c &verts)
+{
+    Sel_ConvertKind(list, verts);
+}
+
+// The things standing in the listed sectors.
+static void ThingsInSectors(const sel_set_c &sectors, sel_set_c &things)
+{
+    Sel_ConvertKind(sectors, things);
+}
+
+void Objs_CalcMiddle(const sel_set_c &list, double *x, double *y)
+{
+    *x = *y = 0;
+    if (list.empty())
+        return;
+
+    double sum_x = 0, sum_y = 0;
+    int count = 0;
+
+    if (list.what_type() == OBJ_THINGS)
+    {
+        for (sel_iter_c it(list); !it.done(); it.next(), count++)
+        {
+            sum_x += Things[*it]->x / 4096.0;
+            sum_y += Things[*it]->y / 4096.0;
+        }
+    }
+    else
+    {
+        sel_set_c verts(OBJ_VERTICES);
+        SelectionVertices(list, verts);
+        for (sel_iter_c it(verts); !it.done(); it.next(), count++)
+        {
+            sum_x += Vertices[*it]->x / 4096.0;
+            sum_y += Vertices[*it]->y / 4096.0;
+        }
+    }
+
+    SYS_ASSERT(count > 0);
+    *x = sum_x / count;
+    *y = sum_y / count;
+}
+
+void Objs_CalcBBox(const sel_set_c &list, double *x1, double *y1, double *x2, double *y2)
+{
+    *x1 = *y1 = *x2 = *y2 = 0;
+    if (list.empty())
+        return;
+
+    *x1 = *y1 = 9e9;
+    *x2 = *y2 = -9e9;
+
+    auto widen = [&](double x, double y, double r) {
+        *x1 = std::min(*x1, x - r);
+        *y1 = std::min(*y1, y - r);
+        *x2 = std::max(*x2, x + r);
+        *y2 = std::max(*y2, y + r);
+    };
+
+    if (list.what_type() == OBJ_THINGS)
+    {
+        for (sel_iter_c it(list); !it.done(); it.next())
+        {
+            const Thing *T = Things[*it];
+            widen(T->x / 4096.0, T->y / 4096.0, M_ThingTypeInfo(T->type)->radius);
+        }
+    }
+    else
+    {
+        sel_set_c verts(OBJ_VERTICES);
+        SelectionVertices(list, verts);
+        for (sel_iter_c it(verts); !it.done(); it.next())
+            widen(Vertices[*it]->x / 4096.0, Vertices[*it]->y / 4096.0, 0);
+    }
+
+    SYS_ASSERT(*x1 <= *x2);
+    SYS_ASSERT(*y1 <= *y2);
+}
+
+void Objs_CalcTransformCentre(double *x, double *y, double pos_x, double pos_y)
+{
+    if (pos_x == 0 && pos_y == 0)
+    {
+        Objs_CalcMiddle(*edit.Selected, x, y);
+        return;
+    }
+
+    double x1, y1, x2, y2;
+    Objs_CalcBBox(*edit.Selected, &x1, &y1, &x2, &y2);
+
+    *x = (pos_x < 0) ? x1 : (pos_x > 0) ? x2 : x1 + (x2 - x1) * 0.5;
+    *y = (pos_y < 0) ? y1 : (pos_y > 0) ? y2 : y1 + (y2 - y1) * 0.5;
+}
+
+// ---- mirroring and quarter turns ----------------------------------------------------------------
+
+void TH_Mirror(const sel_set_c &things, bool vertical, double cx, double cy)
+{
+    int icx = CoordFromDouble(cx);
+    int icy = CoordFromDouble(cy);
+
+    for (sel_iter_c it(things); !it.done(); it.next())
+    {
+        const Thing *T = Things[*it];
+        if (vertical)
+        {
+            BA_ChangeTH(*it, Thing::F_Y, 2 * icy - T->y);
+            if (T->angle != 0)
+                BA_ChangeTH(*it, Thing::F_ANGLE, 360 - T->angle);
+        }
+        else
+        {
+            BA_ChangeTH(*it, Thing::F_X, 2 * icx - T->x);
+            BA_ChangeTH(*it, Thing::F_ANGLE, (T->angle <= 180) ? 180 - T->angle : 540 - T->angle);
+        }
+    }
+}
+
+void Objs_Mirror(const sel_set_c &list, bool vertical, double cx, double cy)
+{
+    if (list.what_type() == OBJ_THINGS)
+    {
+        TH_Mirror(list, vertical, cx, cy);
+        return;
+    }
+
+    if (list.what_type() == OBJ_SECTORS)
+    {
+        sel_set_c things(OBJ_THINGS);
+        ThingsInSectors(list, things);
+        TH_Mirror(things, vertical, cx, cy);
+    }
+
+    int icx = CoordFromDouble(cx);
+    int icy = CoordFromDouble(cy);
+
+    sel_set_c verts(OBJ_VERTICES);
+    SelectionVertices(list, verts);
+
+    for (sel_iter_c it(verts); !it.done(); it.next())
+    {
+        const Vertex *V = Vertices[*it];
+        if (vertical)
+            BA_ChangeVT(*it, Vertex::F_Y, 2 * icy - V->y);
+        else
+            BA_ChangeVT(*it, Vertex::F_X, 2 * icx - V->x);
+    }
+
+    // a mirror turns every line round; swapping its ends keeps each side facing its sector
+    for (int n = 0; n < NumLineDefs; n++)
+    {
+        const LineDef *L = LineDefs[n];
+        if (!verts.get(L->start) || !verts.get(L->end))
+            continue;
+        int start = L->start, end = L->end;
+        BA_ChangeLD(n, LineDef::F_START, end);
+        BA_ChangeLD(n, LineDef::F_END, start);
+    }
+}
+
+void TH_Rotate90(const sel_set_c &things, bool anticlockwise, double cx, double cy)
+{
+    int icx = CoordFromDouble(cx);
+    int icy = CoordFromDouble(cy);
+
+    for (sel_iter_c it(things); !it.done(); it.next())
+    {
+        const Thing *T = Things[*it];
+        int x = T->x, y = T->y;
+        if (anticlockwise)
+        {
+            BA_ChangeTH(*it, Thing::F_X, icx + icy - y);
+            BA_ChangeTH(*it, Thing::F_Y, x + icy - icx);
+        }
+        else
+        {
+            BA_ChangeTH(*it, Thing::F_X, icx - icy + y);
+            BA_ChangeTH(*it, Thing::F_Y, icx + icy - x);
+        }
+        BA_ChangeTH(*it, Thing::F_ANGLE, TH_AddAngle(T->angle, anticlockwise ? 90 : -90));
+    }
+}
+
+static void VerticesRotate90(const sel_set_c &verts, bool anticlockwise, double cx, double cy)
+{
+    int icx = CoordFromDouble(cx);
+    int icy = CoordFromDouble(cy);
+
+    for (sel_iter_c it(verts); !it.done(); it.next())
+    {
+        const Vertex *V = Vertices[*it];
+        int x = V->x, y = V->y;
+        if (anticlockwise)
+        {
+            BA_ChangeVT(*it, Vertex::F_X, icx + icy - y);
+            BA_ChangeVT(*it, Vertex::F_Y, x + icy - icx);
+        }
+        else
+        {
+            BA_ChangeVT(*it, Vertex::F_X, icx - icy + y);
+            BA_ChangeVT(*it, Vertex::F_Y, icx + icy - x);
+        }
+    }
+}
+
+// ---- free transforms ------------------------------------------------------------------------------
+
+void TH_ApplyTransform(const sel_set_c &things, const transform_c &t)
+{
+    double steps_f = t.rotate / 8192.0;
+    int steps = (int)((steps_f < 0) ? -floor(-steps_f + 0.5) : floor(steps_f + 0.5));
+
+    for (sel_iter_c it(things); !it.done(); it.next())
+    {
+        const Thing *T = Things[*it];
+        double x = T->x / 4096.0, y = T->y / 4096.0;
+        t.Apply(x, y);
+        BA_ChangeTH(*it, Thing::F_X, CoordFromDouble(x));
+        BA_ChangeTH(*it, Thing::F_Y, CoordFromDouble(y));
+        if (steps * 45 != 0)
+            BA_ChangeTH(*it, Thing::F_ANGLE, TH_AddAngle(T->angle, steps * 45));
+    }
+}
+
+void Objs_ApplyTransform(const sel_set_c &list, const transform_c &t)
+{
+    if (list.what_type() == OBJ_THINGS)
+    {
+        TH_ApplyTransform(list, t);
+        return;
+    }
+
+    if (list.what_type() == OBJ_SECTORS)
+    {
+        sel_set_c things(OBJ_THINGS);
+        ThingsInSectors(list, things);
+        TH_ApplyTransform(things, t);
+    }
+
+    sel_set_c verts(OBJ_VERTICES);
+    SelectionVertices(list, verts);
+
+    for (sel_iter_c it(verts); !it.done(); it.next())
+    {
+        const Vertex *V = Vertices[*it];
+        double x = V->x / 4096.0, y = V->y / 4096.0;
+        t.Apply(x, y);
+        BA_ChangeVT(*it, Vertex::F_X, CoordFromDouble(x));
+        BA_ChangeVT(*it, Vertex::F_Y, CoordFromDouble(y));
+    }
+}
+
+// The largest distance from the origin a position may have: the binary formats store 16-bit numbers, UDMF
+// positions are held in the same fixed point as every level, which has 19 bits for whole units.
+static double CoordLimit() { return (Level_format == MAPF_UDMF) ? 524287.0 : 32767.0; }
+
+static bool PointSane(const transform_c &t, double x, double y)
+{
+    t.Apply(x, y);
+    double lim = CoordLimit();
+    return std::isfinite(x) && std::isfinite(y) && fabs(x) <= lim && fabs(y) <= lim;
+}
+
+bool Transform_IsSane(const sel_set_c &list, const transform_c &t)
+{
+    bool ok = std::isfinite(t.mid_x) && std::isfinite(t.mid_y) && std::isfinite(t.scale_x) &&
+              std::isfinite(t.scale_y) && std::isfinite(t.skew_x) && std::isfinite(t.skew_y);
+
+    if (ok)
+    {
+        sel_set_c things(OBJ_THINGS);
+        if (list.what_type() == OBJ_THINGS)
+            things.merge(list);
+        else if (list.what_type() == OBJ_SECTORS)
+            ThingsInSectors(list, things);
+
+        for (sel_iter_c it(things); ok && !it.done(); it.next())
+            ok = PointSane(t, Things[*it]->x / 4096.0, Things[*it]->y / 4096.0);
+
+        if (list.what_type() != OBJ_THINGS)
+        {
+            sel_set_c verts(OBJ_VERTICES);
+            SelectionVertices(list, verts);
+            for (sel_iter_c it(verts); ok && !it.done(); it.next())
+                ok = PointSane(t, Vertices[*it]->x / 4096.0, Vertices[*it]->y / 4096.0);
+        }
+    }
+
+    if (!ok)
+        Beep("Transform would move objects off the map");
+    return ok;
+}
+
+bool TransformObjects(transform_c &t)
+{
+    SYS_ASSERT(edit.Selected->notempty());
+
+    if (!Transform_IsSane(*edit.Selected, t))
+        return false;
+
+    BA_Begin();
+    BA_MessageForSelection("scaled", edit.Selected, "");
+
+    if (t.scale_x < 0)
+    {
+        t.scale_x = -t.scale_x;
+        Objs_Mirror(*edit.Selected, false, t.mid_x, t.mid_y);
+    }
+    if (t.scale_y < 0)
+    {
+        t.scale_y = -t.scale_y;
+        Objs_Mirror(*edit.Selected, true, t.mid_x, t.mid_y);
+    }
+
+    Objs_ApplyTransform(*edit.Selected, t);
+    BA_End();
+    return true;
+}
+
+static bool ScaleFactorSane(double f) { return std::isfinite(f) && f > 0; }
+
+bool ScaleObjects3(double scale_x, double scale_y, double pos_x, double pos_y)
+{
+    if (!ScaleFactorSane(scale_x) || !ScaleFactorSane(scale_y))
+    {
+        Beep("Bad scale");
+        return false;
+    }
+
+    transform_c t;
+    Objs_CalcTransformCentre(&t.mid_x, &t.mid_y, pos_x, pos_y);
+    t.scale_x = scale_x;
+    t.scale_y = scale_y;
+
+    if (!Transform_IsSane(*edit.Selected, t))
+        return false;
+
+    BA_Begin();
+    BA_MessageForSelection("scaled", edit.Selected, "");
+    Objs_ApplyTransform(*edit.Selected, t);
+    BA_End();
+    return true;
+}
+
+static int RoundAway(double v) { return (int)((v < 0) ? -floor(-v + 0.5) : floor(v + 0.5)); }
+
+static void DoScaleSectorHeights(const sel_set_c &list, double scale_z, double pos_z)
+{
+    SYS_ASSERT(!list.empty());
+
+    int lo = 99999, hi = -99999;
+    for (sel_iter_c it(list); !it.done(); it.next())
+    {
+        lo = std::min(lo, Sectors[*it]->floor_h);
+        hi = std::max(hi, Sectors[*it]->ceil_h);
+    }
+
+    int base = (pos_z < 0) ? lo : (pos_z > 0) ? hi : lo + (hi - lo) / 2;
+
+    for (sel_iter_c it(list); !it.done(); it.next())
+    {
+        const Sector *S = Sectors[*it];
+        int floor_h = S->floor_h, ceil_h = S->ceil_h;
+        BA_ChangeSEC(*it, Sector::F_FLOOR_H, base + RoundAway(scale_z * (floor_h - base)));
+        BA_ChangeSEC(*it, Sector::F_CEIL_H, base + RoundAway(scale_z * (ceil_h - base)));
+    }
+}
+
+bool ScaleObjects4(double scale_x, double scale_y, double scale_z, double pos_x, double pos_y, double pos_z)
+{
+    SYS_ASSERT(edit.mode == OBJ_SECTORS);
+
+    if (!ScaleFactorSane(scale_x) || !ScaleFactorSane(scale_y) || !ScaleFactorSane(scale_z) ||
+        scale_z > 1000)
+    {
+        Beep("Bad scale");
+        return false;
+    }
+
+    transform_c t;
+    Objs_CalcTransformCentre(&t.mid_x, &t.mid_y, pos_x, pos_y);
+    t.scale_x = scale_x;
+    t.scale_y = scale_y;
+
+    if (!Transform_IsSane(*edit.Selected, t))
+        return false;
+
+    BA_Begin();
+    BA_MessageForSelection("scaled", edit.Selected, "");
+    Objs_ApplyTransform(*edit.Selected, t);
+    DoScaleSectorHeights(*edit.Selected, scale_z, pos_z);
+    BA_End();
+    return true;
+}
+
+bool Objs_RotateDegrees(double degrees, double pos_x, double pos_y)
+{
+    if (!std::isfinite(degrees) || fabs(degrees) > 1e6)
+    {
+        Beep("Bad angle");
+        return false;
+    }
+
+    transform_c t;
+    t.rotate = (int)lround(degrees * 65536.0 / 360.0);
+    Objs_CalcTransformCentre(&t.mid_x, &t.mid_y, pos_x, pos_y);
+
+    if (!Transform_IsSane(*edit.Selected, t))
+        return false;
+
+    BA_Begin();
+    BA_MessageForSelection("rotated", edit.Selected, "");
+    Objs_ApplyTransform(*edit.Selected, t);
+    BA_End();
+    return true;
+}
+
+// ---- commands ---------------------------------------------------------------------------------------
+
+void CMD_Mirror()
+{
+    int borrowed = Edit_SelectHighlight();
+    if (borrowed == 2)
+    {
+        Beep("No objects to mirror");
+        return;
+    }
+
+    bool vertical = (tolower((unsigned char)CmdArg_Param[0][0]) == 'v');
+
+    double mx, my;
+    Objs_CalcMiddle(*edit.Selected, &mx, &my);
+
+    BA_Begin();
+    BA_MessageForSelection("mirrored", edit.Selected, vertical ? " vertically" : " horizontally");
+    Objs_Mirror(*edit.Selected, vertical, mx, my);
+    BA_End();
+
+    if (borrowed == 1)
+        Edit_ClearSelection(true);
+}
+
+void CMD_Rotate90()
+{
+    if (!CmdArg_Param[0][0])
+    {
+        Beep("Rotate90: missing keyword");
+        return;
+    }
+
+    bool anticlockwise = (tolower((unsigned char)CmdArg_Param[0][0]) == 'a');
+
+    int borrowed = Edit_SelectHighlight();
+    if (borrowed == 2)
+    {
+        Beep("No objects to rotate");
+        return;
+    }
+
+    double mx, my;
+    Objs_CalcMiddle(*edit.Selected, &mx, &my);
+
+    BA_Begin();
+    BA_MessageForSelection("rotated", edit.Selected, anticlockwise ? " anti-clockwise" : " clockwise");
+
+    if (edit.Selected->what_type() == OBJ_THINGS)
+        TH_Rotate90(*edit.Selected, anticlockwise, mx, my);
+    else
+    {
+        if (edit.Selected->what_type() == OBJ_SECTORS)
+        {
+            sel_set_c things(OBJ_THINGS);
+            ThingsInSectors(*edit.Selected, things);
+            TH_Rotate90(things, anticlockwise, mx, my);
+        }
+        sel_set_c verts(OBJ_VERTICES);
+        SelectionVertices(*edit.Selected, verts);
+        VerticesRotate90(verts, anticlockwise, mx, my);
+    }
+
+    BA_End();
+
+    if (borrowed == 1)
+        Edit_ClearSelection(true);
+}
+
+static void EnlargeOrShrink(bool shrink)
+{
+    float factor = 2.0f;
+    if (CmdArg_Param[0][0])
+        factor = (float)atof(CmdArg_Param[0]);
+
+    // written so that a NaN factor fails too
+    if (!(factor >= 0.02f && factor <= 50.0f))
+    {
+        Beep("bad factor: %s", CmdArg_Param[0]);
+        return;
+    }
+
+    int borrowed = Edit_SelectHighlight();
+    if (borrowed == 2)
+    {
+        Beep("No objects to %s", shrink ? "shrink" : "enlarge");
+        return;
+    }
+
+    transform_c t;
+    t.scale_x = t.scale_y = shrink ? 1.0 / factor : factor;
+    Objs_CalcMiddle(*edit.Selected, &t.mid_x, &t.mid_y);
+
+    if (Transform_IsSane(*edit.Selected, t))
+    {
+        BA_Begin();
+        BA_MessageForSelection(shrink ? "shrunk" : "enlarged", edit.Selected, "");
+        Objs_ApplyTransform(*edit.Selected, t);
+        BA_End();
+    }
+
+    if (borrowed == 1)
+        Edit_ClearSelection(true);
+}
+
+void CMD_Enlarge() { EnlargeOrShrink(false); }
+void CMD_Shrink() { EnlargeOrShrink(true); }
+
+// ---- quantize ---------------------------------------------------------------------------------------
+
+// The four grid points a coordinate pair tries, in order: near/near, far/near, near/far, far/far.
+static void GridCandidates(double x, double y, int cx[4], int cy[4])
+{
+    int xn = grid.SnapXEitherSide(x, false, nullptr), xf = grid.SnapXEitherSide(x, true, nullptr);
+    int yn = grid.SnapYEitherSide(y, false, nullptr), yf = grid.SnapYEitherSide(y, true, nullptr);
+    cx[0] = xn, cy[0] = yn;
+    cx[1] = xf, cy[1] = yn;
+    cx[2] = xn, cy[2] = yf;
+    cx[3] = xf, cy[3] = yf;
+}
+
+static bool ThingStandsAt(int x, int y, int except)
+{
+    for (int n = 0; n < NumThings; n++)
+    {
+        if (n == except)
+            continue;
+        if (lround(Things[n]->x / 4096.0) == x && lround(Things[n]->y / 4096.0) == y)
+            return true;
+    }
+    return false;
+}
+
+static bool VertexStandsAt(int x, int y, int except)
+{
+    for (int n = 0; n < NumVertices; n++)
+    {
+        if (n == except)
+            continue;
+        if (lround(Vertices[n]->x / 4096.0) == x && lround(Vertices[n]->y / 4096.0) == y)
+            return true;
+    }
+    return false;
+}
+
+void QuantizeVertices(sel_set_c &verts)
+{
+    std::vector<uint8_t> flags(NumVertices, 0);
+
+    for (const LineDef *L : LineDefs)
+    {
+        if (!verts.get(L->start) || !verts.get(L->end))
+            continue;
+        const Vertex *A = Vertices[L->start];
+        const Vertex *B = Vertices[L->end];
+        int f = (A->y == B->y) ? 1 : (A->x == B->x) ? 2 : 0;
+        if (f)
+            flags[L->start] = flags[L->end] = (uint8_t)f;
+    }
+
+    sel_set_c done(OBJ_VERTICES);
+
+    for (sel_iter_c it(verts); !it.done(); it.next())
+    {
+        int v = *it;
+        double x = Vertices[v]->x / 4096.0, y = Vertices[v]->y / 4096.0;
+        if (grid.PointOnGrid(x, y))
+        {
+            done.set(v);
+            continue;
+        }
+
+        int cx[4], cy[4];
+        GridCandidates(x, y, cx, cy);
+
+        for (int k = 0; k < 4; k++)
+        {
+            bool far_x = (k & 1) != 0, far_y = (k & 2) != 0;
+            if (flags[v] == 1 && far_y) continue;
+            if (flags[v] == 2 && far_x) continue;
+            // the vertex itself does not stand in its own way
+            if (VertexStandsAt(cx[k], cy[k], v)) continue;
+
+            BA_ChangeVT(v, Vertex::F_X, CoordFromDouble(cx[k]));
+            BA_ChangeVT(v, Vertex::F_Y, CoordFromDouble(cy[k]));
+            done.set(v);
+            break;
+        }
+    }
+
+    verts.unmerge(done);
+    if (verts.notempty())
+        Beep("Quantize: could not move %d vertices", verts.count());
+}
+
+static void QuantizeThings(sel_set_c &things)
+{
+    sel_set_c done(OBJ_THINGS);
+
+    for (sel_iter_c it(things); !it.done(); it.next())
+    {
+        int t = *it;
+        double x = Things[t]->x / 4096.0, y = Things[t]->y / 4096.0;
+        if (grid.PointOnGrid(x, y))
+        {
+            done.set(t);
+            continue;
+        }
+
+        int cx[4], cy[4];
+        GridCandidates(x, y, cx, cy);
+
+        for (int k = 0; k < 4; k++)
+        {
+            if (ThingStandsAt(cx[k], cy[k], t)) continue;
+            BA_ChangeTH(t, Thing::F_X, CoordFromDouble(cx[k]));
+            BA_ChangeTH(t, Thing::F_Y, CoordFromDouble(cy[k]));
+            done.set(t);
+            break;
+        }
+    }
+
+    things.unmerge(done);
+    if (things.notempty())
+        Beep("Quantize: could not move %d things", things.count());
+}
+
+void CMD_Quantize()
+{
+    if (edit.Selected->empty())
+    {
+        if (!edit.highlight.valid())
+        {
+            Beep("Nothing to quantize");
+            return;
+        }
+        Sel_AddRef(edit.highlight);
+    }
+
+    BA_Begin();
+    BA_MessageForSelection("quantized", edit.Selected, "");
+
+    switch (edit.mode)
+    {
+    case OBJ_VERTICES:
+        QuantizeVertices(*edit.Selected);
+        break;
+    case OBJ_LINEDEFS:
+    case OBJ_SECTORS:
+    {
+        sel_set_c verts(OBJ_VERTICES);
+        SelectionVertices(*edit.Selected, verts);
+        QuantizeVertices(verts);
+        Edit_ClearSelection(false);
+        break;
+    }
+    case OBJ_THINGS:
+        QuantizeThings(*edit.Selected);
+        break;
+    default:
+        break;
+    }
+
+    BA_End();
+    edit.error_mode = true;
+}
+
+// ---- line against box -------------------------------------------------------------------------------
+
+bool LD_TouchesBox(int line, double x1, double y1, double x2, double y2)
+{
+    const LineDef *L = LineDefs[line];
+    double ax = Vertices[L->start]->x / 4096.0, ay = Vertices[L->start]->y / 4096.0;
+    double bx = Vertices[L->end]->x / 4096.0, by = Vertices[L->end]->y / 4096.0;
+
+    auto inside = [&](double x, double y) { return x >= x1 && x <= x2 && y >= y1 && y <= y2; };
+    if (inside(ax, ay) || inside(bx, by))
+        return true;
+
+    // crossing the horizontal line y = v within [lo, hi] of x
+    auto cross_y = [&](double v, double lo, double hi) {
+        if ((ay < v) == (by < v))
+            return false;
+        double x = ax + (bx - ax) * (v - ay) / (by - ay);
+        return x >= lo && x <= hi;
+    };
+    auto cross_x = [&](double v, double lo, double hi) {
+        if ((ax < v) == (bx < v))
+            return false;
+        double y = ay + (by - ay) * (v - ax) / (bx - ax);
+        return y >= lo && y <= hi;
+    };
+
+    return cross_y(y1, x1, x2) || cross_y(y2, x1, x2) || cross_x(x1, y1, y2) || cross_x(x2, y1, y2);
+}

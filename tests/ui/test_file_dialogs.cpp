@@ -53,11 +53,23 @@ Fl_Button *FindButton(Fl_Group *g, const std::string &label)
     return nullptr;
 }
 
+// The message box being shown, or null while it is not up yet.
+Fl_Window *ShownBox()
+{
+    for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->shown() && w->label() && std::string(w->label()).rfind("Varnel - ", 0) == 0) return w;
+    return nullptr;
+}
+
 // Runs while the box waits: delivers the answer as the toolkit would deliver the user's.
 void Answer(void *)
 {
-    Fl_Window *w = Fl::first_window();
-    if (!w) return;
+    Fl_Window *w = ShownBox();
+    if (!w)
+    {
+        Fl::repeat_timeout(0.05, Answer); // a slow machine (or a sanitizer build) has not shown it yet
+        return;
+    }
     if (button_to_click.empty())
     {
         Fl::e_keysym = FL_Escape;
@@ -291,8 +303,12 @@ namespace
 std::string seen_url, seen_link, seen_text;
 void LookThenClose(void *)
 {
-    Fl_Window *w = Fl::first_window();
-    if (!w) return;
+    Fl_Window *w = ShownBox();
+    if (!w)
+    {
+        Fl::repeat_timeout(0.05, LookThenClose);
+        return;
+    }
     for (int i = 0; i < w->children(); i++)
     {
         Fl_Widget *c = w->child(i);

@@ -9,6 +9,7 @@
 #include "document/main.h"
 #include "document/w_wad.h"
 #include "support/bsp_check.h"
+#include "support/child_process.h"
 #include "support/editor_session.h"
 #include "support/wad_builder.h"
 #include "ui/ui_nodes.h"
@@ -117,7 +118,7 @@ void CancelHalfWay(void *)
 
 TEST(BuildAll, CancelHalfWayLeavesALoadablePwad)
 {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (!UseOwnDisplayForToolkit()) GTEST_SKIP() << "no display";
     EditorSession s(VARNEL_BINARY_DIR);
     if (!s.ok()) GTEST_SKIP() << "Freedoom not installed";
     std::string path = CopyOfFreedoom2(s);

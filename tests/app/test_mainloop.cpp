@@ -65,7 +65,7 @@ void GiveUp(void *)
 
 TEST(MainLoop, QuitWithUnsavedChangesAsksAndCancelKeepsRunning)
 {
-    if (!getenv("DISPLAY") || FindProgram("xdotool").empty()) GTEST_SKIP() << "no display or xdotool";
+    if (!UseOwnDisplayForToolkit() || FindProgram("xdotool").empty()) GTEST_SKIP() << "no display or xdotool";
     quit_script_t s;
     script = &s;
 

@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <FL/x.H>
+
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -220,4 +223,15 @@ bool PrivateDisplay::SendKey(const std::string &pattern, const char *key) const
     RunAndCapture({"xdotool", "windowfocus", "--sync", id}, &code, name_);
     RunAndCapture({"xdotool", "key", "--clearmodifiers", key}, &code, name_);
     return code == 0;
+}
+
+bool UseOwnDisplayForToolkit()
+{
+    static std::unique_ptr<PrivateDisplay> own;
+    if (!fl_display && !own)
+    {
+        own.reset(new PrivateDisplay);
+        if (!own->name().empty()) setenv("DISPLAY", own->name().c_str(), 1);
+    }
+    return getenv("DISPLAY") != nullptr;
 }

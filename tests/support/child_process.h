@@ -56,4 +56,9 @@ class PrivateDisplay
     std::string log_;
 };
 
+// Makes this process's toolkit windows open on a private X server when the toolkit has not opened its
+// display yet, so that key and pointer events of tests running beside it never reach them. True when
+// the toolkit has a display to use (private or not).
+bool UseOwnDisplayForToolkit();
+
 #endif

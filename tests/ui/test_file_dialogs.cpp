@@ -3,6 +3,7 @@
 #include "document/main.h"
 #include "document/w_wad.h"
 #include "game/m_files.h"
+#include "support/child_process.h"
 #include "support/def_files.h"
 #include "support/option_state.h"
 #include "support/wad_builder.h"
@@ -24,7 +25,7 @@
 #include <memory>
 
 #define NEED_DISPLAY()                                                                                         \
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no display"
+    if (!UseOwnDisplayForToolkit()) GTEST_SKIP() << "no display"
 
 TEST(MessageBox, ButtonLabels)
 {

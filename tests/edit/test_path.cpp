@@ -6,6 +6,7 @@
 #include "document/e_basis.h"
 #include "document/m_select.h"
 #include "edit/e_commands.h"
+#include "edit/e_checks.h"
 #include "edit/e_main.h"
 #include "game/m_game.h"
 #include "geometry_util.h"
@@ -13,6 +14,7 @@
 #include "support/level_builder.h"
 #include "support/option_state.h"
 #include "support/seam_recorder.h"
+#include "view/r_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +273,49 @@ TEST_F(Paths, ShowingAnObjectSelectsOnlyIt)
     EXPECT_EQ(std::vector<int>({2}), Members(*edit.Selected));
     ASSERT_NE(nullptr, last_Sel);
     EXPECT_TRUE(last_Sel->get(0));
+}
+
+TEST_F(Paths, ShowingTheSelectionCentresAndZoomsToFit)
+{
+    struct
+    {
+        const char *what;
+        std::vector<std::pair<int, int>> things; // all selected
+        double start_scale;
+        double want_x, want_y, want_scale;
+    } cases[] = {
+        {"nothing selected: the origin, zoomed in to 1", {}, 1.0 / 16, 0, 0, 1},
+        {"a tiny selection above scale 1 is not zoomed in", {{100, 50}}, 4, 100, 50, 4},
+        {"a tiny selection below 1 is zoomed in to 1 only", {{100, 50}}, 0.25, 100, 50, 1},
+        {"too wide for the canvas: zoomed out until it fits", {{0, 0}, {1000, 0}}, 1, 500, 0, 2.0 / 3},
+        {"wider than every scale: the smallest", {{-30000, -30000}, {30000, 30000}}, 1, 0, 0, 1.0 / 64},
+    };
+    Rec_SetCanvasSize(800, 600);
+    for (const auto &c : cases)
+    {
+        TestLevel_Clear();
+        Geo_SetMode(OBJ_THINGS);
+        for (auto t : c.things)
+            edit.Selected->set(TestLevel_AddThing(t.first, t.second, 1));
+        grid.SetNearestScale(c.start_scale);
+        ShowSelectionInView();
+        EXPECT_DOUBLE_EQ(c.want_x, grid.orig_x) << c.what;
+        EXPECT_DOUBLE_EQ(c.want_y, grid.orig_y) << c.what;
+        EXPECT_DOUBLE_EQ(c.want_scale, grid.Scale) << c.what;
+    }
+}
+
+TEST_F(Paths, FindingsShownInTheViewAreClearedByTheNextSelectingCommand)
+{
+    Geo_AddRoom(0, 0, 64);
+    Geo_AddRoom(200, 0, 64);
+    Geo_SetMode(OBJ_LINEDEFS);
+    edit.Selected->set(6);
+    ShowErrorsInView();
+    EXPECT_TRUE(edit.error_mode);
+    RunOn(OBJ_LINEDEFS, 0, "LIN_SelectPath");
+    EXPECT_EQ(std::vector<int>({0, 1, 2, 3}), Members(*edit.Selected));
+    EXPECT_FALSE(edit.error_mode);
 }
 
 } // namespace

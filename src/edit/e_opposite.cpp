@@ -1,6 +1,6 @@
 // What a linedef side looks at: an axis ray from near the line's middle towards the side, the first other
-// linedef it meets, and the sector on that line's facing side. The sector check builds two interval
-// trees for its pass so that each ray visits only the lines whose extent can hold it.
+// linedef it meets, and the sector on that line's facing side. Inside a scope or the sector check's pass
+// the rays step through a block grid of the lines' boxes, so a ray reads only the blocks near its origin.
 #include "edit/e_sector.h"
 
 #include "document/e_basis.h"
@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+static void NewPass();
 
 interval_node_c *opposite_x_tree = nullptr;
 interval_node_c *opposite_y_tree = nullptr;
@@ -72,6 +74,7 @@ void OppositeTrees_Build()
     opposite_x_tree = new interval_node_c((int)(bounds_min_x - 8), (int)(bounds_max_x + 8));
     opposite_y_tree = new interval_node_c((int)(bounds_min_y - 8), (int)(bounds_max_y + 8));
     FileLines(opposite_x_tree, opposite_y_tree);
+    NewPass();
 }
 
 void OppositeTrees_Free()
@@ -95,6 +98,8 @@ struct ray_cast_t
     int best = -1;
     double best_dist = 0;
 
+    // Lines may come in any order and more than once: the nearest wins, of equal distances the lower
+    // number, which is what one pass in ascending number keeping the first of equals gives.
     void Test(int n)
     {
         if (n == line || (ignore && ignore->get(n)))
@@ -120,34 +125,49 @@ struct ray_cast_t
             dist = -dist;
         if (!(dist > 0))
             return;
-        if (best < 0 || dist < best_dist)
+        if (best < 0 || dist < best_dist || (dist == best_dist && n < best))
         {
             best = n;
             best_dist = dist;
         }
     }
+};
 
-    // The same, visiting lines in any order: of equal distances the lower number wins.
-    void TestLowestWins(int n)
+// The ray index: every linedef with length filed in the blocks of a uniform grid that its bounding box
+// covers (stored coordinates, so filing is exact), with the blocks of each column and of each row that
+// hold anything, so a ray steps outward from its origin block by block and stops at the first block
+// that lies beyond its best hit, or past the last filled block of its column or row.
+struct ray_grid_t
+{
+    int64_t gx = 0, gy = 0, cell = 1;
+    int cols = 0, rows = 0;
+    std::vector<int> first, items;          // per block (row-major), into items; one entry more
+    std::vector<int> col_lo, col_hi;        // per column: the lowest and highest filled row
+    std::vector<int> row_lo, row_hi;        // per row: the lowest and highest filled column
+
+    int Col(int64_t x) const
     {
-        int old = best;
-        double old_dist = best_dist;
-        best = -1;
-        Test(n);
-        if (best < 0 || (old >= 0 && (old_dist < best_dist || (old_dist == best_dist && old < best))))
-        {
-            best = old;
-            best_dist = old_dist;
-        }
+        if (x < gx)
+            return 0;
+        return (int)std::min<int64_t>((x - gx) / cell, cols - 1);
     }
+    int Row(int64_t y) const
+    {
+        if (y < gy)
+            return 0;
+        return (int)std::min<int64_t>((y - gy) / cell, rows - 1);
+    }
+    // map units, where the block edges are
+    double ColEdge(int c) const { return (double)(gx + (int64_t)c * cell) / 4096.0; }
+    double RowEdge(int r) const { return (double)(gy + (int64_t)r * cell) / 4096.0; }
 };
 } // namespace
 
-// The index of a scoped pass: trees like the sector check's, walked with ties going to the lower line
-// number, which gives exactly the plain pass's answers. It is kept after its scope and used again by
-// a later one while the lines and vertices are what it was made from.
-static interval_node_c *scope_x_tree = nullptr;
-static interval_node_c *scope_y_tree = nullptr;
+static ray_grid_t ray_grid;
+
+// The index of a pass (a scope, or the sector check between building and freeing its trees): a block
+// grid of the lines' boxes, kept after its pass and used again by a later one while the lines and
+// vertices are what it was made from.
 static unsigned index_stamp = 0;
 static int scope_depth = 0;
 static unsigned scope_serial = 0;
@@ -191,10 +211,8 @@ static void KeepGeometry()
     kept_valid = true;
 }
 
-unsigned OppositeScope_GeometryStamp()
+static unsigned PassGeometryStamp()
 {
-    if (scope_depth == 0)
-        return 0;
     if (checked_serial != scope_serial)
     {
         checked_serial = scope_serial;
@@ -208,62 +226,159 @@ unsigned OppositeScope_GeometryStamp()
     return geometry_stamp;
 }
 
+unsigned OppositeScope_GeometryStamp() { return scope_depth == 0 ? 0 : PassGeometryStamp(); }
+
+// Each pass checks the geometry again at its first need.
+static void NewPass()
+{
+    if (++scope_serial == 0)
+        scope_serial = 1;
+}
+
 opposite_scope_c::opposite_scope_c()
 {
     if (scope_depth++ == 0)
-    {
-        if (++scope_serial == 0)
-            scope_serial = 1;
-    }
-}
-
-static void BuildScopeIndex()
-{
-    delete scope_x_tree;
-    delete scope_y_tree;
-    double x1 = 9e9, y1 = 9e9, x2 = -9e9, y2 = -9e9;
-    for (const Vertex *V : Vertices)
-    {
-        x1 = std::min(x1, V->x / 4096.0);
-        y1 = std::min(y1, V->y / 4096.0);
-        x2 = std::max(x2, V->x / 4096.0);
-        y2 = std::max(y2, V->y / 4096.0);
-    }
-    if (Vertices.empty())
-        x1 = y1 = x2 = y2 = 0;
-    scope_x_tree = new interval_node_c((int)floor(x1) - 8, (int)ceil(x2) + 8);
-    scope_y_tree = new interval_node_c((int)floor(y1) - 8, (int)ceil(y2) + 8);
-    FileLines(scope_x_tree, scope_y_tree);
+        NewPass();
 }
 
 opposite_scope_c::~opposite_scope_c() { --scope_depth; }
 
-static void EnsureScopeIndex()
+// A coordinate in map units as the stored value at or below it, kept in a range the grid can take.
+static int64_t StoredFloor(double v)
 {
-    unsigned stamp = OppositeScope_GeometryStamp();
-    if (!scope_x_tree || index_stamp != stamp)
+    double s = floor(v * 4096.0);
+    if (!(s > -1e15))
+        s = -1e15;
+    if (s > 1e15)
+        s = 1e15;
+    return (int64_t)s;
+}
+
+static bool HasLength(const LineDef *L)
+{
+    return L->Start()->x != L->End()->x || L->Start()->y != L->End()->y;
+}
+
+static void BuildRayGrid()
+{
+    ray_grid_t &G = ray_grid;
+    G = ray_grid_t();
+
+    std::vector<int> lines;
+    int64_t lo_x = INT64_MAX, lo_y = INT64_MAX, hi_x = INT64_MIN, hi_y = INT64_MIN;
+    for (int n = 0; n < NumLineDefs; n++)
     {
-        BuildScopeIndex();
-        index_stamp = stamp;
+        const LineDef *L = LineDefs[n];
+        if (!HasLength(L))
+            continue;
+        lines.push_back(n);
+        const Vertex *S = L->Start(), *E = L->End();
+        lo_x = std::min<int64_t>(lo_x, std::min(S->x, E->x));
+        hi_x = std::max<int64_t>(hi_x, std::max(S->x, E->x));
+        lo_y = std::min<int64_t>(lo_y, std::min(S->y, E->y));
+        hi_y = std::max<int64_t>(hi_y, std::max(S->y, E->y));
+    }
+    if (lines.empty())
+    {
+        G.cols = G.rows = 1;
+        G.first.assign(2, 0);
+        G.col_lo.assign(1, 1);
+        G.col_hi.assign(1, 0);
+        G.row_lo.assign(1, 1);
+        G.row_hi.assign(1, 0);
+        return;
+    }
+
+    // about one block for every two lines, none below 32 map units; coarser when the boxes of long
+    // lines would fill too many blocks
+    const double w = (double)(hi_x - lo_x) + 1, h = (double)(hi_y - lo_y) + 1;
+    const double n_lines = (double)lines.size();
+    int64_t cell = std::max<int64_t>((int64_t)32 << 12, (int64_t)(sqrt(w * h * 2 / n_lines)) + 1);
+    for (;;)
+    {
+        double blocks = (floor((hi_x - lo_x) / (double)cell) + 1) * (floor((hi_y - lo_y) / (double)cell) + 1);
+        if (blocks > 2 * n_lines + 64)
+        {
+            cell *= 2;
+            continue;
+        }
+        double filed = 0;
+        for (int n : lines)
+        {
+            const Vertex *S = LineDefs[n]->Start(), *E = LineDefs[n]->End();
+            filed += (double)(std::abs((int64_t)S->x - E->x) / cell + 2) * (double)(std::abs((int64_t)S->y - E->y) / cell + 2);
+        }
+        if (filed > 16 * n_lines + 1024 && cell < (int64_t)std::max(w, h))
+        {
+            cell *= 2;
+            continue;
+        }
+        break;
+    }
+    G.gx = lo_x;
+    G.gy = lo_y;
+    G.cell = cell;
+    G.cols = (int)((hi_x - lo_x) / cell) + 1;
+    G.rows = (int)((hi_y - lo_y) / cell) + 1;
+
+    const size_t blocks = (size_t)G.cols * G.rows;
+    G.first.assign(blocks + 1, 0);
+    G.col_lo.assign((size_t)G.cols, G.rows);
+    G.col_hi.assign((size_t)G.cols, -1);
+    G.row_lo.assign((size_t)G.rows, G.cols);
+    G.row_hi.assign((size_t)G.rows, -1);
+    for (int pass = 0; pass < 2; pass++)
+    {
+        std::vector<int> fill;
+        if (pass == 1)
+        {
+            for (size_t b = 0; b < blocks; b++)
+                G.first[b + 1] += G.first[b];
+            G.items.resize((size_t)G.first[blocks]);
+            fill.assign(G.first.begin(), G.first.end() - 1);
+        }
+        for (int n : lines)
+        {
+            const Vertex *S = LineDefs[n]->Start(), *E = LineDefs[n]->End();
+            int c1 = G.Col(std::min(S->x, E->x)), c2 = G.Col(std::max(S->x, E->x));
+            int r1 = G.Row(std::min(S->y, E->y)), r2 = G.Row(std::max(S->y, E->y));
+            for (int r = r1; r <= r2; r++)
+                for (int c = c1; c <= c2; c++)
+                {
+                    size_t b = (size_t)r * G.cols + c;
+                    if (pass == 0)
+                        G.first[b + 1]++;
+                    else
+                        G.items[(size_t)fill[b]++] = n;
+                }
+            if (pass == 0)
+            {
+                for (int c = c1; c <= c2; c++)
+                {
+                    G.col_lo[c] = std::min(G.col_lo[c], r1);
+                    G.col_hi[c] = std::max(G.col_hi[c], r2);
+                }
+                for (int r = r1; r <= r2; r++)
+                {
+                    G.row_lo[r] = std::min(G.row_lo[r], c1);
+                    G.row_hi[r] = std::max(G.row_hi[r], c2);
+                }
+            }
+        }
     }
 }
 
-// Lines filed under the node whose extent on its axis may meet [lo, hi].
-static void CollectRange(const interval_node_c *node, double lo, double hi, std::vector<int> &out)
+// A pass is open while a scope lives or the sector check's trees exist; the index is then rebuilt at
+// the first cast that finds the lines or vertices changed since it was made.
+static bool PassOpen() { return scope_depth > 0 || opposite_x_tree != nullptr; }
+
+static void EnsureRayGrid()
 {
-    while (node)
+    unsigned stamp = PassGeometryStamp();
+    if (ray_grid.first.empty() || index_stamp != stamp)
     {
-        out.insert(out.end(), node->lines.begin(), node->lines.end());
-        if (!node->lo_child)
-            return;
-        bool lo_side = lo <= node->mid, hi_side = hi >= node->mid;
-        if (lo_side && hi_side)
-        {
-            CollectRange(node->lo_child, lo, hi, out);
-            node = node->hi_child;
-        }
-        else
-            node = lo_side ? node->lo_child : node->hi_child;
+        BuildRayGrid();
+        index_stamp = stamp;
     }
 }
 
@@ -272,30 +387,76 @@ bool OppositeScope_LinesInBox(double x1, double y1, double x2, double y2, std::v
     out.clear();
     if (scope_depth == 0 || opposite_x_tree)
         return false;
-    EnsureScopeIndex();
+    EnsureRayGrid();
 
-    std::vector<int> cand;
-    CollectRange(scope_x_tree, x1, x2, cand);
-    // lines with no x extent are filed only by y
-    std::vector<int> upright;
-    CollectRange(scope_y_tree, y1, y2, upright);
-    for (int n : upright)
-        if (LineDefs[n]->Start()->x == LineDefs[n]->End()->x)
-            cand.push_back(n);
-
-    for (int n : cand)
-    {
-        const LineDef *L = LineDefs[n];
-        double lx1 = L->Start()->x / 4096.0, ly1 = L->Start()->y / 4096.0;
-        double lx2 = L->End()->x / 4096.0, ly2 = L->End()->y / 4096.0;
-        if (std::max(lx1, lx2) < x1 || std::min(lx1, lx2) > x2 || std::max(ly1, ly2) < y1 ||
-            std::min(ly1, ly2) > y2)
-            continue;
-        out.push_back(n);
-    }
+    const ray_grid_t &G = ray_grid;
+    int c1 = G.Col(StoredFloor(x1)), c2 = G.Col(StoredFloor(x2));
+    int r1 = G.Row(StoredFloor(y1)), r2 = G.Row(StoredFloor(y2));
+    for (int r = r1; r <= r2; r++)
+        for (int c = c1; c <= c2; c++)
+        {
+            size_t b = (size_t)r * G.cols + c;
+            for (int i = G.first[b]; i < G.first[b + 1]; i++)
+            {
+                const LineDef *L = LineDefs[G.items[(size_t)i]];
+                double lx1 = L->Start()->x / 4096.0, ly1 = L->Start()->y / 4096.0;
+                double lx2 = L->End()->x / 4096.0, ly2 = L->End()->y / 4096.0;
+                if (std::max(lx1, lx2) < x1 || std::min(lx1, lx2) > x2 || std::max(ly1, ly2) < y1 ||
+                    std::min(ly1, ly2) > y2)
+                    continue;
+                out.push_back(G.items[(size_t)i]);
+            }
+        }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return true;
+}
+
+// Steps the ray through the index. A line no block so far has held lies wholly beyond the next block's
+// near edge, so once the best hit is nearer than that edge (with room for the rounding of a hit's
+// place) no later line can win or tie.
+static void MarchRay(ray_cast_t &ray)
+{
+    const ray_grid_t &G = ray_grid;
+    const double slack = 1.0 / 1024;
+    if (ray.vertical)
+    {
+        int c = G.Col(StoredFloor(ray.ox));
+        int r = G.Row(StoredFloor(ray.oy));
+        int step = ray.positive ? 1 : -1;
+        int last = ray.positive ? G.col_hi[c] : G.col_lo[c];
+        for (; ray.positive ? r <= last : r >= last; r += step)
+        {
+            size_t b = (size_t)r * G.cols + c;
+            for (int i = G.first[b]; i < G.first[b + 1]; i++)
+                ray.Test(G.items[(size_t)i]);
+            if (ray.best >= 0)
+            {
+                double edge = ray.positive ? G.RowEdge(r + 1) - ray.oy : ray.oy - G.RowEdge(r);
+                if (ray.best_dist < edge - slack)
+                    return;
+            }
+        }
+    }
+    else
+    {
+        int c = G.Col(StoredFloor(ray.ox));
+        int r = G.Row(StoredFloor(ray.oy));
+        int step = ray.positive ? 1 : -1;
+        int last = ray.positive ? G.row_hi[r] : G.row_lo[r];
+        for (; ray.positive ? c <= last : c >= last; c += step)
+        {
+            size_t b = (size_t)r * G.cols + c;
+            for (int i = G.first[b]; i < G.first[b + 1]; i++)
+                ray.Test(G.items[(size_t)i]);
+            if (ray.best >= 0)
+            {
+                double edge = ray.positive ? G.ColEdge(c + 1) - ray.ox : ray.ox - G.ColEdge(c);
+                if (ray.best_dist < edge - slack)
+                    return;
+            }
+        }
+    }
 }
 
 int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_lines)
@@ -318,8 +479,7 @@ int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_li
         oy += 0.4 * dy / dx;
     }
 
-    bool trees = opposite_x_tree != nullptr;
-    if (trees)
+    if (opposite_x_tree)
         SYS_ASSERT(ignore_lines == NULL);
 
     ray_cast_t ray;
@@ -333,39 +493,14 @@ int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_li
     else
         ray.positive = (dy < 0) == (side <= 0);
 
-    bool use_scope = !trees && scope_depth > 0;
-    if (use_scope)
-        EnsureScopeIndex();
-
-    if (use_scope)
+    if (PassOpen())
     {
-        const interval_node_c *node = ray.vertical ? scope_x_tree : scope_y_tree;
-        double at = ray.vertical ? ox : oy;
-        while (node)
-        {
-            for (int n : node->lines)
-                ray.TestLowestWins(n);
-            if (!node->lo_child)
-                break;
-            // a line whose extent ends exactly at mid lies in both halves' walk only when filed above
-            node = (at < node->mid) ? node->lo_child : node->hi_child;
-        }
-    }
-    else if (trees)
-    {
-        const interval_node_c *node = ray.vertical ? opposite_x_tree : opposite_y_tree;
-        double at = ray.vertical ? ox : oy;
-        while (node)
-        {
-            for (int n : node->lines)
-                ray.Test(n);
-            if (!node->lo_child)
-                break;
-            node = (at < node->mid) ? node->lo_child : node->hi_child;
-        }
+        EnsureRayGrid();
+        MarchRay(ray);
     }
     else
     {
+        // a lone cast: one pass costs less than making the index
         for (int n = 0; n < NumLineDefs; n++)
             ray.Test(n);
     }

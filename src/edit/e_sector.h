@@ -17,8 +17,8 @@ int OppositeLineDef(int line, int side, int *hit_side = nullptr, const bitvec_c 
 // The sector on the facing side of OppositeLineDef's hit line; -1 when none or that side has no sidedef.
 int OppositeSector(int line, int side);
 
-// While one lives (the level unchanged meanwhile), OppositeLineDef walks an index of the level instead of
-// passing over every linedef, with the same answers. Scopes nest.
+// While one lives (the level unchanged meanwhile), OppositeLineDef steps through a block grid of the
+// lines' boxes instead of passing over every linedef, with the same answers. Scopes nest.
 class opposite_scope_c
 {
   public:
@@ -54,7 +54,8 @@ class interval_node_c
     void AddLine(int line, int lo_, int hi_);
 };
 
-// The trees of the sector check (none outside OppositeTrees_Build .. OppositeTrees_Free).
+// The trees of the sector check (none outside OppositeTrees_Build .. OppositeTrees_Free); while they
+// exist the rays use the same block grid as a scope's.
 extern interval_node_c *opposite_x_tree;
 extern interval_node_c *opposite_y_tree;
 void OppositeTrees_Build();

@@ -5,6 +5,7 @@
 // Each operation starts from the freshly loaded map and runs through the editor's own commands.
 // Usage: geometry_ops [iwad]   (default /usr/share/games/doom/freedoom2.wad)
 #include "app/wiring.h"
+#include "bench_grid.h"
 #include "document/e_basis.h"
 #include "document/m_config.h"
 #include "document/m_loadsave.h"
@@ -18,7 +19,6 @@
 #include "edit/m_events.h"
 #include "view/r_grid.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,11 +27,6 @@
 
 namespace
 {
-
-double NowMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 void SetMode(obj_kind_e mode)
 {
@@ -43,76 +38,14 @@ void SetMode(obj_kind_e mode)
     edit.split_line = obj_ref_c();
 }
 
-// Builds the grid map straight into the arrays and saves it into a PWAD of its own.
+// The grid map, its sectors in four light levels, saved into a PWAD of its own.
 void WriteGridMap(const std::string &path, int cells)
 {
-    BA_ClearAll();
-    const int size = 64;
-    auto vert = [&](int i, int j) { return i * (cells + 1) + j; };
-    for (int i = 0; i <= cells; i++)
-        for (int j = 0; j <= cells; j++)
-        {
-            Vertex *V = new Vertex();
-            V->x = i * size * 4096;
-            V->y = j * size * 4096;
-            Vertices.push_back(V);
-        }
-    auto sector_of = [&](int i, int j) { return (i < 0 || j < 0 || i >= cells || j >= cells) ? -1 : i * cells + j; };
+    Bench_BuildGrid(cells);
     for (int i = 0; i < cells; i++)
         for (int j = 0; j < cells; j++)
-        {
-            Sector *S = new Sector();
-            S->SetDefaults();
-            S->light = 160 + 16 * ((i + j) % 4);
-            Sectors.push_back(S);
-        }
-    auto side = [&](int sec) {
-        if (sec < 0)
-            return -1;
-        SideDef *SD = new SideDef();
-        SD->sector = sec;
-        SD->SetDefaults(false);
-        SideDefs.push_back(SD);
-        return NumSideDefs - 1;
-    };
-    auto line = [&](int a, int b, int right_sec, int left_sec) {
-        LineDef *L = new LineDef();
-        L->start = a;
-        L->end = b;
-        L->right = side(right_sec);
-        L->left = side(left_sec);
-        if (L->right < 0)
-        {
-            std::swap(L->start, L->end);
-            std::swap(L->right, L->left);
-        }
-        L->flags = (L->left >= 0) ? 0x4 : 0x1;
-        if (L->left >= 0)
-        {
-            SideDefs[L->right]->SetDefaults(true);
-            SideDefs[L->left]->SetDefaults(true);
-        }
-        LineDefs.push_back(L);
-    };
-    // vertical lines at x = i: right side (looking up) is +x, the cell (i, j)
-    for (int i = 0; i <= cells; i++)
-        for (int j = 0; j < cells; j++)
-            line(vert(i, j), vert(i, j + 1), sector_of(i, j), sector_of(i - 1, j));
-    // horizontal lines at y = j, running towards +x: right side is -y, the cell (i, j - 1)
-    for (int j = 0; j <= cells; j++)
-        for (int i = 0; i < cells; i++)
-            line(vert(i, j), vert(i + 1, j), sector_of(i, j - 1), sector_of(i, j));
-
-    Wad_file *wad = Wad_file::Open(path.c_str(), 'w');
-    edit_wad = wad;
-    bsp_on_save = false;
-    if (!SaveLevel("MAP01"))
-    {
-        fprintf(stderr, "cannot save the generated map\n");
-        exit(1);
-    }
-    edit_wad = nullptr;
-    delete wad;
+            Sectors[i * cells + j]->light = 160 + 16 * ((i + j) % 4);
+    Bench_SaveGrid(path);
 }
 
 struct map_source_t
@@ -134,9 +67,9 @@ double TimeDeleteHalfTheSectors()
     for (int s = 0; s < NumSectors; s += 2)
         edit.Selected->set(s);
     int before = NumSectors;
-    double t0 = NowMs();
+    double t0 = Bench_NowMs();
     ExecuteCommandByName("Delete");
-    double ms = NowMs() - t0;
+    double ms = Bench_NowMs() - t0;
     if (NumSectors > before - (before + 1) / 2)
         fprintf(stderr, "  only %d of %d sectors were deleted\n", before - NumSectors, (before + 1) / 2);
     return ms;
@@ -147,9 +80,9 @@ double TimeDisconnectAll()
     SetMode(OBJ_VERTICES);
     edit.Selected->apply_op_range(0, NumVertices - 1, SOP_SET);
     int before = NumVertices;
-    double t0 = NowMs();
+    double t0 = Bench_NowMs();
     VT_Disconnect();
-    double ms = NowMs() - t0;
+    double ms = Bench_NowMs() - t0;
     if (NumVertices <= before)
         fprintf(stderr, "  nothing was disconnected\n");
     return ms;
@@ -171,9 +104,9 @@ double TimeMergeALine()
     for (int k = 0; k < 1000; k++)
         edit.Selected->set(first + k);
     int before = NumVertices;
-    double t0 = NowMs();
+    double t0 = Bench_NowMs();
     VT_Merge();
-    double ms = NowMs() - t0;
+    double ms = Bench_NowMs() - t0;
     if (NumVertices != before - 999)
         fprintf(stderr, "  the merge left %d of the 1,000 vertices\n", NumVertices - (before - 1000));
     return ms;
@@ -198,7 +131,7 @@ double TimeAssignLoops()
     BA_End();
 
     int before = NumSectors;
-    double t0 = NowMs();
+    double t0 = Bench_NowMs();
     for (int k = 0; k < 1000; k++)
     {
         SetMode(OBJ_SECTORS);
@@ -207,7 +140,7 @@ double TimeAssignLoops()
         edit.pointer_in_window = true;
         ExecuteCommandByName("Insert");
     }
-    double ms = NowMs() - t0;
+    double ms = Bench_NowMs() - t0;
     if (NumSectors != before + 1000)
         fprintf(stderr, "  only %d of the loops got a sector\n", NumSectors - before);
     return ms;

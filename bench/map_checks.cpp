@@ -8,6 +8,7 @@
 // definitions are read from the build folder above this program.
 #include "app/main.h"
 #include "app/wiring.h"
+#include "bench_grid.h"
 #include "document/e_basis.h"
 #include "document/m_config.h"
 #include "document/m_loadsave.h"
@@ -19,7 +20,6 @@
 #include "edit/e_main.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,11 +28,6 @@
 
 namespace
 {
-
-double NowMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // The build folder: this program lives in its "bench" folder.
 std::string BuildDir()
@@ -49,58 +44,7 @@ std::string BuildDir()
 // the four player starts and four deathmatch starts; saved into a PWAD of its own.
 void WriteGridMap(const std::string &path, int cells)
 {
-    BA_ClearAll();
-    const int size = 64;
-    auto vert = [&](int i, int j) { return i * (cells + 1) + j; };
-    for (int i = 0; i <= cells; i++)
-        for (int j = 0; j <= cells; j++)
-        {
-            Vertex *V = new Vertex();
-            V->x = i * size * 4096;
-            V->y = j * size * 4096;
-            Vertices.push_back(V);
-        }
-    for (int i = 0; i < cells * cells; i++)
-    {
-        Sector *S = new Sector();
-        S->SetDefaults();
-        Sectors.push_back(S);
-    }
-    auto sector_of = [&](int i, int j) { return (i < 0 || j < 0 || i >= cells || j >= cells) ? -1 : i * cells + j; };
-    auto side = [&](int sec) {
-        if (sec < 0) return -1;
-        SideDef *SD = new SideDef();
-        SD->sector = sec;
-        SD->SetDefaults(false);
-        SideDefs.push_back(SD);
-        return NumSideDefs - 1;
-    };
-    auto line = [&](int a, int b, int right_sec, int left_sec) {
-        LineDef *L = new LineDef();
-        L->start = a;
-        L->end = b;
-        L->right = side(right_sec);
-        L->left = side(left_sec);
-        if (L->right < 0)
-        {
-            std::swap(L->start, L->end);
-            std::swap(L->right, L->left);
-        }
-        L->flags = (L->left >= 0) ? 0x4 : 0x1;
-        if (L->left >= 0)
-        {
-            SideDefs[L->right]->SetDefaults(true);
-            SideDefs[L->left]->SetDefaults(true);
-        }
-        LineDefs.push_back(L);
-    };
-    for (int i = 0; i <= cells; i++)
-        for (int j = 0; j < cells; j++)
-            line(vert(i, j), vert(i, j + 1), sector_of(i, j), sector_of(i - 1, j));
-    for (int j = 0; j <= cells; j++)
-        for (int i = 0; i < cells; i++)
-            line(vert(i, j), vert(i + 1, j), sector_of(i, j - 1), sector_of(i, j));
-
+    Bench_BuildGrid(cells);
     auto thing = [](int x, int y, int type) {
         Thing *T = new Thing();
         T->x = x * 4096;
@@ -111,23 +55,14 @@ void WriteGridMap(const std::string &path, int cells)
     };
     for (int i = 0; i < cells; i++)
         for (int j = 0; j < cells; j++)
-            thing(i * size + 32, j * size + 32, 3004);
+            thing(i * 64 + 32, j * 64 + 32, 3004);
     for (int k = 0; k < 4; k++)
     {
         thing(16 + 8 * k, 8, 1 + k);
         thing(16 + 8 * k, 56, 11);
     }
 
-    Wad_file *wad = Wad_file::Open(path.c_str(), 'w');
-    edit_wad = wad;
-    bsp_on_save = false;
-    if (!SaveLevel("MAP01"))
-    {
-        fprintf(stderr, "cannot save the generated map\n");
-        exit(1);
-    }
-    edit_wad = nullptr;
-    delete wad;
+    Bench_SaveGrid(path);
 }
 
 struct group_t
@@ -146,9 +81,9 @@ double TimeGroup(const group_t &g, int runs)
     std::vector<double> t;
     for (int r = 0; r < runs; r++)
     {
-        double start = NowMs();
+        double start = Bench_NowMs();
         g.run(0);
-        t.push_back(NowMs() - start);
+        t.push_back(Bench_NowMs() - start);
     }
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];

@@ -1,0 +1,99 @@
+// What the map-editing benchmarks share: a millisecond clock and the generated grid of square sectors
+// they time the editor on, built straight into the level arrays and saved with the editor's saver into
+// a PWAD of its own (MAP01), so that each benchmark then reads it back through the loader.
+// Header only: every .cpp file in this folder is a program of its own.
+#ifndef VARNEL_BENCH_GRID_H
+#define VARNEL_BENCH_GRID_H
+
+#include "document/e_basis.h"
+#include "document/m_config.h"
+#include "document/m_loadsave.h"
+#include "document/main.h"
+#include "document/w_wad.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+inline double Bench_NowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Clears the level and builds cells x cells square sectors of 64 units (sector i * cells + j is the
+// cell at x = i, y = j), the inner walls two-sided, the outer ones one-sided facing in.
+inline void Bench_BuildGrid(int cells)
+{
+    BA_ClearAll();
+    const int size = 64;
+    auto vert = [&](int i, int j) { return i * (cells + 1) + j; };
+    for (int i = 0; i <= cells; i++)
+        for (int j = 0; j <= cells; j++)
+        {
+            Vertex *V = new Vertex();
+            V->x = i * size * 4096;
+            V->y = j * size * 4096;
+            Vertices.push_back(V);
+        }
+    for (int i = 0; i < cells * cells; i++)
+    {
+        Sector *S = new Sector();
+        S->SetDefaults();
+        Sectors.push_back(S);
+    }
+    auto sector_of = [&](int i, int j) { return (i < 0 || j < 0 || i >= cells || j >= cells) ? -1 : i * cells + j; };
+    auto side = [&](int sec) {
+        if (sec < 0) return -1;
+        SideDef *SD = new SideDef();
+        SD->sector = sec;
+        SD->SetDefaults(false);
+        SideDefs.push_back(SD);
+        return NumSideDefs - 1;
+    };
+    auto line = [&](int a, int b, int right_sec, int left_sec) {
+        LineDef *L = new LineDef();
+        L->start = a;
+        L->end = b;
+        L->right = side(right_sec);
+        L->left = side(left_sec);
+        if (L->right < 0)
+        {
+            std::swap(L->start, L->end);
+            std::swap(L->right, L->left);
+        }
+        L->flags = (L->left >= 0) ? 0x4 : 0x1;
+        if (L->left >= 0)
+        {
+            SideDefs[L->right]->SetDefaults(true);
+            SideDefs[L->left]->SetDefaults(true);
+        }
+        LineDefs.push_back(L);
+    };
+    // vertical lines at x = i: right side (looking up) is +x, the cell (i, j)
+    for (int i = 0; i <= cells; i++)
+        for (int j = 0; j < cells; j++)
+            line(vert(i, j), vert(i, j + 1), sector_of(i, j), sector_of(i - 1, j));
+    // horizontal lines at y = j, running towards +x: right side is -y, the cell (i, j - 1)
+    for (int j = 0; j <= cells; j++)
+        for (int i = 0; i < cells; i++)
+            line(vert(i, j), vert(i + 1, j), sector_of(i, j - 1), sector_of(i, j));
+}
+
+// Saves the level arrays as MAP01 of a new PWAD at `path` (no node building); exits on failure.
+inline void Bench_SaveGrid(const std::string &path)
+{
+    Wad_file *wad = Wad_file::Open(path.c_str(), 'w');
+    edit_wad = wad;
+    bsp_on_save = false;
+    if (!SaveLevel("MAP01"))
+    {
+        fprintf(stderr, "cannot save the generated map\n");
+        exit(1);
+    }
+    edit_wad = nullptr;
+    delete wad;
+}
+
+#endif

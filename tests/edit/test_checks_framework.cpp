@@ -52,10 +52,7 @@ class CheckFramework : public testing::Test
         W_ReloadTextures();
         W_LoadFlats();
         default_mid_tex = saved_mid;
-        edit.mode = OBJ_THINGS;
-        edit.Selected->change_type(OBJ_THINGS);
-        edit.error_mode = false;
-        LastSel_Forget();
+        CheckTest_ResetEditor();
     }
     FakeInputGuard input;
     OptionState options;

@@ -152,10 +152,7 @@ class FreedoomChecks : public testing::TestWithParam<const char *>
         W_LoadFlats();
         W_ReloadTextures();
         M_ResetDefinitions();
-        edit.mode = OBJ_THINGS;
-        edit.Selected->change_type(OBJ_THINGS);
-        edit.error_mode = false;
-        LastSel_Forget();
+        CheckTest_ResetEditor();
     }
     FakeInputGuard input;
     OptionState options;

@@ -17,51 +17,21 @@
 namespace
 {
 
-class LineChecks : public testing::Test
+class LineChecks : public CheckTest
 {
   protected:
-    void TearDown() override
-    {
-        edit.mode = OBJ_THINGS;
-        edit.Selected->change_type(OBJ_THINGS);
-        edit.error_mode = false;
-        LastSel_Forget();
-    }
-    FakeInputGuard input;
-    OptionState options;
-    TestLevelGuard level;
     CheckDefs defs;
 };
 
-std::vector<int> Members(const sel_set_c &set)
-{
-    std::vector<int> out;
-    for (int n = 0; n <= set.max_obj(); n++)
-        if (set.get(n)) out.push_back(n);
-    return out;
-}
-
 std::vector<int> Found(void (*finder)(sel_set_c &))
 {
-    sel_set_c set(OBJ_LINEDEFS);
-    finder(set);
-    return Members(set);
+    return CheckTest_Found(finder, OBJ_LINEDEFS);
 }
 
 // Presses one button of the dialog, checks the line before and after, and that undo restores all.
 void RepairAndUndo(const char *button, const std::string &found_row, const std::string &cleared, size_t row)
 {
-    level_snapshot_t before = TestLevel_Snapshot();
-    {
-        ScriptedChecks dialogs{{found_row.substr(0, found_row.find(' ') + 2), button}};
-        Checks_LineDefs(0);
-        ASSERT_EQ(dialogs.shown()[0].pages.size(), 2u);
-        EXPECT_EQ(dialogs.shown()[0].pages[0].Rows()[row], found_row);
-        EXPECT_EQ(dialogs.shown()[0].pages[1].Texts()[row], cleared);
-    }
-    ASSERT_EQ(undo_history.size(), 1u);
-    ASSERT_TRUE(BA_Undo());
-    EXPECT_EQ(TestLevel_Snapshot(), before);
+    CheckTest_RepairAndUndo(&Checks_LineDefs, button, found_row, cleared, row);
 }
 
 int AddLine(int x1, int y1, int x2, int y2, int sector)
@@ -98,7 +68,7 @@ TEST_F(LineChecks, ZeroLengthLineShowsItsVerticesAndIsRemovedWithThem)
         EXPECT_EQ(Checks_LineDefs(0), CHECK_SHOW);
     }
     EXPECT_EQ(edit.mode, OBJ_VERTICES);
-    EXPECT_EQ(Members(*edit.Selected), (std::vector<int>{4, 5}));
+    EXPECT_EQ(CheckTest_Members(*edit.Selected), (std::vector<int>{4, 5}));
 
     RepairAndUndo("Remove", "1 zero-length linedefs|2|220|Show,Remove", "No zero-length linedefs", 0);
     LineDefs_RemoveZeroLength();
@@ -176,11 +146,11 @@ TEST_F(LineChecks, UnknownTypesSkipGeneralisedOnesAndAreLoggedAndCleared)
     sel_set_c found(OBJ_LINEDEFS);
     std::map<int, int> types;
     LineDefs_FindUnknownTypes(found, types);
-    EXPECT_EQ(Members(found), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(CheckTest_Members(found), (std::vector<int>{0, 1, 2}));
 
     feature_set.gen_types = 1;
     LineDefs_FindUnknownTypes(found, types);
-    EXPECT_EQ(Members(found), (std::vector<int>{1, 2}));
+    EXPECT_EQ(CheckTest_Members(found), (std::vector<int>{1, 2}));
     EXPECT_EQ(types, (std::map<int, int>{{12159, 2}}));
 
     int start = LogKeptCount();

@@ -16,44 +16,20 @@
 namespace
 {
 
-class SectorChecks : public testing::Test
+class SectorChecks : public CheckTest
 {
-  protected:
-    void TearDown() override
-    {
-        edit.mode = OBJ_THINGS;
-        edit.Selected->change_type(OBJ_THINGS);
-        edit.error_mode = false;
-        LastSel_Forget();
-    }
-    FakeInputGuard input;
-    OptionState options;
-    TestLevelGuard level;
 };
 
 std::vector<int> Members(const sel_set_c &set)
 {
-    std::vector<int> out;
-    for (int n = 0; n <= set.max_obj(); n++)
-        if (set.get(n)) out.push_back(n);
-    return out;
+    return CheckTest_Members(set);
 }
 
 // Runs the dialog pressing one button, checks the line before and after, and that undo restores all.
 void RepairAndUndo(const char *line_start, const char *button, const std::string &found_row,
                    const std::string &cleared, size_t row)
 {
-    level_snapshot_t before = TestLevel_Snapshot();
-    {
-        ScriptedChecks dialogs{{line_start, button}};
-        Checks_Sectors(0);
-        ASSERT_EQ(dialogs.shown()[0].pages.size(), 2u);
-        EXPECT_EQ(dialogs.shown()[0].pages[0].Rows()[row], found_row);
-        EXPECT_EQ(dialogs.shown()[0].pages[1].Texts()[row], cleared);
-    }
-    ASSERT_EQ(undo_history.size(), 1u);
-    ASSERT_TRUE(BA_Undo());
-    EXPECT_EQ(TestLevel_Snapshot(), before);
+    CheckTest_RepairAndUndo(&Checks_Sectors, line_start, button, found_row, cleared, row);
 }
 
 TEST_F(SectorChecks, CleanRoomsShowEveryAllClearLine)

@@ -19,34 +19,23 @@
 namespace
 {
 
-class TagChecks : public testing::Test
+class TagChecks : public CheckTest
 {
   protected:
     void SetUp() override { saved_name = Level_name; }
     void TearDown() override
     {
-        edit.mode = OBJ_THINGS;
-        edit.Selected->change_type(OBJ_THINGS);
-        edit.error_mode = false;
-        LastSel_Forget();
+        CheckTest::TearDown();
         edit.highlight.clear();
         Level_name = saved_name;
     }
-    FakeInputGuard input;
-    OptionState options;
-    TestLevelGuard level;
     CheckDefs defs; // tag_666 0 unless a test sets it
     std::string saved_name;
 };
 
 std::vector<int> Found(void (*finder)(sel_set_c &), obj_kind_e kind)
 {
-    sel_set_c set(kind);
-    finder(set);
-    std::vector<int> out;
-    for (int n = 0; n <= set.max_obj(); n++)
-        if (set.get(n)) out.push_back(n);
-    return out;
+    return CheckTest_Found(finder, kind);
 }
 
 std::pair<int, int> Range()

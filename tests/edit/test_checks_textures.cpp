@@ -32,7 +32,7 @@ Image16_c *Picture(bool see_through)
     return img;
 }
 
-class TextureChecks : public testing::Test
+class TextureChecks : public CheckTest
 {
   protected:
     void SetUp() override
@@ -55,14 +55,8 @@ class TextureChecks : public testing::Test
         W_LoadFlats();
         default_mid_tex = saved_mid;
         feature_set.medusa_fixed = 0;
-        edit.mode = OBJ_THINGS;
-        edit.Selected->change_type(OBJ_THINGS);
-        edit.error_mode = false;
-        LastSel_Forget();
+        CheckTest::TearDown();
     }
-    FakeInputGuard input;
-    OptionState options;
-    TestLevelGuard level;
     CheckDefs defs;
     std::string saved_mid;
 };
@@ -87,27 +81,12 @@ int BuildJoinedRooms(int floor0 = 0, int floor1 = 0, int ceil0 = 128, int ceil1 
 
 std::vector<int> Found(void (*finder)(sel_set_c &))
 {
-    sel_set_c set(OBJ_LINEDEFS);
-    finder(set);
-    std::vector<int> out;
-    for (int n = 0; n <= set.max_obj(); n++)
-        if (set.get(n)) out.push_back(n);
-    return out;
+    return CheckTest_Found(finder, OBJ_LINEDEFS);
 }
 
 void RepairAndUndo(const char *button, const std::string &found_row, const std::string &cleared, size_t row)
 {
-    level_snapshot_t before = TestLevel_Snapshot();
-    {
-        ScriptedChecks dialogs{{found_row.substr(0, found_row.find(' ') + 2), button}};
-        Checks_Textures(0);
-        ASSERT_EQ(dialogs.shown()[0].pages.size(), 2u);
-        EXPECT_EQ(dialogs.shown()[0].pages[0].Rows()[row], found_row);
-        EXPECT_EQ(dialogs.shown()[0].pages[1].Texts()[row], cleared);
-    }
-    ASSERT_EQ(undo_history.size(), 1u);
-    ASSERT_TRUE(BA_Undo());
-    EXPECT_EQ(TestLevel_Snapshot(), before);
+    CheckTest_RepairAndUndo(&Checks_Textures, button, found_row, cleared, row);
 }
 
 TEST_F(TextureChecks, CleanRoomsShowEveryAllClearLine)

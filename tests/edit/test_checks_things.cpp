@@ -20,32 +20,21 @@
 namespace
 {
 
-class ThingChecks : public testing::Test
+class ThingChecks : public CheckTest
 {
   protected:
     void TearDown() override
     {
-        edit.mode = OBJ_THINGS;
-        edit.Selected->change_type(OBJ_THINGS);
-        edit.error_mode = false;
-        LastSel_Forget();
+        CheckTest::TearDown();
         Level_format = MAPF_Doom;
     }
-    FakeInputGuard input;
-    OptionState options;
-    TestLevelGuard level;
     CheckDefs defs;
 };
 
 std::vector<int> Found(void (*finder)(sel_set_c &))
 {
     NearObject_InvalidateIndex();
-    sel_set_c set(OBJ_THINGS);
-    finder(set);
-    std::vector<int> out;
-    for (int n = 0; n < NumThings; n++)
-        if (set.get(n)) out.push_back(n);
-    return out;
+    return CheckTest_Found(finder, OBJ_THINGS);
 }
 
 int Thing(int x, int y, int type, int options = 7)
@@ -69,17 +58,7 @@ void BuildGoodRoom()
 
 void RepairAndUndo(const char *button, const std::string &found_row, const std::string &cleared, size_t row)
 {
-    level_snapshot_t before = TestLevel_Snapshot();
-    {
-        ScriptedChecks dialogs{{found_row.substr(0, found_row.find(' ') + 2), button}};
-        Checks_Things(0);
-        ASSERT_EQ(dialogs.shown()[0].pages.size(), 2u);
-        EXPECT_EQ(dialogs.shown()[0].pages[0].Rows()[row], found_row);
-        EXPECT_EQ(dialogs.shown()[0].pages[1].Texts()[row], cleared);
-    }
-    ASSERT_EQ(undo_history.size(), 1u);
-    ASSERT_TRUE(BA_Undo());
-    EXPECT_EQ(TestLevel_Snapshot(), before);
+    CheckTest_RepairAndUndo(&Checks_Things, button, found_row, cleared, row);
 }
 
 TEST_F(ThingChecks, GoodRoomShowsEveryAllClearLine)

@@ -1,10 +1,11 @@
-// The scripted check dialog, the test definitions and the room builder.
+// The scripted check dialog, the test definitions, the room builder and the shared test steps.
 #include "edit/test_checks_util.h"
 
 #include "document/e_basis.h"
 #include "document/m_log.h"
 #include "document/main.h"
 #include "document/m_types.h"
+#include "edit/e_main.h"
 #include "support/level_builder.h"
 
 #include <gtest/gtest.h>
@@ -191,4 +192,49 @@ std::string LogSince(int start)
     for (int i = start; i < LogKeptCount(); i++)
         out += LogKeptLine(i);
     return out;
+}
+
+void CheckTest_ResetEditor()
+{
+    edit.mode = OBJ_THINGS;
+    edit.Selected->change_type(OBJ_THINGS);
+    edit.error_mode = false;
+    LastSel_Forget();
+}
+
+std::vector<int> CheckTest_Members(const sel_set_c &set)
+{
+    std::vector<int> out;
+    for (int n = 0; n <= set.max_obj(); n++)
+        if (set.get(n)) out.push_back(n);
+    return out;
+}
+
+std::vector<int> CheckTest_Found(void (*finder)(sel_set_c &), obj_kind_e kind)
+{
+    sel_set_c set(kind);
+    finder(set);
+    return CheckTest_Members(set);
+}
+
+void CheckTest_RepairAndUndo(check_result_e (*checker)(int), const std::string &line_start, const char *button,
+                             const std::string &found_row, const std::string &cleared, size_t row)
+{
+    level_snapshot_t before = TestLevel_Snapshot();
+    {
+        ScriptedChecks dialogs{{line_start, button}};
+        checker(0);
+        ASSERT_EQ(dialogs.shown()[0].pages.size(), 2u);
+        EXPECT_EQ(dialogs.shown()[0].pages[0].Rows()[row], found_row);
+        EXPECT_EQ(dialogs.shown()[0].pages[1].Texts()[row], cleared);
+    }
+    ASSERT_EQ(undo_history.size(), 1u);
+    ASSERT_TRUE(BA_Undo());
+    EXPECT_EQ(TestLevel_Snapshot(), before);
+}
+
+void CheckTest_RepairAndUndo(check_result_e (*checker)(int), const char *button, const std::string &found_row,
+                             const std::string &cleared, size_t row)
+{
+    CheckTest_RepairAndUndo(checker, found_row.substr(0, found_row.find(' ') + 2), button, found_row, cleared, row);
 }

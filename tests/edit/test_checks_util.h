@@ -1,11 +1,18 @@
 // What the map-check tests share: a scripted result dialog that records every dialog a checker shows
 // and presses the buttons a test asks for, a small set of definitions, and the rooms the fixtures are
-// built from.
+// built from; the fixture every group's tests start from, and the find and repair-then-undo steps they
+// all take.
 #ifndef VARNEL_TEST_CHECKS_UTIL_H
 #define VARNEL_TEST_CHECKS_UTIL_H
 
+#include "document/m_select.h"
 #include "edit/e_checks.h"
 #include "support/def_files.h"
+#include "support/fake_input.h"
+#include "support/level_builder.h"
+#include "support/option_state.h"
+
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
@@ -68,5 +75,34 @@ std::string LogSince(int start);
 // A closed square sector (x0, y0)-(x0 + size, y0 + size) of one-sided lines facing in; returns the
 // sector. Lines run clockwise seen from above, so the sector is on their right.
 int BuildSquareRoom(int x0, int y0, int size, int floor_h = 0, int ceil_h = 128);
+
+// Puts the editor back as the check tests find it: things mode, nothing selected, no error mode.
+void CheckTest_ResetEditor();
+
+// A test of one check group: scripted input, saved options and an empty level of its own; the editor
+// is reset after each test.
+class CheckTest : public testing::Test
+{
+  protected:
+    void TearDown() override { CheckTest_ResetEditor(); }
+    FakeInputGuard input;
+    OptionState options;
+    TestLevelGuard level;
+};
+
+// The members of a selection, in order.
+std::vector<int> CheckTest_Members(const sel_set_c &set);
+
+// What a finder puts into a fresh set of the given kind, in order.
+std::vector<int> CheckTest_Found(void (*finder)(sel_set_c &), obj_kind_e kind);
+
+// Runs the group's dialog pressing `button` on the line beginning with `line_start`, expects `found_row`
+// (as Rows) at `row` before and `cleared` (as Texts) after, one undo step, and that undo restores the
+// level field for field.
+void CheckTest_RepairAndUndo(check_result_e (*checker)(int), const std::string &line_start, const char *button,
+                             const std::string &found_row, const std::string &cleared, size_t row);
+// The same, the line found by the count and the first letter of the words after it in `found_row`.
+void CheckTest_RepairAndUndo(check_result_e (*checker)(int), const char *button, const std::string &found_row,
+                             const std::string &cleared, size_t row);
 
 #endif

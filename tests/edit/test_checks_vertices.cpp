@@ -15,29 +15,13 @@
 namespace
 {
 
-class VertexChecks : public testing::Test
+class VertexChecks : public CheckTest
 {
-  protected:
-    void TearDown() override
-    {
-        edit.mode = OBJ_THINGS;
-        edit.Selected->change_type(OBJ_THINGS);
-        edit.error_mode = false;
-        LastSel_Forget();
-    }
-    FakeInputGuard input;
-    OptionState options;
-    TestLevelGuard level;
 };
 
 std::vector<int> Members(void (*finder)(sel_set_c &))
 {
-    sel_set_c set(OBJ_VERTICES);
-    finder(set);
-    std::vector<int> out;
-    for (int n = 0; n < NumVertices; n++)
-        if (set.get(n)) out.push_back(n);
-    return out;
+    return CheckTest_Found(finder, OBJ_VERTICES);
 }
 
 TEST_F(VertexChecks, CleanRoomPassesEveryTest)

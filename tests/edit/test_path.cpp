@@ -4,7 +4,9 @@
 #include "edit/e_path.h"
 
 #include "document/e_basis.h"
+#include "document/m_loadsave.h"
 #include "document/m_select.h"
+#include "document/w_wad.h"
 #include "edit/e_commands.h"
 #include "edit/e_checks.h"
 #include "edit/e_main.h"
@@ -17,6 +19,8 @@
 #include "view/r_grid.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
@@ -316,6 +320,36 @@ TEST_F(Paths, FindingsShownInTheViewAreClearedByTheNextSelectingCommand)
     RunOn(OBJ_LINEDEFS, 0, "LIN_SelectPath");
     EXPECT_EQ(std::vector<int>({0, 1, 2, 3}), Members(*edit.Selected));
     EXPECT_FALSE(edit.error_mode);
+}
+
+TEST_F(Paths, TheSoundCacheGoesStaleAtEveryChangeAndEveryLoad)
+{
+    std::unique_ptr<Wad_file> iwad(Wad_file::Open("/usr/share/games/doom/freedoom2.wad", 'r'));
+    if (!iwad)
+        GTEST_SKIP() << "freedoom2.wad not installed";
+    LoadLevel(iwad.get(), iwad->LevelFind("MAP01"));
+    ASSERT_GT(NumSectors, 10);
+    const std::vector<uint8_t> &first = SoundProp_Get(0);
+    ASSERT_EQ((size_t)NumSectors, first.size());
+    EXPECT_EQ(3, first[0]);
+    std::vector<uint8_t> open_map = first;
+    EXPECT_FALSE(sound_cache_stale);
+
+    // closing every sector but the source keeps the sound in it: the group marks the cache stale
+    BA_Begin();
+    for (int s = 1; s < NumSectors; s++)
+        BA_ChangeSEC(s, Sector::F_CEIL_H, Sectors[s]->floor_h);
+    BA_End();
+    EXPECT_TRUE(sound_cache_stale);
+    const std::vector<uint8_t> &closed = SoundProp_Get(0);
+    for (int s = 1; s < NumSectors; s++)
+        EXPECT_LE(closed[s], 1) << s;
+
+    // loading the map again, with the same sector count and source, is not answered from the cache
+    SoundProp_Get(0);
+    LoadLevel(iwad.get(), iwad->LevelFind("MAP01"));
+    EXPECT_TRUE(sound_cache_stale);
+    EXPECT_EQ(open_map, SoundProp_Get(0));
 }
 
 } // namespace

@@ -13,54 +13,29 @@
 #include "document/m_loadsave.h"
 #include "document/main.h"
 #include "document/w_wad.h"
+#include "support/bsp_check.h"
 
 static int wall_tex, floor_tex, ceil_tex;
 
-static int AddVertex(int x, int y)
+// The shapes come bare from the node-builder tests' builders; the maps get their textures and light
+// here: every sector lit 160 with a floor and a ceiling flat, the walls of one-sided lines textured,
+// the rest "-".
+static void Dress()
 {
-    Vertex *v = new Vertex();
-    v->x = x * 4096;
-    v->y = y * 4096;
-    Vertices.push_back(v);
-    return NumVertices - 1;
-}
-
-static int AddSector()
-{
-    Sector *s = new Sector();
-    s->floor_h = 0;
-    s->ceil_h = 128;
-    s->floor_tex = floor_tex;
-    s->ceil_tex = ceil_tex;
-    s->light = 160;
-    Sectors.push_back(s);
-    return NumSectors - 1;
-}
-
-static int AddSide(int sector, bool two_sided)
-{
-    if (sector < 0)
-        return -1;
-    SideDef *sd = new SideDef();
-    sd->upper_tex = sd->lower_tex = sd->mid_tex = BA_InternString("-");
-    if (!two_sided)
-        sd->mid_tex = wall_tex;
-    sd->sector = sector;
-    SideDefs.push_back(sd);
-    return NumSideDefs - 1;
-}
-
-// A wall from v1 to v2 whose right side faces right_sector and left side left_sector (-1: none).
-static void AddLine(int v1, int v2, int right_sector, int left_sector)
-{
-    bool two = right_sector >= 0 && left_sector >= 0;
-    LineDef *L = new LineDef();
-    L->start = v1;
-    L->end = v2;
-    L->right = AddSide(right_sector, two);
-    L->left = AddSide(left_sector, two);
-    L->flags = two ? 4 : 1;
-    LineDefs.push_back(L);
+    for (Sector *s : Sectors)
+    {
+        s->floor_h = 0;
+        s->ceil_h = 128;
+        s->floor_tex = floor_tex;
+        s->ceil_tex = ceil_tex;
+        s->light = 160;
+    }
+    int none = BA_InternString("-");
+    for (SideDef *sd : SideDefs)
+        sd->upper_tex = sd->lower_tex = sd->mid_tex = none;
+    for (LineDef *L : LineDefs)
+        if (L->left < 0)
+            SideDefs[L->right]->mid_tex = wall_tex;
 }
 
 static void AddPlayerStart(int x, int y)
@@ -76,56 +51,15 @@ static void AddPlayerStart(int x, int y)
 
 static void MakeGrid(int n)
 {
-    for (int i = 0; i < n * n; i++)
-        AddSector();
-    for (int y = 0; y <= n; y++)
-        for (int x = 0; x <= n; x++)
-            AddVertex(x * 64, y * 64);
-    auto V = [n](int x, int y) { return y * (n + 1) + x; };
-    auto S = [n](int x, int y) { return (x < 0 || y < 0 || x >= n || y >= n) ? -1 : y * n + x; };
-    for (int y = 0; y <= n; y++)
-        for (int x = 0; x < n; x++)
-        {
-            int below = S(x, y - 1), above = S(x, y);
-            if (below >= 0)
-                AddLine(V(x, y), V(x + 1, y), below, above);
-            else
-                AddLine(V(x + 1, y), V(x, y), above, -1);
-        }
-    for (int x = 0; x <= n; x++)
-        for (int y = 0; y < n; y++)
-        {
-            int right = S(x, y), left = S(x - 1, y);
-            if (right >= 0)
-                AddLine(V(x, y), V(x, y + 1), right, left);
-            else
-                AddLine(V(x, y + 1), V(x, y), left, -1);
-        }
+    MakeSquareGrid(n);
+    Dress();
     AddPlayerStart(32, 32);
 }
 
 static void MakePillars(int n)
 {
-    int s = AddSector();
-    int w = n * 64;
-    int c0 = AddVertex(0, 0), c1 = AddVertex(0, w), c2 = AddVertex(w, w), c3 = AddVertex(w, 0);
-    AddLine(c0, c1, s, -1);
-    AddLine(c1, c2, s, -1);
-    AddLine(c2, c3, s, -1);
-    AddLine(c3, c0, s, -1);
-    const int a = 16, b = 8;
-    for (int y = 0; y < n; y++)
-        for (int x = 0; x < n; x++)
-        {
-            int cx = x * 64 + 32, cy = y * 64 + 32;
-            // counter-clockwise, so that the walls face out into the room
-            int p0 = AddVertex(cx + a, cy + b), p1 = AddVertex(cx - b, cy + a);
-            int p2 = AddVertex(cx - a, cy - b), p3 = AddVertex(cx + b, cy - a);
-            AddLine(p0, p1, s, -1);
-            AddLine(p1, p2, s, -1);
-            AddLine(p2, p3, s, -1);
-            AddLine(p3, p0, s, -1);
-        }
+    MakePillarRoom(n);
+    Dress();
     AddPlayerStart(4, 4);
 }
 

@@ -5,27 +5,6 @@
 #include "bsp_test_util.h"
 #include "document/e_basis.h"
 
-namespace
-{
-
-// Two such rooms side by side, joined by a two-sided linedef (room A on its right, room B on its left).
-void MakeTwoRooms()
-{
-    ClearLevelArrays();
-    int a = AddTestSector(), b = AddTestSector();
-    int v0 = AddTestVertex(0, 0), v1 = AddTestVertex(0, 256), v2 = AddTestVertex(256, 256), v3 = AddTestVertex(256, 0);
-    int v4 = AddTestVertex(512, 256), v5 = AddTestVertex(512, 0);
-    AddTestLine(v0, v1, a, -1);
-    AddTestLine(v1, v2, a, -1);
-    AddTestLine(v3, v0, a, -1);
-    AddTestLine(v2, v3, a, b);
-    AddTestLine(v2, v4, b, -1);
-    AddTestLine(v4, v5, b, -1);
-    AddTestLine(v5, v3, b, -1);
-}
-
-} // namespace
-
 TEST(BspFixtures, OneRoomGoldenBytes)
 {
     MakeOneRoom();
@@ -70,7 +49,8 @@ TEST(BspFixtures, OneRoomGoldenBytes)
 
 TEST(BspFixtures, TwoRoomsGoldenBytes)
 {
-    MakeTwoRooms();
+    // two 256-unit rooms side by side, joined by a two-sided linedef (room A on its right, B on its left)
+    MakeTwoRooms(0, 0, 256, 256);
     bsp_options_c opts;
     built_level_t lev;
     lev.Build(opts);

@@ -168,17 +168,7 @@ namespace
 // Two 1024-unit rooms side by side, joined by a two-sided line, the pair's lower left corner at (x0, y0).
 void MakeTwoRoomsAt(int x0, int y0)
 {
-    ClearLevelArrays();
-    int a = AddTestSector(), b = AddTestSector();
-    int v0 = AddTestVertex(x0, y0), v1 = AddTestVertex(x0, y0 + 1024), v2 = AddTestVertex(x0 + 1024, y0 + 1024);
-    int v3 = AddTestVertex(x0 + 1024, y0), v4 = AddTestVertex(x0 + 2047, y0 + 1024), v5 = AddTestVertex(x0 + 2047, y0);
-    AddTestLine(v0, v1, a, -1);
-    AddTestLine(v1, v2, a, -1);
-    AddTestLine(v3, v0, a, -1);
-    AddTestLine(v2, v3, a, b);
-    AddTestLine(v2, v4, b, -1);
-    AddTestLine(v4, v5, b, -1);
-    AddTestLine(v5, v3, b, -1);
+    MakeTwoRooms(x0, y0, 1024, 1023);
 }
 } // namespace
 

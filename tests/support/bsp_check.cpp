@@ -226,6 +226,22 @@ void MakeOneRoom()
     AddTestLine(v3, v0, s, -1);
 }
 
+void MakeTwoRooms(int x0, int y0, int size, int width_b)
+{
+    ClearLevelArrays();
+    int a = AddTestSector(), b = AddTestSector();
+    int v0 = AddTestVertex(x0, y0), v1 = AddTestVertex(x0, y0 + size), v2 = AddTestVertex(x0 + size, y0 + size);
+    int v3 = AddTestVertex(x0 + size, y0), v4 = AddTestVertex(x0 + size + width_b, y0 + size);
+    int v5 = AddTestVertex(x0 + size + width_b, y0);
+    AddTestLine(v0, v1, a, -1);
+    AddTestLine(v1, v2, a, -1);
+    AddTestLine(v3, v0, a, -1);
+    AddTestLine(v2, v3, a, b);
+    AddTestLine(v2, v4, b, -1);
+    AddTestLine(v4, v5, b, -1);
+    AddTestLine(v5, v3, b, -1);
+}
+
 void MakeSquareGrid(int n)
 {
     ClearLevelArrays();

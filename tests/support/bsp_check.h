@@ -45,6 +45,9 @@ int AddTestSector();
 int AddTestLine(int v1, int v2, int right_sector, int left_sector);
 // Clears the arrays and builds a 256-unit square room of one sector, its walls drawn clockwise.
 void MakeOneRoom();
+// Clears the arrays and builds two rooms side by side joined by a two-sided linedef (room A, on its
+// right, size x size with its lower left corner at (x0, y0); room B, on its left, width_b wide).
+void MakeTwoRooms(int x0, int y0, int size, int width_b);
 // Clears the arrays and builds n x n square sectors of 64 units, the inner walls two-sided.
 void MakeSquareGrid(int n);
 // Clears the arrays and builds one square room of n x n pillars, each a square turned by atan(1/2)

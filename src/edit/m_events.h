@@ -110,6 +110,7 @@ void CMD_MetaKey();
 
 struct command_entry_t;
 class Fl_Menu_Button;
+struct Fl_Menu_Item;
 
 // The command and parameters behind one menu entry; lives until the program ends.
 struct op_menu_item_t
@@ -134,6 +135,7 @@ struct op_menu_t
     const char *title;
     std::vector<op_menu_entry_t> entries;
     Fl_Menu_Button *widget;
+    Fl_Menu_Item *items; // the widget's items, one per entry and the end mark, owned
 };
 
 // No "operations.cfg" was found; OpMenu does nothing.

@@ -40,23 +40,29 @@ const op_menu_t *M_FindOperationMenu(const char *name)
     return it == op_menus.end() ? nullptr : it->second;
 }
 
-// The toolkit reads "/" in a label as a submenu path; entries are flat, so it is escaped.
-static std::string EscapeLabel(const char *label)
+// The toolkit draws "&" as the mark of the underlined letter; a description shows it as written.
+static char *MenuLabel(const char *label)
 {
     std::string out;
     for (const char *p = label; *p; p++)
     {
-        if (*p == '/' || *p == '\\')
-            out += '\\';
+        if (*p == '&')
+            out += '&';
         out += *p;
     }
-    return out;
+    return StringDup(out.c_str());
 }
 
 // Frees a menu with its widget, labels and entry records (the widget first: it shows the title).
 static void FreeMenu(op_menu_t *menu)
 {
     delete menu->widget;
+    if (menu->items)
+    {
+        for (size_t i = 0; i < menu->entries.size(); i++)
+            StringFree(menu->items[i].text);
+        delete[] menu->items;
+    }
     for (op_menu_entry_t &e : menu->entries)
     {
         StringFree(e.label);
@@ -85,15 +91,31 @@ static void FinishMenu(op_menu_t *menu)
     w->textsize(16);
     w->hide();
 
-    for (const op_menu_entry_t &e : menu->entries)
+    // The items are made here, one for each entry, rather than through the toolkit's add(), which
+    // reads a label as a path and replaces an item of the same label.
+    size_t count = menu->entries.size();
+    Fl_Menu_Item *items = new Fl_Menu_Item[count + 1];
+    memset((void *)items, 0, sizeof(Fl_Menu_Item) * (count + 1));
+    for (size_t i = 0; i < count; i++)
     {
+        const op_menu_entry_t &e = menu->entries[i];
+        Fl_Menu_Item &it = items[i];
         if (e.divider)
-            w->add("", 0, nullptr, nullptr, FL_MENU_INACTIVE | FL_MENU_DIVIDER);
+        {
+            it.text = StringDup("");
+            it.flags = FL_MENU_INACTIVE | FL_MENU_DIVIDER;
+        }
         else
-            w->add(EscapeLabel(e.label).c_str(), e.shortcut, nullptr, e.item, 0);
+        {
+            it.text = MenuLabel(e.label);
+            it.shortcut_ = e.shortcut;
+            it.user_data_ = e.item;
+        }
     }
+    w->menu(items);
 
     menu->widget = w;
+    menu->items = items;
 
     // a later menu of the same name replaces the earlier one
     op_menu_t *&slot = op_menus[menu->name];
@@ -163,7 +185,7 @@ static void ParseMenuFile(FILE *fp)
             {
                 if (menu)
                     FinishMenu(menu);
-                menu = new op_menu_t{StringDup(words[1]), StringDup(words[2]), {}, nullptr};
+                menu = new op_menu_t{StringDup(words[1]), StringDup(words[2]), {}, nullptr, nullptr};
             }
         }
         else if (menu && y_stricmp(words[0], "divider") == 0)

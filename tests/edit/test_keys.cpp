@@ -59,6 +59,9 @@ TEST(KeyNames, ReadingAcceptsOtherSpellings)
         {"space", 0x20},       {"SpAcE", 0x20},       {"ctrl-a", MOD_CTRL | 'a'}, {"CMD-a", MOD_CTRL | 'a'},
         {"f12", 0xFFC9},       {"mouse2", 0xFEEA},    {"kp_enter", 0xFF8D},     {"lax-wheel_up", MOD_LAX | 0xEF91},
         {"CTRL-A", MOD_CTRL | 'a'}, {"\"", 0x22},
+        // a keypad name stands for the key of its fourth character, and a hex name is read to its first
+        // character that is no hex digit
+        {"KP_5x", 0xFFB5},     {"ALT-KP_+plus", MOD_ALT | 0xFFAB}, {"0x41z", 0x41}, {"0xfe20 ", 0xFE20},
         // names of nothing
         {"", 0},               {"CTRL-", 0},          {"KP_a", 0},              {"NOSUCHKEY", 0},
         {"0X41", 0},           {"0x", 0},             {"0xzz", 0},              {"0x10000", 0},

@@ -91,6 +91,13 @@ TEST_F(OpMenus, EntriesShortcutsAndParameters)
     EXPECT_TRUE(line->entries[3].divider);
     EXPECT_STREQ(line->entries[4].label, "Six");
     EXPECT_EQ(line->widget->size(), 6); // five entries and the end mark
+    // the widget's items are the entries one for one
+    const Fl_Menu_Item *items = line->widget->menu();
+    EXPECT_STREQ(items[1].label(), "With key");
+    EXPECT_EQ(items[1].shortcut(), (int)(MOD_CTRL | 'f'));
+    EXPECT_EQ(items[1].user_data(), line->entries[1].item);
+    EXPECT_TRUE(items[3].flags & FL_MENU_DIVIDER);
+    EXPECT_FALSE(items[3].active());
     EXPECT_EQ(M_FindOperationMenu("LINE"), nullptr); // names are exact
 
     // a menu of one divider is accepted
@@ -116,6 +123,40 @@ TEST_F(OpMenus, EntriesShortcutsAndParameters)
     EXPECT_EQ(FindEditorCommand("operationmenu"), FindEditorCommand("OpMenu"));
     ExecuteCommandByName("OperationMenu", "nowhere");
     EXPECT_STREQ(Rec_StatusText(), "no such menu: nowhere");
+}
+
+// Labels are kept as written: several dividers, repeated descriptions, "_", "/" and "&" all stay.
+TEST_F(OpMenus, WidgetHoldsExactlyTheEntries)
+{
+    WriteFile(install.file("operations.cfg"), "menu sector S\n"
+                                              "a \"Same\" T_Record 1\n"
+                                              "divider\n"
+                                              "b \"Same\" T_Record 2\n"
+                                              "divider\n"
+                                              "c \"_under\" T_Record\n"
+                                              "divider\n"
+                                              "d \"Tom & Jerry / friends\" T_Record\n");
+    M_LoadOperationMenus();
+    const op_menu_t *menu = M_FindOperationMenu("sector");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->entries.size(), 7u);
+    const Fl_Menu_Item *items = menu->widget->menu();
+    ASSERT_EQ(menu->widget->size(), 8);
+    const char *labels[] = {"Same", "", "Same", "", "_under", "", "Tom && Jerry / friends"};
+    for (int i = 0; i < 7; i++)
+    {
+        EXPECT_STREQ(items[i].label(), labels[i]) << i;
+        EXPECT_EQ((items[i].flags & FL_MENU_DIVIDER) != 0, menu->entries[i].divider) << i;
+        EXPECT_EQ(items[i].user_data(), menu->entries[i].item) << i;
+    }
+    EXPECT_EQ(items[7].label(), nullptr);
+
+    // choosing the second "Same" runs its own parameters
+    choose_entry = 2;
+    edit.mode = OBJ_SECTORS;
+    ExecuteCommandByName("OpMenu");
+    ASSERT_EQ(recorded_calls.size(), 1u);
+    EXPECT_EQ(recorded_calls[0].params, std::vector<std::string>({"2"}));
 }
 
 TEST_F(OpMenus, HomeFileHidesInstallFile)

@@ -8,6 +8,7 @@
 #include "edit/m_events.h"
 #include "edit/m_keys.h"
 #include "support/def_files.h"
+#include "support/fake_input.h"
 #include "support/option_state.h"
 #include "ui/ui_menu.h"
 
@@ -47,6 +48,7 @@ std::string Complaints(const std::string &log, const char *file)
 
 TEST(ShippedCommands, FilesReadCleanlyAndEveryCommandHasAWayIn)
 {
+    FakeInputGuard input; // the editing tables are registered once, with the edit state
     OptionState options;
     TempInstall inst;
     MapFiles_RegisterCommands();

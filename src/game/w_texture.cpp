@@ -520,3 +520,11 @@ Image16_c *W_GetSprite(int type)
     sprite_cache[type] = result;
     return result;
 }
+
+void W_ClearCaches()
+{
+    DeletePictures(texture_cache);
+    DeletePictures(flat_cache);
+    multipatch_cache.clear();
+    W_FlushSprites();
+}

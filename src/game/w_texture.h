@@ -42,6 +42,8 @@ void W_LoadTXGroup(Wad_file *wad);
 void W_StoreTexture(const char *name, Image16_c *img, bool multipatch);
 // Deletes every cached sprite picture and empties sprite_cache.
 void W_FlushSprites();
+// Empties the texture, flat and sprite caches (the module's reset; nothing is read again).
+void W_ClearCaches();
 // Forgets the GL textures of every cached and built-in picture (after a new GL context).
 void W_DropGLTextures();
 

@@ -14,6 +14,7 @@
 #include "edit/m_events.h"
 #include "game/m_files.h"
 #include "game/m_game.h"
+#include "game/w_texture.h"
 #include "support/seam_recorder.h"
 #include "view/r_grid.h"
 
@@ -28,6 +29,7 @@ void Test_ResetAll()
     LoadSave_Reset();
 
     M_ResetDefinitions();
+    W_ClearCaches();
 
     LastSel_Forget();
     if (edit.Selected) edit.Selected->clear_all();

@@ -3,7 +3,8 @@
 #ifndef VARNEL_TEST_RESET_STATE_H
 #define VARNEL_TEST_RESET_STATE_H
 
-// The level and its undo history, the level defaults, the last load and save, the definitions, the
+// The level and its undo history, the level defaults, the last load and save, the definitions and
+// picture caches, the
 // edit state and its listeners, canvas input, recent-use lists, the grid, the recent files, known
 // IWADs and port paths, the file commands' state, and fresh recording services.
 // What start-up registers (hooks, listeners, commands) and the options are kept; tests that change

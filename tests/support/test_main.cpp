@@ -5,6 +5,8 @@
 #include "app/wiring.h"
 #include "support/reset_state.h"
 
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,6 +30,13 @@ class ResetBeforeEachTest : public ::testing::EmptyTestEventListener
     void OnTestStart(const ::testing::TestInfo &) override { Test_ResetAll(); }
     // and after it, so that the level the last test of a process leaves is freed before the leak check
     void OnTestEnd(const ::testing::TestInfo &) override { Test_ResetAll(); }
+    // a suite's windows (kept from test to test) are hidden once it is done, so that the next suite
+    // finds none of them in front
+    void OnTestSuiteEnd(const ::testing::TestSuite &) override
+    {
+        while (Fl_Window *w = Fl::first_window())
+            w->hide();
+    }
 };
 } // namespace
 

@@ -68,6 +68,8 @@ void CopyGroupOfObjects(const sel_set_c &list)
             SD->sector = ~sector_map[SD->sector];
         }
         clip_board->sides.push_back(SD);
+        if (SD->sector >= 0)
+            clip_board->real_sides.push_back(SD);
     }
 
     for (sel_iter_c it(lines); !it.done(); it.next())
@@ -378,7 +380,7 @@ void Clipboard_NotifyInsert(obj_kind_e kind, int objnum)
     }
     if (!clip_board->uses_real_sectors)
         return;
-    for (SideDef *SD : clip_board->sides)
+    for (SideDef *SD : clip_board->real_sides)
         if (SD->sector >= objnum)
             SD->sector++;
 }
@@ -390,7 +392,7 @@ void Clipboard_NotifyDelete(obj_kind_e kind, int objnum)
     SYS_ASSERT(!clip_doing_paste);
     if (!clip_board->uses_real_sectors)
         return;
-    for (SideDef *SD : clip_board->sides)
+    for (SideDef *SD : clip_board->real_sides)
     {
         if (SD->sector == objnum)
             SD->sector = CLIP_SECTOR_GONE;
@@ -403,7 +405,7 @@ void Clipboard_DropSectorRefs()
 {
     if (!clip_board)
         return;
-    for (SideDef *SD : clip_board->sides)
+    for (SideDef *SD : clip_board->real_sides)
         if (SD->sector >= 0)
             SD->sector = CLIP_SECTOR_GONE;
 }

@@ -29,6 +29,8 @@ struct clipboard_c
     std::vector<SideDef *> sides;
     // start and end index verts, right and left index sides (or -1)
     std::vector<LineDef *> lines;
+    // the sidedef copies whose sector was real when copied: the only ones the listener must visit
+    std::vector<SideDef *> real_sides;
 
     ~clipboard_c();
 };

@@ -9,7 +9,7 @@
 #include "edit/e_commands.h"
 #include "edit/e_main.h"
 #include "edit/e_path.h"
-#include "ui/ui_services.h"
+#include "document/m_ui_seam.h"
 
 #include <algorithm>
 #include <cstdio>

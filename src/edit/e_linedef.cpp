@@ -14,7 +14,7 @@
 #include "game/m_game.h"
 #include "game/w_texture.h"
 #include "view/r_grid.h"
-#include "view/view_services.h"
+#include "document/m_view_seam.h"
 
 #include <cmath>
 #include <cstdlib>

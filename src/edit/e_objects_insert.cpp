@@ -15,7 +15,7 @@
 #include "edit/e_vertex.h"
 #include "edit/m_events.h"
 #include "view/r_grid.h"
-#include "view/view_services.h"
+#include "document/m_view_seam.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "document/main.h"
 #include "document/w_wad.h"
 #include "game/m_game.h"
-#include "ui/ui_services.h"
+#include "document/m_ui_seam.h"
 
 #include <cstring>
 #include <vector>

@@ -1079,3 +1079,96 @@ TEST_F(MainWindowTest, FloorFlatFillsRepeatEverySixtyFourUnits)
     MasterDir_Remove(wad.get());
     W_LoadFlats();
 }
+
+// The editing actions on the real canvas with the shipped bindings: a click selects, a drag moves a
+// vertex, a box selects with the mouse, and keys sent by the X server run their commands.
+TEST_F(MainWindowTest, EditingActionsOnTheRealCanvas)
+{
+    BuildRooms();
+    if (!FindEditorCommand("SelectAll")) Commands_Register(); // the editing tables, once per program
+    std::string old_install = install_dir;
+    install_dir = std::string(VARNEL_SOURCE_DIR) + "/data";
+    M_LoadBindings();
+    install_dir = old_install;
+
+    UI_Canvas *c = Canvas();
+    auto send = [&](int event, double map_x, double map_y, int state = 0, int key = 0) {
+        int wx = c->x() + SX(map_x), wy = c->y() + c->h() - 1 - SY(map_y);
+        Fl::e_x = wx;
+        Fl::e_y = wy;
+        Fl::e_x_root = main_win->x_root() + wx;
+        Fl::e_y_root = main_win->y_root() + wy;
+        Fl::e_state = state;
+        if (key) Fl::e_keysym = key;
+        return Fl::handle(event, main_win);
+    };
+    auto button = [&](int n, double x, double y, std::initializer_list<std::pair<double, double>> moves) {
+        int held = (n == 1) ? FL_BUTTON1 : FL_BUTTON3;
+        send(FL_MOVE, x, y);
+        send(FL_PUSH, x, y, held, FL_Button + n);
+        for (auto m : moves) send(FL_DRAG, m.first, m.second, held);
+        send(FL_RELEASE, moves.size() ? (moves.end() - 1)->first : x, moves.size() ? (moves.end() - 1)->second : y, 0,
+             FL_Button + n);
+        send(FL_MOVE, x, y); // the release is seen at the next event
+    };
+
+    // linedef mode: a click on line 1 (top wall of A) selects it
+    send(FL_ENTER, 64, 128);
+    button(1, 64, 128, {});
+    EXPECT_TRUE(edit.Selected->get(1));
+    EXPECT_EQ(edit.Selected->count(), 1);
+
+    // vertex mode: drag vertex 4 at (256, 128) to (256, 160)
+    edit.mode = OBJ_VERTICES;
+    edit.Selected->change_type(OBJ_VERTICES);
+    edit.Selected->clear_all();
+    button(1, 256, 128, {{256, 140}, {256, 160}});
+    EXPECT_EQ(Vertices[4]->x / 4096, 256);
+    EXPECT_EQ(Vertices[4]->y / 4096, 160);
+    BA_Undo();
+
+    // a box from empty space around the right room's corners selects them
+    edit.Selected->clear_all();
+    button(1, 240, -20, {{300, 60}, {270, 140}});
+    EXPECT_TRUE(edit.Selected->get(4));
+    EXPECT_TRUE(edit.Selected->get(5));
+    EXPECT_FALSE(edit.Selected->get(0));
+
+    // keys from the X server: CTRL-a selects every vertex; in sector mode Shift with "," lowers the ceiling
+    int X, Y, W, H;
+    Fl::screen_work_area(X, Y, W, H);
+    main_win->position(X + W - main_win->w(), Y + H - main_win->h());
+    main_win->show();
+    Settle();
+    int px = c->x_root() + SX(64), py = c->y_root() + c->h() - 1 - SY(64);
+    if (!XdoTool({"mousemove", std::to_string(px), std::to_string(py)}))
+    {
+        all_bindings.clear();
+        install_binds.clear();
+        main_win->position(0, 0);
+        GTEST_SKIP() << "xdotool is not available";
+    }
+    Settle();
+    Canvas_TakeFocus();
+    Settle();
+    ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+    Settle();
+    EXPECT_EQ(edit.Selected->count(), NumVertices);
+
+    edit.mode = OBJ_SECTORS;
+    edit.Selected->change_type(OBJ_SECTORS);
+    edit.Selected->clear_all();
+    edit.Selected->set(A);
+    ASSERT_TRUE(XdoTool({"key", "shift+comma"}));
+    Settle();
+    EXPECT_EQ(Sectors[A]->ceil_h, 120);
+    EXPECT_EQ(Sectors[A]->floor_h, 0);
+    ASSERT_TRUE(XdoTool({"key", "period"}));
+    Settle();
+    EXPECT_EQ(Sectors[A]->floor_h, 8);
+
+    all_bindings.clear();
+    install_binds.clear();
+    main_win->position(0, 0);
+    Settle();
+}

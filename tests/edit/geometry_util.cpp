@@ -7,6 +7,7 @@
 #include "edit/e_main.h"
 #include "edit/m_events.h"
 #include "support/level_builder.h"
+#include "view/r_grid.h"
 
 static int VertexAt(int x, int y)
 {
@@ -105,3 +106,11 @@ void Geo_RunAt(const char *command, double x, double y, const char *param)
     Edit_RefreshHighlight();
     ExecuteCommandByName(command, param);
 }
+
+void GeometryTest::SetUp()
+{
+    Grid_Reset();
+    Level_format = MAPF_Doom;
+}
+
+void GeometryTest::TearDown() { Geo_SetMode(OBJ_THINGS); }

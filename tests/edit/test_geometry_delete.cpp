@@ -20,18 +20,8 @@
 namespace
 {
 
-class GeometryDelete : public testing::Test
+class GeometryDelete : public GeometryTest
 {
-  protected:
-    void SetUp() override
-    {
-        Grid_Reset();
-        Level_format = MAPF_Doom;
-    }
-    void TearDown() override { Geo_SetMode(OBJ_THINGS); }
-    FakeInputGuard input;
-    OptionState options;
-    TestLevelGuard level;
 };
 
 struct counts_t

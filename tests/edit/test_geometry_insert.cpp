@@ -28,25 +28,21 @@
 namespace
 {
 
-class GeometryInsert : public testing::Test
+class GeometryInsert : public GeometryTest
 {
   protected:
     void SetUp() override
     {
-        Grid_Reset();
+        GeometryTest::SetUp();
         grid.step = 64;
         grid.snap = true;
-        Level_format = MAPF_Doom;
         Geo_SetMode(OBJ_VERTICES);
     }
     void TearDown() override
     {
-        Geo_SetMode(OBJ_THINGS);
+        GeometryTest::TearDown();
         Grid_Reset();
     }
-    FakeInputGuard input;
-    OptionState options;
-    TestLevelGuard level;
 };
 
 void Insert(double x, double y, const char *flag = "") { Geo_RunAt("Insert", x, y, flag); }

@@ -19,24 +19,20 @@
 namespace
 {
 
-class GeometryLinedef : public testing::Test
+class GeometryLinedef : public GeometryTest
 {
   protected:
     void SetUp() override
     {
-        Grid_Reset();
-        Level_format = MAPF_Doom;
+        GeometryTest::SetUp();
         Geo_SetMode(OBJ_LINEDEFS);
     }
     void TearDown() override
     {
-        Geo_SetMode(OBJ_THINGS);
+        GeometryTest::TearDown();
         Grid_Reset();
         Level_format = MAPF_Doom;
     }
-    FakeInputGuard input;
-    OptionState options;
-    TestLevelGuard level;
 };
 
 int Line(double x1, double y1, double x2, double y2, int right = -1, int left = -1)

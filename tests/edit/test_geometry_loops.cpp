@@ -20,18 +20,11 @@
 namespace
 {
 
-class GeometryLoops : public testing::Test
+class GeometryLoops : public GeometryTest
 {
   protected:
-    void SetUp() override
-    {
-        Grid_Reset();
-        Level_format = MAPF_Doom;
-    }
+    // leaves the mode as it is
     void TearDown() override { OppositeTrees_Free(); }
-    FakeInputGuard input;
-    OptionState options;
-    TestLevelGuard level;
 };
 
 int Line(int x1, int y1, int x2, int y2, int right = -1, int left = -1)

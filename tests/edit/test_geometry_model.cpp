@@ -25,22 +25,14 @@
 namespace
 {
 
-class GeometryModel : public testing::Test
+class GeometryModel : public GeometryTest
 {
   protected:
-    void SetUp() override
-    {
-        Grid_Reset();
-        Level_format = MAPF_Doom;
-    }
     void TearDown() override
     {
-        Geo_SetMode(OBJ_THINGS);
+        GeometryTest::TearDown();
         Grid_Reset();
     }
-    FakeInputGuard input;
-    OptionState options;
-    TestLevelGuard level;
 };
 
 // A longer or different run for a search by hand: GEOMETRY_MODEL_SEED and GEOMETRY_MODEL_ROUNDS.

@@ -21,18 +21,8 @@
 namespace
 {
 
-class GeometryVertex : public testing::Test
+class GeometryVertex : public GeometryTest
 {
-  protected:
-    void SetUp() override
-    {
-        Grid_Reset();
-        Level_format = MAPF_Doom;
-    }
-    void TearDown() override { Geo_SetMode(OBJ_THINGS); }
-    FakeInputGuard input;
-    OptionState options;
-    TestLevelGuard level;
 };
 
 // No two linedefs join the same pair of vertices.

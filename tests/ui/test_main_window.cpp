@@ -21,6 +21,7 @@
 #include "game/m_palette.h"
 #include "game/w_texture.h"
 #include "support/level_builder.h"
+#include "support/main_window.h"
 #include "support/option_state.h"
 #include "support/png_write.h"
 #include "support/seam_recorder.h"
@@ -110,29 +111,10 @@ class MainWindowTest : public ::testing::Test
             M_RegisterCommandList(view_test_commands);
             registered = true;
         }
-        UI_SetServices(UI_ProductServices());
-        View_SetServices(View_ProductServices());
-        // the real pointer may already lie where the window appears: its events need an edit state
-        if (!edit.Selected) edit.Selected = new sel_set_c(OBJ_LINEDEFS, true);
-        main_win = new UI_MainWindow();
-        main_win->BrowserMode(0);
-        main_win->show();
-        main_win_ready = true;
-        Settle();
+        TestWindow_Open(OBJ_LINEDEFS);
     }
 
-    static void TearDownTestSuite()
-    {
-        if (!main_win) return;
-        main_win_ready = false;
-        main_win->hide();
-        Settle();
-        Fl_Menu_Item *menu = const_cast<Fl_Menu_Item *>(main_win->menu_bar->menu());
-        delete main_win;
-        main_win = nullptr;
-        Menu_FreeItems(menu);
-        Rec_Install();
-    }
+    static void TearDownTestSuite() { TestWindow_Close(); }
 
     void SetUp() override
     {

@@ -13,6 +13,7 @@
 #include "edit/e_main.h"
 #include "edit/test_checks_util.h"
 #include "support/level_builder.h"
+#include "support/main_window.h"
 #include "support/option_state.h"
 #include "support/png_write.h"
 #include "support/seam_recorder.h"
@@ -138,30 +139,9 @@ class CheckWindowTest : public testing::Test
         const char *d = getenv("DISPLAY");
         display_ok = d && *d;
         if (!display_ok) return;
-        UI_SetServices(UI_ProductServices());
-        View_SetServices(View_ProductServices());
-        if (!edit.Selected) edit.Selected = new sel_set_c(OBJ_THINGS, true);
-        main_win = new UI_MainWindow();
-        main_win->BrowserMode(0);
-        main_win->show();
-        main_win_ready = true;
-        for (int i = 0; i < 20; i++)
-            Fl::wait(0.01);
+        TestWindow_Open(OBJ_THINGS);
     }
-    static void TearDownTestSuite()
-    {
-        if (!main_win) return;
-        main_win_ready = false;
-        main_win->hide();
-        for (int i = 0; i < 10; i++)
-            Fl::wait(0.01);
-        // the menu's items live as long as the program; this window goes before it ends
-        Fl_Menu_Item *menu = const_cast<Fl_Menu_Item *>(main_win->menu_bar->menu());
-        delete main_win;
-        main_win = nullptr;
-        Menu_FreeItems(menu);
-        Rec_Install();
-    }
+    static void TearDownTestSuite() { TestWindow_Close(); }
     void SetUp() override
     {
         if (!display_ok) GTEST_SKIP() << "no X display";

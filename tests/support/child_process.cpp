@@ -32,6 +32,7 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
                            const std::vector<std::string> &env, const std::vector<std::string> &unset)
     : output_(output_file)
 {
+    owner_ = getpid();
     std::vector<char *> args = Argv(argv);
     pid_ = fork();
     if (pid_ == 0)
@@ -57,6 +58,7 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
 
 ChildProcess::~ChildProcess()
 {
+    if (getpid() != owner_) return;
     if (Running())
     {
         kill(pid_, SIGKILL);
@@ -66,7 +68,7 @@ ChildProcess::~ChildProcess()
 
 bool ChildProcess::Running()
 {
-    if (pid_ <= 0 || status_ >= 0) return false;
+    if (pid_ <= 0 || status_ >= 0 || getpid() != owner_) return false;
     int st = 0;
     pid_t r = waitpid(pid_, &st, WNOHANG);
     if (r == pid_)
@@ -90,6 +92,7 @@ int ChildProcess::Wait(double timeout)
 
 void ChildProcess::Terminate()
 {
+    if (getpid() != owner_) return;
     if (Running()) kill(pid_, SIGTERM);
     if (Wait(5) < 0)
     {
@@ -149,6 +152,7 @@ std::string FindProgram(const char *name)
 
 PrivateDisplay::PrivateDisplay()
 {
+    server_owner_ = getpid();
     if (FindProgram("Xvfb").empty() || FindProgram("xdotool").empty()) return;
     char templ[] = "/tmp/varnel-xvfb-XXXXXX";
     int fd = mkstemp(templ);
@@ -182,6 +186,7 @@ PrivateDisplay::PrivateDisplay()
 
 PrivateDisplay::~PrivateDisplay()
 {
+    if (server_ && getpid() != server_owner_) return; // a forked copy (a death test) leaves it alone
     // ended politely, so that the server removes its lock and socket for the next one
     if (server_) server_->Terminate();
     delete server_;
@@ -225,13 +230,21 @@ bool PrivateDisplay::SendKey(const std::string &pattern, const char *key) const
     return code == 0;
 }
 
+static std::unique_ptr<PrivateDisplay> own_display;
+
 bool UseOwnDisplayForToolkit()
 {
-    static std::unique_ptr<PrivateDisplay> own;
-    if (!fl_display && !own)
+    if (!fl_display && !own_display)
     {
-        own.reset(new PrivateDisplay);
-        if (!own->name().empty()) setenv("DISPLAY", own->name().c_str(), 1);
+        own_display.reset(new PrivateDisplay);
+        if (!own_display->name().empty()) setenv("DISPLAY", own_display->name().c_str(), 1);
     }
     return getenv("DISPLAY") != nullptr;
+}
+
+bool ToolkitOnOwnDisplay()
+{
+    UseOwnDisplayForToolkit();
+    return own_display && !own_display->name().empty() && getenv("DISPLAY") &&
+           own_display->name() == getenv("DISPLAY");
 }

@@ -25,6 +25,7 @@ class ChildProcess
   private:
     int pid_ = -1;
     int status_ = -1;
+    int owner_ = -1; // the process that started it: a forked copy (a death test) leaves it alone
     std::string output_;
 };
 
@@ -52,6 +53,7 @@ class PrivateDisplay
 
   private:
     ChildProcess *server_ = nullptr;
+    int server_owner_ = -1;
     std::string name_;
     std::string log_;
 };
@@ -60,5 +62,7 @@ class PrivateDisplay
 // display yet, so that key and pointer events of tests running beside it never reach them. True when
 // the toolkit has a display to use (private or not).
 bool UseOwnDisplayForToolkit();
+// True only when this process's toolkit windows are on its own private X server (none opened before).
+bool ToolkitOnOwnDisplay();
 
 #endif

@@ -97,9 +97,15 @@ int Ask(const std::string &click, const char *buttons, const char *text)
 }
 } // namespace
 
+// The boxes wait for events: only in a process of their own (as ctest runs each test) and on a display
+// of its own, where no other test's windows, timers or events are about.
+#define NEED_OWN_DISPLAY()                                                                                     \
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1 || !ToolkitOnOwnDisplay())                 \
+    GTEST_SKIP() << "needs a process and display of its own"
+
 TEST(MessageBox, SizesAndAnswers)
 {
-    NEED_DISPLAY();
+    NEED_OWN_DISPLAY();
     int w, h;
     button_to_click.clear();
     Fl::add_timeout(0.3, Answer);
@@ -328,7 +334,7 @@ void LookThenClose(void *)
 
 TEST(MessageBox, FatalLinksComeOnlyFromTheProgramsOwnText)
 {
-    NEED_DISPLAY();
+    NEED_OWN_DISPLAY();
     // a lump name holding a link's markup is shown as it is
     seen_url = seen_link = seen_text = "";
     Fl::add_timeout(0.3, LookThenClose);

@@ -69,6 +69,9 @@ static void SelectionBox(const sel_set_c &sel, double *x1, double *y1, double *x
 
 void ShowSelectionInView()
 {
+    if (edit.render3d)
+        View3D_SetActive(false);
+
     double x1, y1, x2, y2;
     SelectionBox(*edit.Selected, &x1, &y1, &x2, &y2);
     grid.SetOrigin((x1 + x2) / 2, (y1 + y2) / 2);

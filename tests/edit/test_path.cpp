@@ -277,6 +277,14 @@ TEST_F(Paths, ShowingAnObjectSelectsOnlyIt)
     EXPECT_EQ(std::vector<int>({2}), Members(*edit.Selected));
     ASSERT_NE(nullptr, last_Sel);
     EXPECT_TRUE(last_Sel->get(0));
+
+    // from the 3D view, the 2D view is brought back first
+    edit.render3d = true;
+    ShowObjectInView(obj_ref_c(OBJ_SECTORS, 1));
+    EXPECT_EQ(1, Rec_View3DOffs());
+    edit.render3d = false;
+    ShowSelectionInView();
+    EXPECT_EQ(1, Rec_View3DOffs());
 }
 
 TEST_F(Paths, ShowingTheSelectionCentresAndZoomsToFit)

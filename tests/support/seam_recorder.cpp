@@ -68,8 +68,13 @@ class View_Recorder_c : public View_Services_c
   public:
     int canvas_w = 0, canvas_h = 0;
     int drops = 0;
+    int view3d_offs = 0;
 
     void SectorCache_Invalidate() override { drops++; }
+    void View3D_SetActive(bool on) override
+    {
+        if (!on) view3d_offs++;
+    }
     int Canvas_Width() override { return canvas_w; }
     int Canvas_Height() override { return canvas_h; }
     int Canvas_BoxNeedsRefit(int x1, int y1, int x2, int y2) override
@@ -105,3 +110,4 @@ void Rec_SetCanvasSize(int w, int h)
 }
 
 int Rec_SectorCacheDrops() { return view_rec.drops; }
+int Rec_View3DOffs() { return view_rec.view3d_offs; }

@@ -20,5 +20,7 @@ const char *Rec_Notices();
 void Rec_SetCanvasSize(int w, int h);
 // How many times the sector render cache was dropped.
 int Rec_SectorCacheDrops();
+// How many times the 3D view was switched off.
+int Rec_View3DOffs();
 
 #endif

@@ -99,7 +99,9 @@ void DragSingleObject(const obj_ref_c &obj, double dx, double dy, double dz)
         return;
     }
 
-    if (edit.highlight.valid())
+    // the highlight is never the dragged vertex itself (the search skips it); should it be, there is
+    // nothing to merge and the vertex just moves
+    if (edit.highlight.valid() && edit.highlight.num != obj.num)
     {
         // dropped onto another vertex: merge, the one it was dropped on keeps its place
         BA_Begin();

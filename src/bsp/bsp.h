@@ -29,6 +29,7 @@ enum bsp_result_e
     BUILD_Cancelled = 1,    // stopped before or during the tree build; nothing written
     BUILD_LumpOverflow = 2, // lumps written, but at least one exceeded its format (or there were no segs,
                             // or the map was not found)
+    BUILD_WriteFailed = 3,  // writing the lumps failed: the file and its directory are as before the build
 };
 
 // Builds level number `level` of edit_wad, which must be the level loaded in the editor.

@@ -159,7 +159,8 @@ static bsp_result_e BSP_SaveLevel(bsp_node_c *root, bool have_tree)
     if (marker)
         FillGLMarker(marker);
 
-    edit_wad->EndWrite();
+    if (!edit_wad->EndWrite())
+        return BUILD_WriteFailed;
     return SaveResult();
 }
 
@@ -169,7 +170,8 @@ static bsp_result_e BSP_SaveUDMF(bsp_node_c *root)
     edit_wad->RemoveZNodes(build_level);
     OrderSegsByIndex();
     SaveXGL3Nodes(root);
-    edit_wad->EndWrite();
+    if (!edit_wad->EndWrite())
+        return BUILD_WriteFailed;
     return SaveResult();
 }
 

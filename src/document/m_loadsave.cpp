@@ -39,6 +39,8 @@ void LoadSave_AddLoadedHook(void (*hook)()) { loaded_hooks.push_back(hook); }
 void LoadSave_AddOpenedHook(void (*hook)()) { opened_hooks.push_back(hook); }
 void LoadSave_AddSavedHook(void (*hook)(int16_t level)) { saved_hooks.push_back(hook); }
 
+std::vector<level_lump_t> UDMF_extra_lumps;
+
 //------------------------------------------------------------------------
 //  Byte helpers
 //------------------------------------------------------------------------
@@ -453,8 +455,49 @@ static bool UDMF_LumpRead(void *ctx, void *data, int len)
     return ((Lump_c *)ctx)->Read(data, len);
 }
 
+// The lumps a UDMF level has between TEXTMAP and ENDMAP, kept for the save in their order. The node
+// lump is left out: it describes the map as it was and the node builder writes it anew.
+static void LoadUDMFExtraLumps()
+{
+    int first = load_wad->LevelHeader(loading_level) + 2;
+    int last = load_wad->LevelLastLump(loading_level);
+    Lump_c *end = load_wad->GetLump((int16_t)last);
+    if (y_stricmp(end->Name(), "ENDMAP") == 0)
+        last--;
+    else
+        LogPrintf("WARNING: map %s has no ENDMAP lump; it ends with %s.\n",
+                  load_wad->GetLump(load_wad->LevelHeader(loading_level))->Name(), end->Name());
+
+    for (int k = first; k <= last; k++)
+    {
+        Lump_c *lump = load_wad->GetLump((int16_t)k);
+        if (y_stricmp(lump->Name(), "ZNODES") == 0) continue;
+
+        level_lump_t extra;
+        extra.name = lump->Name();
+        std::vector<uint8_t> *dest = &extra.data;
+        bool first_behavior = y_stricmp(lump->Name(), "BEHAVIOR") == 0 && BehaviorData.empty();
+        bool first_scripts = y_stricmp(lump->Name(), "SCRIPTS") == 0 && ScriptsData.empty();
+        if (first_behavior)
+        {
+            dest = &BehaviorData;
+            extra.held_in = 'B';
+        }
+        else if (first_scripts)
+        {
+            dest = &ScriptsData;
+            extra.held_in = 'S';
+        }
+        if (lump->Length() > 0 && !lump->Seek()) FatalError("Error reading %s.\n", lump->Name());
+        LoadRawLump(lump, *dest, "Error reading a lump of the map.\n");
+        UDMF_extra_lumps.push_back(std::move(extra));
+    }
+}
+
 void UDMF_ReadLevel()
 {
+    LoadUDMFExtraLumps();
+
     Lump_c *lump = FindLevelLumpForLoad("TEXTMAP");
     if (!lump) return;
 
@@ -524,6 +567,9 @@ void LoadLevel(Wad_file *wad, int16_t lev_num)
     Level_format = wad->LevelFormat(lev_num);
 
     BA_ClearAll();
+    // what the last map said of itself does not carry over to this one
+    Level_namespace.clear();
+    UDMF_extra_lumps.clear();
 
     bad_vertex_refs = 0;
     bad_sidedef_refs = 0;
@@ -785,25 +831,35 @@ static bool SaveBinaryLumps()
     return !edit_wad->WriteFailed();
 }
 
-static bool UDMF_LumpWrite(void *ctx, const void *data, int len)
+static bool UDMF_TextAppend(void *ctx, const void *data, int len)
 {
-    return len <= 0 || ((Lump_c *)ctx)->Write(data, len);
+    if (len > 0) ((std::string *)ctx)->append((const char *)data, (size_t)len);
+    return true;
 }
 
+// The text is made first, so that TEXTMAP is written with its size known and can go into a hole of the
+// file instead of always past its end.
 bool UDMF_WriteLevel()
 {
-    Lump_c *lump = edit_wad->AddLump("TEXTMAP");
-    bool ok = UDMF_WriteText(UDMF_LumpWrite, lump);
-    ok = lump->Finish() && ok;
-    if (!ok) return false;
-    edit_wad->AddLump("ENDMAP")->Finish();
+    std::string text;
+    UDMF_WriteText(UDMF_TextAppend, &text);
+    if (!SaveLump("TEXTMAP", (const uint8_t *)text.data(), text.size())) return false;
+
+    for (const level_lump_t &extra : UDMF_extra_lumps)
+    {
+        const std::vector<uint8_t> *data = &extra.data;
+        if (extra.held_in == 'B') data = &BehaviorData;
+        if (extra.held_in == 'S') data = &ScriptsData;
+        if (!SaveLump(extra.name.c_str(), *data)) return false;
+    }
+
+    edit_wad->AddLump("ENDMAP", 0)->Finish();
     return !edit_wad->WriteFailed();
 }
 
 static void ReportSaveFailure()
 {
-    LogPrintf("ERROR: failed to save map %s to %s (the file could not be written).\n", Level_name.c_str(),
-              edit_wad->PathName());
+    LogPrintf("Failed to save %s: %s could not be written.\n", Level_name.c_str(), edit_wad->PathName());
     StatusBar_Printf("Failed to save %s", Level_name.c_str());
     Dialog_Notify("Unable to save the map %s:\n\n%s could not be written (is the disk full?).\n\n"
                   "The map has not been saved; it is still in memory.",
@@ -817,6 +873,8 @@ bool SaveLevel(const char *name)
     StringFree(upper);
 
     CheckNameCaches();
+    // the file as it is stays restorable until the node lumps of the new map are written too
+    edit_wad->HoldState();
     edit_wad->BeginWrite();
 
     int16_t old_level = edit_wad->LevelFind(Level_name.c_str());
@@ -841,6 +899,7 @@ bool SaveLevel(const char *name)
 
     if (!ok)
     {
+        edit_wad->ReleaseHeld();
         edit_wad->SortLevels();
         ReportSaveFailure();
         return false;
@@ -849,6 +908,18 @@ bool SaveLevel(const char *name)
     // before the levels are sorted again, so that saving_level still names the new level
     for (void (*hook)(int16_t) : saved_hooks)
         hook(saving_level);
+    // a hook's batch that failed (the node build's) makes the save a failure: the file goes back to
+    // the map as it was before, so that a later save writes it whole again
+    if (edit_wad->WriteFailed())
+    {
+        if (!edit_wad->RevertToHeld())
+            LogPrintf("The map %s stays in %s without its nodes.\n", Level_name.c_str(), edit_wad->PathName());
+        edit_wad->ReleaseHeld();
+        edit_wad->SortLevels();
+        ReportSaveFailure();
+        return false;
+    }
+    edit_wad->ReleaseHeld();
 
     edit_wad->SortLevels();
 

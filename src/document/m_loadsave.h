@@ -5,6 +5,8 @@
 #define VARNEL_M_LOADSAVE_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class Wad_file;
 class Lump_c;
@@ -31,6 +33,18 @@ extern int bad_sector_refs;
 
 // Level number of the header the last save wrote.
 extern int16_t saving_level;
+
+// One lump of a level kept as raw bytes.
+struct level_lump_t
+{
+    std::string name;
+    std::vector<uint8_t> data;
+    char held_in = 0; // 'B': the bytes are BehaviorData, 'S': ScriptsData, 0: data
+};
+// The lumps the loaded UDMF level has between TEXTMAP and ENDMAP (BEHAVIOR, SCRIPTS, DIALOGUE, ...), in
+// their order, written back after TEXTMAP; BEHAVIOR and SCRIPTS hold their bytes in BehaviorData and
+// ScriptsData. Emptied by every load.
+extern std::vector<level_lump_t> UDMF_extra_lumps;
 
 // Replaces the level by level lev_num of wad.
 void LoadLevel(Wad_file *wad, int16_t lev_num);
@@ -61,8 +75,8 @@ bool SaveLevel(const char *name);
 // An empty lump of unknown size in edit_wad (inside the saver's write batch).
 void CreateEmptyLump(const char *name);
 
-// The UDMF lumps of the level, inside the saver's write batch: TEXTMAP with the text, then an empty
-// ENDMAP. False when a write failed.
+// The UDMF lumps of the level, inside the saver's write batch: TEXTMAP with the text, the kept lumps
+// of UDMF_extra_lumps, then an empty ENDMAP. False when a write failed.
 bool UDMF_WriteLevel();
 
 // Forgets the WAD and level of the last load and save and the bad-reference counts.

@@ -64,7 +64,8 @@ void FatalError(const char *fmt, ...)
     }
     in_fatal_error = true;
 
-    if (!(init_stage > 0 && !opt_quiet && log_file.empty()))
+    bool on_stderr = !(init_stage > 0 && !opt_quiet && log_file.empty());
+    if (on_stderr)
     {
         fprintf(stderr, "\nFATAL ERROR: %s", message);
         fflush(stderr);
@@ -73,7 +74,11 @@ void FatalError(const char *fmt, ...)
         LogPrintf("\nFATAL ERROR: %s", message);
 
     if (init_stage < 2)
-        PL_MessageBox("Varnel : Error", message);
+    {
+        // where the message box is only the standard error stream, the line above was that box
+        if (!(on_stderr && PL_MESSAGE_BOX_ON_STDERR))
+            PL_MessageBox("Varnel : Error", message);
+    }
     else
     {
         FatalDialogText(message);

@@ -1,5 +1,6 @@
 // WAD files: opening and creating, the directory reader and its checks, level detection, namespaces,
-// bounded lump reads; write batches with first-fit placement, padding and the directory rewrite; the
+// bounded lump reads; write batches with first-fit placement around the bytes the disk still refers
+// to, padding, the directory rewrite with the header last, and the undoing of a failed batch; the
 // open-WAD list and the lookups across it.
 #include "document/w_wad.h"
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include <unistd.h>
 
@@ -153,14 +155,24 @@ bool Lump_c::GetLine(char *buf, int size)
 bool Lump_c::Write(const void *data, int len)
 {
     SYS_ASSERT(data && len > 0);
-    length += len;
+    // the announced size is all the room the lump was given: one byte more would land on other data
+    int max_size = parent->begun_max_size;
+    if (max_size >= 0 && (int64_t)length + len > max_size)
+        FatalError("Internal Error: wrote too much in lump (%d > %d)\n", length + len, max_size);
     // Once a write of the batch has failed the rest is not attempted: the save is being abandoned.
     if (parent->write_failed) return false;
+    if ((int64_t)position + length + len > (int64_t)INT_MAX - 16)
+    {
+        LogPrintf("Error writing WAD file %s: it would grow past 2 GB\n", parent->filename);
+        parent->write_failed = true;
+        return false;
+    }
     if (fwrite(data, (size_t)len, 1, parent->fp) != 1)
     {
         parent->NoteWriteFailure("lump data");
         return false;
     }
+    length += len;
     parent->NoteWritten(len);
     return true;
 }
@@ -197,6 +209,8 @@ Wad_file::~Wad_file()
     LogPrintf("Closing WAD file: %s\n", filename);
     if (fp) fclose(fp);
     for (Lump_c *lump : directory)
+        delete lump;
+    for (Lump_c *lump : removed)
         delete lump;
     free(filename);
 }
@@ -259,6 +273,7 @@ Wad_file *Wad_file::Open(const char *path, char mode)
         return nullptr;
     }
 
+    w->NoteDiskState();
     w->DetectLevels();
     w->ProcessNamespaces();
     return w;
@@ -537,7 +552,10 @@ int16_t Wad_file::LevelLastLump(int16_t lev_num)
 
     if (start + 1 < n && y_stricmp(directory[start + 1]->name, "TEXTMAP") == 0)
     {
+        // without an ENDMAP the level still ends before the next level's header
         int last = std::min(start + 20, n - 1);
+        for (int16_t other : levels)
+            if (other > start && other <= last) last = other - 1;
         for (int k = start + 1; k <= last; k++)
             if (y_stricmp(directory[k]->name, "ENDMAP") == 0) return (int16_t)k;
         return (int16_t)last;
@@ -588,7 +606,9 @@ map_format_e Wad_file::LevelFormat(int16_t lev_num)
     int start = LevelHeader(lev_num);
     int n = NumLumps();
     if (start + 1 < n && y_stricmp(directory[start + 1]->name, "TEXTMAP") == 0) return MAPF_UDMF;
-    if (start + 11 < n && y_stricmp(directory[start + 11]->name, "BEHAVIOR") == 0) return MAPF_Hexen;
+    // BEHAVIOR anywhere among the level's own lumps: a map without the empty node lumps, or with
+    // SCRIPTS before BEHAVIOR, is a Hexen map too
+    if (LevelLookupLump(lev_num, "BEHAVIOR") >= 0) return MAPF_Hexen;
     return MAPF_Doom;
 }
 
@@ -618,6 +638,9 @@ Lump_c *Wad_file::FindLumpInNamespace(const char *name, char group)
 //  Wad_file: writing
 //------------------------------------------------------------------------
 
+// Files may not grow past what a 32-bit directory offset and the reader's own size check allow.
+static const int64_t WAD_MAX_FILE_SIZE = (int64_t)INT_MAX - 16;
+
 void Wad_file::NoteWriteFailure(const char *what)
 {
     if (!write_failed) LogPrintf("Error writing WAD file %s (%s): %s\n", filename, what, strerror(errno));
@@ -635,6 +658,89 @@ void Wad_file::NoteWritten(int len)
     if (file_size >= 0 && stream_pos > file_size) file_size = stream_pos;
 }
 
+void Wad_file::NoteDiskState()
+{
+    disk_extents.clear();
+    for (const Lump_c *lump : directory)
+        if (lump->length > 0)
+            disk_extents.push_back({lump->position, RoundUp4((int64_t)lump->position + lump->length)});
+    if (dir_count > 0)
+        disk_extents.push_back({dir_start, RoundUp4((int64_t)dir_start + (int64_t)dir_count * WAD_ENTRY_SIZE)});
+}
+
+void Wad_file::SaveState(dir_state_t &state)
+{
+    state.entries.clear();
+    state.entries.reserve(directory.size());
+    for (Lump_c *lump : directory)
+        state.entries.push_back({lump, lump->name, lump->position, lump->length});
+    state.levels = levels;
+    state.patches = patches;
+    state.sprites = sprites;
+    state.flats = flats;
+    state.tx_tex = tx_tex;
+    state.dir_start = dir_start;
+    state.dir_count = dir_count;
+    state.dir_crc = dir_crc;
+    state.extents = disk_extents;
+}
+
+// The directory becomes the saved one again. Entries made since are deleted, unless the held state
+// still names them; entries the saved state names come back with their old name, place and length.
+void Wad_file::RestoreState(const dir_state_t &state)
+{
+    std::unordered_set<Lump_c *> keep, needed;
+    for (const entry_state_t &e : state.entries)
+        keep.insert(e.lump);
+    if (holding)
+        for (const entry_state_t &e : held.entries)
+            needed.insert(e.lump);
+
+    std::vector<Lump_c *> still_removed;
+    auto sort_out = [&](Lump_c *lump) {
+        if (keep.count(lump)) return;
+        if (needed.count(lump))
+            still_removed.push_back(lump);
+        else
+            delete lump;
+    };
+    for (Lump_c *lump : directory)
+        sort_out(lump);
+    for (Lump_c *lump : removed)
+        sort_out(lump);
+    removed.swap(still_removed);
+
+    directory.clear();
+    directory.reserve(state.entries.size());
+    for (const entry_state_t &e : state.entries)
+    {
+        Lump_c *lump = e.lump;
+        if (e.name != lump->name)
+        {
+            free(lump->name);
+            lump->name = y_strdup(e.name.c_str());
+        }
+        lump->position = e.position;
+        lump->length = e.length;
+        directory.push_back(lump);
+    }
+    levels = state.levels;
+    patches = state.patches;
+    sprites = state.sprites;
+    flats = state.flats;
+    tx_tex = state.tx_tex;
+    dir_start = state.dir_start;
+    dir_count = state.dir_count;
+    dir_crc = state.dir_crc;
+    disk_extents = state.extents;
+}
+
+// Entries taken out during a batch are kept until no saved state can put them back.
+void Wad_file::DropLump(Lump_c *lump)
+{
+    removed.push_back(lump);
+}
+
 void Wad_file::BeginWrite()
 {
     if (mode == 'r') FatalError("Wad_file::BeginWrite() called on read-only file\n");
@@ -642,6 +748,10 @@ void Wad_file::BeginWrite()
     begun_write = true;
     write_failed = false;
     clearerr(fp);
+
+    SaveState(batch_start);
+    guard = disk_extents;
+    if (holding) guard.insert(guard.end(), held.extents.begin(), held.extents.end());
 }
 
 bool Wad_file::EndWrite()
@@ -649,11 +759,86 @@ bool Wad_file::EndWrite()
     if (!begun_write) FatalError("Wad_file::EndWrite() called without BeginWrite()\n");
     begun_write = false;
 
-    // After a failed write the header keeps pointing at the old directory; the entries in memory
-    // stay, so the next batch writes a complete directory again.
-    bool ok = !write_failed && WriteDirectory();
+    bool ok = !write_failed;
+    if (ok && NumLumps() > WAD_MAX_ENTRIES)
+    {
+        LogPrintf("Error writing WAD file %s: %d entries, a directory holds at most %d\n", filename, NumLumps(),
+                  WAD_MAX_ENTRIES);
+        write_failed = true;
+        ok = false;
+    }
+    if (ok) ok = WriteDirectory();
+
+    if (ok)
+    {
+        // what the old directory named is free from now on, except what the held state names
+        std::unordered_set<Lump_c *> needed;
+        if (holding)
+            for (const entry_state_t &e : held.entries)
+                needed.insert(e.lump);
+        std::vector<Lump_c *> still_removed;
+        for (Lump_c *lump : removed)
+        {
+            if (needed.count(lump))
+                still_removed.push_back(lump);
+            else
+                delete lump;
+        }
+        removed.swap(still_removed);
+    }
+    else
+    {
+        // the header on disk still names the old directory: memory goes back to it as well
+        RestoreState(batch_start);
+    }
+
+    batch_start = dir_state_t();
+    guard.clear();
     insert_point = -1;
     return ok;
+}
+
+void Wad_file::HoldState()
+{
+    SYS_ASSERT(!begun_write);
+    if (holding) ReleaseHeld();
+    SaveState(held);
+    holding = true;
+}
+
+bool Wad_file::RevertToHeld()
+{
+    SYS_ASSERT(!begun_write);
+    SYS_ASSERT(holding);
+
+    // the held directory's bytes were guarded by every batch since, so pointing the header at it again
+    // is all it takes on disk, and it needs no new space
+    clearerr(fp);
+    write_failed = false;
+    if (!WriteHeader(held.dir_count, held.dir_start)) return false;
+    RestoreState(held);
+    return true;
+}
+
+void Wad_file::ReleaseHeld()
+{
+    SYS_ASSERT(!begun_write);
+    for (Lump_c *lump : removed)
+        delete lump;
+    removed.clear();
+    held = dir_state_t();
+    holding = false;
+}
+
+// Every byte in use while placing new data: the non-empty lumps of the directory in memory, and during
+// a batch the guarded bytes the disk state and the held state refer to.
+void Wad_file::UsedExtents(std::vector<extent_t> &out, bool with_guard)
+{
+    out.clear();
+    out.reserve(directory.size() + (with_guard ? guard.size() : 0));
+    for (const Lump_c *lump : directory)
+        if (lump->length > 0) out.push_back({lump->position, RoundUp4((int64_t)lump->position + lump->length)});
+    if (with_guard) out.insert(out.end(), guard.begin(), guard.end());
 }
 
 int Wad_file::HighWaterMark()
@@ -661,33 +846,39 @@ int Wad_file::HighWaterMark()
     int offset = WAD_HEADER_SIZE;
     for (const Lump_c *lump : directory)
         if (lump->length > 0) offset = std::max(offset, RoundUp4((int64_t)lump->position + lump->length));
+    for (const extent_t &e : guard)
+        offset = std::max(offset, e.end);
     return offset;
 }
 
-int Wad_file::FindFreeSpace(int length)
+int Wad_file::FindFreeSpace(int length, int from)
 {
-    if (directory.empty()) return WAD_HEADER_SIZE;
+    std::vector<extent_t> used;
+    UsedExtents(used, true);
+    if (used.empty()) return from;
+    std::sort(used.begin(), used.end(), [](const extent_t &a, const extent_t &b) { return a.start < b.start; });
 
-    std::vector<const Lump_c *> used;
-    used.reserve(directory.size());
-    for (const Lump_c *lump : directory)
-        if (lump->length > 0) used.push_back(lump);
-    std::sort(used.begin(), used.end(),
-              [](const Lump_c *a, const Lump_c *b) { return a->position < b->position; });
-
-    int64_t pos = WAD_HEADER_SIZE;
+    int64_t pos = from;
     int64_t need = RoundUp4(length);
-    for (const Lump_c *lump : used)
+    for (const extent_t &e : used)
     {
-        int64_t end = RoundUp4((int64_t)lump->position + lump->length);
-        if (end > pos && lump->position < pos + need) pos = end;
+        if (e.end > pos && e.start < pos + need) pos = e.end;
     }
-    return (int)pos;
+    return (int)std::min<int64_t>(pos, INT_MAX);
 }
 
 int Wad_file::PositionForWrite(int max_size)
 {
     int want = (max_size <= 0) ? HighWaterMark() : FindFreeSpace(max_size);
+    SeekForWrite(want);
+    return want;
+}
+
+// Leaves the stream at position, filling 1 to 7 missing bytes at the end of the file with zeros.
+bool Wad_file::SeekForWrite(int want)
+{
+    // once the batch has failed nothing more is written
+    if (write_failed) return false;
 
     // The size of the file and the stream position are known from this file's own reads and writes;
     // the stream is asked only when they are not (once after opening, after a failure or a text read).
@@ -697,13 +888,13 @@ int Wad_file::PositionForWrite(int max_size)
         if (fseek(fp, 0, SEEK_END) != 0)
         {
             NoteWriteFailure("seek");
-            return want;
+            return false;
         }
         long size = ftell(fp);
         if (size < 0 || size > INT_MAX)
         {
             NoteWriteFailure("size");
-            return want;
+            return false;
         }
         file_size = size;
         stream_pos = size;
@@ -719,7 +910,7 @@ int Wad_file::PositionForWrite(int max_size)
         if (fseek(fp, target, SEEK_SET) != 0)
         {
             NoteWriteFailure("seek");
-            return want;
+            return false;
         }
         stream_pos = target;
         stream_writing = true;
@@ -730,11 +921,11 @@ int Wad_file::PositionForWrite(int max_size)
         if (want >= total_size + 8)
             FatalError("Internal Error: lump positions are beyond end of file\n(%d > %d)\n", want,
                        total_size);
-        WritePadding(want - total_size);
+        if (!WritePadding(want - total_size)) return false;
     }
 
     DebugPrintf("POSITION FOR WRITE: %d  (total_size %d)\n", want, total_size);
-    return want;
+    return true;
 }
 
 bool Wad_file::WritePadding(int count)
@@ -775,6 +966,20 @@ Lump_c *Wad_file::AddLump(const char *name, int max_size)
     SYS_ASSERT(begun_write);
     begun_max_size = max_size;
 
+    // Lump numbers are 16-bit and the reader takes at most WAD_MAX_ENTRIES entries: past that the batch
+    // fails, and the entry asked for is one outside the directory that nothing is written to.
+    if (NumLumps() >= WAD_MAX_ENTRIES)
+    {
+        if (!write_failed)
+            LogPrintf("Error writing WAD file %s: a directory holds at most %d entries\n", filename,
+                      WAD_MAX_ENTRIES);
+        write_failed = true;
+        Lump_c *lump = new Lump_c(this, name, 0, 0);
+        y_strupr(lump->name);
+        removed.push_back(lump);
+        return lump;
+    }
+
     int position = PositionForWrite(max_size);
 
     Lump_c *lump = new Lump_c(this, name, position, 0);
@@ -800,10 +1005,11 @@ Lump_c *Wad_file::AddLump(const char *name, int max_size)
 
 Lump_c *Wad_file::AddLevel(const char *name, int max_size, int16_t *lev_num)
 {
+    bool fits = NumLumps() < WAD_MAX_ENTRIES;
     int index = (insert_point >= 0 && insert_point < NumLumps()) ? insert_point : NumLumps();
     Lump_c *lump = AddLump(name, max_size);
     if (lev_num) *lev_num = (int16_t)LevelCount();
-    levels.push_back((int16_t)index);
+    if (fits) levels.push_back((int16_t)index);
     return lump;
 }
 
@@ -856,7 +1062,7 @@ void Wad_file::RemoveLumps(int16_t index, int16_t count)
     SYS_ASSERT(count >= 0 && index + count <= NumLumps());
 
     for (int i = 0; i < count; i++)
-        delete directory[index + i];
+        DropLump(directory[index + i]);
     directory.erase(directory.begin() + index, directory.begin() + index + count);
 
     FixGroup(levels, index, 0, count);
@@ -916,51 +1122,22 @@ void Wad_file::SortLevels()
               [this](int16_t a, int16_t b) { return strcmp(directory[a]->name, directory[b]->name) < 0; });
 }
 
-bool Wad_file::WriteDirectory()
+// Makes what was written so far reach the disk before anything that depends on it is written.
+bool Wad_file::SyncToDisk()
 {
-    dir_start = PositionForWrite(-1);
-    dir_count = NumLumps();
-    DebugPrintf("WriteDirectory...\n");
-    DebugPrintf("dir_start:%d  dir_count:%d\n", dir_start, dir_count);
-    if (write_failed) return false;
+    if (fflush(fp) != 0) return false;
+    return fdatasync(fileno(fp)) == 0 || errno == EINVAL || errno == EROFS;
+}
 
-    // the lumps of the batch may still sit in the stream's buffer: a failure to write them is theirs
-    if (fflush(fp) != 0)
-    {
-        NoteWriteFailure("lump data");
-        return false;
-    }
-
-    std::vector<uint8_t> raw((size_t)dir_count * WAD_ENTRY_SIZE);
-    for (int i = 0; i < dir_count; i++)
-    {
-        const Lump_c *lump = directory[i];
-        uint8_t *entry = raw.data() + (size_t)i * WAD_ENTRY_SIZE;
-        WriteLE32(entry, (uint32_t)lump->position);
-        WriteLE32(entry + 4, (uint32_t)lump->length);
-        W_StoreString((char *)entry + 8, lump->name, 8);
-    }
-
-    if ((dir_count > 0 && fwrite(raw.data(), raw.size(), 1, fp) != 1) || fflush(fp) != 0)
-    {
-        LogPrintf("Error writing WAD directory.\n");
-        NoteWriteFailure("directory");
-        return false;
-    }
-    NoteWritten((int)raw.size());
-    dir_crc = Adler32(raw.data(), raw.size());
-    DebugPrintf("dir_crc: %08x\n", dir_crc);
-
-    long pos = ftell(fp);
-    if (pos < 0) FatalError("Error determining WAD size.\n");
-    total_size = (int)pos;
-    DebugPrintf("total_size: %d\n", total_size);
-
+bool Wad_file::WriteHeader(int count, int start)
+{
     uint8_t header[WAD_HEADER_SIZE];
     memcpy(header, kind == 'I' ? "IWAD" : "PWAD", 4);
-    WriteLE32(header + 4, (uint32_t)dir_count);
-    WriteLE32(header + 8, (uint32_t)dir_start);
+    WriteLE32(header + 4, (uint32_t)count);
+    WriteLE32(header + 8, (uint32_t)start);
 
+    // One write of 12 bytes: the file names either the old directory or the new one. Everything it
+    // names is on the disk already, so a header lost with the power leaves the old file, whole.
     if (fseek(fp, 0, SEEK_SET) != 0 || fwrite(header, sizeof(header), 1, fp) != 1 || fflush(fp) != 0)
     {
         LogPrintf("Error writing WAD header.\n");
@@ -969,6 +1146,67 @@ bool Wad_file::WriteDirectory()
     }
     stream_pos = WAD_HEADER_SIZE;
     stream_writing = true;
+    return true;
+}
+
+// The directory goes at the end of the data, or past the guarded bytes when they lie there, so the old
+// directory stays readable until the header names the new one.
+bool Wad_file::WriteDirectory()
+{
+    int lump_end = WAD_HEADER_SIZE;
+    for (const Lump_c *lump : directory)
+        if (lump->length > 0) lump_end = std::max(lump_end, RoundUp4((int64_t)lump->position + lump->length));
+
+    int count = NumLumps();
+    int start = FindFreeSpace(count * WAD_ENTRY_SIZE, lump_end);
+    dir_start = start;
+    dir_count = count;
+    DebugPrintf("WriteDirectory...\n");
+    DebugPrintf("dir_start:%d  dir_count:%d\n", dir_start, dir_count);
+
+    if ((int64_t)start + (int64_t)count * WAD_ENTRY_SIZE > WAD_MAX_FILE_SIZE)
+    {
+        LogPrintf("Error writing WAD file %s: it would grow past 2 GB\n", filename);
+        write_failed = true;
+        return false;
+    }
+    if (!SeekForWrite(start)) return false;
+
+    std::vector<uint8_t> raw((size_t)count * WAD_ENTRY_SIZE);
+    for (int i = 0; i < count; i++)
+    {
+        const Lump_c *lump = directory[i];
+        uint8_t *entry = raw.data() + (size_t)i * WAD_ENTRY_SIZE;
+        WriteLE32(entry, (uint32_t)lump->position);
+        WriteLE32(entry + 4, (uint32_t)lump->length);
+        W_StoreString((char *)entry + 8, lump->name, 8);
+    }
+
+    // the lumps of the batch may still sit in the stream's buffer: a failure to write them shows here
+    if (count > 0 && fwrite(raw.data(), raw.size(), 1, fp) != 1)
+    {
+        LogPrintf("Error writing WAD directory.\n");
+        NoteWriteFailure("directory");
+        return false;
+    }
+    NoteWritten((int)raw.size());
+    long pos = stream_pos;
+    if (!SyncToDisk())
+    {
+        LogPrintf("Error writing WAD directory.\n");
+        NoteWriteFailure("directory");
+        return false;
+    }
+    dir_crc = Adler32(raw.data(), raw.size());
+    DebugPrintf("dir_crc: %08x\n", dir_crc);
+
+    if (pos < 0) pos = ftell(fp);
+    if (pos < 0) FatalError("Error determining WAD size.\n");
+    total_size = (int)pos;
+    DebugPrintf("total_size: %d\n", total_size);
+
+    if (!WriteHeader(dir_count, dir_start)) return false;
+    NoteDiskState();
     return true;
 }
 

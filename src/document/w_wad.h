@@ -1,6 +1,6 @@
 // WAD files: one open file with its directory, levels and picture namespaces (Wad_file), one directory
-// entry (Lump_c), reading and writing lumps in write batches, and the list of open files searched newest
-// first (master_dir) with the lookups across all of them.
+// entry (Lump_c), reading and writing lumps in write batches that keep the file loadable at every
+// instant, and the list of open files searched newest first (master_dir) with the lookups across them.
 #ifndef VARNEL_W_WAD_H
 #define VARNEL_W_WAD_H
 
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 class Wad_file;
@@ -40,7 +41,8 @@ class Lump_c
     // Reads one text line of the lump (the newline stays in buf); false at the lump's end.
     bool GetLine(char *buf, int size);
 
-    // Writes at the file's current position and counts the bytes into the length; true on success.
+    // Writes at the file's current position; the length counts only bytes the write accepted. Writing
+    // past the size the lump was announced with ends the program before a byte is written.
     bool Write(const void *data, int len);
     // Formats (at most 2047 characters) and writes the text without its NUL.
     bool Printf(const char *fmt, ...) VARNEL_PRINTF(2, 3);
@@ -107,12 +109,25 @@ class Wad_file
     Lump_c *FindLumpInNamespace(const char *name, char group);
 
     // ---- writing (only inside a write batch) ----
+    // A batch never overwrites a byte that the header and directory on disk refer to: new data and the
+    // new directory go into space nothing on disk uses, and the header is rewritten last, after the
+    // rest is flushed to the disk. A kill at any moment leaves either the old or the new file.
     void BeginWrite();
-    // Writes the directory and header. False when any write of the batch failed: the header is then
-    // left as it was and the batch is over all the same.
+    // Writes the directory, then the header. False when any write of the batch failed: the header on
+    // disk and the directory in memory are then as they were before the batch.
     bool EndWrite();
-    // True once a write, flush or padding of the current batch has failed.
+    // True once a write of the current batch has failed; after a failed batch it stays true until the
+    // next one begins.
     bool WriteFailed() const { return write_failed; }
+
+    // Keeps the state now on disk restorable over the following batches (a map save and the node build
+    // after it): their writes leave its bytes alone until ReleaseHeld. Not inside a batch.
+    void HoldState();
+    // Puts the held state back, in memory and on disk (the header is pointed at its directory again).
+    // False when the header could not be rewritten: the file then stays as the last batch left it.
+    bool RevertToHeld();
+    // Forgets the held state; its space is free for later batches.
+    void ReleaseHeld();
 
     // A new entry at the write position; max_size -1 is unknown, 0 announces an empty lump.
     Lump_c *AddLump(const char *name, int max_size = -1);
@@ -148,16 +163,49 @@ class Wad_file
   private:
     Wad_file(const char *path, char mode, FILE *fp);
 
+    // A run of bytes in use: from start up to end (rounded up to a multiple of 4).
+    struct extent_t
+    {
+        int start;
+        int end;
+    };
+    // One entry as it stood, for putting a directory back.
+    struct entry_state_t
+    {
+        Lump_c *lump;
+        std::string name;
+        int position;
+        int length;
+    };
+    // A whole directory in memory as it stood, with the bytes its on-disk copy refers to.
+    struct dir_state_t
+    {
+        std::vector<entry_state_t> entries;
+        std::vector<int16_t> levels, patches, sprites, flats, tx_tex;
+        int dir_start = 0;
+        int dir_count = 0;
+        uint32_t dir_crc = 0;
+        std::vector<extent_t> extents;
+    };
+
     bool ReadDirectory();
     void DetectLevels();
     void ProcessNamespaces();
 
     int HighWaterMark();
-    int FindFreeSpace(int length);
+    int FindFreeSpace(int length, int from = WAD_HEADER_SIZE);
+    void UsedExtents(std::vector<extent_t> &out, bool with_guard);
     int PositionForWrite(int max_size);
+    bool SeekForWrite(int position);
     bool FinishLump(int final_length);
     bool WritePadding(int count);
     bool WriteDirectory();
+    bool WriteHeader(int count, int start);
+    bool SyncToDisk();
+    void NoteDiskState();
+    void SaveState(dir_state_t &state);
+    void RestoreState(const dir_state_t &state);
+    void DropLump(Lump_c *lump);
     void FixGroup(std::vector<int16_t> &group, int index, int num_added, int num_removed);
     void NoteWriteFailure(const char *what);
 
@@ -182,6 +230,17 @@ class Wad_file
     int begun_max_size;
     int16_t insert_point;
     bool write_failed;
+
+    // The bytes the header and directory on disk refer to (the directory's own included).
+    std::vector<extent_t> disk_extents;
+    // While a batch runs: the bytes no write may touch (the disk state and the held state), and the
+    // directory as the batch found it.
+    std::vector<extent_t> guard;
+    dir_state_t batch_start;
+    bool holding = false;
+    dir_state_t held;
+    // Entries taken out of the directory that a saved state may still put back; deleted once none can.
+    std::vector<Lump_c *> removed;
 
     // The stream position and the file's size as this file's own reads and writes left them, -1 when
     // not known; stream_writing tells whether the last transfer was a write.

@@ -45,6 +45,8 @@ bool PL_MakeDirectory(const char *dir);
 
 // The system message box used before the toolkit is up: standard error only, never blocks.
 void PL_MessageBox(const char *caption, const char *text);
+// The message box writes to the standard error stream: a text already written there needs no box.
+constexpr bool PL_MESSAGE_BOX_ON_STDERR = true;
 
 // Starts a program from an argument vector (no shell is involved) in the given working folder
 // (null: the current one) without waiting for it. Returns false when it cannot be started.

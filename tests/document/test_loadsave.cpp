@@ -590,7 +590,7 @@ static void FullDiskChild(const std::string &path, const std::vector<std::vector
     if (SaveLevel("MAP01")) _exit(10);
     if (level_modified != 1) _exit(11);
     if (strstr(Rec_StatusText(), "Saved")) _exit(12);
-    if (!log.Has("ERROR: failed to save map MAP01")) _exit(13);
+    if (!log.Has("Failed to save MAP01")) _exit(13);
     // the header on disk still describes the file as it was before the save
     if (ParseWad(ReadFile(path)).count != 0) _exit(14);
 

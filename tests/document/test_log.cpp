@@ -103,8 +103,9 @@ TEST(Log, KeptLinesGoToTheFileAfterItsStartLine)
     EXPECT_EQ(ReadFile(copy_path), text.substr(0, text.find("\n\n======== END")));
 }
 
-// Before the toolkit is up the system message box reports; from stage 2 on the program's dialog does.
-// The standard-error line is left out only when the log echoes to standard output and there is no log file.
+// Before the toolkit is up the system message box reports (here it writes to standard error, so the
+// message appears there once, never twice); from stage 2 on the program's dialog does. The
+// standard-error line is left out only when the log echoes to standard output and there is no log file.
 TEST(LogDeath, TheStartUpStageChoosesHowAFatalErrorIsShown)
 {
     struct case_t
@@ -114,8 +115,8 @@ TEST(LogDeath, TheStartUpStageChoosesHowAFatalErrorIsShown)
         const char *want, *unwanted;
     };
     const case_t cases[] = {
-        {0, false, "\nFATAL ERROR: broken\n\n[Varnel : Error] broken\n", ""},
-        {1, true, "\nFATAL ERROR: broken\n\n[Varnel : Error] broken\n", ""},
+        {0, false, "\nFATAL ERROR: broken\n", "[Varnel : Error]"},
+        {1, true, "\nFATAL ERROR: broken\n", "[Varnel : Error]"},
         {1, false, "\n[Varnel : Error] broken\n", "FATAL ERROR"},
         {2, true, "\nFATAL ERROR: broken\n", "[Varnel : Error]"},
         {3, false, "", "FATAL ERROR"},

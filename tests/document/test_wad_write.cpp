@@ -67,8 +67,10 @@ TEST(WadWrite, NewFileLayout)
     EXPECT_EQ(f.w->TotalSize(), (int)bytes.size());
 }
 
-// Known sizes go first-fit into holes (the old directory's bytes count as free); unknown sizes and the
-// new directory go to the high-water mark; the file is never truncated.
+// Known sizes go first-fit into holes, but never into bytes the directory on disk still refers to (the
+// old directory's own included) while the batch runs; unknown sizes go past all of them; the new
+// directory goes after the data. What the old directory named is free for the next batch; the file is
+// never truncated.
 TEST(WadWrite, FirstFitHolesAndHighWaterMark)
 {
     NewWad f;
@@ -80,40 +82,56 @@ TEST(WadWrite, FirstFitHolesAndHighWaterMark)
     ASSERT_EQ(f.Bytes().size(), 220u);
 
     f.w->BeginWrite();
-    f.w->RemoveLumps(0); // hole 12..52
+    f.w->RemoveLumps(0); // A's bytes stay: the header on disk still names them
     Lump_c *b = f.w->FindLump("B");
     f.w->RecreateLump(b, 40);
     ASSERT_TRUE(b->Write(std::string(40, 'B').data(), 40));
     ASSERT_TRUE(b->Finish());
-    EXPECT_EQ(b->Position(), 12);
-    // unknown size: after the last data, although 52..152 is free now
-    PutLump(f.w.get(), "D", "dddd", -1);
-    EXPECT_EQ(f.w->FindLump("D")->Position(), 172);
-    // known size fitting the hole left by the old B
+    EXPECT_EQ(b->Position(), 220);
+    PutLump(f.w.get(), "D", "dddd", -1); // unknown size: after everything
+    EXPECT_EQ(f.w->FindLump("D")->Position(), 260);
     PutLump(f.w.get(), "E", std::string(96, 'e'));
-    EXPECT_EQ(f.w->FindLump("E")->Position(), 52);
-    // too large for any hole: the high-water mark
-    PutLump(f.w.get(), "F", std::string(8, 'f'));
-    EXPECT_EQ(f.w->FindLump("F")->Position(), 176);
-    ASSERT_TRUE(f.w->EndWrite());
+    EXPECT_EQ(f.w->FindLump("E")->Position(), 264);
+    // before the header is rewritten the file on disk is the old one, whole
+    {
+        std::string mid = f.Bytes();
+        disk_wad_t old = ParseWad(mid);
+        ASSERT_EQ(old.entries.size(), 3u);
+        EXPECT_EQ(EntryData(mid, old.entries[0]), std::string(40, 'a'));
+        EXPECT_EQ(EntryData(mid, old.entries[1]), std::string(100, 'b'));
+    }
+    ASSERT_TRUE(f.w->EndWrite()); // directory 360..424
 
     std::string bytes = f.Bytes();
     disk_wad_t disk = ParseWad(bytes);
-    EXPECT_EQ(disk.dir_start, 184);
-    EXPECT_EQ(disk.count, 5);
-    ASSERT_EQ(disk.entries.size(), 5u);
+    EXPECT_EQ(disk.dir_start, 360);
+    ASSERT_EQ(disk.entries.size(), 4u);
     EXPECT_EQ(EntryData(bytes, disk.entries[0]), std::string(40, 'B'));
     EXPECT_EQ(EntryData(bytes, disk.entries[1]), std::string(20, 'c'));
-    EXPECT_EQ(bytes.size(), 264u); // 184 + 5 * 16 = 264 > 220
+    EXPECT_EQ(bytes.size(), 424u);
 
-    // a shorter directory keeps the file's length and leaves the bytes after it
+    // now 12..220 is free: a known size takes the first hole, the directory the first room after
+    // the data that the directory on disk does not use
     f.w->BeginWrite();
-    f.w->RemoveLumps(0, 4);
+    f.w->RemoveLumps(0, 2); // B and C
+    PutLump(f.w.get(), "G", std::string(100, 'g'));
+    EXPECT_EQ(f.w->FindLump("G")->Position(), 12);
     ASSERT_TRUE(f.w->EndWrite());
     std::string after = f.Bytes();
-    EXPECT_EQ(after.size(), 264u);
-    EXPECT_EQ(ParseWad(after).dir_start, 184); // F still ends at 184
-    EXPECT_EQ(after.substr(200), bytes.substr(200));
+    disk_wad_t last = ParseWad(after);
+    EXPECT_EQ(last.dir_start, 424); // past the old directory, which ends at 424
+    EXPECT_EQ(after.size(), 424u + 3 * 16);
+    ASSERT_EQ(last.entries.size(), 3u);
+    EXPECT_EQ(EntryData(after, last.entries[2]), std::string(100, 'g'));
+
+    // a shorter directory in a file with room before its end keeps the file's length
+    f.w->BeginWrite();
+    f.w->RemoveLumps(0); // D
+    ASSERT_TRUE(f.w->EndWrite());
+    std::string shorter = f.Bytes();
+    EXPECT_EQ(ParseWad(shorter).dir_start, 360); // after E, where the directory before the last was
+    EXPECT_EQ(shorter.size(), after.size());
+    EXPECT_EQ(shorter.substr(400), after.substr(400));
 }
 
 TEST(WadWrite, UnalignedEndIsPaddedBeforeTheNextLump)
@@ -154,11 +172,11 @@ TEST(WadWrite, ReadsAndWritesInterleaveOnOneOpenFile)
     EXPECT_EQ(ReadBack("A"), "0123456789");
 
     f.w->BeginWrite();
-    PutLump(f.w.get(), "C", "ccc", -1); // over the old directory, at 32
+    PutLump(f.w.get(), "C", "ccc", -1); // after the old directory, at 64
     EXPECT_EQ(ReadBack("B"), "bbbbbb");
-    PutLump(f.w.get(), "D", "dd", -1); // 36, after C's padding
+    PutLump(f.w.get(), "D", "dd", -1); // 68, after C's padding
     EXPECT_EQ(ReadBack("C"), "ccc");
-    PutLump(f.w.get(), "E", "eeee"); // known size: the high-water mark 40, no hole fits
+    PutLump(f.w.get(), "E", "eeee"); // known size: 72, no hole fits
     EXPECT_EQ(ReadBack("E"), "eeee"); // the read ends where the next lump starts
     PutLump(f.w.get(), "F", "ff", -1);
     ASSERT_TRUE(f.w->EndWrite());
@@ -173,11 +191,11 @@ TEST(WadWrite, ReadsAndWritesInterleaveOnOneOpenFile)
         positions.push_back(e.position);
         data.push_back(EntryData(bytes, e));
     }
-    EXPECT_EQ(positions, (std::vector<int>{12, 24, 32, 36, 40, 44}));
+    EXPECT_EQ(positions, (std::vector<int>{12, 24, 64, 68, 72, 76}));
     EXPECT_EQ(data, (std::vector<std::string>{"0123456789", "bbbbbb", "ccc", "dd", "eeee", "ff"}));
-    EXPECT_EQ(bytes.substr(35, 1), std::string(1, '\0'));
-    EXPECT_EQ(disk.dir_start, 48);
-    EXPECT_EQ(bytes.size(), 48u + 6 * 16);
+    EXPECT_EQ(bytes.substr(67, 1), std::string(1, '\0'));
+    EXPECT_EQ(disk.dir_start, 80);
+    EXPECT_EQ(bytes.size(), 80u + 6 * 16);
 }
 
 // The directory checksum is Adler-32 over the directory bytes, also when they are too many for its

@@ -3,7 +3,9 @@
 // in total. The yardstick does the same work with plain stdio: it opens IN and reads its directory,
 // creates a fresh PWAD, copies the lumps the loader reads for every map into it, writes the directory
 // and header, and closes both files. Each figure is the best of a few whole runs; every run creates OUT
-// anew, and the totals include opening, creating and closing the files.
+// anew, and the totals include opening, creating and closing the files. Then the first map is saved
+// 100 times in place into OUT, nodes built after each save as a user's save does, and the file's size
+// is printed after 1, 2, 10 and 100 of those saves, with the time per save.
 #include "app/wiring.h"
 #include "document/e_basis.h"
 #include "document/m_config.h"
@@ -70,6 +72,16 @@ static std::vector<plan_map_t> MakePlan(Wad_file *w)
         plan.push_back(map);
     }
     return plan;
+}
+
+static long FileBytes(const char *path)
+{
+    FILE *fp = fopen(path, "rb");
+    if (!fp) return -1;
+    fseek(fp, 0, SEEK_END);
+    long size = ftell(fp);
+    fclose(fp);
+    return size;
 }
 
 static void Fail(const char *what)
@@ -242,5 +254,37 @@ int main(int argc, char **argv)
            total_bytes / 1048576.0 / (best_total / 1000), best_total_stdio, best_total / best_total_stdio);
 
     remove(stdio_path.c_str());
+
+    // the same map saved again and again in place, alternately one thing larger and smaller
+    edit_wad = Wad_file::Open(out_path, 'a');
+    if (!edit_wad || edit_wad->LevelCount() == 0) Fail("cannot reopen the output");
+    std::string first = edit_wad->GetLump(edit_wad->LevelHeader(0))->Name();
+    LoadLevel(edit_wad, 0);
+    bsp_on_save = true;
+    long start_size = FileBytes(out_path);
+    std::vector<long> sizes;
+    double start = NowMs();
+    for (int i = 0; i < 100; i++)
+    {
+        if (i % 2 == 0)
+        {
+            Thing *th = new Thing();
+            th->type = 2011;
+            Things.push_back(th);
+        }
+        else
+        {
+            delete Things.back();
+            Things.pop_back();
+        }
+        if (!SaveLevel(first.c_str())) Fail("saving in place failed");
+        sizes.push_back(FileBytes(out_path));
+    }
+    double per_save = (NowMs() - start) / 100;
+    delete edit_wad;
+    edit_wad = nullptr;
+    printf("\n%s saved 100 times in place with nodes (%.2f ms a save): file %ld bytes, after 1 save %ld, "
+           "after 2 %ld, after 10 %ld, after 100 %ld\n",
+           first.c_str(), per_save, start_size, sizes[0], sizes[1], sizes[9], sizes[99]);
     return 0;
 }

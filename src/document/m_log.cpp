@@ -15,6 +15,7 @@
 bool in_fatal_error = false;
 bool main_win_ready = false;
 bool log_window_ready = false;
+void (*fatal_error_trap)(const char *message) = nullptr;
 
 static FILE *log_fp = nullptr;
 static std::vector<std::string> log_kept_lines;
@@ -54,6 +55,9 @@ void FatalError(const char *fmt, ...)
     vsnprintf(message, sizeof(message) - 1, fmt, ap);
     va_end(ap);
     message[sizeof(message) - 2] = 0;
+
+    if (fatal_error_trap && !in_fatal_error)
+        fatal_error_trap(message);
 
     if (in_fatal_error)
     {

@@ -19,6 +19,11 @@ extern bool log_window_ready;
 // Reports a fatal error in the way the start-up stage allows, closes the WADs and the log, exits with 2.
 VARNEL_NORETURN void FatalError(const char *fmt, ...) VARNEL_PRINTF(1, 2);
 
+// Null in the program. A fuzz harness that feeds hostile input to a reader whose designed answer to
+// some input is a fatal error sets it: FatalError then calls it with the message before anything else,
+// and it leaves the reader by throwing.
+extern void (*fatal_error_trap)(const char *message);
+
 // In place: the text the error dialog shows, single newlines turned into blanks (longer runs stay).
 void FatalDialogText(char *msg);
 

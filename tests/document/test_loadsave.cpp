@@ -472,6 +472,41 @@ TEST_F(MapTest, HexenMapRoundTripsByteForByte)
     EXPECT_EQ(edit_wad->LevelFormat(0), MAPF_Hexen);
 }
 
+// A Hexen map is known by a BEHAVIOR lump among its own lumps, wherever it stands: without the empty
+// node lumps BEHAVIOR is not the 11th lump, and SCRIPTS may come before it. Read as a Doom map, its
+// 20-byte things would become garbage and BEHAVIOR would be dropped by the next save.
+TEST_F(MapTest, HexenMapIsKnownByItsBehaviorLumpWherever)
+{
+    map_lumps_t m = SquareRoom();
+    m.things = HexenThing(7, -32, 48, 24, 270, 3001, 7, 80, {1, 2, 3, 4, 5});
+    m.linedefs.clear();
+    for (int i = 0; i < 4; i++)
+        m.linedefs += HexenLineDef(i, (i + 1) % 4, 1, 80, {i, 0, 0, 0, 0}, i, 0xFFFF);
+    const std::vector<test_lump_t> nodeless = {
+        {"MAP01", ""},           {"THINGS", m.things},    {"LINEDEFS", m.linedefs}, {"SIDEDEFS", m.sidedefs},
+        {"VERTEXES", m.vertexes}, {"SECTORS", m.sectors}, {"BEHAVIOR", "acs"}};
+    std::vector<test_lump_t> scripts_first = DoomMap("MAP01", m);
+    scripts_first.push_back({"SCRIPTS", "script 1 OPEN {}"});
+    scripts_first.push_back({"BEHAVIOR", "acs"});
+
+    for (const auto &lumps : {nodeless, scripts_first})
+    {
+        SCOPED_TRACE(lumps.size() == nodeless.size() ? "without node lumps" : "SCRIPTS before BEHAVIOR");
+        Load(lumps);
+        ASSERT_EQ(Level_format, MAPF_Hexen);
+        ASSERT_EQ(NumThings, 1);
+        EXPECT_EQ(Things[0]->tid, 7);
+        EXPECT_EQ(Things[0]->type, 3001);
+        EXPECT_EQ(bad_vertex_refs + bad_sidedef_refs + bad_sector_refs, 0);
+        EXPECT_EQ(std::string(BehaviorData.begin(), BehaviorData.end()), "acs");
+
+        NewEditWad();
+        ASSERT_TRUE(SaveLevel("MAP01"));
+        EXPECT_EQ(EditLump("BEHAVIOR"), "acs");
+        EXPECT_EQ(edit_wad->LevelFormat(0), MAPF_Hexen);
+    }
+}
+
 TEST_F(MapTest, HexenSaveWritesBehaviorAlwaysAndScriptsOnlyWithText)
 {
     std::vector<test_lump_t> lumps = DoomMap("MAP01", SquareRoom());

@@ -368,3 +368,47 @@ TEST(WadList, StoreString)
     W_StoreString(buf, "LONGNAME9", 8);
     EXPECT_EQ(std::string(buf, 8), "LONGNAME");
 }
+
+// The writer stops where the reader does: a directory of WAD_MAX_ENTRIES entries is written and read
+// back, one more entry fails the batch as a reported write failure, and that failed batch (with a
+// rename and a removal in it) leaves the file and the directory in memory as they were.
+TEST(WadWrite, DirectoryLimitHoldsForWritingToo)
+{
+    TempDir tmp;
+    std::string path = tmp.file("full.wad");
+    std::vector<std::string> names;
+    for (int i = 0; i < WAD_MAX_ENTRIES - 1; i++)
+        names.push_back("E" + std::to_string(i));
+    WriteFile(path, BuildWad(EmptyLumps(names)));
+
+    std::unique_ptr<Wad_file> w(Wad_file::Open(path.c_str(), 'a'));
+    ASSERT_TRUE(w);
+    w->BeginWrite();
+    PutLump(w.get(), "LAST", "data");
+    ASSERT_TRUE(w->EndWrite());
+    w.reset(Wad_file::Open(path.c_str(), 'a'));
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->NumLumps(), WAD_MAX_ENTRIES);
+
+    std::string before = ReadFile(path);
+    std::vector<std::string> dir = DirNames(w.get());
+    LogWatch log;
+    w->BeginWrite();
+    w->RenameLump(0, "RENAMED");
+    w->RemoveLumps(1);
+    PutLump(w.get(), "FITS", "x");
+    Lump_c *extra = w->AddLump("ONEMORE", 1);
+    EXPECT_FALSE(extra->Write("y", 1));
+    EXPECT_FALSE(w->EndWrite());
+    EXPECT_TRUE(log.Has("a directory holds at most 32000 entries"));
+    EXPECT_EQ(DirNames(w.get()), dir);
+    EXPECT_EQ(ReadFile(path), before);
+
+    // the file takes a batch again afterwards
+    w->BeginWrite();
+    w->RemoveLumps(0);
+    ASSERT_TRUE(w->EndWrite());
+    w.reset(Wad_file::Open(path.c_str(), 'r'));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->NumLumps(), WAD_MAX_ENTRIES - 1);
+}

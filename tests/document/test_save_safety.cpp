@@ -9,9 +9,9 @@
 #include "document/w_wad.h"
 #include "support/level_builder.h"
 #include "support/map_lumps.h"
+#include "support/seam_recorder.h"
 #include "support/test_support.h"
 #include "support/wad_builder.h"
-#include "ui/ui_services.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +197,7 @@ void SizeLimitChild(const std::string &path, const std::string &scratch, bool in
     LogWatch log;
     CHILD_CHECK(!SaveLevel("MAP02"), 10);
     CHILD_CHECK(level_modified == 1, 11);
-    CHILD_CHECK(strcmp(StatusBar_Text(), "Failed to save MAP02") == 0, 12);
+    CHILD_CHECK(strcmp(Rec_StatusText(), "Failed to save MAP02") == 0, 12);
     CHILD_CHECK(log.Has("Failed to save MAP02"), 13);
     CHILD_CHECK(LevelSnapshotText() == grown, 14);
     // the file holds every map as before, and the directory in memory is the one on disk

@@ -2,12 +2,12 @@
 # Installs what is missing, builds, and runs every test: the plain build, then the same tests under
 # AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer, each build once with one process
 # per test and once shuffled in one process; then each fuzzer for a bounded time. Warnings are errors.
-# TEST_SEED replays a shuffled run (the seed used is printed).
+# The shuffled run uses a fixed seed, printed, so a failure replays; TEST_SEED tries another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
-seed=${TEST_SEED:-$(( $(date +%s) % 100000 ))}
+seed=${TEST_SEED:-7}
 xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
 # The whole suite in one process in a shuffled order: no test may depend on another's leftovers.

@@ -10,6 +10,7 @@
 #include "edit/e_main.h"
 #include "document/m_ui_seam.h"
 
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Button.H>
 
 #include <cstdio>
@@ -85,7 +86,12 @@ static void FinishMenu(op_menu_t *menu)
     if (menu->entries.empty())
         FatalError("operations.cfg: no %s items.\n", menu->name);
 
+    // The pop-up belongs to no group being built: it is adopted by the main window below, and a
+    // group left current by whoever ran last must not take it as a child.
+    Fl_Group *building = Fl_Group::current();
+    Fl_Group::current(nullptr);
     Fl_Menu_Button *w = new Fl_Menu_Button(0, 0, 100, 20, menu->title);
+    Fl_Group::current(building);
     w->type(0);
     w->box(FL_NO_BOX);
     w->textsize(16);

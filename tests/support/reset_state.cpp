@@ -18,9 +18,13 @@
 #include "support/seam_recorder.h"
 #include "view/r_grid.h"
 
+#include <FL/Fl_Group.H>
+
 void Test_ResetAll()
 {
     Rec_Install();
+    // a test that built widgets without closing its group must not hand that group to the next
+    Fl_Group::current(nullptr);
 
     BA_ClearAll();
     BA_ResetDefaults();

@@ -19,7 +19,8 @@
 
 inline double Bench_NowMs()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Clears the level and builds cells x cells square sectors of 64 units (sector i * cells + j is the
@@ -43,8 +44,10 @@ inline void Bench_BuildGrid(int cells)
         S->SetDefaults();
         Sectors.push_back(S);
     }
-    auto sector_of = [&](int i, int j) { return (i < 0 || j < 0 || i >= cells || j >= cells) ? -1 : i * cells + j; };
-    auto side = [&](int sec) {
+    auto sector_of = [&](int i, int j)
+    { return (i < 0 || j < 0 || i >= cells || j >= cells) ? -1 : i * cells + j; };
+    auto side = [&](int sec)
+    {
         if (sec < 0) return -1;
         SideDef *SD = new SideDef();
         SD->sector = sec;
@@ -52,7 +55,8 @@ inline void Bench_BuildGrid(int cells)
         SideDefs.push_back(SD);
         return NumSideDefs - 1;
     };
-    auto line = [&](int a, int b, int right_sec, int left_sec) {
+    auto line = [&](int a, int b, int right_sec, int left_sec)
+    {
         LineDef *L = new LineDef();
         L->start = a;
         L->end = b;

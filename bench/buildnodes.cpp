@@ -66,7 +66,9 @@ int main(int argc, char **argv)
     }
     if (!in_path || !out_path)
     {
-        fprintf(stderr, "usage: buildnodes [--gl] [--v5] [--xnod] [--compress] [--fast] [--threads N] IN.wad OUT.wad\n");
+        fprintf(
+            stderr,
+            "usage: buildnodes [--gl] [--v5] [--xnod] [--compress] [--fast] [--threads N] IN.wad OUT.wad\n");
         return 1;
     }
 
@@ -113,8 +115,7 @@ int main(int argc, char **argv)
         bsp_result_e r = BSP_LoadAndBuildMap(&opts, name.c_str());
         double t1 = Now();
         build_total += t1 - t0;
-        if (r != BUILD_OK)
-            failed++;
+        if (r != BUILD_OK) failed++;
         printf("%-8s %8.3f s%s\n", name.c_str(), t1 - t0, r == BUILD_OK ? "" : "  FAILED");
     }
 
@@ -123,7 +124,8 @@ int main(int argc, char **argv)
 
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
-    printf("load+save %.3f s, load+build %.3f s, whole run %.3f s, %zu maps, %d failed, %d warnings, peak %.1f MiB\n",
+    printf("load+save %.3f s, load+build %.3f s, whole run %.3f s, %zu maps, %d failed, %d warnings, peak "
+           "%.1f MiB\n",
            t_copied - t_start, build_total, Now() - t_start, names.size(), failed, opts.total_warnings,
            ru.ru_maxrss / 1024.0);
     return failed ? 2 : 0;

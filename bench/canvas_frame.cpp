@@ -39,7 +39,8 @@ UI_Canvas *canvas;
 
 double Now()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 double last_min; // the fastest run of the last MedianMs, less disturbed by other load on the machine
@@ -132,8 +133,8 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
     double flat_ms = getenv("LINES_ONLY") ? 0 : MedianMs(31, CanvasFrame);
     edit.sector_render_mode = 0;
 
-    printf("%s: %d linedefs, %d vertices, %d things, %d sectors, canvas %dx%d, zoom %g\n", name, NumLineDefs, NumVertices,
-           NumThings, NumSectors, canvas->w(), canvas->h(), grid.Scale);
+    printf("%s: %d linedefs, %d vertices, %d things, %d sectors, canvas %dx%d, zoom %g\n", name, NumLineDefs,
+           NumVertices, NumThings, NumSectors, canvas->w(), canvas->h(), grid.Scale);
     printf("  linedef mode frame:           median %8.2f ms, fastest %8.2f ms\n", *line_ms, *line_min);
     printf("  floor flats filled frame:     median %8.2f ms\n", flat_ms);
     printf("  bare batch of lines+vertices: median %8.2f ms, fastest %8.2f ms\n", *bare_ms, *bare_min);
@@ -153,24 +154,28 @@ std::string GridMapText(int k)
         }
     for (int s = 0; s < k * k; s++)
     {
-        snprintf(buf, sizeof(buf), "sector { heightfloor = %d; heightceiling = 128; texturefloor = \"FLOOR0_1\"; "
-                                   "textureceiling = \"CEIL1_1\"; lightlevel = %d; }\n",
+        snprintf(buf, sizeof(buf),
+                 "sector { heightfloor = %d; heightceiling = 128; texturefloor = \"FLOOR0_1\"; "
+                 "textureceiling = \"CEIL1_1\"; lightlevel = %d; }\n",
                  (s % 7) * 8, 96 + (s % 10) * 16);
         t += buf;
     }
     int sides = 0;
-    auto side = [&](int sector) {
+    auto side = [&](int sector)
+    {
         snprintf(buf, sizeof(buf), "sidedef { sector = %d; texturemiddle = \"-\"; }\n", sector);
         t += buf;
         return sides++;
     };
-    auto line = [&](int v1, int v2, int front, int back) {
+    auto line = [&](int v1, int v2, int front, int back)
+    {
         if (back >= 0)
-            snprintf(buf, sizeof(buf), "linedef { v1 = %d; v2 = %d; sidefront = %d; sideback = %d; twosided = true; }\n",
-                     v1, v2, front, back);
+            snprintf(buf, sizeof(buf),
+                     "linedef { v1 = %d; v2 = %d; sidefront = %d; sideback = %d; twosided = true; }\n", v1,
+                     v2, front, back);
         else
-            snprintf(buf, sizeof(buf), "linedef { v1 = %d; v2 = %d; sidefront = %d; blocking = true; }\n", v1, v2,
-                     front);
+            snprintf(buf, sizeof(buf), "linedef { v1 = %d; v2 = %d; sidefront = %d; blocking = true; }\n", v1,
+                     v2, front);
         t += buf;
     };
     // horizontal lines: the sector above on the right when running right to left
@@ -238,8 +243,7 @@ int main(int argc, char **argv)
     // the generated UDMF map goes through a PWAD and the map loader
     char tmpl[] = "/tmp/canvas_frame_XXXXXX";
     int fd = mkstemp(tmpl);
-    if (fd >= 0)
-        close(fd);
+    if (fd >= 0) close(fd);
     std::string path = std::string(tmpl) + ".wad";
     Wad_file *out = getenv("LINES_ONLY") ? nullptr : Wad_file::Open(path.c_str(), 'w');
     if (out)

@@ -56,16 +56,27 @@ timing_t Time(void (*op)())
     double t0 = Bench_NowMs();
     op();
     double t1 = Bench_NowMs();
-    if (!BA_Undo())
-        fprintf(stderr, "  nothing to undo\n");
+    if (!BA_Undo()) fprintf(stderr, "  nothing to undo\n");
     double t2 = Bench_NowMs();
     return {t1 - t0, t2 - t1};
 }
 
-void SelectAll() { ExecuteCommandByName("SelectAll"); }
-void Move() { Objs_Move(*edit.Selected, 64, 32, 0); }
-void Rotate() { Objs_RotateDegrees(15, 0, 0); }
-void Scale() { ScaleObjects3(1.5, 1.5, 0, 0); }
+void SelectAll()
+{
+    ExecuteCommandByName("SelectAll");
+}
+void Move()
+{
+    Objs_Move(*edit.Selected, 64, 32, 0);
+}
+void Rotate()
+{
+    Objs_RotateDegrees(15, 0, 0);
+}
+void Scale()
+{
+    ScaleObjects3(1.5, 1.5, 0, 0);
+}
 void CopyPaste()
 {
     edit.pointer_in_window = true;
@@ -94,8 +105,7 @@ int main(int argc, char **argv)
     }
 
     char tmpl[] = "/tmp/edit_ops-XXXXXX";
-    if (!mkdtemp(tmpl))
-        return 1;
+    if (!mkdtemp(tmpl)) return 1;
     std::string gen_path = std::string(tmpl) + "/grid.wad";
     Bench_BuildGrid(224);
     Bench_SaveGrid(gen_path);
@@ -107,7 +117,8 @@ int main(int argc, char **argv)
     {
         const char *what;
         void (*run)();
-    } ops[] = {{"move", Move}, {"rotate 15 degrees", Rotate}, {"scale 1.5", Scale}, {"copy and paste", CopyPaste}};
+    } ops[] = {
+        {"move", Move}, {"rotate 15 degrees", Rotate}, {"scale 1.5", Scale}, {"copy and paste", CopyPaste}};
 
     printf("%-20s", "operation");
     for (const map_source_t &m : maps)

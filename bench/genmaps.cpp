@@ -34,8 +34,7 @@ static void Dress()
     for (SideDef *sd : SideDefs)
         sd->upper_tex = sd->lower_tex = sd->mid_tex = none;
     for (LineDef *L : LineDefs)
-        if (L->left < 0)
-            SideDefs[L->right]->mid_tex = wall_tex;
+        if (L->left < 0) SideDefs[L->right]->mid_tex = wall_tex;
 }
 
 static void AddPlayerStart(int x, int y)
@@ -66,8 +65,7 @@ static void MakePillars(int n)
 static bool Write(const std::string &path, bool udmf)
 {
     Wad_file *wad = Wad_file::Open(path.c_str(), 'w');
-    if (!wad)
-        return false;
+    if (!wad) return false;
     edit_wad = wad;
     Level_format = udmf ? MAPF_UDMF : MAPF_Doom;
     Level_namespace = udmf ? "doom" : "";
@@ -94,7 +92,7 @@ int main(int argc, char **argv)
     {
         const char *shape;
         int n;
-    } maps[] = {{"grid", 50}, {"grid", 100}, {"grid", 127}, {"pillars", 25},
+    } maps[] = {{"grid", 50},    {"grid", 100},    {"grid", 127},   {"pillars", 25},
                 {"pillars", 50}, {"pillars", 100}, {"pillars", 127}};
     for (auto &m : maps)
     {

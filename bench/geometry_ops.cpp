@@ -83,8 +83,7 @@ double TimeDisconnectAll()
     double t0 = Bench_NowMs();
     VT_Disconnect();
     double ms = Bench_NowMs() - t0;
-    if (NumVertices <= before)
-        fprintf(stderr, "  nothing was disconnected\n");
+    if (NumVertices <= before) fprintf(stderr, "  nothing was disconnected\n");
     return ms;
 }
 
@@ -165,8 +164,7 @@ int main(int argc, char **argv)
     }
 
     char tmpl[] = "/tmp/geometry_ops-XXXXXX";
-    if (!mkdtemp(tmpl))
-        return 1;
+    if (!mkdtemp(tmpl)) return 1;
     std::string gen_path = std::string(tmpl) + "/grid.wad";
     WriteGridMap(gen_path, 224);
     Wad_file *gen = Wad_file::Open(gen_path.c_str(), 'r');

@@ -45,11 +45,9 @@ static std::string GameOf(const char *path)
 {
     std::string name = path;
     size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos)
-        name = name.substr(slash + 1);
+    if (slash != std::string::npos) name = name.substr(slash + 1);
     size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos)
-        name = name.substr(0, dot);
+    if (dot != std::string::npos) name = name.substr(0, dot);
     for (char &c : name)
         c = (char)tolower((unsigned char)c);
     return name;
@@ -115,8 +113,7 @@ int main(int argc, char **argv)
         }
     int thing_pictures = 0;
     for (const auto &t : thing_type_table)
-        if (W_GetSprite(t.first))
-            thing_pictures++;
+        if (W_GetSprite(t.first)) thing_pictures++;
     double end = NowMs();
 
     int complaints = 0;

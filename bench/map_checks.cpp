@@ -45,7 +45,8 @@ std::string BuildDir()
 void WriteGridMap(const std::string &path, int cells)
 {
     Bench_BuildGrid(cells);
-    auto thing = [](int x, int y, int type) {
+    auto thing = [](int x, int y, int type)
+    {
         Thing *T = new Thing();
         T->x = x * 4096;
         T->y = y * 4096;

@@ -35,8 +35,7 @@ std::vector<point_t> points;
 void Setup()
 {
     static bool done = false;
-    if (done)
-        return;
+    if (done) return;
     done = true;
 
     const char *path = "/usr/share/games/doom/freedoom2.wad";
@@ -91,15 +90,20 @@ template <bool full_scan> void Query(benchmark::State &state)
         else
             GetNearObject(ref, kind, p.x, p.y);
         benchmark::DoNotOptimize(ref);
-        if (++i == points.size())
-            i = 0;
+        if (++i == points.size()) i = 0;
     }
     state.SetLabel(std::string(KindName(kind)) + (state.range(1) == 1 ? "" : ", zoomed out"));
     grid.Scale = 1.0;
 }
 
-void BM_GetNearObject(benchmark::State &state) { Query<false>(state); }
-void BM_FullScan(benchmark::State &state) { Query<true>(state); }
+void BM_GetNearObject(benchmark::State &state)
+{
+    Query<false>(state);
+}
+void BM_FullScan(benchmark::State &state)
+{
+    Query<true>(state);
+}
 
 void KindsAndScales(benchmark::internal::Benchmark *b)
 {
@@ -123,8 +127,7 @@ void BM_RebuildIndex(benchmark::State &state)
         GetNearObject(ref, OBJ_LINEDEFS, points[i].x, points[i].y);
         GetNearObject(ref, OBJ_VERTICES, points[i].x, points[i].y);
         benchmark::DoNotOptimize(ref);
-        if (++i == points.size())
-            i = 0;
+        if (++i == points.size()) i = 0;
     }
     state.SetLabel("linedef and vertex grids");
 }

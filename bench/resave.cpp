@@ -120,7 +120,8 @@ static double StdioRun(const char *in_path, const char *out_path, const std::vec
     long pos = 12;
 
     std::vector<uint8_t> out_dir;
-    auto AddEntry = [&out_dir](const std::string &name, long position, long length) {
+    auto AddEntry = [&out_dir](const std::string &name, long position, long length)
+    {
         uint8_t entry[16];
         PutLE32(entry, (uint32_t)position);
         PutLE32(entry + 4, (uint32_t)length);
@@ -139,7 +140,8 @@ static double StdioRun(const char *in_path, const char *out_path, const std::vec
             if (buf.size() < (size_t)lump.length) buf.resize((size_t)lump.length);
             if (lump.length > 0)
             {
-                if (fseek(in, lump.position, SEEK_SET) != 0 || fread(buf.data(), (size_t)lump.length, 1, in) != 1 ||
+                if (fseek(in, lump.position, SEEK_SET) != 0 ||
+                    fread(buf.data(), (size_t)lump.length, 1, in) != 1 ||
                     fwrite(buf.data(), (size_t)lump.length, 1, out) != 1)
                     Fail("stdio copy failed");
             }
@@ -159,8 +161,8 @@ static double StdioRun(const char *in_path, const char *out_path, const std::vec
     memcpy(header, "PWAD", 4);
     PutLE32(header + 4, (uint32_t)(out_dir.size() / 16));
     PutLE32(header + 8, (uint32_t)pos);
-    if ((!out_dir.empty() && fwrite(out_dir.data(), out_dir.size(), 1, out) != 1) || fseek(out, 0, SEEK_SET) != 0 ||
-        fwrite(header, 12, 1, out) != 1 || fflush(out) != 0)
+    if ((!out_dir.empty() && fwrite(out_dir.data(), out_dir.size(), 1, out) != 1) ||
+        fseek(out, 0, SEEK_SET) != 0 || fwrite(header, 12, 1, out) != 1 || fflush(out) != 0)
         Fail("stdio write failed");
     if (fclose(out) != 0) Fail("stdio close failed");
     fclose(in);
@@ -246,8 +248,9 @@ int main(int argc, char **argv)
     double total_bytes = 0;
     for (size_t m = 0; m < n; m++)
     {
-        printf("%-8s %9.0f %9.1f %10.3f %11.1f %9.3f %7.2f\n", plan[m].name.c_str(), lines[m], plan[m].bytes / 1024,
-               best[m], plan[m].bytes / 1048576.0 / (best[m] / 1000), best_stdio[m], best[m] / best_stdio[m]);
+        printf("%-8s %9.0f %9.1f %10.3f %11.1f %9.3f %7.2f\n", plan[m].name.c_str(), lines[m],
+               plan[m].bytes / 1024, best[m], plan[m].bytes / 1048576.0 / (best[m] / 1000), best_stdio[m],
+               best[m] / best_stdio[m]);
         total_bytes += plan[m].bytes;
     }
     printf("%-8s %9s %9.1f %10.3f %11.1f %9.3f %7.2f\n", "total", "", total_bytes / 1024, best_total,

@@ -44,8 +44,12 @@ static void MakeGridLevel(int want_lines)
         for (int x = 0; x < cells; x++)
         {
             int n = y * cells + x;
-            Sector *sec = new Sector{(n % 5) * 8, 128 + (n % 3) * 16, BA_InternString(flats[n % 4]),
-                                     BA_InternString(flats[(n + 1) % 4]), 160 + (n % 6) * 16, n % 9 ? 0 : 9,
+            Sector *sec = new Sector{(n % 5) * 8,
+                                     128 + (n % 3) * 16,
+                                     BA_InternString(flats[n % 4]),
+                                     BA_InternString(flats[(n + 1) % 4]),
+                                     160 + (n % 6) * 16,
+                                     n % 9 ? 0 : 9,
                                      n % 11 ? 0 : n};
             Sectors.push_back(sec);
             Thing *th = new Thing{};
@@ -58,7 +62,8 @@ static void MakeGridLevel(int want_lines)
         }
 
     auto vertex = [&](int x, int y) { return y * (cells + 1) + x; };
-    auto side = [&](int sector) {
+    auto side = [&](int sector)
+    {
         SideDef *sd = new SideDef{};
         sd->sector = sector;
         sd->x_offset = (sector * 13) % 64;
@@ -69,9 +74,9 @@ static void MakeGridLevel(int want_lines)
         return NumSideDefs - 1;
     };
     // a line between cells a (right) and b (left); -1 is outside the grid
-    auto line = [&](int v1, int v2, int a, int b) {
-        if (NumLineDefs >= want_lines)
-            return;
+    auto line = [&](int v1, int v2, int a, int b)
+    {
+        if (NumLineDefs >= want_lines) return;
         LineDef *ld = new LineDef{v1, v2, -1, -1, 0, 0, 0, {0, 0, 0, 0}};
         if (a < 0)
         {
@@ -139,8 +144,7 @@ int main(int argc, char **argv)
         double t0 = Now();
         UDMF_WriteText(AppendText, &text);
         double t = Now() - t0;
-        if (t < best_write)
-            best_write = t;
+        if (t < best_write) best_write = t;
     }
     double mb = text.size() / 1e6;
     printf("TEXTMAP: %.2f MB\n", mb);
@@ -156,8 +160,7 @@ int main(int argc, char **argv)
         double t0 = Now();
         UDMF_ReadFrom(lex);
         double t = Now() - t0;
-        if (t < best_read)
-            best_read = t;
+        if (t < best_read) best_read = t;
     }
     printf("read:  %.1f ms  %.0f MB/s (target at least 50 MB/s)\n", best_read * 1e3, mb / best_read);
     printf("read back: %d linedefs, %d sidedefs, %d vertices, %d sectors, %d things\n", NumLineDefs,
@@ -188,22 +191,19 @@ int main(int argc, char **argv)
             fprintf(stderr, "saving into %s failed\n", path.c_str());
             return 1;
         }
-        if (t < best_save)
-            best_save = t;
+        if (t < best_save) best_save = t;
 
         Wad_file *wad = Wad_file::Open(path.c_str(), 'r');
         t0 = Now();
         LoadLevel(wad, wad->LevelFind("MAP01"));
         t = Now() - t0;
         delete wad;
-        if (t < best_load)
-            best_load = t;
+        if (t < best_load) best_load = t;
     }
     printf("save into PWAD: %.1f ms   load from PWAD: %.1f ms (%.0f MB/s)   load + save: %.1f ms\n",
            best_save * 1e3, best_load * 1e3, mb / best_load, (best_save + best_load) * 1e3);
     printf("loaded: %d linedefs, %d sidedefs, %d vertices, %d sectors, %d things\n", NumLineDefs, NumSideDefs,
            NumVertices, NumSectors, NumThings);
-    if (argc <= 2)
-        remove(path.c_str());
+    if (argc <= 2) remove(path.c_str());
     return 0;
 }

@@ -18,8 +18,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 4)
-        return 0;
+    if (size < 4) return 0;
     opt_quiet = true;
     size_t pos = 0;
     auto next = [&]() -> int { return pos < size ? data[pos++] : 0; };
@@ -44,10 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         int right = (sides & 7) < nsecs ? (sides & 7) : -1;
         int left = ((sides >> 3) & 7) < nsecs ? ((sides >> 3) & 7) : -1;
         int ld = AddTestLine(v1, v2, right, left);
-        if (sides & 0x40)
-            LineDefs[(size_t)ld]->flags ^= 4;
-        if (sides & 0x80)
-            LineDefs[(size_t)ld]->tag = 900;
+        if (sides & 0x40) LineDefs[(size_t)ld]->flags ^= 4;
+        if (sides & 0x80) LineDefs[(size_t)ld]->tag = 900;
     }
 
     bsp_options_c opts;
@@ -62,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::string path = "/tmp/fuzz_bsp_" + std::to_string(getpid()) + ".wad";
     Wad_file *wad = Wad_file::Open(path.c_str(), 'w');
-    if (!wad)
-        abort();
+    if (!wad) abort();
     Level_format = format;
     WriteArraysAsLevel(wad, "MAP01", format);
     edit_wad = wad;

@@ -12,11 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     opt_quiet = true;
     log_window_ready = true; // log lines are dropped instead of kept
-    if (size > (1 << 20))
-        return 0;
+    if (size > (1 << 20)) return 0;
     int length = (int)size;
-    if (W_SniffImageBytes(data, length) != 'd')
-        return 0;
+    if (W_SniffImageBytes(data, length) != 'd') return 0;
 
     Image16_c sized;
     int w = 0, h = 0;

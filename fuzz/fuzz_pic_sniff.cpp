@@ -18,13 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     log_window_ready = true; // log lines are dropped instead of kept
     Fl::warning = Quiet;     // the toolkit's decoders report broken files on stderr
     Fl::error = Quiet;
-    if (size > (1 << 20))
-        return 0;
+    if (size > (1 << 20)) return 0;
     int length = (int)size;
 
     ImageFormat fmt = W_SniffImageBytes(data, length);
-    if (length < 20 && fmt != 0)
-        __builtin_trap(); // fewer than 20 bytes are never a known format
+    if (length < 20 && fmt != 0) __builtin_trap(); // fewer than 20 bytes are never a known format
 
     Image16_c img;
     switch (fmt)

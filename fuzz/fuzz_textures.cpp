@@ -8,7 +8,6 @@
 #include "game/m_palette.h"
 #include "game/w_texture.h"
 
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -63,19 +62,18 @@ static void OpenPatchWad()
     std::string wad = "PWAD" + LE((uint32_t)lumps.size(), 4) + LE(12 + (uint32_t)data.size(), 4) + data + dir;
     std::string path = "/tmp/varnel-fuzz-tex-" + std::to_string(getpid()) + ".wad";
     FILE *fp = fopen(path.c_str(), "wb");
-    if (!fp)
-        return;
+    if (!fp) return;
     fwrite(wad.data(), 1, wad.size(), fp);
     fclose(fp);
     Wad_file *w = Wad_file::Open(path.c_str(), 'r');
     unlink(path.c_str());
-    if (w)
-        MasterDir_Add(w);
+    if (w) MasterDir_Add(w);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool init = [] {
+    static bool init = []
+    {
         opt_quiet = true;
         log_window_ready = true; // log lines are dropped instead of kept
         pal_trans_sub = 7;
@@ -83,13 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     }();
     (void)init;
-    if (size < 3 || size > (1 << 20))
-        return 0;
+    if (size < 3 || size > (1 << 20)) return 0;
 
     bool skip_first = data[0] & 1;
     size_t pn_len = data[1] | (data[2] << 8);
-    if (pn_len > size - 3)
-        pn_len = size - 3;
+    if (pn_len > size - 3) pn_len = size - 3;
     // Each part in a buffer of exactly its size, so that any read past it is a sanitizer report.
     std::vector<uint8_t> pnames(data + 3, data + 3 + pn_len);
     std::vector<uint8_t> tex(data + 3 + pn_len, data + size);
@@ -98,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (auto &t : texture_cache)
         if (!t.second || t.second->width < 1 || t.second->height < 1 || t.first.size() > 8)
             __builtin_trap(); // stored textures are real pictures under names of at most 8 bytes
-    W_ReloadTextures(); // the patch WAD has no TEXTURE lumps: this empties the cache
+    W_ReloadTextures();       // the patch WAD has no TEXTURE lumps: this empties the cache
     return 0;
 }

@@ -11,14 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     opt_quiet = true;
     log_window_ready = true; // log lines are dropped instead of kept
-    if (size > (1 << 22))
-        return 0;
+    if (size > (1 << 22)) return 0;
     int w = 0, h = 0;
     uint32_t *pixels = TGA_ReadPixels(data, (int)size, &w, &h);
     if (pixels)
     {
-        if (w < 1 || h < 1)
-            __builtin_trap(); // a picture always has a size
+        if (w < 1 || h < 1) __builtin_trap(); // a picture always has a size
         delete IM_FromRGBA32(pixels, w, h);
         TGA_FreeImage(pixels);
     }

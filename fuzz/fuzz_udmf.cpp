@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     App_RegisterLayers();
-    static bool init = [] {
+    static bool init = []
+    {
         opt_quiet = true;
         // log lines go to the (headless) log viewer instead of piling up for a viewer that never opens
         LogOpenWindow();

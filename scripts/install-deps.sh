@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Varnel needs to build, run and test, when any is missing.
 set -euo pipefail
-PKGS=(build-essential cmake ninja-build clang libclang-rt-dev
+PKGS=(build-essential cmake ninja-build clang libclang-rt-dev clang-format-14
       libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev zlib1g-dev
       libgtest-dev libbenchmark-dev freedoom xvfb xauth xdotool
       zdbsp time chocolate-doom dsda-doom)

@@ -16,6 +16,9 @@ shuffled_run() {
   (cd "$1" && "${xvfb[@]}" tests/varnel_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1)
 }
 
+echo "=== format (clang-format 14, the committed .clang-format) ==="
+git ls-files -z '*.cpp' '*.h' | grep -z -E '^(src|tests|bench|fuzz)/' | xargs -0 clang-format-14 --dry-run --Werror
+
 echo "=== build and test ==="
 bash scripts/build.sh build -DCMAKE_CXX_FLAGS=-Werror
 (cd build && "${xvfb[@]}" ctest --output-on-failure -j"$jobs")

@@ -32,7 +32,10 @@ static bool LevelLumpsPresent(Wad_file *wad, int16_t lev)
     return true;
 }
 
-static void Check() { if (node_dialog) Fl::check(); }
+static void Check()
+{
+    if (node_dialog) Fl::check();
+}
 
 void BuildAllNodes()
 {
@@ -48,8 +51,9 @@ void BuildAllNodes()
     }
     if (level_modified)
     {
-        if (Dialog_Confirm("Cancel|&Save",
-                           "You have unsaved changes, do you want to save them now and then build all the nodes?") != 1)
+        if (Dialog_Confirm(
+                "Cancel|&Save",
+                "You have unsaved changes, do you want to save them now and then build all the nodes?") != 1)
             return;
         skip_nodes_after_save = true;
         bool saved = M_SaveMap();

@@ -64,13 +64,22 @@ bool File_UI_c::ProjectSetup(bool new_project, bool missing_iwad, project_setup_
     return ok;
 }
 
-bool File_UI_c::AskPortExe(const char *port, const char *game) { return M_AskPortExe(port, game); }
+bool File_UI_c::AskPortExe(const char *port, const char *game)
+{
+    return M_AskPortExe(port, game);
+}
 
 static File_UI_c real_file_ui;
 static File_UI_c *file_ui = &real_file_ui;
 
-void FileUI_Set(File_UI_c *ui) { file_ui = ui ? ui : &real_file_ui; }
-File_UI_c *FileUI() { return file_ui; }
+void FileUI_Set(File_UI_c *ui)
+{
+    file_ui = ui ? ui : &real_file_ui;
+}
+File_UI_c *FileUI()
+{
+    return file_ui;
+}
 
 // ---- helpers ----
 
@@ -126,8 +135,9 @@ bool M_SaveMap()
     if (!edit_wad) return M_ExportMap();
     if (edit_wad->IsReadOnly())
     {
-        if (Dialog_Confirm("Cancel|&Export",
-                           "The current pwad is a READ-ONLY file. Do you want to export this map into a new file?") == 0)
+        if (Dialog_Confirm(
+                "Cancel|&Export",
+                "The current pwad is a READ-ONLY file. Do you want to export this map into a new file?") == 0)
             return false;
         return M_ExportMap();
     }
@@ -185,7 +195,8 @@ bool M_ExportMap()
     // settings stay as they are.
     std::string saved_iwad = Iwad_name, saved_port = Port_name;
     std::vector<std::string> saved_res = Resource_list;
-    auto restore = [&]() {
+    auto restore = [&]()
+    {
         Iwad_name = saved_iwad;
         Port_name = saved_port;
         Resource_list = saved_res;
@@ -563,8 +574,14 @@ void CMD_FlipMap()
 
 // ---- maps inside the PWAD ----
 
-void CMD_SaveMap() { M_SaveMap(); }
-void CMD_ExportMap() { M_ExportMap(); }
+void CMD_SaveMap()
+{
+    M_SaveMap();
+}
+void CMD_ExportMap()
+{
+    M_ExportMap();
+}
 
 void CMD_FreshMap()
 {

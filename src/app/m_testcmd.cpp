@@ -23,7 +23,8 @@ void CMD_TestMap()
     if (level_modified)
     {
         if (Dialog_Confirm("Cancel|&Save",
-                           "You have unsaved changes, do you want to save them now and build the nodes?") == 0)
+                           "You have unsaved changes, do you want to save them now and build the nodes?") ==
+            0)
             return;
         if (!M_SaveMap()) return;
     }

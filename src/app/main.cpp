@@ -37,7 +37,6 @@
 
 bool want_quit = false;
 
-
 static void PrintBanner(FILE *fp)
 {
     fprintf(fp, "*** " VARNEL_TITLE " v" VARNEL_VERSION " ***\n");
@@ -58,7 +57,10 @@ static void ShowVersion()
     fflush(stdout);
 }
 
-void Main_Quit() { want_quit = true; }
+void Main_Quit()
+{
+    want_quit = true;
+}
 
 bool Main_AskUnsavedChanges(const char *verb)
 {
@@ -119,11 +121,12 @@ static void ReadPortInfo()
     {
         LogPrintf("WARNING: the port '%s' is not compatible with the game '%s'\n", Port_name.c_str(),
                   Game_name.c_str());
-        int answer = Dialog_Confirm("&vanilla|No Change",
-                                    "Warning: the given port '%s' is not compatible with this game (%s).\n\n"
-                                    "To prevent seeing invalid line and sector types, it is recommended to reset "
-                                    "the port to something valid.\nSelect a new port now?",
-                                    Port_name.c_str(), Game_name.c_str());
+        int answer =
+            Dialog_Confirm("&vanilla|No Change",
+                           "Warning: the given port '%s' is not compatible with this game (%s).\n\n"
+                           "To prevent seeing invalid line and sector types, it is recommended to reset "
+                           "the port to something valid.\nSelect a new port now?",
+                           Port_name.c_str(), Game_name.c_str());
         if (answer == 0) Port_name = "vanilla";
     }
     LogPrintf("Port name: '%s'\n", Port_name.c_str());
@@ -396,7 +399,8 @@ int Main_Run(int argc, char **argv)
     }
     LogPrintf("\n");
     pl_utc_time_t now = PL_UtcNow();
-    LogPrintf("Current time: %02d:%02d on %04d/%02d/%02d\n", now.hour, now.minute, now.year, now.month, now.day);
+    LogPrintf("Current time: %02d:%02d on %04d/%02d/%02d\n", now.hour, now.minute, now.year, now.month,
+              now.day);
 
     Determine_InstallDir(argv[0]);
     Determine_HomeDir();
@@ -510,7 +514,8 @@ int Main_Run(int argc, char **argv)
             }
             else if (!M_PortFitsGame(M_GetBaseGame(Game_name.c_str()), port.c_str()))
             {
-                LogPrintf("WARNING: Default port '%s' not compatible with '%s'\n", port.c_str(), Game_name.c_str());
+                LogPrintf("WARNING: Default port '%s' not compatible with '%s'\n", port.c_str(),
+                          Game_name.c_str());
                 port = "vanilla";
             }
             Port_name = port;

@@ -14,7 +14,10 @@
 #ifdef VARNEL_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
 
-extern "C" const char *__lsan_default_options() { return "leak_check_at_exit=0"; }
+extern "C" const char *__lsan_default_options()
+{
+    return "leak_check_at_exit=0";
+}
 #endif
 
 int main(int argc, char **argv)

@@ -29,7 +29,10 @@
 #include "view/r_grid.h"
 #include "view/view_services.h"
 
-static void UnpackSidedefsAtLoad() { SideDefs_Unpack(true); }
+static void UnpackSidedefsAtLoad()
+{
+    SideDefs_Unpack(true);
+}
 
 // A newly opened map starts with no action, selection or highlight, and nothing to go back to.
 static void ForgetOldLevel()
@@ -40,9 +43,18 @@ static void ForgetOldLevel()
     edit.highlight.clear();
 }
 
-static void RecentThingUsed(int type) { recent_things.InsertNumber(type); }
-static void RecentFlatUsed(const char *name) { recent_flats.Insert(name); }
-static void RecentTextureUsed(const char *name) { recent_textures.Insert(name); }
+static void RecentThingUsed(int type)
+{
+    recent_things.InsertNumber(type);
+}
+static void RecentFlatUsed(const char *name)
+{
+    recent_flats.Insert(name);
+}
+static void RecentTextureUsed(const char *name)
+{
+    recent_textures.Insert(name);
+}
 
 // A file of the "Given Files" menu: later "next" and "previous" continue from it.
 static void OpenGivenFile(const char *path)
@@ -54,14 +66,16 @@ static void OpenGivenFile(const char *path)
 
 static void RegisterListeners()
 {
-    BA_SetListener(BASIS_SLOT_CLIPBOARD, {"clipboard", Clipboard_NotifyBegin, Clipboard_NotifyInsert,
-                                          Clipboard_NotifyDelete, Clipboard_NotifyChange, Clipboard_NotifyEnd});
+    BA_SetListener(BASIS_SLOT_CLIPBOARD,
+                   {"clipboard", Clipboard_NotifyBegin, Clipboard_NotifyInsert, Clipboard_NotifyDelete,
+                    Clipboard_NotifyChange, Clipboard_NotifyEnd});
     BA_SetListener(BASIS_SLOT_SELECTION, {"selection", EditSel_NotifyBegin, EditSel_NotifyInsert,
                                           EditSel_NotifyDelete, EditSel_NotifyChange, EditSel_NotifyEnd});
-    BA_SetListener(BASIS_SLOT_MAP_BOUNDS, {"map bounds", MapBounds_NotifyBegin, MapBounds_NotifyInsert,
-                                           MapBounds_NotifyDelete, MapBounds_NotifyChange, MapBounds_NotifyEnd});
-    BA_SetListener(BASIS_SLOT_VIEW3D, {"3D view", View3D_NotifyBegin, View3D_NotifyInsert, View3D_NotifyDelete,
-                                       View3D_NotifyChange, View3D_NotifyEnd});
+    BA_SetListener(BASIS_SLOT_MAP_BOUNDS,
+                   {"map bounds", MapBounds_NotifyBegin, MapBounds_NotifyInsert, MapBounds_NotifyDelete,
+                    MapBounds_NotifyChange, MapBounds_NotifyEnd});
+    BA_SetListener(BASIS_SLOT_VIEW3D, {"3D view", View3D_NotifyBegin, View3D_NotifyInsert,
+                                       View3D_NotifyDelete, View3D_NotifyChange, View3D_NotifyEnd});
     BA_SetListener(BASIS_SLOT_OBJ_PANELS, {"object panels", ObjPanel_NotifyBegin, ObjPanel_NotifyInsert,
                                            ObjPanel_NotifyDelete, ObjPanel_NotifyChange, ObjPanel_NotifyEnd});
 }

@@ -29,8 +29,7 @@ void ComputeBlockmapBounds()
 
     for (const LineDef *L : LineDefs)
     {
-        if (ZeroLength(L))
-            continue;
+        if (ZeroLength(L)) continue;
         any = true;
         double x1 = Vertices[(size_t)L->start]->x / 4096.0, y1 = Vertices[(size_t)L->start]->y / 4096.0;
         double x2 = Vertices[(size_t)L->end]->x / 4096.0, y2 = Vertices[(size_t)L->end]->y / 4096.0;
@@ -55,8 +54,7 @@ static int64_t BlockCount()
 
 static void BlockAdd(int64_t block, int linedef)
 {
-    if (block < 0 || block >= BlockCount())
-        FatalError("BlockAdd: bad block number %d\n", (int)block);
+    if (block < 0 || block >= BlockCount()) FatalError("BlockAdd: bad block number %d\n", (int)block);
 
     uint16_t *cur = bmap_lists[(size_t)block];
     if (!cur)
@@ -98,8 +96,7 @@ static void BlockAddLine(int linedef)
     r1 = std::max(r1, 0);
     c2 = std::min(c2, bmap_columns - 1);
     r2 = std::min(r2, bmap_rows - 1);
-    if (c1 > c2 || r1 > r2)
-        return;
+    if (c1 > c2 || r1 > r2) return;
 
     if (r1 == r2)
     {
@@ -128,24 +125,17 @@ static int CompareBlockLists(int block_a, int block_b)
 {
     const uint16_t *A = bmap_lists[(size_t)block_a];
     const uint16_t *B = bmap_lists[(size_t)block_b];
-    if (A == B)
-        return 0;
-    if (!A)
-        return -1;
-    if (!B)
-        return 1;
-    if (A[0] != B[0])
-        return A[0] - B[0];
-    if (A[2] != B[2])
-        return A[2] - B[2];
+    if (A == B) return 0;
+    if (!A) return -1;
+    if (!B) return 1;
+    if (A[0] != B[0]) return A[0] - B[0];
+    if (A[2] != B[2]) return A[2] - B[2];
     // the stored little-endian bytes, compared in order
     for (int i = 0; i < A[0]; i++)
     {
         uint16_t a = A[3 + i], b = B[3 + i];
-        if ((a & 0xFF) != (b & 0xFF))
-            return (a & 0xFF) - (b & 0xFF);
-        if ((a >> 8) != (b >> 8))
-            return (a >> 8) - (b >> 8);
+        if ((a & 0xFF) != (b & 0xFF)) return (a & 0xFF) - (b & 0xFF);
+        if ((a >> 8) != (b >> 8)) return (a >> 8) - (b >> 8);
     }
     return 0;
 }
@@ -153,8 +143,7 @@ static int CompareBlockLists(int block_a, int block_b)
 static void FreeBlockLists()
 {
     for (uint16_t *list : bmap_lists)
-        if (list)
-            BspFree(list);
+        if (list) BspFree(list);
     bmap_lists.clear();
 }
 
@@ -184,8 +173,7 @@ void WriteBlockmap()
 
     bmap_lists.assign((size_t)count, nullptr);
     for (int i = 0; i < NumLineDefs; i++)
-        if (!ZeroLength(LineDefs[(size_t)i]))
-            BlockAddLine(i);
+        if (!ZeroLength(LineDefs[(size_t)i])) BlockAddLine(i);
 
     // The blocks sorted by their lists: most comparisons are settled by the empty mark, the count and
     // the check value, kept in one key per block in the order CompareBlockLists gives them; only lists
@@ -198,13 +186,14 @@ void WriteBlockmap()
         const uint16_t *list = bmap_lists[(size_t)i];
         key[(size_t)i] = list ? (UINT64_C(1) << 32) | ((uint64_t)list[0] << 16) | list[2] : 0;
     }
-    std::sort(order.begin(), order.end(), [&key](int a, int b) {
-        uint64_t ka = key[(size_t)a], kb = key[(size_t)b];
-        if (ka != kb)
-            return ka < kb;
-        int c = ka ? CompareBlockLists(a, b) : 0;
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(order.begin(), order.end(),
+              [&key](int a, int b)
+              {
+                  uint64_t ka = key[(size_t)a], kb = key[(size_t)b];
+                  if (ka != kb) return ka < kb;
+                  int c = ka ? CompareBlockLists(a, b) : 0;
+                  return c != 0 ? c < 0 : a < b;
+              });
 
     std::vector<int64_t> offsets((size_t)count, 0);
     std::vector<bool> written((size_t)count, false);
@@ -246,8 +235,7 @@ void WriteBlockmap()
     out.I16(bmap_rows);
     for (int b = 0; b < (int)count; b++)
     {
-        if (offsets[(size_t)b] == 0)
-            FatalError("WriteBlockmap: offset %d not set.\n", b);
+        if (offsets[(size_t)b] == 0) FatalError("WriteBlockmap: offset %d not set.\n", b);
         out.U16((int)offsets[(size_t)b]);
     }
     out.U16(0x0000);
@@ -257,8 +245,7 @@ void WriteBlockmap()
     for (size_t i = 0; i < order.size(); i++)
     {
         int b = order[i];
-        if (!written[(size_t)b])
-            continue;
+        if (!written[(size_t)b]) continue;
         const uint16_t *list = bmap_lists[(size_t)b];
         out.U16(0x0000);
         for (int k = 0; k < list[0]; k++)

@@ -28,8 +28,7 @@ static bool PartitionCostWorker(bsp_quad_c *node, bsp_seg_c *part, int64_t best_
 
     for (bsp_seg_c *seg = node->segs; seg; seg = seg->next)
     {
-        if (info->cost > best_cost)
-            return true;
+        if (info->cost > best_cost) return true;
 
         double a, b;
         if (seg->origin_line == part->origin_line)
@@ -64,8 +63,7 @@ static bool PartitionCostWorker(bsp_quad_c *node, bsp_seg_c *part, int64_t best_
 
         bool is_protected = real && (LineDefs[(size_t)seg->linedef]->flags & BSP_LF_PROTECT);
 
-        if ((fa <= BSP_EPSILON || fb <= BSP_EPSILON) && is_protected)
-            AddCost(info, 4000.0 * f);
+        if ((fa <= BSP_EPSILON || fb <= BSP_EPSILON) && is_protected) AddCost(info, 4000.0 * f);
 
         if (a > -BSP_EPSILON && b > -BSP_EPSILON)
         {
@@ -125,8 +123,7 @@ static bool PartitionCostWorker(bsp_quad_c *node, bsp_seg_c *part, int64_t best_
     {
         bsp_quad_c *child = node->children[c];
         if (child && !child->Empty())
-            if (PartitionCostWorker(child, part, best_cost, info))
-                return true;
+            if (PartitionCostWorker(child, part, best_cost, info)) return true;
     }
     return false;
 }
@@ -134,28 +131,24 @@ static bool PartitionCostWorker(bsp_quad_c *node, bsp_seg_c *part, int64_t best_
 int64_t PartitionCost(bsp_quad_c *tree, bsp_seg_c *part, int64_t best_cost)
 {
     bsp_cost_c info = {};
-    if (PartitionCostWorker(tree, part, best_cost, &info))
-        return -1;
-    if (info.left_real == 0 || info.right_real == 0)
-        return -1;
+    if (PartitionCostWorker(tree, part, best_cost, &info)) return -1;
+    if (info.left_real == 0 || info.right_real == 0) return -1;
 
     int64_t cost = info.cost;
     cost += 100 * (int64_t)std::abs(info.left_real - info.right_real);
     cost += 50 * (int64_t)std::abs(info.left_mini - info.right_mini);
-    if (part->delta_x != 0 && part->delta_y != 0)
-        cost += 25;
+    if (part->delta_x != 0 && part->delta_y != 0) cost += 25;
     return cost;
 }
 
 // ---- partition choice ----
 
 void FindFastCandidates(bsp_quad_c *node, int mx, int my, bsp_seg_c **horiz, int64_t *h_dist,
-                               bsp_seg_c **vert, int64_t *v_dist)
+                        bsp_seg_c **vert, int64_t *v_dist)
 {
     for (bsp_seg_c *seg = node->segs; seg; seg = seg->next)
     {
-        if (seg->linedef < 0)
-            continue;
+        if (seg->linedef < 0) continue;
         if (seg->delta_y == 0)
         {
             int64_t d = std::llabs(BspTrunc64(seg->start_y) - my);
@@ -180,15 +173,13 @@ void FindFastCandidates(bsp_quad_c *node, int mx, int my, bsp_seg_c **horiz, int
             FindFastCandidates(node->children[c], mx, my, horiz, h_dist, vert, v_dist);
 }
 
-
 // The search as plainly stated: every real seg in traversal order, each costed with PartitionCost
 // against the best so far; the first of the lowest cost wins.
 void PlainSearch(bsp_quad_c *tree, bsp_quad_c *node, bsp_seg_c **best, int64_t *best_cost)
 {
     for (bsp_seg_c *seg = node->segs; seg; seg = seg->next)
     {
-        if (seg->linedef < 0)
-            continue;
+        if (seg->linedef < 0) continue;
         int64_t c = PartitionCost(tree, seg, *best_cost);
         if (c >= 0 && c < *best_cost)
         {

@@ -12,8 +12,7 @@
 Lump_c *LevelLumpByName(const char *name)
 {
     int idx = edit_wad->LevelLookupLump(build_level, name);
-    if (idx < 0)
-        return nullptr;
+    if (idx < 0) return nullptr;
     return edit_wad->GetLump((int16_t)idx);
 }
 
@@ -37,8 +36,7 @@ Lump_c *PlaceLevelLump(const char *name, int reserve)
 
 void AddMissingLump(const char *name, const char *after)
 {
-    if (edit_wad->LevelLookupLump(build_level, name) >= 0)
-        return;
+    if (edit_wad->LevelLookupLump(build_level, name) >= 0) return;
 
     int exist = edit_wad->LevelLookupLump(build_level, after);
     if (exist < 0)
@@ -156,11 +154,9 @@ static bsp_result_e BSP_SaveLevel(bsp_node_c *root, bool have_tree)
     WriteBlockmap();
     WriteReject();
 
-    if (marker)
-        FillGLMarker(marker);
+    if (marker) FillGLMarker(marker);
 
-    if (!edit_wad->EndWrite())
-        return BUILD_WriteFailed;
+    if (!edit_wad->EndWrite()) return BUILD_WriteFailed;
     return SaveResult();
 }
 
@@ -170,8 +166,7 @@ static bsp_result_e BSP_SaveUDMF(bsp_node_c *root)
     edit_wad->RemoveZNodes(build_level);
     OrderSegsByIndex();
     SaveXGL3Nodes(root);
-    if (!edit_wad->EndWrite())
-        return BUILD_WriteFailed;
+    if (!edit_wad->EndWrite()) return BUILD_WriteFailed;
     return SaveResult();
 }
 
@@ -184,8 +179,7 @@ static void ClearBuilderMarks()
 static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
 {
     build_opts = info;
-    if (info->cancelled)
-        return BUILD_Cancelled;
+    if (info->cancelled) return BUILD_Cancelled;
 
     build_level = level;
     build_header = edit_wad->LevelHeader(level);
@@ -240,8 +234,7 @@ bsp_result_e BSP_BuildLevel(bsp_options_c *info, int16_t level)
 
 bsp_result_e BSP_LoadAndBuildMap(bsp_options_c *info, const char *map_name)
 {
-    if (info->cancelled)
-        return BUILD_Cancelled;
+    if (info->cancelled) return BUILD_Cancelled;
 
     int16_t level = edit_wad->LevelFind(map_name);
     if (level < 0)

@@ -38,23 +38,20 @@ static std::string build_name_buf;
 void *BspCalloc(int size)
 {
     void *p = calloc(1, (size_t)size);
-    if (!p)
-        FatalError("Out of memory (cannot allocate %d bytes)\n", size);
+    if (!p) FatalError("Out of memory (cannot allocate %d bytes)\n", size);
     return p;
 }
 
 void *BspRealloc(void *block, int size)
 {
     void *p = realloc(block, (size_t)size);
-    if (!p)
-        FatalError("Out of memory (cannot reallocate %d bytes)\n", size);
+    if (!p) FatalError("Out of memory (cannot reallocate %d bytes)\n", size);
     return p;
 }
 
 void BspFree(void *block)
 {
-    if (!block)
-        FatalError("Trying to free a NULL pointer\n");
+    if (!block) FatalError("Trying to free a NULL pointer\n");
     free(block);
 }
 
@@ -63,8 +60,7 @@ static void NoteProblem(const char *label, const char *fmt, va_list args)
 {
     char buffer[4000];
     vsnprintf(buffer, sizeof(buffer), fmt, args);
-    if (build_opts->warnings)
-        Nodes_Printf("%s: %s", label, buffer);
+    if (build_opts->warnings) Nodes_Printf("%s: %s", label, buffer);
     build_opts->total_warnings += 1;
 }
 
@@ -155,11 +151,9 @@ static bsp_wallspoke_c *NewWallSpoke()
 
 double AngleOfDelta(double dx, double dy)
 {
-    if (dx == 0)
-        return (dy > 0) ? 90.0 : 270.0;
+    if (dx == 0) return (dy > 0) ? 90.0 : 270.0;
     double angle = atan2(dy, dx) * 180.0 / 3.141592653589793;
-    if (angle < 0)
-        angle += 360.0;
+    if (angle < 0) angle += 360.0;
     return angle;
 }
 
@@ -170,8 +164,7 @@ bool LineTouchesBox(int xmin, int ymin, int xmax, int ymax, int x1, int y1, int 
     {
         if (y1 > ymax)
         {
-            if (y2 > ymax)
-                return false;
+            if (y2 > ymax) return false;
             x1 += (int)BspTrunc64((x2 - x1) * (double)(ymax - y1) / (y2 - y1));
             y1 = ymax;
             inside = 0;
@@ -179,24 +172,21 @@ bool LineTouchesBox(int xmin, int ymin, int xmax, int ymax, int x1, int y1, int 
 
         if (y1 < ymin)
         {
-            if (y2 < ymin)
-                return false;
+            if (y2 < ymin) return false;
             x1 += (int)BspTrunc64((x2 - x1) * (double)(ymin - y1) / (y2 - y1));
             y1 = ymin;
             inside = 0;
         }
         else if (x1 > xmax)
         {
-            if (x2 > xmax)
-                return false;
+            if (x2 > xmax) return false;
             y1 += (int)BspTrunc64((y2 - y1) * (double)(xmax - x1) / (x2 - x1));
             x1 = xmax;
             inside = 0;
         }
         else if (x1 < xmin)
         {
-            if (x2 < xmin)
-                return false;
+            if (x2 < xmin) return false;
             y1 += (int)BspTrunc64((y2 - y1) * (double)(xmin - x1) / (x2 - x1));
             x1 = xmin;
             inside = 0;
@@ -204,8 +194,7 @@ bool LineTouchesBox(int xmin, int ymin, int xmax, int ymax, int x1, int y1, int 
         else
         {
             inside += 1;
-            if (inside == 2)
-                return true;
+            if (inside == 2) return true;
             std::swap(x1, x2);
             std::swap(y1, y2);
         }
@@ -230,13 +219,13 @@ void DetectOverlappingVertices()
     std::vector<vertex_key_t> order((size_t)NumVertices);
     for (int i = 0; i < NumVertices; i++)
         order[(size_t)i] = vertex_key_t{Vertices[(size_t)i]->x, Vertices[(size_t)i]->y, i};
-    std::sort(order.begin(), order.end(), [](const vertex_key_t &a, const vertex_key_t &b) {
-        if (a.x != b.x)
-            return a.x < b.x;
-        if (a.y != b.y)
-            return a.y < b.y;
-        return a.index < b.index;
-    });
+    std::sort(order.begin(), order.end(),
+              [](const vertex_key_t &a, const vertex_key_t &b)
+              {
+                  if (a.x != b.x) return a.x < b.x;
+                  if (a.y != b.y) return a.y < b.y;
+                  return a.index < b.index;
+              });
 
     for (size_t k = 1; k < order.size(); k++)
     {
@@ -281,17 +270,15 @@ void FindOverlappingLines()
     // Sorted by low end, then high end, then number: the linedefs joining the same two points are then
     // neighbours, and of each such group all but the lowest-numbered one are marked. (Scanning every pair
     // with the same low end would mark the same ones, but takes quadratic time on a pile of lines.)
-    std::sort(order.begin(), order.end(), [](const line_key_t &a, const line_key_t &b) {
-        if (a.lo_x != b.lo_x)
-            return a.lo_x < b.lo_x;
-        if (a.lo_y != b.lo_y)
-            return a.lo_y < b.lo_y;
-        if (a.hi_x != b.hi_x)
-            return a.hi_x < b.hi_x;
-        if (a.hi_y != b.hi_y)
-            return a.hi_y < b.hi_y;
-        return a.index < b.index;
-    });
+    std::sort(order.begin(), order.end(),
+              [](const line_key_t &a, const line_key_t &b)
+              {
+                  if (a.lo_x != b.lo_x) return a.lo_x < b.lo_x;
+                  if (a.lo_y != b.lo_y) return a.lo_y < b.lo_y;
+                  if (a.hi_x != b.hi_x) return a.hi_x < b.hi_x;
+                  if (a.hi_y != b.hi_y) return a.hi_y < b.hi_y;
+                  return a.index < b.index;
+              });
 
     for (int i = 1; i < n; i++)
     {
@@ -305,8 +292,7 @@ void FindOverlappingLines()
 
 void AddWallSpoke(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy)
 {
-    if (v->same_as)
-        v = v->same_as;
+    if (v->same_as) v = v->same_as;
 
     bsp_wallspoke_c *spoke = NewWallSpoke();
     spoke->angle = AngleOfDelta(dx, dy);
@@ -325,28 +311,24 @@ void AddWallSpoke(bsp_vertex_c *v, bool left_open, bool right_open, double dx, d
     if (!after)
     {
         spoke->next = v->spokes;
-        if (v->spokes)
-            v->spokes->prev = spoke;
+        if (v->spokes) v->spokes->prev = spoke;
         v->spokes = spoke;
     }
     else
     {
         spoke->next = after->next;
         spoke->prev = after;
-        if (after->next)
-            after->next->prev = spoke;
+        if (after->next) after->next->prev = spoke;
         after->next = spoke;
     }
 }
 
 bool VertexOpenToward(bsp_vertex_c *v, double angle)
 {
-    if (v->same_as)
-        v = v->same_as;
+    if (v->same_as) v = v->same_as;
 
     bsp_wallspoke_c *spoke = v->spokes;
-    if (!spoke)
-        return true;
+    if (!spoke) return true;
 
     // one pass: a wall in the very direction closes it, else the first spoke past the direction
     // tells (its right side), else the last one (its left side)
@@ -354,10 +336,8 @@ bool VertexOpenToward(bsp_vertex_c *v, double angle)
     for (const bsp_wallspoke_c *s = spoke; s; s = s->next)
     {
         double diff = fabs(s->angle - angle);
-        if (diff < BSP_ANG_EPSILON || diff > 360.0 - BSP_ANG_EPSILON)
-            return false;
-        if (!past && s->angle > angle + BSP_ANG_EPSILON)
-            past = s;
+        if (diff < BSP_ANG_EPSILON || diff > 360.0 - BSP_ANG_EPSILON) return false;
+        if (!past && s->angle > angle + BSP_ANG_EPSILON) past = s;
         last = s;
     }
     return past ? past->right_open : last->left_open;
@@ -368,10 +348,8 @@ void ComputeWallSpokes()
     for (int i = 0; i < NumLineDefs; i++)
     {
         const LineDef *L = LineDefs[(size_t)i];
-        if (L->flags & BSP_LF_OVERLAP)
-            continue;
-        if (LineZeroLength(L))
-            continue;
+        if (L->flags & BSP_LF_OVERLAP) continue;
+        if (LineZeroLength(L)) continue;
 
         bool left_ok = is_sidedef(L->left) && is_sector(SideDefs[(size_t)L->left]->sector);
         bool right_ok = is_sidedef(L->right) && is_sector(SideDefs[(size_t)L->right]->sector);
@@ -390,14 +368,12 @@ void ComputeWallSpokes()
 
 void MarkSectorProtected(int sector)
 {
-    if (!is_sector(sector))
-        return;
+    if (!is_sector(sector)) return;
     for (LineDef *L : LineDefs)
     {
         bool touches = (is_sidedef(L->right) && SideDefs[(size_t)L->right]->sector == sector) ||
                        (is_sidedef(L->left) && SideDefs[(size_t)L->left]->sector == sector);
-        if (touches)
-            L->flags |= BSP_LF_PROTECT;
+        if (touches) L->flags |= BSP_LF_PROTECT;
     }
 }
 
@@ -416,14 +392,11 @@ static void MarkPolyobjSpot(double x, double y)
         if (LineTouchesBox(bx1, by1, bx2, by2, x1, y1, x2, y2))
         {
             touched = true;
-            if (is_sidedef(L->left))
-                MarkSectorProtected(SideDefs[(size_t)L->left]->sector);
-            if (is_sidedef(L->right))
-                MarkSectorProtected(SideDefs[(size_t)L->right]->sector);
+            if (is_sidedef(L->left)) MarkSectorProtected(SideDefs[(size_t)L->left]->sector);
+            if (is_sidedef(L->right)) MarkSectorProtected(SideDefs[(size_t)L->right]->sector);
         }
     }
-    if (touched)
-        return;
+    if (touched) return;
 
     // nearest linedef crossed by the horizontal line through the spot
     const LineDef *best = nullptr;
@@ -436,12 +409,9 @@ static void MarkPolyobjSpot(double x, double y)
         const Vertex *e = Vertices[(size_t)L->end];
         double x1 = s->x / 4096.0, y1 = s->y / 4096.0;
         double x2 = e->x / 4096.0, y2 = e->y / 4096.0;
-        if (fabs(y2 - y1) < 0.01)
-            continue;
-        if (y > y1 + 0.01 && y > y2 + 0.01)
-            continue;
-        if (y < y1 - 0.01 && y < y2 - 0.01)
-            continue;
+        if (fabs(y2 - y1) < 0.01) continue;
+        if (y > y1 + 0.01 && y > y2 + 0.01) continue;
+        if (y < y1 - 0.01 && y < y2 - 0.01) continue;
         double d = x1 + (x2 - x1) * (y - y1) / (y2 - y1) - x;
         if (fabs(d) < best_dist)
         {
@@ -478,8 +448,7 @@ void MarkPolyobjectSectors()
             any_poly_line = true;
             break;
         }
-    if (!any_poly_line)
-        return;
+    if (!any_poly_line) return;
 
     bool zdoom_spots = false;
     for (const Thing *T : Things)
@@ -492,8 +461,7 @@ void MarkPolyobjectSectors()
     int type_b = zdoom_spots ? 9302 : 3002;
 
     for (const Thing *T : Things)
-        if (T->type == type_a || T->type == type_b)
-            MarkPolyobjSpot(T->x / 4096.0, T->y / 4096.0);
+        if (T->type == type_a || T->type == type_b) MarkPolyobjSpot(T->x / 4096.0, T->y / 4096.0);
 }
 
 // ---- loading and freeing ----
@@ -502,13 +470,10 @@ void MarkPolyobjectSectors()
 // elsewhere things 3001 and 3002 are monsters and line types 1 and 5 doors.
 static bool LevelHasPolyobjects()
 {
-    if (Level_format == MAPF_Hexen)
-        return true;
-    if (Level_format != MAPF_UDMF)
-        return false;
+    if (Level_format == MAPF_Hexen) return true;
+    if (Level_format != MAPF_UDMF) return false;
     for (const char *ns : {"hexen", "zdoom", "vavoom", "eternity"})
-        if (strcasecmp(Level_namespace.c_str(), ns) == 0)
-            return true;
+        if (strcasecmp(Level_namespace.c_str(), ns) == 0) return true;
     return false;
 }
 
@@ -534,19 +499,16 @@ void BSP_LoadLevel()
 
     for (LineDef *L : LineDefs)
     {
-        if (L->right >= 0 || L->left >= 0)
-            num_sided_lines += 1;
+        if (L->right >= 0 || L->left >= 0) num_sided_lines += 1;
         L->flags &= ~(BSP_LF_OVERLAP | BSP_LF_PROTECT);
-        if (L->tag >= 900 && L->tag <= 999)
-            L->flags |= BSP_LF_PROTECT;
+        if (L->tag >= 900 && L->tag <= 999) L->flags |= BSP_LF_PROTECT;
     }
 
     DetectOverlappingVertices();
     FindOverlappingLines();
     ComputeWallSpokes();
 
-    if (LevelHasPolyobjects())
-        MarkPolyobjectSectors();
+    if (LevelHasPolyobjects()) MarkPolyobjectSectors();
 }
 
 void FreeLevel()

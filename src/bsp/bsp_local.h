@@ -50,7 +50,7 @@ struct bsp_seg_c
 {
     // what the partition search reads of every seg comes first, within 64 bytes
     bsp_seg_c *next;
-    int linedef;     // -1 for a miniseg
+    int linedef; // -1 for a miniseg
     int origin_line;
     double start_x, start_y, end_x, end_y;
     double delta_x, delta_y;
@@ -214,12 +214,9 @@ bsp_seg_c *NewSeg();
 inline int64_t BspTrunc64(double v)
 {
     // NaN and values beyond the range saturate instead of being undefined.
-    if (!(v == v))
-        return 0;
-    if (v >= 9.0e18)
-        return INT64_C(9000000000000000000);
-    if (v <= -9.0e18)
-        return -INT64_C(9000000000000000000);
+    if (!(v == v)) return 0;
+    if (v >= 9.0e18) return INT64_C(9000000000000000000);
+    if (v <= -9.0e18) return -INT64_C(9000000000000000000);
     return (int64_t)v;
 }
 // nearest integer, halves away from zero
@@ -267,8 +264,8 @@ inline void AddCost(bsp_cost_c *info, double amount)
         info->cost += BspTrunc64(amount);
 }
 // Fast mode's candidates: the real horizontal and vertical segs nearest the middle of the tree's area.
-void FindFastCandidates(bsp_quad_c *node, int mx, int my, bsp_seg_c **horiz, int64_t *h_dist, bsp_seg_c **vert,
-                        int64_t *v_dist);
+void FindFastCandidates(bsp_quad_c *node, int mx, int my, bsp_seg_c **horiz, int64_t *h_dist,
+                        bsp_seg_c **vert, int64_t *v_dist);
 // The full search plainly: every real seg of node and below costed against the whole tree.
 void PlainSearch(bsp_quad_c *tree, bsp_quad_c *node, bsp_seg_c **best, int64_t *best_cost);
 

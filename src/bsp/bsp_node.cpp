@@ -72,8 +72,7 @@ static void AddCutPoint(bsp_cut_c **cuts, bsp_vertex_c *v, bsp_seg_c *part)
     bsp_cut_c *last = nullptr;
     for (bsp_cut_c *cut = *cuts; cut; cut = cut->next)
     {
-        if (cut->vertex == v)
-            return;
+        if (cut->vertex == v) return;
         if (fabs(cut->along - along) < 1.0 / 512.0)
         {
             cut->open_behind |= VertexOpenToward(v, part_angle_behind);
@@ -96,16 +95,14 @@ static void AddCutPoint(bsp_cut_c **cuts, bsp_vertex_c *v, bsp_seg_c *part)
     if (!after)
     {
         cut->next = *cuts;
-        if (*cuts)
-            (*cuts)->prev = cut;
+        if (*cuts) (*cuts)->prev = cut;
         *cuts = cut;
     }
     else
     {
         cut->next = after->next;
         cut->prev = after;
-        if (after->next)
-            after->next->prev = cut;
+        if (after->next) after->next->prev = cut;
         after->next = cut;
     }
 }
@@ -265,8 +262,7 @@ static void AddMinisegPairs(bsp_cut_c *cuts, bsp_seg_c *part, bsp_seg_c **left, 
         if (nxt->along - cur->along < -0.01)
             FatalError("Bad order in intersect list: %1.3f > %1.3f\n", cur->along, nxt->along);
 
-        if (!(cur->open_ahead && nxt->open_behind))
-            continue;
+        if (!(cur->open_ahead && nxt->open_behind)) continue;
 
         bsp_seg_c *A = NewSeg();
         bsp_seg_c *B = NewSeg();
@@ -323,8 +319,9 @@ static void SetPartition(bsp_node_c *node, bsp_seg_c *part)
         else
         {
             if ((BspTrunc64(node->delta_x) & 1) || (BspTrunc64(node->delta_y) & 1))
-                Nodes_Warning("Loss of accuracy on VERY long node: (%d,%d) -> (%d,%d)\n", (int)BspTrunc64(node->x),
-                              (int)BspTrunc64(node->y), (int)BspTrunc64(node->x + node->delta_x),
+                Nodes_Warning("Loss of accuracy on VERY long node: (%d,%d) -> (%d,%d)\n",
+                              (int)BspTrunc64(node->x), (int)BspTrunc64(node->y),
+                              (int)BspTrunc64(node->x + node->delta_x),
                               (int)BspTrunc64(node->y + node->delta_y));
             node->delta_x = BspRound(node->delta_x / 2.0);
             node->delta_y = BspRound(node->delta_y / 2.0);
@@ -336,8 +333,7 @@ int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_
 {
     *node_out = nullptr;
     *subsec_out = nullptr;
-    if (build_opts->cancelled)
-        return 1;
+    if (build_opts->cancelled) return 1;
 
     GetSegListBounds(list, box_out);
 
@@ -379,19 +375,15 @@ int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_
     SeparateSegsOfNode(tree, part, &lefts, &rights, &cuts);
     delete tree;
 
-    if (!rights)
-        FatalError("Separated seg-list has empty RIGHT side\n");
-    if (!lefts)
-        FatalError("Separated seg-list has empty LEFT side\n");
+    if (!rights) FatalError("Separated seg-list has empty RIGHT side\n");
+    if (!lefts) FatalError("Separated seg-list has empty LEFT side\n");
 
-    if (cuts)
-        AddMinisegPairs(cuts, part, &lefts, &rights);
+    if (cuts) AddMinisegPairs(cuts, part, &lefts, &rights);
 
     SetPartition(node, part);
 
     int r = BuildNodes(lefts, &node->left.box, &node->left.to_node, &node->left.to_subsec);
-    if (r != 0)
-        return r;
+    if (r != 0) return r;
     return BuildNodes(rights, &node->right.box, &node->right.to_node, &node->right.to_subsec);
 }
 
@@ -405,8 +397,7 @@ void bsp_quad_c::MoveSegsTo(bsp_subsec_c *sub)
         sub->segs = seg;
     }
     for (int c = 0; c < 2; c++)
-        if (children[c] && !children[c]->Empty())
-            children[c]->MoveSegsTo(sub);
+        if (children[c] && !children[c]->Empty()) children[c]->MoveSegsTo(sub);
 }
 
 // ---- clockwise order ----
@@ -440,8 +431,7 @@ static void ClockwiseOrder(bsp_subsec_c *sub)
         if (array[i + 1].angle > array[i].angle)
         {
             std::swap(array[i], array[i + 1]);
-            if (i > 0)
-                i--;
+            if (i > 0) i--;
         }
         else
             i++;
@@ -489,11 +479,9 @@ void OrderAllSubsecs()
         {
             seg->index = counter++;
             total++;
-            if (seg->linedef >= 0)
-                any_real = true;
+            if (seg->linedef >= 0) any_real = true;
             const bsp_seg_c *nxt = seg->next ? seg->next : sub->segs;
-            if (seg->end_x != nxt->start_x || seg->end_y != nxt->start_y)
-                gaps++;
+            if (seg->end_x != nxt->start_x || seg->end_y != nxt->start_y) gaps++;
         }
         sub->seg_total = total;
 
@@ -524,8 +512,7 @@ static void NumberSegsOf(bsp_subsec_c *sub, int *counter)
 
 // Keeps the segs of a list for which keep holds, in their order, unnumbered; the others are marked
 // dropped from the output.
-template <typename KEEP>
-static void KeepSegs(bsp_seg_c **segs, KEEP keep)
+template <typename KEEP> static void KeepSegs(bsp_seg_c **segs, KEEP keep)
 {
     bsp_seg_c *list = *segs;
     *segs = nullptr;
@@ -549,8 +536,7 @@ static void KeepSegs(bsp_seg_c **segs, KEEP keep)
 void bsp_subsec_c::DropMinisegs()
 {
     KeepSegs(&segs, [](const bsp_seg_c *seg) { return seg->linedef >= 0; });
-    if (!segs)
-        FatalError("Subsector %d normalised to being EMPTY\n", index);
+    if (!segs) FatalError("Subsector %d normalised to being EMPTY\n", index);
 }
 
 void DropAllMinisegs()
@@ -574,8 +560,7 @@ static bsp_vertex_c *NewVertexDegenerate(bsp_vertex_c *start, bsp_vertex_c *end)
     double dx = end->x - start->x;
     double dy = end->y - start->y;
     double length = hypot(dx, dy);
-    if (length == 0)
-        FatalError("NewVertexDegenerate: bad delta!\n");
+    if (length == 0) FatalError("NewVertexDegenerate: bad delta!\n");
     dx /= length;
     dy /= length;
 
@@ -589,8 +574,7 @@ static bsp_vertex_c *NewVertexDegenerate(bsp_vertex_c *start, bsp_vertex_c *end)
 
 void bsp_subsec_c::DropDegenerateSegs()
 {
-    if (!segs)
-        FatalError("Subsector %d rounded off with NO real segs\n", index);
+    if (!segs) FatalError("Subsector %d rounded off with NO real segs\n", index);
 
     int real_total = 0;
     bsp_seg_c *last_real_degen = nullptr;
@@ -609,15 +593,13 @@ void bsp_subsec_c::DropDegenerateSegs()
 
     if (real_total == 0)
     {
-        if (!last_real_degen)
-            FatalError("Subsector %d rounded off with NO real segs\n", index);
+        if (!last_real_degen) FatalError("Subsector %d rounded off with NO real segs\n", index);
         last_real_degen->end = NewVertexDegenerate(last_real_degen->start, last_real_degen->end);
         last_real_degen->degenerate = false;
     }
 
     KeepSegs(&segs, [](const bsp_seg_c *seg) { return !seg->degenerate; });
-    if (!segs)
-        FatalError("Subsector %d rounded off to being EMPTY\n", index);
+    if (!segs) FatalError("Subsector %d rounded off to being EMPTY\n", index);
 }
 
 void DropMinisegsAndRoundOff()
@@ -648,10 +630,10 @@ int CountPlainSegs()
         bool any_real = false;
         for (const bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
         {
-            if (seg->linedef < 0)
-                continue;
+            if (seg->linedef < 0) continue;
             any_real = true;
-            if (BspRound(seg->start->x) != BspRound(seg->end->x) || BspRound(seg->start->y) != BspRound(seg->end->y))
+            if (BspRound(seg->start->x) != BspRound(seg->end->x) ||
+                BspRound(seg->start->y) != BspRound(seg->end->y))
                 kept++;
         }
         // a subsector whose real segs all round to a point keeps one of them, lengthened
@@ -663,8 +645,7 @@ int CountPlainSegs()
 void OrderSegsByIndex()
 {
     for (bsp_seg_c *seg : bsp_segs)
-        if (seg->index < 0)
-            FatalError("Seg %p never reached a subsector!\n", (void *)seg);
+        if (seg->index < 0) FatalError("Seg %p never reached a subsector!\n", (void *)seg);
 
     // The kept segs are numbered 0, 1, 2... once each and the dropped ones all BSP_SEG_DROPPED, so each
     // kept seg goes straight to its place, as the sort would put it; the dropped ones (whose memory
@@ -674,8 +655,7 @@ void OrderSegsByIndex()
     bool direct = true;
     for (bsp_seg_c *seg : bsp_segs)
     {
-        if (seg->index == BSP_SEG_DROPPED)
-            continue;
+        if (seg->index == BSP_SEG_DROPPED) continue;
         if ((size_t)seg->index >= n || placed[(size_t)seg->index])
         {
             direct = false;
@@ -685,8 +665,7 @@ void OrderSegsByIndex()
         kept++;
     }
     for (size_t i = 0; direct && i < kept; i++)
-        if (!placed[i])
-            direct = false;
+        if (!placed[i]) direct = false;
     if (direct)
     {
         placed.resize(kept);

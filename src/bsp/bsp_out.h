@@ -29,15 +29,13 @@ class bsp_out_c
     void I32(int32_t v) { U32((uint32_t)v); }
     void Raw(const void *data, size_t len)
     {
-        if (len > 0)
-            memcpy(Grow(len), data, len);
+        if (len > 0) memcpy(Grow(len), data, len);
     }
 
     // Room for `len` more bytes, so that a writer knowing its size grows the buffer once.
     void Reserve(size_t len)
     {
-        if (buf.size() - used < len)
-            buf.resize(used + len);
+        if (buf.size() - used < len) buf.resize(used + len);
     }
 
     const uint8_t *Data() const { return buf.data(); }
@@ -54,8 +52,7 @@ class bsp_out_c
 
     uint8_t *Grow(size_t len)
     {
-        if (buf.size() - used < len)
-            buf.resize(2 * buf.size() + len + 256);
+        if (buf.size() - used < len) buf.resize(2 * buf.size() + len + 256);
         uint8_t *p = buf.data() + used;
         used += len;
         return p;

@@ -88,8 +88,7 @@ void bsp_quad_c::AddSeg(bsp_seg_c *seg)
             node->mini_count += 1;
 
         int axis = node->split_axis;
-        if (axis < 0)
-            break;
+        if (axis < 0) break;
         // a seg wholly on one side of the dividing line goes into that half
         int c;
         if (lo[axis] > node->split_at)
@@ -98,8 +97,7 @@ void bsp_quad_c::AddSeg(bsp_seg_c *seg)
             c = 0;
         else
             break;
-        if (!node->children[c])
-            node->children[c] = node->MakeHalf(c);
+        if (!node->children[c]) node->children[c] = node->MakeHalf(c);
         node = node->children[c];
     }
 
@@ -111,8 +109,7 @@ static inline int PointSide(const bsp_seg_c *part, double x, double y)
 {
     // the distance's numerator against epsilon times the length (exact, epsilon being a power of two)
     double num = x * part->delta_y - y * part->delta_x + part->perp_const;
-    if (fabs(num) <= BSP_EPSILON * part->p_length)
-        return 0;
+    if (fabs(num) <= BSP_EPSILON * part->p_length) return 0;
     return num > 0 ? 1 : -1;
 }
 

@@ -37,7 +37,8 @@ void WriteReject()
     reject_groups.resize((size_t)n);
     for (int i = 0; i < n; i++)
         reject_groups[(size_t)i] = i;
-    auto root_of = [](int s) {
+    auto root_of = [](int s)
+    {
         while (reject_groups[(size_t)s] != s)
         {
             int up = reject_groups[(size_t)reject_groups[(size_t)s]];
@@ -49,15 +50,12 @@ void WriteReject()
 
     for (const LineDef *L : LineDefs)
     {
-        if (!is_sidedef(L->right) || !is_sidedef(L->left))
-            continue;
+        if (!is_sidedef(L->right) || !is_sidedef(L->left)) continue;
         int s1 = SideDefs[(size_t)L->right]->sector;
         int s2 = SideDefs[(size_t)L->left]->sector;
-        if (!is_sector(s1) || !is_sector(s2) || s1 == s2)
-            continue;
+        if (!is_sector(s1) || !is_sector(s2) || s1 == s2) continue;
         int g1 = root_of(s1), g2 = root_of(s2);
-        if (g1 != g2)
-            reject_groups[(size_t)std::max(g1, g2)] = std::min(g1, g2);
+        if (g1 != g2) reject_groups[(size_t)std::max(g1, g2)] = std::min(g1, g2);
     }
     for (int i = 0; i < n; i++)
         reject_groups[(size_t)i] = root_of(i);
@@ -81,7 +79,7 @@ void WriteReject()
             members[(size_t)fill[(size_t)reject_groups[(size_t)i]]++] = i;
 
         auto set_bit = [&](int64_t p) { table[(size_t)(p >> 3)] |= (uint8_t)(1 << (p & 7)); };
-        auto clear_bit = [&](int64_t p) { table[(size_t)(p >> 3)] &= (uint8_t)~(1 << (p & 7)); };
+        auto clear_bit = [&](int64_t p) { table[(size_t)(p >> 3)] &= (uint8_t) ~(1 << (p & 7)); };
         for (int i = 0; i < n; i++)
         {
             int g = reject_groups[(size_t)i];
@@ -100,8 +98,7 @@ void WriteReject()
             for (; p < end && (p & 7); p++)
                 set_bit(p);
             int64_t whole = (end - p) >> 3;
-            if (whole > 0)
-                memset(&table[(size_t)(p >> 3)], 0xFF, (size_t)whole);
+            if (whole > 0) memset(&table[(size_t)(p >> 3)], 0xFF, (size_t)whole);
             for (p += whole * 8; p < end; p++)
                 set_bit(p);
             for (int k = own_from; k < own_to; k++)

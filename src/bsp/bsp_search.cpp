@@ -36,8 +36,8 @@
 // A quad-tree node as the search reads it, laid out flat in traversal order.
 struct search_node_t
 {
-    double b[4];   // bounds of the segs of the subtree: minx, miny, maxx, maxy
-    double own[4]; // bounds of the node's own segs
+    double b[4];            // bounds of the segs of the subtree: minx, miny, maxx, maxy
+    double own[4];          // bounds of the node's own segs
     int real, mini;         // counts of the subtree
     int own_real, own_mini; // counts of the node's own segs
     int first, count;       // the node's own segs in packed_segs
@@ -72,7 +72,7 @@ static int packed_count, candidate_count;          // filled so far while laying
 static thread_local std::vector<int> straddling; // nodes whose own segs the line passes near
 static thread_local std::vector<int> near_segs;  // segs of one node the line passes near
 static int search_widest;                        // the most segs one quad-tree node holds itself
-static double search_scale;                        // the largest coordinate magnitude of the segs
+static double search_scale;                      // the largest coordinate magnitude of the segs
 static int packed_real, packed_mini;
 static bool packed_protect; // whether any seg is of a protected linedef
 
@@ -90,12 +90,10 @@ static void PackNode(bsp_quad_c *node)
     // sees it
     for (;;)
     {
-        if (node->segs)
-            break;
+        if (node->segs) break;
         bsp_quad_c *c0 = node->children[0], *c1 = node->children[1];
         bool has0 = c0 && !c0->Empty(), has1 = c1 && !c1->Empty();
-        if (has0 == has1)
-            break;
+        if (has0 == has1) break;
         node = has0 ? c0 : c1;
     }
     int at = (int)search_nodes.size();
@@ -134,7 +132,8 @@ static void PackNode(bsp_quad_c *node)
     }
     sn.count = packed_count - sn.first;
     if (sn.count > 0)
-        search_scale = std::max(search_scale, std::max(std::max(-sn.own[0], sn.own[2]), std::max(-sn.own[1], sn.own[3])));
+        search_scale = std::max(search_scale,
+                                std::max(std::max(-sn.own[0], sn.own[2]), std::max(-sn.own[1], sn.own[3])));
 
     for (int k = 0; k < 4; k++)
         sn.b[k] = sn.own[k];
@@ -178,18 +177,15 @@ static inline int TouchingSide(double na, double nb, const search_line_t &L)
     if (fabs(na) <= touch || fabs(nb) <= touch)
     {
         double other = fabs(na) <= touch ? nb : na;
-        if (other >= L.near_len)
-            return 1;
-        if (other <= -L.near_len)
-            return -1;
+        if (other >= L.near_len) return 1;
+        if (other <= -L.near_len) return -1;
     }
     return 0;
 }
 
 static inline void CountTouching(const bsp_packed_seg_c *p, int side, search_tally_t *t, bsp_cost_c *info)
 {
-    if (p->protect)
-        AddCost(info, 4000.0 * build_opts->factor);
+    if (p->protect) AddCost(info, 4000.0 * build_opts->factor);
     if (side > 0)
         (p->real ? t->right_real : t->right_mini)++;
     else
@@ -198,12 +194,12 @@ static inline void CountTouching(const bsp_packed_seg_c *p, int side, search_tal
 
 // Weighs a seg that lies near the candidate line from its distances a and b: counts it on its side, or
 // adds the cost of splitting it. The arithmetic is that of the cost itself, step for step.
-static inline void WeighDistances(const bsp_packed_seg_c *p, double a, double b, search_tally_t *t, bsp_cost_c *info)
+static inline void WeighDistances(const bsp_packed_seg_c *p, double a, double b, search_tally_t *t,
+                                  bsp_cost_c *info)
 {
     const double f = build_opts->factor;
     double fa = fabs(a), fb = fabs(b);
-    if ((fa <= BSP_EPSILON || fb <= BSP_EPSILON) && p->protect)
-        AddCost(info, 4000.0 * f);
+    if ((fa <= BSP_EPSILON || fb <= BSP_EPSILON) && p->protect) AddCost(info, 4000.0 * f);
 
     if (a > -BSP_EPSILON && b > -BSP_EPSILON)
     {
@@ -212,7 +208,7 @@ static inline void WeighDistances(const bsp_packed_seg_c *p, double a, double b,
               (b <= BSP_EPSILON && a >= BSP_NEAR_MISS)))
         {
             double q = (a <= BSP_EPSILON || b <= BSP_EPSILON) ? BSP_NEAR_MISS / std::max(a, b)
-                                                             : BSP_NEAR_MISS / std::min(a, b);
+                                                              : BSP_NEAR_MISS / std::min(a, b);
             AddCost(info, 100.0 * f * (q * q - 1));
         }
         return;
@@ -224,7 +220,7 @@ static inline void WeighDistances(const bsp_packed_seg_c *p, double a, double b,
               (b >= -BSP_EPSILON && a <= -BSP_NEAR_MISS)))
         {
             double q = (a >= -BSP_EPSILON || b >= -BSP_EPSILON) ? -BSP_NEAR_MISS / std::min(a, b)
-                                                               : -BSP_NEAR_MISS / std::max(a, b);
+                                                                : -BSP_NEAR_MISS / std::max(a, b);
             AddCost(info, 70.0 * f * (q * q - 1));
         }
         return;
@@ -273,7 +269,8 @@ static inline void Numerators(const bsp_packed_seg_c *p, const search_line_t &L,
 }
 
 // Weighs one seg against the candidate line: counts it on its side, or adds the cost of splitting it.
-static inline void WeighSeg(const bsp_packed_seg_c *p, const search_line_t &L, search_tally_t *t, bsp_cost_c *info)
+static inline void WeighSeg(const bsp_packed_seg_c *p, const search_line_t &L, search_tally_t *t,
+                            bsp_cost_c *info)
 {
     double na, nb;
     Numerators(p, L, &na, &nb);
@@ -313,8 +310,7 @@ struct search_eval_t
 // only grow); marks it dead when not.
 static inline bool StillBelow(search_eval_t *e, int64_t extra)
 {
-    if (e->alive && e->info.cost + extra + BalanceBound(e->t) >= e->limit)
-        e->alive = false;
+    if (e->alive && e->info.cost + extra + BalanceBound(e->t) >= e->limit) e->alive = false;
     return e->alive;
 }
 
@@ -331,7 +327,8 @@ static inline search_tally_t Swapped(const search_tally_t &t)
 // other way, L[1]; every numerator of the partner is exactly the negated one, the same roundings of the
 // same products, so one pair of products serves both). Returns false when no candidate is left alive.
 template <int N>
-static inline bool WeighForAll(const bsp_packed_seg_c *p, const search_line_t *L, search_eval_t *ev, int64_t extra)
+static inline bool WeighForAll(const bsp_packed_seg_c *p, const search_line_t *L, search_eval_t *ev,
+                               int64_t extra)
 {
     for (int k = 0; k < N; k++)
         (p->real ? ev[k].t.unseen_real : ev[k].t.unseen_mini)--;
@@ -384,10 +381,10 @@ static inline bool WeighForAll(const bsp_packed_seg_c *p, const search_line_t *L
 }
 
 // The final cost from a complete tally, or -1 when a side has no real seg or it does not beat best_cost.
-static inline int64_t FinalCost(const search_tally_t &t, const bsp_cost_c &info, int64_t extra, int64_t best_cost)
+static inline int64_t FinalCost(const search_tally_t &t, const bsp_cost_c &info, int64_t extra,
+                                int64_t best_cost)
 {
-    if (t.left_real == 0 || t.right_real == 0)
-        return -1;
+    if (t.left_real == 0 || t.right_real == 0) return -1;
     int64_t cost = info.cost + extra + 100 * (int64_t)std::abs(t.left_real - t.right_real) +
                    50 * (int64_t)std::abs(t.left_mini - t.right_mini);
     return cost < best_cost ? cost : -1;
@@ -406,10 +403,8 @@ struct side_count_table_t
             for (int s = 0; s < 2; s++)
             {
                 bool right = (k >> s) & 1, left = (k >> (2 + s)) & 1, real = (k >> (4 + s)) & 1;
-                if (right)
-                    c += (uint64_t)1 << (real ? 0 : 16);
-                if (left)
-                    c += (uint64_t)1 << (real ? 32 : 48);
+                if (right) c += (uint64_t)1 << (real ? 0 : 16);
+                if (left) c += (uint64_t)1 << (real ? 32 : 48);
             }
             v[k] = c;
         }
@@ -420,8 +415,7 @@ static const side_count_table_t side_counts;
 
 // Fills out[k] with the cost of candidate k when it is below ev[k].limit, else -1. The candidates are
 // part and, for N = 2, its mirrored partner.
-template <int N>
-static void CostBelow(const bsp_seg_c *const *part, search_eval_t *ev, int64_t *out)
+template <int N> static void CostBelow(const bsp_seg_c *const *part, search_eval_t *ev, int64_t *out)
 {
     search_line_t L[N];
     for (int k = 0; k < N; k++)
@@ -431,10 +425,8 @@ static void CostBelow(const bsp_seg_c *const *part, search_eval_t *ev, int64_t *
     }
     const double pdx = L[0].pdx, pdy = L[0].pdy, pc = L[0].pc, near_len = L[0].near_len;
     const int origin = L[0].origin;
-    if (straddling.size() < search_nodes.size())
-        straddling.resize(search_nodes.size());
-    if (near_segs.size() < (size_t)search_widest)
-        near_segs.resize((size_t)search_widest);
+    if (straddling.size() < search_nodes.size()) straddling.resize(search_nodes.size());
+    if (near_segs.size() < (size_t)search_widest) near_segs.resize((size_t)search_widest);
     int *const strad = straddling.data();
 
     // A seg end's numerator (the distance times the length) and a box corner's are each computed within
@@ -501,8 +493,7 @@ static void CostBelow(const bsp_seg_c *const *part, search_eval_t *ev, int64_t *
         ev[k].alive = true;
         any |= StillBelow(&ev[k], extra);
     }
-    if (!any)
-        return;
+    if (!any) return;
 
     int *near = near_segs.data();
 #if defined(__SSE2__)
@@ -533,10 +524,15 @@ static void CostBelow(const bsp_seg_c *const *part, search_eval_t *ev, int64_t *
             const int stop = std::min(node.count - 1, i + 2 * 16384);
             for (; i < stop; i += 2)
             {
-                __m128d na = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(sx + i), v_pdy), _mm_mul_pd(_mm_loadu_pd(sy + i), v_pdx)), v_pc);
-                __m128d nb = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(ex + i), v_pdy), _mm_mul_pd(_mm_loadu_pd(ey + i), v_pdx)), v_pc);
+                __m128d na = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(sx + i), v_pdy),
+                                                   _mm_mul_pd(_mm_loadu_pd(sy + i), v_pdx)),
+                                        v_pc);
+                __m128d nb = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(ex + i), v_pdy),
+                                                   _mm_mul_pd(_mm_loadu_pd(ey + i), v_pdx)),
+                                        v_pc);
                 int right = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(na, v_near), _mm_cmpge_pd(nb, v_near)));
-                int left = _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(na, v_far_left), _mm_cmple_pd(nb, v_far_left)));
+                int left =
+                    _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(na, v_far_left), _mm_cmple_pd(nb, v_far_left)));
                 int keep = ~((so[i] == origin) | ((so[i + 1] == origin) << 1));
                 right &= keep;
                 left &= keep;
@@ -583,17 +579,14 @@ static void CostBelow(const bsp_seg_c *const *part, search_eval_t *ev, int64_t *
         }
 
         for (int j = 0; j < n_near; j++)
-            if (!WeighForAll<N>(&segs[near[j]], L, ev, extra))
-                return;
+            if (!WeighForAll<N>(&segs[near[j]], L, ev, extra)) return;
         any = false;
         for (int e = 0; e < N; e++)
             any |= StillBelow(&ev[e], extra);
-        if (!any)
-            return;
+        if (!any) return;
     }
     for (int k = 0; k < N; k++)
-        if (ev[k].alive)
-            out[k] = FinalCost(ev[k].t, ev[k].info, extra, ev[k].limit);
+        if (ev[k].alive) out[k] = FinalCost(ev[k].t, ev[k].info, extra, ev[k].limit);
 }
 
 // ---- candidates by direction ----
@@ -637,8 +630,7 @@ static const int DIR_MIN_SEGS = 16;
 // floor() without a library call for the magnitudes met here
 static inline double FastFloor(double v)
 {
-    if (!(fabs(v) < 1.0e15))
-        return floor(v);
+    if (!(fabs(v) < 1.0e15)) return floor(v);
     double t = (double)(int64_t)v;
     return (t > v) ? t - 1 : t;
 }
@@ -646,10 +638,8 @@ static inline double FastFloor(double v)
 static inline int DirBucket(const search_dir_t &d, double v)
 {
     double b = FastFloor((v - d.origin) * d.scale);
-    if (!(b > 0))
-        return 0;
-    if (b >= d.count - 1)
-        return d.count - 1;
+    if (!(b > 0)) return 0;
+    if (b >= d.count - 1) return d.count - 1;
     return (int)b;
 }
 
@@ -786,8 +776,7 @@ static void DirCostBelow(const bsp_seg_c *const *part, const search_dir_t &d, se
         ev[k].alive = extra + split_cost * across + BalanceBound(t) < ev[k].limit;
         any |= ev[k].alive;
     }
-    if (!any)
-        return;
+    if (!any) return;
 
     // weigh the segs with an end in the window, each once
     for (int k = 0; k < N; k++)
@@ -803,18 +792,15 @@ static void DirCostBelow(const bsp_seg_c *const *part, const search_dir_t &d, se
         for (int k = from; k < to; k++)
         {
             int i = list[k];
-            if (pass && d.low_bucket[(size_t)i] >= b_low)
-                continue; // met in the first pass
-            if (!WeighForAll<N>(&packed_segs[(size_t)i], L, ev, extra))
-                return;
+            if (pass && d.low_bucket[(size_t)i] >= b_low) continue; // met in the first pass
+            if (!WeighForAll<N>(&packed_segs[(size_t)i], L, ev, extra)) return;
         }
     }
 
     // the rest reach across the window: split, at the plain split cost
     for (int k = 0; k < N; k++)
     {
-        if (!ev[k].alive)
-            continue;
+        if (!ev[k].alive) continue;
         search_eval_t &e = ev[k];
         if (e.t.unseen_real + e.t.unseen_mini > 0)
             AddCost(&e.info, (double)split_cost * (e.t.unseen_real + e.t.unseen_mini));
@@ -828,7 +814,6 @@ bool bsp_verify_search;
 int bsp_search_mismatches;
 int bsp_searches_verified;
 
-
 // The best candidate so far: its cost and its position in traversal order. A candidate wins with a lower
 // cost, or with the same cost when it comes earlier, so the order of evaluation does not matter.
 struct search_best_t
@@ -841,8 +826,7 @@ struct search_best_t
 // The cost limit a candidate at pos must stay below to win.
 static inline int64_t LimitFor(int pos, const search_best_t &best)
 {
-    if (pos < best.pos && best.cost < INT64_MAX)
-        return best.cost + 1;
+    if (pos < best.pos && best.cost < INT64_MAX) return best.cost + 1;
     return best.cost;
 }
 
@@ -888,11 +872,9 @@ static void PrepareSearch(bsp_quad_c *tree)
 static int MirroredPartner(int i)
 {
     const bsp_seg_c *seg = search_candidates[(size_t)i], *p = seg->partner;
-    if (!p || p->linedef < 0)
-        return -1;
+    if (!p || p->linedef < 0) return -1;
     int j = p->search_pos;
-    if (j <= i || j >= (int)search_candidates.size() || search_candidates[(size_t)j] != p)
-        return -1;
+    if (j <= i || j >= (int)search_candidates.size() || search_candidates[(size_t)j] != p) return -1;
     if (p->delta_x != -seg->delta_x || p->delta_y != -seg->delta_y || p->perp_const != -seg->perp_const ||
         p->p_length != seg->p_length || p->origin_line != seg->origin_line)
         return -1;
@@ -911,11 +893,11 @@ struct search_item_t
 static void CostItem(const search_item_t &item, const search_dir_t *d, std::atomic<int64_t> &shared_cost,
                      search_best_t *best)
 {
-    auto limit_for = [&](int pos) {
+    auto limit_for = [&](int pos)
+    {
         int64_t limit = LimitFor(pos, *best);
         int64_t shared = shared_cost.load(std::memory_order_relaxed);
-        if (shared < INT64_MAX)
-            limit = std::min(limit, shared + 1);
+        if (shared < INT64_MAX) limit = std::min(limit, shared + 1);
         return limit;
     };
     bsp_seg_c *part[2] = {search_candidates[(size_t)item.i], nullptr};
@@ -943,7 +925,8 @@ static void CostItem(const search_item_t &item, const search_dir_t *d, std::atom
         Take(part[0], item.i, out[0], ev[0].limit, best);
     }
     int64_t seen = shared_cost.load(std::memory_order_relaxed);
-    while (best->cost < seen && !shared_cost.compare_exchange_weak(seen, best->cost, std::memory_order_relaxed))
+    while (best->cost < seen &&
+           !shared_cost.compare_exchange_weak(seen, best->cost, std::memory_order_relaxed))
     {
     }
 }
@@ -1017,15 +1000,13 @@ class search_pool_c
         {
             wake.wait(lock, [&] { return generation != seen; });
             seen = generation;
-            if (!open || id > active)
-                continue;
+            if (!open || id > active) continue;
             const std::function<void(int)> *job = current;
             inside++;
             lock.unlock();
             (*job)(id);
             lock.lock();
-            if (--inside == 0 && !open)
-                finished.notify_one();
+            if (--inside == 0 && !open) finished.notify_one();
         }
     }
 };
@@ -1036,8 +1017,7 @@ static search_pool_c *SearchPool()
 {
     static search_pool_c *pool = new search_pool_c;
     int want = bsp_search_threads;
-    if (want <= 0)
-        want = std::min(4, (int)std::max(1u, std::thread::hardware_concurrency()));
+    if (want <= 0) want = std::min(4, (int)std::max(1u, std::thread::hardware_concurrency()));
     pool->Resize(want - 1);
     return pool;
 }
@@ -1053,8 +1033,7 @@ static void CostItems(const std::vector<search_item_t> &items, const search_dir_
     {
         for (const search_item_t &item : items)
         {
-            if (build_opts->cancelled)
-                return;
+            if (build_opts->cancelled) return;
             CostItem(item, d, shared_cost, best);
         }
         return;
@@ -1062,39 +1041,35 @@ static void CostItems(const std::vector<search_item_t> &items, const search_dir_
 
     std::vector<search_best_t> bests((size_t)pool->Helpers() + 1, *best);
     std::atomic<size_t> next(0);
-    pool->Run([&](int k) {
-        search_best_t &mine = bests[(size_t)k];
-        for (;;)
+    pool->Run(
+        [&](int k)
         {
-            size_t at = next.fetch_add(1, std::memory_order_relaxed);
-            if (at >= items.size() || build_opts->cancelled)
-                break;
-            CostItem(items[at], d, shared_cost, &mine);
-        }
-    });
+            search_best_t &mine = bests[(size_t)k];
+            for (;;)
+            {
+                size_t at = next.fetch_add(1, std::memory_order_relaxed);
+                if (at >= items.size() || build_opts->cancelled) break;
+                CostItem(items[at], d, shared_cost, &mine);
+            }
+        });
     for (const search_best_t &b : bests)
-        if (b.seg && (b.cost < best->cost || (b.cost == best->cost && b.pos < best->pos)))
-            *best = b;
+        if (b.seg && (b.cost < best->cost || (b.cost == best->cost && b.pos < best->pos))) *best = b;
 }
 
 // The items of one pass: each candidate not costed yet that the pass takes, paired with its mirrored
 // partner when that is not costed yet either.
-template <typename Takes>
-static std::vector<search_item_t> PassItems(std::vector<uint8_t> &done, Takes takes)
+template <typename Takes> static std::vector<search_item_t> PassItems(std::vector<uint8_t> &done, Takes takes)
 {
     std::vector<search_item_t> items;
     const int count = (int)search_candidates.size();
     for (int i = 0; i < count; i++)
     {
-        if (done[(size_t)i] || !takes(i))
-            continue;
+        if (done[(size_t)i] || !takes(i)) continue;
         int j = MirroredPartner(i);
-        if (j >= 0 && (done[(size_t)j] || !takes(j)))
-            j = -1;
+        if (j >= 0 && (done[(size_t)j] || !takes(j))) j = -1;
         items.push_back({i, j});
         done[(size_t)i] = 1;
-        if (j >= 0)
-            done[(size_t)j] = 1;
+        if (j >= 0) done[(size_t)j] = 1;
     }
     return items;
 }
@@ -1111,12 +1086,9 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
 
         int64_t h_cost = horiz ? PartitionCost(tree, horiz, 99999999) : -1;
         int64_t v_cost = vert ? PartitionCost(tree, vert, 99999999) : -1;
-        if (h_cost >= 0 && v_cost >= 0)
-            return (v_cost < h_cost) ? vert : horiz;
-        if (h_cost >= 0)
-            return horiz;
-        if (v_cost >= 0)
-            return vert;
+        if (h_cost >= 0 && v_cost >= 0) return (v_cost < h_cost) ? vert : horiz;
+        if (h_cost >= 0) return horiz;
+        if (v_cost >= 0) return vert;
     }
 
     PrepareSearch(tree);
@@ -1134,30 +1106,29 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
         dir_room = 1e-9 * (search_scale + 1);
         for (int axis = 0; axis < 2; axis++)
         {
-            std::vector<search_item_t> items = PassItems(done, [axis](int i) {
-                const bsp_packed_seg_c &p = packed_segs[(size_t)candidate_packed[(size_t)i]];
-                return (axis ? p.dy : p.dx) == 0;
-            });
-            if (items.empty())
-                continue;
+            std::vector<search_item_t> items =
+                PassItems(done,
+                          [axis](int i)
+                          {
+                              const bsp_packed_seg_c &p = packed_segs[(size_t)candidate_packed[(size_t)i]];
+                              return (axis ? p.dy : p.dx) == 0;
+                          });
+            if (items.empty()) continue;
             FillDirection(search_dir, axis ? 0 : 1, axis ? 1 : 0);
             CostItems(items, &search_dir, &best);
-            if (build_opts->cancelled)
-                return nullptr;
+            if (build_opts->cancelled) return nullptr;
         }
     }
 
     CostItems(PassItems(done, [](int) { return true; }), nullptr, &best);
-    if (build_opts->cancelled)
-        return nullptr;
+    if (build_opts->cancelled) return nullptr;
 
     if (bsp_verify_search)
     {
         bsp_seg_c *plain = nullptr;
         int64_t plain_cost = INT64_MAX;
         PlainSearch(tree, tree, &plain, &plain_cost);
-        if (plain != best.seg || (plain && plain_cost != best.cost))
-            bsp_search_mismatches++;
+        if (plain != best.seg || (plain && plain_cost != best.cost)) bsp_search_mismatches++;
         bsp_searches_verified++;
     }
     return best.seg;

@@ -16,8 +16,7 @@ void bsp_seg_c::Recompute()
     delta_x = end_x - start_x;
     delta_y = end_y - start_y;
     p_length = hypot(delta_x, delta_y);
-    if (!(p_length > 0))
-        FatalError("Seg %p has zero p_length.\n", (void *)this);
+    if (!(p_length > 0)) FatalError("Seg %p has zero p_length.\n", (void *)this);
     perp_const = start_y * delta_x - start_x * delta_y;
     para_const = -start_x * delta_x - start_y * delta_y;
 }
@@ -49,13 +48,10 @@ bsp_seg_c *CreateSegs()
         const LineDef *L = LineDefs[(size_t)i];
         const Vertex *s = Vertices[(size_t)L->start];
         const Vertex *e = Vertices[(size_t)L->end];
-        if (s->x == e->x && s->y == e->y)
-            continue;
-        if (L->flags & BSP_LF_OVERLAP)
-            continue;
+        if (s->x == e->x && s->y == e->y) continue;
+        if (L->flags & BSP_LF_OVERLAP) continue;
 
-        if (L->Length() >= 30000)
-            Nodes_Warning("Linedef #%d is VERY long, it may cause problems\n", i);
+        if (L->Length() >= 30000) Nodes_Warning("Linedef #%d is VERY long, it may cause problems\n", i);
 
         bsp_vertex_c *vs = bsp_vertices[(size_t)L->start];
         bsp_vertex_c *ve = bsp_vertices[(size_t)L->end];

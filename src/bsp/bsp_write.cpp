@@ -16,8 +16,7 @@
 
 void bsp_out_c::WriteTo(Lump_c *lump) const
 {
-    if (used > 0)
-        lump->Write(buf.data(), (int)used);
+    if (used > 0) lump->Write(buf.data(), (int)used);
 }
 
 static void FinishLump(Lump_c *lump, const bsp_out_c &out)
@@ -35,8 +34,7 @@ void PutVertices(const char *name)
     int count = 0;
     for (const bsp_vertex_c *v : bsp_vertices)
     {
-        if (v->created)
-            continue;
+        if (v->created) continue;
         out.I16(BspRound(v->x));
         out.I16(BspRound(v->y));
         count++;
@@ -44,8 +42,7 @@ void PutVertices(const char *name)
     Lump_c *lump = PlaceLevelLump(name, count * 4);
     FinishLump(lump, out);
 
-    if (count != num_level_verts)
-        FatalError("PutVertices miscounted (%d != %d)\n", count, num_level_verts);
+    if (count != num_level_verts) FatalError("PutVertices miscounted (%d != %d)\n", count, num_level_verts);
     if (count > 65534)
     {
         Nodes_Failure("Number of vertices has overflowed.\n");
@@ -99,8 +96,7 @@ void PutSegs()
         Nodes_Failure("Number of segs has overflowed.\n");
         overflow_count++;
     }
-    if (count != total)
-        FatalError("PutSegs miscounted (%d != %d)\n", count, total);
+    if (count != total) FatalError("PutSegs miscounted (%d != %d)\n", count, total);
 }
 
 static int FirstSegIndex(const bsp_subsec_c *sub)
@@ -140,10 +136,8 @@ static void PutBox(bsp_out_c &out, const bsp_bbox_c &box)
 static void WriteNodeTree(bsp_out_c &out, bsp_node_c *node, bool version5)
 {
     node->index = -1;
-    if (node->right.to_node)
-        WriteNodeTree(out, node->right.to_node, version5);
-    if (node->left.to_node)
-        WriteNodeTree(out, node->left.to_node, version5);
+    if (node->right.to_node) WriteNodeTree(out, node->right.to_node, version5);
+    if (node->left.to_node) WriteNodeTree(out, node->left.to_node, version5);
 
     node->index = node_cur_index++;
 
@@ -164,7 +158,8 @@ static void WriteNodeTree(bsp_out_c &out, bsp_node_c *node, bool version5)
         else if (c->to_subsec)
             ref = (uint32_t)c->to_subsec->index | (version5 ? 0x80000000u : 0x8000u);
         else if (version5)
-            FatalError(k == 0 ? "Bad right child in V5 node %d\n" : "Bad left child in V5 node %d\n", node->index);
+            FatalError(k == 0 ? "Bad right child in V5 node %d\n" : "Bad left child in V5 node %d\n",
+                       node->index);
         else
             FatalError(k == 0 ? "Bad right child in node %d\n" : "Bad left child in node %d\n", node->index);
 
@@ -181,8 +176,7 @@ void PutNodes(const char *name, bool version5, bsp_node_c *root)
     bsp_out_c out;
     out.Reserve((size_t)record * bsp_nodes.size());
     node_cur_index = 0;
-    if (root)
-        WriteNodeTree(out, root, version5);
+    if (root) WriteNodeTree(out, root, version5);
 
     Lump_c *lump = PlaceLevelLump(name, ((int)bsp_nodes.size() + 1) * record);
     FinishLump(lump, out);
@@ -206,8 +200,7 @@ void PutGLVertices(bool version5)
     int count = 0;
     for (const bsp_vertex_c *v : bsp_vertices)
     {
-        if (!v->created)
-            continue;
+        if (!v->created) continue;
         out.U32((uint32_t)(int32_t)BspTrunc64(v->x * 65536.0));
         out.U32((uint32_t)(int32_t)BspTrunc64(v->y * 65536.0));
         count++;
@@ -215,15 +208,13 @@ void PutGLVertices(bool version5)
     Lump_c *lump = PlaceLevelLump("GL_VERT", 4 + 8 * (int)bsp_vertices.size());
     FinishLump(lump, out);
 
-    if (count != num_split_verts)
-        FatalError("PutGLVertices miscounted (%d != %d)\n", count, num_split_verts);
+    if (count != num_split_verts) FatalError("PutGLVertices miscounted (%d != %d)\n", count, num_split_verts);
 }
 
 void PutGLSegs()
 {
     int total = (int)bsp_segs.size();
-    if (total > 65534)
-        FatalError("PutGLSegs with %d (> 65534) segs\n", total);
+    if (total > 65534) FatalError("PutGLSegs with %d (> 65534) segs\n", total);
 
     bsp_out_c out;
     out.Reserve(10 * (size_t)total);
@@ -240,8 +231,7 @@ void PutGLSegs()
     Lump_c *lump = PlaceLevelLump("GL_SEGS", total * 10);
     FinishLump(lump, out);
 
-    if (count != total)
-        FatalError("PutGLSegs miscounted (%d != %d)\n", count, total);
+    if (count != total) FatalError("PutGLSegs miscounted (%d != %d)\n", count, total);
 }
 
 void PutGLSegsV5()
@@ -262,8 +252,7 @@ void PutGLSegsV5()
     Lump_c *lump = PlaceLevelLump("GL_SEGS", total * 16);
     FinishLump(lump, out);
 
-    if (count != total)
-        FatalError("PutGLSegs miscounted (%d != %d)\n", count, total);
+    if (count != total) FatalError("PutGLSegs miscounted (%d != %d)\n", count, total);
 }
 
 void PutGLSubsectorsV5()
@@ -301,14 +290,13 @@ void Adler32Add(uint32_t *crc, const uint8_t *data, int length)
 char *BuildTimeString()
 {
     pl_utc_time_t utc = PL_UtcNow();
-    return StringPrintf("%04d-%02d-%02d %02d:%02d:%02d.%04d", utc.year, utc.month, utc.day, utc.hour, utc.minute,
-                        utc.second, utc.millisecond * 10);
+    return StringPrintf("%04d-%02d-%02d %02d:%02d:%02d.%04d", utc.year, utc.month, utc.day, utc.hour,
+                        utc.minute, utc.second, utc.millisecond * 10);
 }
 
 static std::string GLMarkerName()
 {
-    if (strlen(build_name) <= 5)
-        return std::string("GL_") + build_name;
+    if (strlen(build_name) <= 5) return std::string("GL_") + build_name;
     return "GL_LEVEL";
 }
 
@@ -323,8 +311,7 @@ Lump_c *AddGLMarker()
 static void ChecksumLump(uint32_t *crc, const char *name)
 {
     Lump_c *lump = LevelLumpByName(name);
-    if (!lump || lump->Length() <= 0)
-        return;
+    if (!lump || lump->Length() <= 0) return;
     std::vector<uint8_t> data((size_t)lump->Length());
     if (!lump->Seek(0) || !lump->Read(data.data(), lump->Length()))
         FatalError("Error reading %s lump for the GL checksum.\n", name);
@@ -340,8 +327,7 @@ void FillGLMarker(Lump_c *marker)
 
     edit_wad->RecreateLump(marker, 512);
 
-    if (strlen(build_name) > 5)
-        marker->Printf("LEVEL=%s\n", build_name);
+    if (strlen(build_name) > 5) marker->Printf("LEVEL=%s\n", build_name);
     marker->Printf("BUILDER=%s\n", VARNEL_TITLE " " VARNEL_VERSION);
     marker->Printf("OPTIONS=--cost %d%s\n", build_opts->factor, build_opts->fast ? " --fast" : "");
     char *when = BuildTimeString();

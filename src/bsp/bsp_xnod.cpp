@@ -17,8 +17,7 @@ static void ZStreamBegin(Lump_c *lump, bool compress)
 {
     z_lump = lump;
     z_compress = compress;
-    if (!compress)
-        return;
+    if (!compress) return;
     z_state = z_stream{};
     if (deflateInit_(&z_state, Z_DEFAULT_COMPRESSION, "1.2.8", (int)sizeof(z_stream)) != Z_OK)
         FatalError("Trouble setting up zlib compression\n");
@@ -28,8 +27,7 @@ static void ZStreamBegin(Lump_c *lump, bool compress)
 
 static void ZStreamWrite(const void *data, int length)
 {
-    if (length <= 0)
-        return;
+    if (length <= 0) return;
     if (!z_compress)
     {
         z_lump->Write(data, length);
@@ -57,10 +55,8 @@ static void ZStreamFinish()
         for (;;)
         {
             int r = deflate(&z_state, Z_FINISH);
-            if (r == Z_STREAM_END)
-                break;
-            if (r != Z_OK)
-                FatalError("Trouble finishing compression (zlib)\n");
+            if (r == Z_STREAM_END) break;
+            if (r != Z_OK) FatalError("Trouble finishing compression (zlib)\n");
             if (z_state.avail_out == 0)
             {
                 z_lump->Write(z_buffer, sizeof(z_buffer));
@@ -69,8 +65,7 @@ static void ZStreamFinish()
             }
         }
         int left = (int)(sizeof(z_buffer) - z_state.avail_out);
-        if (left > 0)
-            z_lump->Write(z_buffer, left);
+        if (left > 0) z_lump->Write(z_buffer, left);
         deflateEnd(&z_state);
     }
     z_lump = nullptr;
@@ -110,14 +105,12 @@ static void PutZVertices()
     int count = 0;
     for (const bsp_vertex_c *v : bsp_vertices)
     {
-        if (!v->created)
-            continue;
+        if (!v->created) continue;
         out.I32(Fixed1616(v->x));
         out.I32(Fixed1616(v->y));
         count++;
     }
-    if (count != num_split_verts)
-        FatalError("PutZVertices miscounted (%d != %d)\n", count, num_split_verts);
+    if (count != num_split_verts) FatalError("PutZVertices miscounted (%d != %d)\n", count, num_split_verts);
     ZWrite(out);
 }
 
@@ -138,7 +131,8 @@ static void PutZSubsecs()
             count++;
         }
         if (count != sub->seg_total)
-            FatalError("PutZSubsecs: miscounted segs in sub %d (%d != %d)\n", sub->index, count, sub->seg_total);
+            FatalError("PutZSubsecs: miscounted segs in sub %d (%d != %d)\n", sub->index, count,
+                       sub->seg_total);
     }
     if (cur_seg != (int)bsp_segs.size())
         FatalError("PutZSubsecs miscounted segs (%d != %d)\n", cur_seg, (int)bsp_segs.size());
@@ -153,8 +147,7 @@ static void PutZSegs()
     int count = 0;
     for (const bsp_seg_c *seg : bsp_segs)
     {
-        if (count != seg->index)
-            FatalError("PutZSegs: seg index mismatch (%d != %d)\n", count, seg->index);
+        if (count != seg->index) FatalError("PutZSegs: seg index mismatch (%d != %d)\n", count, seg->index);
         out.U32(ZVertexNumber(seg->start));
         out.U32(ZVertexNumber(seg->end));
         out.U16(seg->linedef);
@@ -199,10 +192,8 @@ static void PutZBox(bsp_out_c &out, const bsp_bbox_c &box)
 
 static void PutZNodeTree(bsp_out_c &out, bsp_node_c *node, bool xgl3)
 {
-    if (node->right.to_node)
-        PutZNodeTree(out, node->right.to_node, xgl3);
-    if (node->left.to_node)
-        PutZNodeTree(out, node->left.to_node, xgl3);
+    if (node->right.to_node) PutZNodeTree(out, node->right.to_node, xgl3);
+    if (node->left.to_node) PutZNodeTree(out, node->left.to_node, xgl3);
 
     node->index = znode_cur_index++;
 
@@ -232,7 +223,8 @@ static void PutZNodeTree(bsp_out_c &out, bsp_node_c *node, bool xgl3)
         else if (c->to_subsec)
             out.U32((uint32_t)c->to_subsec->index | 0x80000000u);
         else
-            FatalError(k == 0 ? "Bad right child in V5 node %d\n" : "Bad left child in V5 node %d\n", node->index);
+            FatalError(k == 0 ? "Bad right child in V5 node %d\n" : "Bad left child in V5 node %d\n",
+                       node->index);
     }
 }
 
@@ -242,8 +234,7 @@ static void PutZNodes(bsp_node_c *root, bool xgl3)
     out.Reserve(4 + 40 * bsp_nodes.size());
     out.U32((uint32_t)bsp_nodes.size());
     znode_cur_index = 0;
-    if (root)
-        PutZNodeTree(out, root, xgl3);
+    if (root) PutZNodeTree(out, root, xgl3);
     if (znode_cur_index != (int)bsp_nodes.size())
         FatalError("PutZNodes miscounted (%d != %d)\n", znode_cur_index, (int)bsp_nodes.size());
     ZWrite(out);
@@ -259,8 +250,7 @@ void SaveExtendedNodes(bsp_node_c *root)
     int64_t r = 11 * (int64_t)bsp_segs.size() + 8 * (int64_t)bsp_vertices.size() +
                 4 * (int64_t)bsp_subsecs.size() + 32 * (int64_t)bsp_nodes.size() + 52;
     bool compress = build_opts->force_compress;
-    if (compress)
-        r += (r + 255) / 32;
+    if (compress) r += (r + 255) / 32;
     int reserve = (r > 0x7FFFFFFF) ? -1 : (int)r;
 
     Lump_c *lump = PlaceLevelLump("NODES", reserve);
@@ -289,5 +279,6 @@ void SaveXGL3Nodes(bsp_node_c *root)
     ZStreamFinish();
     lump->Finish();
     if (fixed_overflows > 0)
-        Nodes_Warning("Loss of accuracy: %d coordinates of the XGL3 nodes lie beyond +-32768\n", fixed_overflows);
+        Nodes_Warning("Loss of accuracy: %d coordinates of the XGL3 nodes lie beyond +-32768\n",
+                      fixed_overflows);
 }

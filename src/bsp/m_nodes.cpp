@@ -44,8 +44,7 @@ bsp_options_c *Nodes_OptionsFromConfig()
 void BuildNodesAfterSave(int16_t lev_num)
 {
     node_options = Nodes_OptionsFromConfig();
-    if (BSP_BuildLevel(node_options, lev_num) != BUILD_OK)
-        LogPrintf("NODES FAILED TO FAILED.\n");
+    if (BSP_BuildLevel(node_options, lev_num) != BUILD_OK) LogPrintf("NODES FAILED TO FAILED.\n");
     delete node_options;
     node_options = nullptr;
 }

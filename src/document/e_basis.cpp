@@ -52,11 +52,16 @@ int NumFieldsOfKind(obj_kind_e kind)
 {
     switch (kind)
     {
-    case OBJ_THINGS: return Thing::F_ARG5 + 1;
-    case OBJ_VERTICES: return Vertex::F_Y + 1;
-    case OBJ_SECTORS: return Sector::F_TAG + 1;
-    case OBJ_SIDEDEFS: return SideDef::F_SECTOR + 1;
-    case OBJ_LINEDEFS: return LineDef::F_ARG5 + 1;
+    case OBJ_THINGS:
+        return Thing::F_ARG5 + 1;
+    case OBJ_VERTICES:
+        return Vertex::F_Y + 1;
+    case OBJ_SECTORS:
+        return Sector::F_TAG + 1;
+    case OBJ_SIDEDEFS:
+        return SideDef::F_SECTOR + 1;
+    case OBJ_LINEDEFS:
+        return LineDef::F_ARG5 + 1;
     }
     FatalError("NumFieldsOfKind: bad type: %d\n", (int)kind);
 }
@@ -65,11 +70,16 @@ int NumObjects(obj_kind_e kind)
 {
     switch (kind)
     {
-    case OBJ_THINGS: return NumThings;
-    case OBJ_VERTICES: return NumVertices;
-    case OBJ_SECTORS: return NumSectors;
-    case OBJ_SIDEDEFS: return NumSideDefs;
-    case OBJ_LINEDEFS: return NumLineDefs;
+    case OBJ_THINGS:
+        return NumThings;
+    case OBJ_VERTICES:
+        return NumVertices;
+    case OBJ_SECTORS:
+        return NumSectors;
+    case OBJ_SIDEDEFS:
+        return NumSideDefs;
+    case OBJ_LINEDEFS:
+        return NumLineDefs;
     }
     FatalError("NumObjects: bad type: %d\n", (int)kind);
 }
@@ -78,19 +88,30 @@ const char *NameForObjectType(obj_kind_e kind, bool plural)
 {
     switch (kind)
     {
-    case OBJ_THINGS: return plural ? "things" : "thing";
-    case OBJ_VERTICES: return plural ? "vertices" : "vertex";
-    case OBJ_SECTORS: return plural ? "sectors" : "sector";
-    case OBJ_SIDEDEFS: return plural ? "sidedefs" : "sidedef";
-    case OBJ_LINEDEFS: return plural ? "linedefs" : "linedef";
+    case OBJ_THINGS:
+        return plural ? "things" : "thing";
+    case OBJ_VERTICES:
+        return plural ? "vertices" : "vertex";
+    case OBJ_SECTORS:
+        return plural ? "sectors" : "sector";
+    case OBJ_SIDEDEFS:
+        return plural ? "sidedefs" : "sidedef";
+    case OBJ_LINEDEFS:
+        return plural ? "linedefs" : "linedef";
     }
     FatalError("NameForObjectType: bad type: %d\n", (int)kind);
 }
 
 // ---- record queries ----
 
-const char *Sector::FloorTex() const { return BA_GetString(floor_tex); }
-const char *Sector::CeilTex() const { return BA_GetString(ceil_tex); }
+const char *Sector::FloorTex() const
+{
+    return BA_GetString(floor_tex);
+}
+const char *Sector::CeilTex() const
+{
+    return BA_GetString(ceil_tex);
+}
 
 void Sector::SetDefaults()
 {
@@ -101,33 +122,54 @@ void Sector::SetDefaults()
     light = default_light_level;
 }
 
-const char *SideDef::UpperTex() const { return BA_GetString(upper_tex); }
-const char *SideDef::MidTex() const { return BA_GetString(mid_tex); }
-const char *SideDef::LowerTex() const { return BA_GetString(lower_tex); }
+const char *SideDef::UpperTex() const
+{
+    return BA_GetString(upper_tex);
+}
+const char *SideDef::MidTex() const
+{
+    return BA_GetString(mid_tex);
+}
+const char *SideDef::LowerTex() const
+{
+    return BA_GetString(lower_tex);
+}
 
-Sector *SideDef::GetSector() const { return Sectors[sector]; }
+Sector *SideDef::GetSector() const
+{
+    return Sectors[sector];
+}
 
 void SideDef::SetDefaults(bool two_sided, int tex)
 {
-    if (tex < 0)
-        tex = BA_InternString(default_mid_tex.c_str());
+    if (tex < 0) tex = BA_InternString(default_mid_tex.c_str());
     upper_tex = tex;
     lower_tex = tex;
     mid_tex = two_sided ? BA_InternString("-") : tex;
 }
 
-Vertex *LineDef::Start() const { return Vertices[start]; }
-Vertex *LineDef::End() const { return Vertices[end]; }
+Vertex *LineDef::Start() const
+{
+    return Vertices[start];
+}
+Vertex *LineDef::End() const
+{
+    return Vertices[end];
+}
 
-SideDef *LineDef::Right() const { return right >= 0 ? SideDefs[right] : nullptr; }
-SideDef *LineDef::Left() const { return left >= 0 ? SideDefs[left] : nullptr; }
+SideDef *LineDef::Right() const
+{
+    return right >= 0 ? SideDefs[right] : nullptr;
+}
+SideDef *LineDef::Left() const
+{
+    return left >= 0 ? SideDefs[left] : nullptr;
+}
 
 bool LineDef::TouchesSector(int sec) const
 {
-    if (right >= 0 && SideDefs[right]->sector == sec)
-        return true;
-    if (left >= 0 && SideDefs[left]->sector == sec)
-        return true;
+    if (right >= 0 && SideDefs[right]->sector == sec) return true;
+    if (left >= 0 && SideDefs[left]->sector == sec) return true;
     return false;
 }
 
@@ -139,10 +181,8 @@ int LineDef::SectorOfSide(int side) const
 
 int LineDef::SideDefOfSide(int side) const
 {
-    if (side == 1)
-        return right;
-    if (side == -1)
-        return left;
+    if (side == 1) return right;
+    if (side == -1) return left;
     FatalError("bad side : %d\n", side);
 }
 
@@ -160,30 +200,31 @@ double LineDef::Length() const
 
 // ---- names and coordinates ----
 
-int BA_InternString(const char *name) { return basis_strtab.intern(name); }
+int BA_InternString(const char *name)
+{
+    return basis_strtab.intern(name);
+}
 
 int BA_InternStringLen(const char *chars, int len)
 {
-    if (chars == nullptr || len <= 0)
-        return 0;
+    if (chars == nullptr || len <= 0) return 0;
     std::string buf(chars, strnlen(chars, (size_t)len));
     return basis_strtab.intern(buf.c_str());
 }
 
-const char *BA_GetString(int offset) { return basis_strtab.get(offset); }
+const char *BA_GetString(int offset)
+{
+    return basis_strtab.get(offset);
+}
 
 int CoordFromDouble(double value)
 {
     // Hostile text can hold any number: clamp to what a field can store rather than overflow.
-    if (std::isnan(value))
-        return 0;
-    if (Level_format != MAPF_UDMF)
-        value = std::round(value);
+    if (std::isnan(value)) return 0;
+    if (Level_format != MAPF_UDMF) value = std::round(value);
     double scaled = std::round(value * 4096.0);
-    if (scaled >= (double)INT_MAX)
-        return INT_MAX;
-    if (scaled <= (double)INT_MIN)
-        return INT_MIN;
+    if (scaled >= (double)INT_MAX) return INT_MAX;
+    if (scaled <= (double)INT_MIN) return INT_MIN;
     return (int)scaled;
 }
 
@@ -208,8 +249,10 @@ void (*basis_texture_used)(const char *name) = nullptr;
 
 static std::vector<void (*)()> clear_hooks;
 
-void BA_AddClearHook(void (*hook)()) { clear_hooks.push_back(hook); }
-
+void BA_AddClearHook(void (*hook)())
+{
+    clear_hooks.push_back(hook);
+}
 
 template <typename T> static void InsertInto(std::vector<T *> &arr, int objnum, void *record)
 {
@@ -240,14 +283,11 @@ static void RawInsertSideDef(int objnum, void *record)
     SYS_ASSERT(0 <= objnum && objnum <= NumSideDefs);
     bool at_end = objnum == NumSideDefs;
     InsertInto(SideDefs, objnum, record);
-    if (at_end)
-        return;
+    if (at_end) return;
     for (LineDef *L : LineDefs)
     {
-        if (L->right >= objnum)
-            L->right++;
-        if (L->left >= objnum)
-            L->left++;
+        if (L->right >= objnum) L->right++;
+        if (L->left >= objnum) L->left++;
     }
 }
 
@@ -256,14 +296,11 @@ static void RawInsertVertex(int objnum, void *record)
     SYS_ASSERT(0 <= objnum && objnum <= NumVertices);
     bool at_end = objnum == NumVertices;
     InsertInto(Vertices, objnum, record);
-    if (at_end)
-        return;
+    if (at_end) return;
     for (LineDef *L : LineDefs)
     {
-        if (L->start >= objnum)
-            L->start++;
-        if (L->end >= objnum)
-            L->end++;
+        if (L->start >= objnum) L->start++;
+        if (L->end >= objnum) L->end++;
     }
 }
 
@@ -272,11 +309,9 @@ static void RawInsertSector(int objnum, void *record)
     SYS_ASSERT(0 <= objnum && objnum <= NumSectors);
     bool at_end = objnum == NumSectors;
     InsertInto(Sectors, objnum, record);
-    if (at_end)
-        return;
+    if (at_end) return;
     for (SideDef *S : SideDefs)
-        if (S->sector >= objnum)
-            S->sector++;
+        if (S->sector >= objnum) S->sector++;
 }
 
 void RawInsert(obj_kind_e kind, int objnum, void *record)
@@ -288,11 +323,21 @@ void RawInsert(obj_kind_e kind, int objnum, void *record)
 
     switch (kind)
     {
-    case OBJ_THINGS: RawInsertThing(objnum, record); return;
-    case OBJ_LINEDEFS: RawInsertLineDef(objnum, record); return;
-    case OBJ_SIDEDEFS: RawInsertSideDef(objnum, record); return;
-    case OBJ_VERTICES: RawInsertVertex(objnum, record); return;
-    case OBJ_SECTORS: RawInsertSector(objnum, record); return;
+    case OBJ_THINGS:
+        RawInsertThing(objnum, record);
+        return;
+    case OBJ_LINEDEFS:
+        RawInsertLineDef(objnum, record);
+        return;
+    case OBJ_SIDEDEFS:
+        RawInsertSideDef(objnum, record);
+        return;
+    case OBJ_VERTICES:
+        RawInsertVertex(objnum, record);
+        return;
+    case OBJ_SECTORS:
+        RawInsertSector(objnum, record);
+        return;
     }
     FatalError("RawInsert: bad objtype %d\n", (int)kind);
 }
@@ -319,10 +364,8 @@ static void *RawDeleteSideDef(int objnum)
     {
         for (LineDef *L : LineDefs)
         {
-            if (L->right > objnum)
-                L->right--;
-            if (L->left > objnum)
-                L->left--;
+            if (L->right > objnum) L->right--;
+            if (L->left > objnum) L->left--;
         }
     }
     return rec;
@@ -337,10 +380,8 @@ static void *RawDeleteVertex(int objnum)
     {
         for (LineDef *L : LineDefs)
         {
-            if (L->start > objnum)
-                L->start--;
-            if (L->end > objnum)
-                L->end--;
+            if (L->start > objnum) L->start--;
+            if (L->end > objnum) L->end--;
         }
     }
     return rec;
@@ -354,8 +395,7 @@ static void *RawDeleteSector(int objnum)
     if (!was_last)
     {
         for (SideDef *S : SideDefs)
-            if (S->sector > objnum)
-                S->sector--;
+            if (S->sector > objnum) S->sector--;
     }
     return rec;
 }
@@ -368,11 +408,16 @@ void *RawDelete(obj_kind_e kind, int objnum)
 
     switch (kind)
     {
-    case OBJ_THINGS: return RawDeleteThing(objnum);
-    case OBJ_LINEDEFS: return RawDeleteLineDef(objnum);
-    case OBJ_SIDEDEFS: return RawDeleteSideDef(objnum);
-    case OBJ_VERTICES: return RawDeleteVertex(objnum);
-    case OBJ_SECTORS: return RawDeleteSector(objnum);
+    case OBJ_THINGS:
+        return RawDeleteThing(objnum);
+    case OBJ_LINEDEFS:
+        return RawDeleteLineDef(objnum);
+    case OBJ_SIDEDEFS:
+        return RawDeleteSideDef(objnum);
+    case OBJ_VERTICES:
+        return RawDeleteVertex(objnum);
+    case OBJ_SECTORS:
+        return RawDeleteSector(objnum);
     }
     FatalError("RawDelete: bad objtype %d\n", (int)kind);
 }
@@ -382,11 +427,16 @@ static int *RawGetBase(obj_kind_e kind, int objnum)
 {
     switch (kind)
     {
-    case OBJ_THINGS: return reinterpret_cast<int *>(Things[objnum]);
-    case OBJ_LINEDEFS: return reinterpret_cast<int *>(LineDefs[objnum]);
-    case OBJ_SIDEDEFS: return reinterpret_cast<int *>(SideDefs[objnum]);
-    case OBJ_VERTICES: return reinterpret_cast<int *>(Vertices[objnum]);
-    case OBJ_SECTORS: return reinterpret_cast<int *>(Sectors[objnum]);
+    case OBJ_THINGS:
+        return reinterpret_cast<int *>(Things[objnum]);
+    case OBJ_LINEDEFS:
+        return reinterpret_cast<int *>(LineDefs[objnum]);
+    case OBJ_SIDEDEFS:
+        return reinterpret_cast<int *>(SideDefs[objnum]);
+    case OBJ_VERTICES:
+        return reinterpret_cast<int *>(Vertices[objnum]);
+    case OBJ_SECTORS:
+        return reinterpret_cast<int *>(Sectors[objnum]);
     }
     FatalError("RawGetBase: bad objtype %d\n", (int)kind);
 }
@@ -395,12 +445,23 @@ void RawChange(obj_kind_e kind, int objnum, int field, int *value)
 {
     switch (kind)
     {
-    case OBJ_THINGS: SYS_ASSERT(0 <= objnum && objnum < NumThings); break;
-    case OBJ_LINEDEFS: SYS_ASSERT(0 <= objnum && objnum < NumLineDefs); break;
-    case OBJ_SIDEDEFS: SYS_ASSERT(0 <= objnum && objnum < NumSideDefs); break;
-    case OBJ_VERTICES: SYS_ASSERT(0 <= objnum && objnum < NumVertices); break;
-    case OBJ_SECTORS: SYS_ASSERT(0 <= objnum && objnum < NumSectors); break;
-    default: FatalError("RawGetBase: bad objtype %d\n", (int)kind);
+    case OBJ_THINGS:
+        SYS_ASSERT(0 <= objnum && objnum < NumThings);
+        break;
+    case OBJ_LINEDEFS:
+        SYS_ASSERT(0 <= objnum && objnum < NumLineDefs);
+        break;
+    case OBJ_SIDEDEFS:
+        SYS_ASSERT(0 <= objnum && objnum < NumSideDefs);
+        break;
+    case OBJ_VERTICES:
+        SYS_ASSERT(0 <= objnum && objnum < NumVertices);
+        break;
+    case OBJ_SECTORS:
+        SYS_ASSERT(0 <= objnum && objnum < NumSectors);
+        break;
+    default:
+        FatalError("RawGetBase: bad objtype %d\n", (int)kind);
     }
     // An untyped change could name a field past the record; never write outside it.
     SYS_ASSERT(0 <= field && field < NumFieldsOfKind(kind));
@@ -441,15 +502,24 @@ static void DeleteFinally(uint8_t objtype, void *ptr)
 {
     switch (objtype)
     {
-    case OBJ_THINGS: delete static_cast<Thing *>(ptr); return;
-    case OBJ_LINEDEFS: delete static_cast<LineDef *>(ptr); return;
-    case OBJ_SIDEDEFS: delete static_cast<SideDef *>(ptr); return;
-    case OBJ_VERTICES: delete static_cast<Vertex *>(ptr); return;
-    case OBJ_SECTORS: delete static_cast<Sector *>(ptr); return;
+    case OBJ_THINGS:
+        delete static_cast<Thing *>(ptr);
+        return;
+    case OBJ_LINEDEFS:
+        delete static_cast<LineDef *>(ptr);
+        return;
+    case OBJ_SIDEDEFS:
+        delete static_cast<SideDef *>(ptr);
+        return;
+    case OBJ_VERTICES:
+        delete static_cast<Vertex *>(ptr);
+        return;
+    case OBJ_SECTORS:
+        delete static_cast<Sector *>(ptr);
+        return;
     }
     FatalError("DeleteFinally: bad objtype %d\n", (int)objtype);
 }
-
 
 // ---- many objects at once ----
 // Removing or restoring a sorted list of objects of one kind in one pass over the arrays: the references
@@ -459,11 +529,12 @@ static void DeleteFinally(uint8_t objtype, void *ptr)
 struct bulk_objects_t
 {
     obj_kind_e kind;
-    std::vector<int> nums;     // ascending, distinct
-    std::vector<void *> recs;  // the detached records while the objects are out of the level
+    std::vector<int> nums;    // ascending, distinct
+    std::vector<void *> recs; // the detached records while the objects are out of the level
 };
 
-template <typename T> static void CompactOut(std::vector<T *> &arr, const std::vector<int> &nums, std::vector<void *> &recs)
+template <typename T>
+static void CompactOut(std::vector<T *> &arr, const std::vector<int> &nums, std::vector<void *> &recs)
 {
     size_t out = 0, k = 0;
     for (size_t i = 0; i < arr.size(); i++)
@@ -479,7 +550,8 @@ template <typename T> static void CompactOut(std::vector<T *> &arr, const std::v
     arr.resize(out);
 }
 
-template <typename T> static void SpreadIn(std::vector<T *> &arr, const std::vector<int> &nums, std::vector<void *> &recs)
+template <typename T>
+static void SpreadIn(std::vector<T *> &arr, const std::vector<int> &nums, std::vector<void *> &recs)
 {
     std::vector<T *> full(arr.size() + nums.size());
     size_t j = 0, k = 0;
@@ -516,8 +588,12 @@ static void RawDeleteMany(bulk_objects_t &b)
 
     switch (b.kind)
     {
-    case OBJ_THINGS: CompactOut(Things, b.nums, b.recs); break;
-    case OBJ_LINEDEFS: CompactOut(LineDefs, b.nums, b.recs); break;
+    case OBJ_THINGS:
+        CompactOut(Things, b.nums, b.recs);
+        break;
+    case OBJ_LINEDEFS:
+        CompactOut(LineDefs, b.nums, b.recs);
+        break;
     case OBJ_SIDEDEFS:
         CompactOut(SideDefs, b.nums, b.recs);
         for (LineDef *L : LineDefs)
@@ -569,8 +645,12 @@ static void RawInsertMany(bulk_objects_t &b)
 
     switch (b.kind)
     {
-    case OBJ_THINGS: SpreadIn(Things, b.nums, b.recs); break;
-    case OBJ_LINEDEFS: SpreadIn(LineDefs, b.nums, b.recs); break;
+    case OBJ_THINGS:
+        SpreadIn(Things, b.nums, b.recs);
+        break;
+    case OBJ_LINEDEFS:
+        SpreadIn(LineDefs, b.nums, b.recs);
+        break;
     case OBJ_SIDEDEFS:
         for (LineDef *L : LineDefs)
         {
@@ -633,7 +713,7 @@ void edit_op_c::Destroy()
     }
     else if (action == 'd')
     {
-        SYS_ASSERT(! ptr);
+        SYS_ASSERT(!ptr);
     }
     else if (action == 'D' || action == 'I')
     {
@@ -645,7 +725,10 @@ void edit_op_c::Destroy()
     }
 }
 
-edit_group_c::edit_group_c() { snprintf(message, sizeof(message), "%s", "[something]"); }
+edit_group_c::edit_group_c()
+{
+    snprintf(message, sizeof(message), "%s", "[something]");
+}
 
 edit_group_c::~edit_group_c()
 {
@@ -679,8 +762,7 @@ static void DestroyGroups(std::list<edit_group_c *> &groups)
 
 void BA_Begin()
 {
-    if (cur_group)
-        FatalError("BA_Begin called twice without BA_End\n");
+    if (cur_group) FatalError("BA_Begin called twice without BA_End\n");
 
     DestroyGroups(redo_future);
     cur_group = new edit_group_c;
@@ -689,8 +771,7 @@ void BA_Begin()
 
 void BA_End()
 {
-    if (!cur_group)
-        FatalError("BA_End called without a previous BA_Begin\n");
+    if (!cur_group) FatalError("BA_End called without a previous BA_Begin\n");
 
     edit_group_c *grp = cur_group;
     grp->dir = -1;
@@ -709,13 +790,11 @@ void BA_End()
 
 void BA_Abort(bool keep_changes)
 {
-    if (!cur_group)
-        FatalError("BA_Abort called without a previous BA_Begin\n");
+    if (!cur_group) FatalError("BA_Abort called without a previous BA_Begin\n");
 
     edit_group_c *grp = cur_group;
     grp->dir = -1;
-    if (!keep_changes && !grp->ops.empty())
-        grp->Reapply();
+    if (!keep_changes && !grp->ops.empty()) grp->Reapply();
     delete grp;
     cur_group = nullptr;
 
@@ -737,8 +816,7 @@ void BA_Message(const char *msg, ...)
 void BA_MessageForSelection(const char *verb, const sel_set_c *sel, const char *suffix)
 {
     SYS_ASSERT(sel);
-    if (sel->empty())
-        return;
+    if (sel->empty()) return;
 
     obj_kind_e kind = sel->what_type();
     if (sel->count() == 1)
@@ -752,10 +830,14 @@ static void *NewRecord(obj_kind_e kind)
 {
     switch (kind)
     {
-    case OBJ_THINGS: return new Thing();
-    case OBJ_VERTICES: return new Vertex();
-    case OBJ_SECTORS: return new Sector();
-    case OBJ_SIDEDEFS: return new SideDef();
+    case OBJ_THINGS:
+        return new Thing();
+    case OBJ_VERTICES:
+        return new Vertex();
+    case OBJ_SECTORS:
+        return new Sector();
+    case OBJ_SIDEDEFS:
+        return new SideDef();
     case OBJ_LINEDEFS:
     {
         LineDef *L = new LineDef();
@@ -849,23 +931,19 @@ static void DeleteDependants(obj_kind_e kind, int objnum)
     case OBJ_SIDEDEFS:
         for (int n = NumLineDefs - 1; n >= 0; n--)
         {
-            if (LineDefs[n]->right == objnum)
-                BA_ChangeLD(n, LineDef::F_RIGHT, -1);
-            if (LineDefs[n]->left == objnum)
-                BA_ChangeLD(n, LineDef::F_LEFT, -1);
+            if (LineDefs[n]->right == objnum) BA_ChangeLD(n, LineDef::F_RIGHT, -1);
+            if (LineDefs[n]->left == objnum) BA_ChangeLD(n, LineDef::F_LEFT, -1);
         }
         break;
 
     case OBJ_VERTICES:
         for (int n = NumLineDefs - 1; n >= 0; n--)
-            if (LineDefs[n]->start == objnum || LineDefs[n]->end == objnum)
-                BA_Delete(OBJ_LINEDEFS, n);
+            if (LineDefs[n]->start == objnum || LineDefs[n]->end == objnum) BA_Delete(OBJ_LINEDEFS, n);
         break;
 
     case OBJ_SECTORS:
         for (int n = NumSideDefs - 1; n >= 0; n--)
-            if (SideDefs[n]->sector == objnum)
-                BA_Delete(OBJ_SIDEDEFS, n);
+            if (SideDefs[n]->sector == objnum) BA_Delete(OBJ_SIDEDEFS, n);
         break;
 
     default:
@@ -894,8 +972,7 @@ void BA_DeleteMany(obj_kind_e kind, const std::vector<int> &objs)
     std::vector<int> nums(objs);
     std::sort(nums.begin(), nums.end());
     nums.erase(std::unique(nums.begin(), nums.end()), nums.end());
-    if (nums.empty())
-        return;
+    if (nums.empty()) return;
     for (int n : nums)
         SYS_ASSERT(0 <= n && n < NumObjects(kind));
 
@@ -909,10 +986,8 @@ void BA_DeleteMany(obj_kind_e kind, const std::vector<int> &objs)
             gone[n] = true;
         for (int n = NumLineDefs - 1; n >= 0; n--)
         {
-            if (LineDefs[n]->right >= 0 && gone[LineDefs[n]->right])
-                BA_ChangeLD(n, LineDef::F_RIGHT, -1);
-            if (LineDefs[n]->left >= 0 && gone[LineDefs[n]->left])
-                BA_ChangeLD(n, LineDef::F_LEFT, -1);
+            if (LineDefs[n]->right >= 0 && gone[LineDefs[n]->right]) BA_ChangeLD(n, LineDef::F_RIGHT, -1);
+            if (LineDefs[n]->left >= 0 && gone[LineDefs[n]->left]) BA_ChangeLD(n, LineDef::F_LEFT, -1);
         }
         break;
     }
@@ -923,8 +998,7 @@ void BA_DeleteMany(obj_kind_e kind, const std::vector<int> &objs)
             gone[n] = true;
         std::vector<int> lines;
         for (int n = 0; n < NumLineDefs; n++)
-            if (gone[LineDefs[n]->start] || gone[LineDefs[n]->end])
-                lines.push_back(n);
+            if (gone[LineDefs[n]->start] || gone[LineDefs[n]->end]) lines.push_back(n);
         BA_DeleteMany(OBJ_LINEDEFS, lines);
         break;
     }
@@ -959,9 +1033,8 @@ void BA_DeleteMany(obj_kind_e kind, const std::vector<int> &objs)
 bool BA_Undo()
 {
     // Undoing under an open group would leave its records pointing at objects that moved.
-    SYS_ASSERT(! cur_group);
-    if (undo_history.empty())
-        return false;
+    SYS_ASSERT(!cur_group);
+    if (undo_history.empty()) return false;
 
     BA_BroadcastBegin();
     edit_group_c *grp = undo_history.front();
@@ -975,9 +1048,8 @@ bool BA_Undo()
 
 bool BA_Redo()
 {
-    SYS_ASSERT(! cur_group);
-    if (redo_future.empty())
-        return false;
+    SYS_ASSERT(!cur_group);
+    if (redo_future.empty()) return false;
 
     BA_BroadcastBegin();
     edit_group_c *grp = redo_future.front();
@@ -1000,7 +1072,7 @@ template <typename T> static void FreeAll(std::vector<T *> &arr)
 void BA_ClearAll()
 {
     // Clearing under an open group would leave records for vanished objects, which a later undo applies.
-    SYS_ASSERT(! cur_group);
+    SYS_ASSERT(!cur_group);
 
     FreeAll(Things);
     FreeAll(Vertices);

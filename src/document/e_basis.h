@@ -195,13 +195,16 @@ extern record_pool_c sidedef_pool;
 extern record_pool_c linedef_pool;
 
 // Each record kind takes its objects from its own pool.
-#define VARNEL_POOLED_RECORD(TYPE, POOL)                                                                      \
-    inline void *TYPE::operator new(size_t size)                                                              \
-    {                                                                                                          \
-        SYS_ASSERT(size == sizeof(TYPE));                                                                      \
-        return POOL.Alloc();                                                                                   \
-    }                                                                                                          \
-    inline void TYPE::operator delete(void *p) { POOL.Free(p); }
+#define VARNEL_POOLED_RECORD(TYPE, POOL)                                                                     \
+    inline void *TYPE::operator new(size_t size)                                                             \
+    {                                                                                                        \
+        SYS_ASSERT(size == sizeof(TYPE));                                                                    \
+        return POOL.Alloc();                                                                                 \
+    }                                                                                                        \
+    inline void TYPE::operator delete(void *p)                                                               \
+    {                                                                                                        \
+        POOL.Free(p);                                                                                        \
+    }
 
 VARNEL_POOLED_RECORD(Thing, thing_pool)
 VARNEL_POOLED_RECORD(Vertex, vertex_pool)
@@ -223,11 +226,26 @@ extern std::vector<LineDef *> LineDefs;
 #define NumSideDefs ((int)SideDefs.size())
 #define NumLineDefs ((int)LineDefs.size())
 
-inline bool is_thing(int n) { return n >= 0 && n < NumThings; }
-inline bool is_vertex(int n) { return n >= 0 && n < NumVertices; }
-inline bool is_sector(int n) { return n >= 0 && n < NumSectors; }
-inline bool is_sidedef(int n) { return n >= 0 && n < NumSideDefs; }
-inline bool is_linedef(int n) { return n >= 0 && n < NumLineDefs; }
+inline bool is_thing(int n)
+{
+    return n >= 0 && n < NumThings;
+}
+inline bool is_vertex(int n)
+{
+    return n >= 0 && n < NumVertices;
+}
+inline bool is_sector(int n)
+{
+    return n >= 0 && n < NumSectors;
+}
+inline bool is_sidedef(int n)
+{
+    return n >= 0 && n < NumSideDefs;
+}
+inline bool is_linedef(int n)
+{
+    return n >= 0 && n < NumLineDefs;
+}
 
 // Raw bytes of the header lump, and of the BEHAVIOR and SCRIPTS lumps of a Hexen-format level.
 extern std::vector<uint8_t> HeaderData;
@@ -322,7 +340,7 @@ void BA_AddClearHook(void (*hook)());
 // One recorded change; applying it flips it into its own inverse.
 class edit_op_c
 {
-public:
+  public:
     char action = 0;     // 'c' change, 'i' insert, 'd' delete, 'D'/'I' delete/restore many (ptr holds them)
     uint8_t objtype = 0; // obj_kind_e
     uint8_t field = 0;   // change records only
@@ -340,7 +358,7 @@ public:
 // One undo step.
 class edit_group_c
 {
-public:
+  public:
     std::vector<edit_op_c> ops;
     int dir = +1; // +1: the next application runs first to last; -1: last to first
     char message[UNDO_MESSAGE_SIZE];

@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
-
-static inline bool IsSep(char c) { return c == '/' || c == '\\' || c == ':'; }
+static inline bool IsSep(char c)
+{
+    return c == '/' || c == '\\' || c == ':';
+}
 
 bool FileExists(const char *path)
 {
     FILE *fp = fopen(path, "rb");
-    if (!fp)
-        return false;
+    if (!fp) return false;
     fclose(fp);
     return true;
 }
@@ -26,34 +27,26 @@ bool FileExists(const char *path)
 bool HasExtension(const char *path)
 {
     int len = (int)strlen(path);
-    if (len == 0)
-        return false;
+    if (len == 0) return false;
     char last = path[len - 1];
-    if (last == '.' || IsSep(last))
-        return false;
-    if (len == 1)
-        return path[0] == '.';
+    if (last == '.' || IsSep(last)) return false;
+    if (len == 1) return path[0] == '.';
     for (int i = len - 2; i >= 0; i--)
     {
-        if (IsSep(path[i]))
-            return false;
-        if (path[i] == '.')
-            return true;
+        if (IsSep(path[i])) return false;
+        if (path[i] == '.') return true;
     }
     return false;
 }
 
 bool MatchExtension(const char *path, const char *ext)
 {
-    if (!ext)
-        return !HasExtension(path);
+    if (!ext) return !HasExtension(path);
     int plen = (int)strlen(path);
     int elen = (int)strlen(ext);
     // a '.' that is not the first character, then ext
-    if (plen < elen + 2)
-        return false;
-    if (path[plen - elen - 1] != '.')
-        return false;
+    if (plen < elen + 2) return false;
+    if (path[plen - elen - 1] != '.') return false;
     return y_stricmp(path + plen - elen, ext) == 0;
 }
 
@@ -63,8 +56,7 @@ char *ReplaceExtension(const char *filename, const char *ext)
     std::string res(filename);
     for (int i = (int)res.size() - 1; i >= 0; i--)
     {
-        if (IsSep(res[i]))
-            break;
+        if (IsSep(res[i])) break;
         if (res[i] == '.')
         {
             res.resize(i);
@@ -83,8 +75,7 @@ const char *FindBaseName(const char *path)
 {
     const char *base = path;
     for (const char *p = path; *p; p++)
-        if (IsSep(*p))
-            base = p + 1;
+        if (IsSep(*p)) base = p + 1;
     return base;
 }
 
@@ -144,8 +135,7 @@ void GetDirectoryPart(char *dest, int size, const char *path)
         int end = cut;
         char sep = path[cut - 1];
         // the separator goes, unless it follows a drive colon; a colon itself stays
-        if ((sep == '/' || sep == '\\') && !(cut >= 2 && path[cut - 2] == ':'))
-            end = cut - 1;
+        if ((sep == '/' || sep == '\\') && !(cut >= 2 && path[cut - 2] == ':')) end = cut - 1;
         res.assign(path, (size_t)end);
     }
     snprintf(dest, (size_t)size, "%s", res.c_str());
@@ -154,8 +144,7 @@ void GetDirectoryPart(char *dest, int size, const char *path)
 bool FileCopy(const char *src, const char *dest)
 {
     FILE *in = fopen(src, "rb");
-    if (!in)
-        return false;
+    if (!in) return false;
     FILE *out = fopen(dest, "wb");
     if (!out)
     {
@@ -167,36 +156,40 @@ bool FileCopy(const char *src, const char *dest)
     for (;;)
     {
         size_t n = fread(buffer, 1, sizeof(buffer), in);
-        if (n == 0)
-            break;
+        if (n == 0) break;
         if (fwrite(buffer, 1, n, out) != n)
         {
             ok = false;
             break;
         }
     }
-    if (ferror(in))
-        ok = false;
-    if (fflush(out) != 0 || ferror(out))
-        ok = false;
-    if (fclose(out) != 0)
-        ok = false;
+    if (ferror(in)) ok = false;
+    if (fflush(out) != 0 || ferror(out)) ok = false;
+    if (fclose(out) != 0) ok = false;
     fclose(in);
     return ok;
 }
 
-bool FileDelete(const char *path) { return remove(path) == 0; }
+bool FileDelete(const char *path)
+{
+    return remove(path) == 0;
+}
 
-bool DirChange(const char *dir) { return PL_ChangeDir(dir); }
+bool DirChange(const char *dir)
+{
+    return PL_ChangeDir(dir);
+}
 
-bool DirCreate(const char *dir) { return PL_MakeDirectory(dir); }
+bool DirCreate(const char *dir)
+{
+    return PL_MakeDirectory(dir);
+}
 
 uint8_t *FileLoad(const char *path, int *length)
 {
     *length = 0;
     FILE *fp = fopen(path, "rb");
-    if (!fp)
-        return nullptr;
+    if (!fp) return nullptr;
     if (fseek(fp, 0, SEEK_END) != 0)
     {
         fclose(fp);
@@ -209,8 +202,7 @@ uint8_t *FileLoad(const char *path, int *length)
         return nullptr;
     }
     uint8_t *data = (uint8_t *)malloc((size_t)size + 1);
-    if (!data)
-        FatalError("Out of memory (%d bytes for FileLoad)\n", (int)size);
+    if (!data) FatalError("Out of memory (%d bytes for FileLoad)\n", (int)size);
     size_t got = fread(data, 1, (size_t)size, fp);
     fclose(fp);
     if (got != (size_t)size)
@@ -223,35 +215,33 @@ uint8_t *FileLoad(const char *path, int *length)
     return data;
 }
 
-void FileFree(uint8_t *buffer) { free(buffer); }
+void FileFree(uint8_t *buffer)
+{
+    free(buffer);
+}
 
 int ScanDirectory(const char *dir, directory_iter_f func, void *priv)
 {
     // Entering the folder and coming back mirrors how callers expect the current folder to behave.
     std::string old_dir = PL_CurrentDir();
-    if (old_dir.empty())
-        return -1;
-    if (!PL_ChangeDir(dir))
-        return -2;
+    if (old_dir.empty()) return -1;
+    if (!PL_ChangeDir(dir)) return -2;
     std::vector<pl_dir_entry_t> entries;
     bool ok = PL_ListDirectory(".", entries);
     if (!PL_ChangeDir(old_dir.c_str()))
     {
         // the old folder vanished: nothing sensible to go back to
     }
-    if (!ok)
-        return 0;
+    if (!ok) return 0;
     for (const pl_dir_entry_t &e : entries)
     {
         int flags = 0;
-        if (e.attrs & PL_ATTR_DIR)
-            flags |= SCAN_F_IsDir;
+        if (e.attrs & PL_ATTR_DIR) flags |= SCAN_F_IsDir;
         // hidden by the system's attribute, or by the name: a '.' followed by a letter
         if ((e.attrs & PL_ATTR_HIDDEN) ||
             (e.name.size() > 1 && e.name[0] == '.' && isalpha((unsigned char)e.name[1])))
             flags |= SCAN_F_Hidden;
-        if (e.attrs & PL_ATTR_READONLY)
-            flags |= SCAN_F_ReadOnly;
+        if (e.attrs & PL_ATTR_READONLY) flags |= SCAN_F_ReadOnly;
         func(e.name.c_str(), flags, priv);
     }
     return (int)entries.size();

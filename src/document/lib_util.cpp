@@ -14,8 +14,7 @@ char *y_strdup(const char *s)
 {
     size_t len = strlen(s);
     char *res = (char *)malloc(len + 1);
-    if (!res)
-        FatalError("Out of memory (copy string)\n");
+    if (!res) FatalError("Out of memory (copy string)\n");
     memcpy(res, s, len + 1);
     return res;
 }
@@ -33,10 +32,8 @@ int y_stricmp(const char *a, const char *b)
     {
         int ca = LowerASCII((unsigned char)*a);
         int cb = LowerASCII((unsigned char)*b);
-        if (ca != cb)
-            return ca - cb;
-        if (ca == 0)
-            return 0;
+        if (ca != cb) return ca - cb;
+        if (ca == 0) return 0;
     }
 }
 
@@ -47,10 +44,8 @@ int y_strnicmp(const char *a, const char *b, size_t len)
     {
         int ca = LowerASCII((unsigned char)*a);
         int cb = LowerASCII((unsigned char)*b);
-        if (ca != cb)
-            return ca - cb;
-        if (ca == 0)
-            return 0;
+        if (ca != cb) return ca - cb;
+        if (ca == 0) return 0;
     }
     return 0;
 }
@@ -70,17 +65,14 @@ void y_strlowr(char *s)
 char *StringNew(int length)
 {
     char *s = (length >= 0) ? (char *)calloc((size_t)length + 1, 1) : nullptr;
-    if (!s)
-        FatalError("Out of memory (%d bytes for string)\n", length);
+    if (!s) FatalError("Out of memory (%d bytes for string)\n", length);
     return s;
 }
 
 char *StringDup(const char *s, int limit)
 {
-    if (!s)
-        return nullptr;
-    if (limit < 0)
-        return y_strdup(s);
+    if (!s) return nullptr;
+    if (limit < 0) return y_strdup(s);
     int len = 0;
     while (len < limit && s[len])
         len++;
@@ -109,20 +101,21 @@ char *StringPrintf(const char *fmt, ...)
     for (;;)
     {
         char *buf = (char *)malloc(size);
-        if (!buf)
-            FatalError("Out of memory (formatting string)\n");
+        if (!buf) FatalError("Out of memory (formatting string)\n");
         va_list ap;
         va_start(ap, fmt);
         int n = vsnprintf(buf, size, fmt, ap);
         va_end(ap);
-        if (n >= 0 && (size_t)n < size)
-            return buf;
+        if (n >= 0 && (size_t)n < size) return buf;
         free(buf);
         size *= 2;
     }
 }
 
-void StringFree(const char *s) { free((void *)s); }
+void StringFree(const char *s)
+{
+    free((void *)s);
+}
 
 void StringRemoveCRLF(char *s)
 {
@@ -130,8 +123,7 @@ void StringRemoveCRLF(char *s)
     if (len > 0 && s[len - 1] == '\n')
     {
         s[--len] = 0;
-        if (len > 0 && s[len - 1] == '\r')
-            s[--len] = 0;
+        if (len > 0 && s[len - 1] == '\r') s[--len] = 0;
     }
     else if (len > 0 && s[len - 1] == '\r')
         s[len - 1] = 0;
@@ -144,10 +136,8 @@ char *StringTidy(const char *s, const char *bad_chars)
     for (; *s; s++)
     {
         unsigned char c = (unsigned char)*s;
-        if (!isprint(c))
-            continue;
-        if (bad_chars && strchr(bad_chars, c))
-            continue;
+        if (!isprint(c)) continue;
+        if (bad_chars && strchr(bad_chars, c)) continue;
         *dest++ = (char)c;
     }
     *dest = 0;
@@ -163,8 +153,7 @@ const char *IntToTempString(int n)
 
 int RoundUpPow2(int n)
 {
-    if (n < 3)
-        return n;
+    if (n < 3) return n;
     int p = 1;
     while (p < n)
         p <<= 1;
@@ -177,9 +166,15 @@ void TimeDelay(unsigned int millies)
     PL_SleepMillis(millies);
 }
 
-unsigned int TimeGetMillies() { return (unsigned int)PL_TickMillis(); }
+unsigned int TimeGetMillies()
+{
+    return (unsigned int)PL_TickMillis();
+}
 
-int ComputeAngle(double dx, double dy) { return (int)(atan2(dy, dx) * 10430.37835 + 0.5); }
+int ComputeAngle(double dx, double dy)
+{
+    return (int)(atan2(dy, dx) * 10430.37835 + 0.5);
+}
 
 double PerpDist(double x, double y, double x1, double y1, double x2, double y2)
 {
@@ -222,7 +217,6 @@ const char *W_UpperTexName(const char *name)
 
 const char *W_CanonTexName(const char *name)
 {
-    if (name[0] == 0)
-        return "-";
+    if (name[0] == 0) return "-";
     return W_UpperTexName(name);
 }

@@ -14,8 +14,7 @@ bitvec_c::bitvec_c(int n_elements) : num_elements(n_elements)
 bool bitvec_c::get(int n) const
 {
     SYS_ASSERT(n >= 0);
-    if (n >= num_elements)
-        return false;
+    if (n >= num_elements) return false;
     return (data[n >> 3] & (1 << (n & 7))) != 0;
 }
 
@@ -30,9 +29,8 @@ void bitvec_c::set(int n)
 void bitvec_c::clear(int n)
 {
     SYS_ASSERT(n >= 0);
-    if (n >= num_elements)
-        return;
-    data[n >> 3] &= (uint8_t)~(1 << (n & 7));
+    if (n >= num_elements) return;
+    data[n >> 3] &= (uint8_t) ~(1 << (n & 7));
 }
 
 void bitvec_c::toggle(int n)
@@ -47,15 +45,27 @@ void bitvec_c::apply_op(int n, sel_op_e op)
 {
     switch (op)
     {
-    case SOP_SET: set(n); break;
-    case SOP_CLEAR: clear(n); break;
-    default: toggle(n); break;
+    case SOP_SET:
+        set(n);
+        break;
+    case SOP_CLEAR:
+        clear(n);
+        break;
+    default:
+        toggle(n);
+        break;
     }
 }
 
-void bitvec_c::set_all() { std::fill(data.begin(), data.end(), (uint8_t)0xFF); }
+void bitvec_c::set_all()
+{
+    std::fill(data.begin(), data.end(), (uint8_t)0xFF);
+}
 
-void bitvec_c::clear_all() { std::fill(data.begin(), data.end(), (uint8_t)0); }
+void bitvec_c::clear_all()
+{
+    std::fill(data.begin(), data.end(), (uint8_t)0);
+}
 
 void bitvec_c::invert()
 {
@@ -82,7 +92,7 @@ void bitvec_c::resize(int n_elements)
     // Bits past the old size may hold anything (an earlier shrink kept them, set_all and invert touch
     // whole bytes), so every bit that growing makes visible is cleared, not only the last partial byte.
     for (int n = old_elements; n < n_elements && (n & 7) != 0; n++)
-        data[n >> 3] &= (uint8_t)~(1 << (n & 7));
+        data[n >> 3] &= (uint8_t) ~(1 << (n & 7));
     int first_whole = (old_elements + 7) >> 3;
     if (first_whole < (int)data.size() && n_elements > old_elements)
         std::fill(data.begin() + first_whole, data.end(), (uint8_t)0);

@@ -14,7 +14,7 @@ enum sel_op_e
 
 class bitvec_c
 {
-public:
+  public:
     // n_elements bits, all clear; n_elements must be positive.
     explicit bitvec_c(int n_elements);
 
@@ -36,7 +36,7 @@ public:
     // Changes the number of bits; every bit that becomes visible by growing reads clear.
     void resize(int n_elements);
 
-private:
+  private:
     int num_elements;
     std::vector<uint8_t> data; // bit n is bit (n & 7) of byte n >> 3
 };

@@ -14,8 +14,7 @@ void checksum_c::add_byte(uint8_t b)
 
     extra += b2;
     // Keeps extra a sum modulo 4294901753 (2^32 - 65543).
-    if (extra > 0xFFFEFFF8u)
-        extra += 0x10007u;
+    if (extra > 0xFFFEFFF8u) extra += 0x10007u;
 }
 
 void checksum_c::add_block(const uint8_t *data, int length)
@@ -76,9 +75,7 @@ void BA_LevelChecksum(checksum_c &cr)
         cr.add_u32((uint32_t)L->End()->x);
         cr.add_u32((uint32_t)L->End()->y);
 
-        if (L->right >= 0)
-            ChecksumSideDef(cr, L->Right());
-        if (L->left >= 0)
-            ChecksumSideDef(cr, L->Left());
+        if (L->right >= 0) ChecksumSideDef(cr, L->Right());
+        if (L->left >= 0) ChecksumSideDef(cr, L->Left());
     }
 }

@@ -7,7 +7,7 @@
 
 class checksum_c
 {
-public:
+  public:
     uint32_t value = 1; // Adler-32: sum a in the low 16 bits, sum b in the high 16 bits
     uint32_t extra = 0; // sum of every new b, modulo 4294901753
 

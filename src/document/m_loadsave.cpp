@@ -35,9 +35,18 @@ static std::vector<void (*)()> loaded_hooks;
 static std::vector<void (*)()> opened_hooks;
 static std::vector<void (*)(int16_t)> saved_hooks;
 
-void LoadSave_AddLoadedHook(void (*hook)()) { loaded_hooks.push_back(hook); }
-void LoadSave_AddOpenedHook(void (*hook)()) { opened_hooks.push_back(hook); }
-void LoadSave_AddSavedHook(void (*hook)(int16_t level)) { saved_hooks.push_back(hook); }
+void LoadSave_AddLoadedHook(void (*hook)())
+{
+    loaded_hooks.push_back(hook);
+}
+void LoadSave_AddOpenedHook(void (*hook)())
+{
+    opened_hooks.push_back(hook);
+}
+void LoadSave_AddSavedHook(void (*hook)(int16_t level))
+{
+    saved_hooks.push_back(hook);
+}
 
 std::vector<level_lump_t> UDMF_extra_lumps;
 
@@ -178,7 +187,8 @@ static inline int LoadName(const uint8_t *field, bool empty_as_dash, name_memo_t
     if (key == memo.key) return memo.offset;
 
     size_t slot = load_names.Slot(key);
-    int offset = (load_names.slots[slot].key == key) ? load_names.slots[slot].offset : LoadNewName(field, key);
+    int offset =
+        (load_names.slots[slot].key == key) ? load_names.slots[slot].offset : LoadNewName(field, key);
     memo.key = key;
     memo.offset = offset;
     return offset;
@@ -913,7 +923,8 @@ bool SaveLevel(const char *name)
     if (edit_wad->WriteFailed())
     {
         if (!edit_wad->RevertToHeld())
-            LogPrintf("The map %s stays in %s without its nodes.\n", Level_name.c_str(), edit_wad->PathName());
+            LogPrintf("The map %s stays in %s without its nodes.\n", Level_name.c_str(),
+                      edit_wad->PathName());
         edit_wad->ReleaseHeld();
         edit_wad->SortLevels();
         ReportSaveFailure();

@@ -36,13 +36,11 @@ void FatalDialogText(char *msg)
 {
     for (char *p = msg; *p; p++)
     {
-        if (*p != '\n')
-            continue;
+        if (*p != '\n') continue;
         char *q = p;
         while (*q == '\n')
             q++;
-        if (q - p == 1)
-            *p = ' ';
+        if (q - p == 1) *p = ' ';
         p = q - 1;
     }
 }
@@ -56,8 +54,7 @@ void FatalError(const char *fmt, ...)
     va_end(ap);
     message[sizeof(message) - 2] = 0;
 
-    if (fatal_error_trap && !in_fatal_error)
-        fatal_error_trap(message);
+    if (fatal_error_trap && !in_fatal_error) fatal_error_trap(message);
 
     if (in_fatal_error)
     {
@@ -74,14 +71,12 @@ void FatalError(const char *fmt, ...)
         fprintf(stderr, "\nFATAL ERROR: %s", message);
         fflush(stderr);
     }
-    if (init_stage > 0)
-        LogPrintf("\nFATAL ERROR: %s", message);
+    if (init_stage > 0) LogPrintf("\nFATAL ERROR: %s", message);
 
     if (init_stage < 2)
     {
         // where the message box is only the standard error stream, the line above was that box
-        if (!(on_stderr && PL_MESSAGE_BOX_ON_STDERR))
-            PL_MessageBox("Varnel : Error", message);
+        if (!(on_stderr && PL_MESSAGE_BOX_ON_STDERR)) PL_MessageBox("Varnel : Error", message);
     }
     else
     {
@@ -99,8 +94,7 @@ void FatalError(const char *fmt, ...)
 void LogOpenFile(const char *path)
 {
     log_fp = fopen(path, "w+");
-    if (!log_fp)
-        FatalError("Cannot open log file: %s\n", path);
+    if (!log_fp) FatalError("Cannot open log file: %s\n", path);
     fputs("======= START OF LOGS =======\n\n", log_fp);
     for (const std::string &line : log_kept_lines)
         fputs(line.c_str(), log_fp);
@@ -154,14 +148,12 @@ static void DebugLine(const char *piece, size_t len)
 {
     fprintf(log_fp, "# %.*s\n", (int)len, piece);
     fflush(log_fp);
-    if (!opt_quiet)
-        fprintf(stderr, "# %.*s\n", (int)len, piece);
+    if (!opt_quiet) fprintf(stderr, "# %.*s\n", (int)len, piece);
 }
 
 void DebugPrintf(const char *fmt, ...)
 {
-    if (!opt_debug || !log_fp)
-        return;
+    if (!opt_debug || !log_fp) return;
 
     char buffer[1023];
     va_list ap;
@@ -175,8 +167,7 @@ void DebugPrintf(const char *fmt, ...)
         DebugLine(pos, (size_t)(nl - pos));
         pos = nl + 1;
     }
-    if (*pos)
-        DebugLine(pos, strlen(pos));
+    if (*pos) DebugLine(pos, strlen(pos));
 }
 
 void LogSaveTo(FILE *dest)
@@ -195,6 +186,12 @@ void LogSaveTo(FILE *dest)
     fseek(log_fp, 0, SEEK_END);
 }
 
-int LogKeptCount() { return (int)log_kept_lines.size(); }
+int LogKeptCount()
+{
+    return (int)log_kept_lines.size();
+}
 
-const char *LogKeptLine(int index) { return log_kept_lines.at(index).c_str(); }
+const char *LogKeptLine(int index)
+{
+    return log_kept_lines.at(index).c_str();
+}

@@ -30,13 +30,12 @@ void FatalDialogText(char *msg);
 // The path of a source file from its module under "src/" on, for assertion messages.
 const char *SYS_SourceName(const char *path);
 
-#define SYS_ASSERT(cond)                                                                                       \
-    ((cond) ? (void)0                                                                                          \
-            : FatalError("Assertion (%s) failed\nIn function %s (%s:%d)\n", #cond, __func__,                  \
+#define SYS_ASSERT(cond)                                                                                     \
+    ((cond) ? (void)0                                                                                        \
+            : FatalError("Assertion (%s) failed\nIn function %s (%s:%d)\n", #cond, __func__,                 \
                          SYS_SourceName(__FILE__), __LINE__))
 
-#define SYS_ASSERT_MSG(cond, arglist)                                                                          \
-    ((cond) ? (void)0 : FatalError arglist)
+#define SYS_ASSERT_MSG(cond, arglist) ((cond) ? (void)0 : FatalError arglist)
 
 // Opens the log file, writes its start line and the lines logged so far.
 void LogOpenFile(const char *path);

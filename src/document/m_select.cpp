@@ -26,22 +26,17 @@ sel_set_c::~sel_set_c()
 
 bool sel_set_c::get(int n) const
 {
-    if (n < 0)
-        return false;
-    if (extended)
-        return n < ext_size && extended[n] != 0;
-    if (bv)
-        return bv->get(n);
+    if (n < 0) return false;
+    if (extended) return n < ext_size && extended[n] != 0;
+    if (bv) return bv->get(n);
     for (int i = 0; i < num; i++)
-        if (objs[i] == n)
-            return true;
+        if (objs[i] == n) return true;
     return false;
 }
 
 int sel_set_c::get_ext(int n) const
 {
-    if (extended)
-        return (n >= 0 && n < ext_size) ? extended[n] : 0;
+    if (extended) return (n >= 0 && n < ext_size) ? extended[n] : 0;
     return get(n) ? 255 : 0;
 }
 
@@ -53,13 +48,10 @@ void sel_set_c::set(int n)
         set_ext(n, 1);
         return;
     }
-    if (get(n))
-        return;
+    if (get(n)) return;
 
-    if (n > maxobj)
-        maxobj = n;
-    if (num == 0 && first_obj < 0)
-        first_obj = n;
+    if (n > maxobj) maxobj = n;
+    if (num == 0 && first_obj < 0) first_obj = n;
 
     if (!bv)
     {
@@ -76,8 +68,7 @@ void sel_set_c::set(int n)
 
 void sel_set_c::set_ext(int n, int parts)
 {
-    if (!extended)
-        return;
+    if (!extended) return;
     if (parts == 0)
     {
         clear(n);
@@ -85,37 +76,30 @@ void sel_set_c::set_ext(int n, int parts)
     }
     SYS_ASSERT(n >= 0);
 
-    if (n > maxobj)
-        maxobj = n;
-    if (num == 0 && first_obj < 0)
-        first_obj = n;
+    if (n > maxobj) maxobj = n;
+    if (num == 0 && first_obj < 0) first_obj = n;
 
     int new_size = ext_size;
     while (n >= new_size)
         new_size *= 2;
-    if (new_size != ext_size)
-        ResizeExtended(new_size);
+    if (new_size != ext_size) ResizeExtended(new_size);
 
-    if (extended[n] == 0)
-        num++;
+    if (extended[n] == 0) num++;
     extended[n] = (uint8_t)parts;
 }
 
 void sel_set_c::clear(int n)
 {
-    if (n < 0)
-        return;
+    if (n < 0) return;
     if (extended)
     {
-        if (n >= ext_size || extended[n] == 0)
-            return;
+        if (n >= ext_size || extended[n] == 0) return;
         extended[n] = 0;
         num--;
     }
     else if (bv)
     {
-        if (!bv->get(n))
-            return;
+        if (!bv->get(n)) return;
         bv->clear(n);
         num--;
     }
@@ -124,17 +108,14 @@ void sel_set_c::clear(int n)
         int i = 0;
         while (i < num && objs[i] != n)
             i++;
-        if (i >= num)
-            return;
+        if (i >= num) return;
         // The last member takes the freed slot, which changes the order of the rest.
         num--;
         objs[i] = objs[num];
     }
 
-    if (n == maxobj)
-        RecalcMaxObj();
-    if (n == first_obj)
-        first_obj = -1;
+    if (n == maxobj) RecalcMaxObj();
+    if (n == first_obj) first_obj = -1;
 }
 
 void sel_set_c::toggle(int n)
@@ -149,9 +130,15 @@ void sel_set_c::apply_op(int n, sel_op_e op)
 {
     switch (op)
     {
-    case SOP_SET: set(n); break;
-    case SOP_CLEAR: clear(n); break;
-    default: toggle(n); break;
+    case SOP_SET:
+        set(n);
+        break;
+    case SOP_CLEAR:
+        clear(n);
+        break;
+    default:
+        toggle(n);
+        break;
     }
 }
 
@@ -166,8 +153,7 @@ void sel_set_c::clear_all()
     num = 0;
     maxobj = -1;
     first_obj = -1;
-    if (extended)
-        memset(extended, 0, ext_size);
+    if (extended) memset(extended, 0, ext_size);
     delete bv;
     bv = nullptr;
 }
@@ -187,8 +173,7 @@ void sel_set_c::merge(const sel_set_c &other)
         return;
     }
     for (sel_iter_c it(other); !it.done(); it.next())
-        if (!get(*it))
-            set(*it);
+        if (!get(*it)) set(*it);
 }
 
 void sel_set_c::unmerge(const sel_set_c &other)
@@ -199,11 +184,9 @@ void sel_set_c::unmerge(const sel_set_c &other)
 
 bool sel_set_c::test_equal(const sel_set_c &other) const
 {
-    if (type != other.type || maxobj != other.maxobj || num != other.num)
-        return false;
+    if (type != other.type || maxobj != other.maxobj || num != other.num) return false;
     for (sel_iter_c it(this); !it.done(); it.next())
-        if (!other.get(*it))
-            return false;
+        if (!other.get(*it)) return false;
     return true;
 }
 
@@ -221,17 +204,15 @@ int sel_set_c::find_first() const
 int sel_set_c::find_second() const
 {
     sel_iter_c it(this);
-    if (it.done())
-        return -1;
-    if (first_obj >= 0 && *it != first_obj)
-        return *it;
+    if (it.done()) return -1;
+    if (first_obj >= 0 && *it != first_obj) return *it;
     it.next();
     return it.done() ? -1 : *it;
 }
 
 void sel_set_c::ConvertToBitvec()
 {
-    SYS_ASSERT(! bv);
+    SYS_ASSERT(!bv);
     bv = new bitvec_c(std::max(maxobj + 1, 1024));
     for (int i = 0; i < num; i++)
         bv->set(objs[i]);
@@ -242,8 +223,7 @@ void sel_set_c::ResizeExtended(int new_size)
     SYS_ASSERT(new_size > 0);
     uint8_t *fresh = new uint8_t[new_size];
     memset(fresh, 0, new_size);
-    if (extended)
-        memcpy(fresh, extended, std::min(ext_size, new_size));
+    if (extended) memcpy(fresh, extended, std::min(ext_size, new_size));
     delete[] extended;
     extended = fresh;
     ext_size = new_size;
@@ -281,8 +261,7 @@ void sel_set_c::RecalcMaxObj()
 
 sel_iter_c::sel_iter_c(const sel_set_c *set) : sel(set), pos(0)
 {
-    if (sel && (sel->bv || sel->extended))
-        skip_to_member();
+    if (sel && (sel->bv || sel->extended)) skip_to_member();
 }
 
 void sel_iter_c::skip_to_member()
@@ -294,16 +273,14 @@ void sel_iter_c::skip_to_member()
 bool sel_iter_c::done() const
 {
     SYS_ASSERT(sel);
-    if (sel->bv || sel->extended)
-        return pos > sel->maxobj;
+    if (sel->bv || sel->extended) return pos > sel->maxobj;
     return pos >= sel->num;
 }
 
 int sel_iter_c::operator*() const
 {
     SYS_ASSERT(sel);
-    if (sel->bv || sel->extended)
-        return pos;
+    if (sel->bv || sel->extended) return pos;
     return sel->objs[pos];
 }
 
@@ -311,6 +288,5 @@ void sel_iter_c::next()
 {
     SYS_ASSERT(sel);
     pos++;
-    if (sel->bv || sel->extended)
-        skip_to_member();
+    if (sel->bv || sel->extended) skip_to_member();
 }

@@ -14,7 +14,7 @@ class sel_set_c
 {
     friend class sel_iter_c;
 
-public:
+  public:
     explicit sel_set_c(obj_kind_e kind, bool extended = false);
     ~sel_set_c();
     sel_set_c(const sel_set_c &) = delete;
@@ -58,7 +58,7 @@ public:
     // The highest member, -1 when none.
     int max_obj() const { return maxobj; }
 
-private:
+  private:
     obj_kind_e type;
     int num = 0;
     int objs[MAX_STORE_SEL];
@@ -76,7 +76,7 @@ private:
 // Walks a set: list form in insertion order, the other forms by ascending number.
 class sel_iter_c
 {
-public:
+  public:
     sel_iter_c() = default;
     explicit sel_iter_c(const sel_set_c *set);
     explicit sel_iter_c(const sel_set_c &set) : sel_iter_c(&set) {}
@@ -85,7 +85,7 @@ public:
     int operator*() const;
     void next();
 
-private:
+  private:
     const sel_set_c *sel = nullptr;
     int pos = 0; // index into the list, or an object number
 

@@ -6,7 +6,10 @@
 
 #include <cstring>
 
-name_pool_c::~name_pool_c() { clear(); }
+name_pool_c::~name_pool_c()
+{
+    clear();
+}
 
 void name_pool_c::clear()
 {
@@ -39,8 +42,7 @@ int name_pool_c::find_short(const char *name, int len) const
 
 int name_pool_c::add_short(const char *name, int len)
 {
-    if (blocks.empty())
-        blocks.push_back(new name_block_c);
+    if (blocks.empty()) blocks.push_back(new name_block_c);
 
     // The newest block and the four before it are the only ones worth trying: older blocks are nearly full.
     int last = (int)blocks.size() - 1;
@@ -75,39 +77,33 @@ int name_block_c::append(const char *name, int len)
 
 int name_pool_c::intern(const char *name)
 {
-    if (name == nullptr || name[0] == 0)
-        return 0;
+    if (name == nullptr || name[0] == 0) return 0;
 
     size_t len = strlen(name);
     if (len < NAME_POOL_LONG_LEN)
     {
         int found = find_short(name, (int)len);
-        if (found > 0)
-            return found;
+        if (found > 0) return found;
         return add_short(name, (int)len);
     }
 
     for (int i = 0; i < (int)long_strings.size(); i++)
-        if (strcmp(long_strings[i], name) == 0)
-            return ~i;
+        if (strcmp(long_strings[i], name) == 0) return ~i;
     long_strings.push_back(StringDup(name));
     return ~((int)long_strings.size() - 1);
 }
 
 const char *name_pool_c::get(int offset) const
 {
-    if (offset == 0)
-        return "";
+    if (offset == 0) return "";
     if (offset < 0)
     {
         int index = ~offset;
-        if (index < (int)long_strings.size())
-            return long_strings[index];
+        if (index < (int)long_strings.size()) return long_strings[index];
         return "???ERROR";
     }
     int block = (offset - 1) / NAME_BLOCK_SIZE;
     int pos = (offset - 1) % NAME_BLOCK_SIZE;
-    if (block < (int)blocks.size())
-        return blocks[block]->data + pos;
+    if (block < (int)blocks.size()) return blocks[block]->data + pos;
     return "???ERROR";
 }

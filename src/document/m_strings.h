@@ -13,7 +13,7 @@
 // One block of short names, each followed by a zero byte.
 class name_block_c
 {
-public:
+  public:
     // Zeroed, and never filled past byte 4094, so any offset into a block reads a terminated text.
     char data[NAME_BLOCK_SIZE] = {};
     int used = 0;
@@ -26,7 +26,7 @@ public:
 
 class name_pool_c
 {
-public:
+  public:
     name_pool_c() = default;
     ~name_pool_c();
     name_pool_c(const name_pool_c &) = delete;
@@ -44,7 +44,7 @@ public:
     // How often the pool was emptied: offsets remembered from before a change of it mean nothing.
     int ClearCount() const { return clear_count; }
 
-private:
+  private:
     std::vector<name_block_c *> blocks;
     std::vector<char *> long_strings;
     int clear_count = 0;

@@ -35,8 +35,8 @@ class udmf_lexer_c
     static const int HALF = 8192;
 
     unsigned char buffer[WINDOW];
-    int pos = 0;   // read position in the window
-    int valid = 0; // number of valid bytes in the window
+    int pos = 0;          // read position in the window
+    int valid = 0;        // number of valid bytes in the window
     long long remain = 0; // lump bytes not yet read into the window
     bool at_eof = false;
     bool in_comment = false;

@@ -48,8 +48,7 @@ udmf_lexer_c::udmf_lexer_c(long long length, udmf_read_func_t func, void *ctx)
 
 void UDMF_SkipToEOLN(udmf_lexer_c &lex)
 {
-    if (lex.pos < lex.valid && lex.buffer[lex.pos] == '\n')
-        return;
+    if (lex.pos < lex.valid && lex.buffer[lex.pos] == '\n') return;
     const void *nl = memchr(lex.buffer + lex.pos, '\n', lex.valid - lex.pos);
     lex.pos = nl ? (int)((const unsigned char *)nl - lex.buffer) : lex.valid;
 }
@@ -67,8 +66,7 @@ static bool UDMF_Refill(udmf_lexer_c &lex)
     if (lex.remain > 0 && lex.valid < udmf_lexer_c::WINDOW)
     {
         int want = udmf_lexer_c::WINDOW - lex.valid;
-        if (lex.remain < want)
-            want = (int)lex.remain;
+        if (lex.remain < want) want = (int)lex.remain;
         if (!lex.read_func || !lex.read_func(lex.read_ctx, lex.buffer + lex.valid, want))
         {
             lex.at_eof = true;
@@ -91,16 +89,14 @@ std::string UDMF_NextToken(udmf_lexer_c &lex)
 
     for (;;)
     {
-        if (lex.at_eof)
-            return std::string();
+        if (lex.at_eof) return std::string();
 
         // The refill only has work to do once the position passes the middle or bytes remain unread
         // with room for them; testing that here keeps the common path short.
         if (lex.pos >= udmf_lexer_c::HALF || (lex.remain > 0 && lex.valid < udmf_lexer_c::WINDOW) ||
             lex.pos >= lex.valid)
         {
-            if (!UDMF_Refill(lex))
-                return std::string();
+            if (!UDMF_Refill(lex)) return std::string();
         }
 
         const unsigned char *buf = lex.buffer;
@@ -131,8 +127,7 @@ std::string UDMF_NextToken(udmf_lexer_c &lex)
                 {
                     // "*" is the last valid byte: step to it, the next refill may bring the '/'
                     p = star;
-                    if (p == buf + pos)
-                        p++;
+                    if (p == buf + pos) p++;
                     break;
                 }
                 p = star + 1;
@@ -179,11 +174,9 @@ std::string UDMF_NextToken(udmf_lexer_c &lex)
                     continue;
                 }
                 pos++;
-                if (c == '"')
-                    break;
+                if (c == '"') break;
             }
-            if (pos > valid)
-                pos = valid;
+            if (pos > valid) pos = valid;
         }
         else if (cls[ch] & CC_START)
         {
@@ -222,15 +215,11 @@ int UDMF_ParseInt(const char *s, int len)
     long long value = 0;
     for (; i < len && s[i] >= '0' && s[i] <= '9'; i++)
     {
-        if (value <= (long long)INT_MAX + 1)
-            value = value * 10 + (s[i] - '0');
+        if (value <= (long long)INT_MAX + 1) value = value * 10 + (s[i] - '0');
     }
-    if (neg)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
+    if (neg) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
     return (int)value;
 }
 
@@ -259,8 +248,7 @@ double UDMF_ParseDouble(const char *s, int len)
         for (i++; i < len && s[i] >= '0' && s[i] <= '9'; i++, digits++, frac++)
             mant = (digits < 18) ? mant * 10 + (s[i] - '0') : mant;
     }
-    if (digits == 0 || digits > 15 || frac > 22)
-        fast = false;
+    if (digits == 0 || digits > 15 || frac > 22) fast = false;
     if (i < len && (s[i] == 'e' || s[i] == 'E' || s[i] == 'x' || s[i] == 'X' || s[i] == 'p' || s[i] == 'P'))
         fast = false;
     if (fast)
@@ -282,8 +270,7 @@ int UDMF_FormatCoord(char *buf, int value)
     long long num = mag * 125;
     long long q = num / 512;
     long long r = num % 512;
-    if (r > 256 || (r == 256 && (q & 1)))
-        q++;
+    if (r > 256 || (r == 256 && (q & 1))) q++;
 
     char tmp[24];
     int n = 0;
@@ -298,8 +285,7 @@ int UDMF_FormatCoord(char *buf, int value)
         tmp[n++] = (char)('0' + whole % 10);
         whole /= 10;
     } while (whole > 0);
-    if (value < 0)
-        tmp[n++] = '-';
+    if (value < 0) tmp[n++] = '-';
 
     for (int i = 0; i < n; i++)
         buf[i] = tmp[n - 1 - i];

@@ -62,28 +62,17 @@ static const udmf_key_t vertex_keys[] = {
 };
 
 static const udmf_key_t linedef_keys[] = {
-    {"v1", UA_INT, LineDef::F_START},
-    {"v2", UA_INT, LineDef::F_END},
-    {"sidefront", UA_INT, LineDef::F_RIGHT},
-    {"sideback", UA_INT, LineDef::F_LEFT},
-    {"special", UA_INT, LineDef::F_TYPE},
-    {"arg0", UA_INT, LineDef::F_TAG},
-    {"arg1", UA_INT, LineDef::F_ARG2},
-    {"arg2", UA_INT, LineDef::F_ARG3},
-    {"arg3", UA_INT, LineDef::F_ARG4},
-    {"arg4", UA_INT, LineDef::F_ARG5},
-    {"blocking", UA_SET_BIT, 0x1},
-    {"blockmonsters", UA_SET_BIT, 0x2},
-    {"twosided", UA_SET_BIT, 0x4},
-    {"dontpegtop", UA_SET_BIT, 0x8},
-    {"dontpegbottom", UA_SET_BIT, 0x10},
-    {"secret", UA_SET_BIT, 0x20},
-    {"blocksound", UA_SET_BIT, 0x40},
-    {"dontdraw", UA_SET_BIT, 0x80},
-    {"mapped", UA_SET_BIT, 0x100},
-    {"passuse", UA_SET_BIT, 0x200},
-    {"midtex3d", UA_SET_BIT, 0x400},
-    {nullptr, UA_INT, 0},
+    {"v1", UA_INT, LineDef::F_START},        {"v2", UA_INT, LineDef::F_END},
+    {"sidefront", UA_INT, LineDef::F_RIGHT}, {"sideback", UA_INT, LineDef::F_LEFT},
+    {"special", UA_INT, LineDef::F_TYPE},    {"arg0", UA_INT, LineDef::F_TAG},
+    {"arg1", UA_INT, LineDef::F_ARG2},       {"arg2", UA_INT, LineDef::F_ARG3},
+    {"arg3", UA_INT, LineDef::F_ARG4},       {"arg4", UA_INT, LineDef::F_ARG5},
+    {"blocking", UA_SET_BIT, 0x1},           {"blockmonsters", UA_SET_BIT, 0x2},
+    {"twosided", UA_SET_BIT, 0x4},           {"dontpegtop", UA_SET_BIT, 0x8},
+    {"dontpegbottom", UA_SET_BIT, 0x10},     {"secret", UA_SET_BIT, 0x20},
+    {"blocksound", UA_SET_BIT, 0x40},        {"dontdraw", UA_SET_BIT, 0x80},
+    {"mapped", UA_SET_BIT, 0x100},           {"passuse", UA_SET_BIT, 0x200},
+    {"midtex3d", UA_SET_BIT, 0x400},         {nullptr, UA_INT, 0},
 };
 
 static const udmf_key_t sidedef_keys[] = {
@@ -114,8 +103,7 @@ static std::unordered_map<uint64_t, int> tex_cache;
 // Lower-cases a key into buf; false when it is too long to be any key we know.
 static bool UDMF_LowerKey(const std::string &key, char *buf, int size)
 {
-    if ((int)key.size() >= size)
-        return false;
+    if ((int)key.size() >= size) return false;
     for (size_t i = 0; i < key.size(); i++)
     {
         char c = key[i];
@@ -128,11 +116,9 @@ static bool UDMF_LowerKey(const std::string &key, char *buf, int size)
 static const udmf_key_t *UDMF_FindKey(const udmf_key_t *table, const std::string &key)
 {
     char low[24];
-    if (!UDMF_LowerKey(key, low, sizeof(low)))
-        return nullptr;
+    if (!UDMF_LowerKey(key, low, sizeof(low))) return nullptr;
     for (; table->name; table++)
-        if (table->name[0] == low[0] && strcmp(table->name, low) == 0)
-            return table;
+        if (table->name[0] == low[0] && strcmp(table->name, low) == 0) return table;
     return nullptr;
 }
 
@@ -146,8 +132,7 @@ static int UDMF_TextureValue(const std::string &value)
     {
         // the text between the quotes; a string cut short by the end of the input has no closing one
         size_t end = value.size();
-        if (end >= 2 && value[end - 1] == '"')
-            end--;
+        if (end >= 2 && value[end - 1] == '"') end--;
         for (size_t i = 1; i < end && len < 8; i++)
             raw[len++] = value[i];
     }
@@ -157,8 +142,7 @@ static int UDMF_TextureValue(const std::string &value)
     uint64_t packed = 0;
     memcpy(&packed, name, strlen(name));
     auto it = tex_cache.find(packed);
-    if (it != tex_cache.end())
-        return it->second;
+    if (it != tex_cache.end()) return it->second;
     int offset = BA_InternString(name);
     tex_cache.emplace(packed, offset);
     return offset;
@@ -188,11 +172,15 @@ static void UDMF_ApplyKey(const udmf_key_t *k, int *fields, int flags_field, con
 
 static bool UDMF_IsFalse(const std::string &value)
 {
-    return value.size() == 5 && (value[0] == 'f' || value[0] == 'F') && y_stricmp(value.c_str(), "false") == 0;
+    return value.size() == 5 && (value[0] == 'f' || value[0] == 'F') &&
+           y_stricmp(value.c_str(), "false") == 0;
 }
 
 // The token is the one character c.
-static inline bool UDMF_Is(const std::string &tok, char c) { return tok.size() == 1 && tok[0] == c; }
+static inline bool UDMF_Is(const std::string &tok, char c)
+{
+    return tok.size() == 1 && tok[0] == c;
+}
 
 void UDMF_ParseBlock(udmf_lexer_c &lex, const std::string &block)
 {
@@ -271,8 +259,7 @@ void UDMF_ParseBlock(udmf_lexer_c &lex, const std::string &block)
     for (;;)
     {
         std::string key = UDMF_NextToken(lex);
-        if (key.empty() || UDMF_Is(key, '}'))
-            return;
+        if (key.empty() || UDMF_Is(key, '}')) return;
 
         std::string tok = UDMF_NextToken(lex);
         if (!UDMF_Is(tok, '='))
@@ -288,10 +275,8 @@ void UDMF_ParseBlock(udmf_lexer_c &lex, const std::string &block)
             continue;
         }
 
-        if (!table)
-            continue;
-        if (false_ignored && UDMF_IsFalse(value))
-            continue;
+        if (!table) continue;
+        if (false_ignored && UDMF_IsFalse(value)) continue;
 
         const udmf_key_t *k = UDMF_FindKey(table, key);
         if (!k)
@@ -329,8 +314,7 @@ void UDMF_ReadFrom(udmf_lexer_c &lex)
     for (;;)
     {
         std::string name = UDMF_NextToken(lex);
-        if (name.empty())
-            break;
+        if (name.empty()) break;
 
         unsigned char first = (unsigned char)name[0];
         bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_';
@@ -368,8 +352,7 @@ void UDMF_ReadFrom(udmf_lexer_c &lex)
 bool UDMF_ReadMemory(void *ctx, void *data, int len)
 {
     udmf_memory_t *mem = (udmf_memory_t *)ctx;
-    if (len < 0 || (size_t)len > mem->length - mem->offset)
-        return false;
+    if (len < 0 || (size_t)len > mem->length - mem->offset) return false;
     memcpy(data, mem->data + mem->offset, len);
     mem->offset += len;
     return true;

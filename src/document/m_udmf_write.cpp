@@ -25,16 +25,14 @@ struct udmf_out_t
 
     void Flush()
     {
-        if (len > 0 && ok && !func(ctx, buf, len))
-            ok = false;
+        if (len > 0 && ok && !func(ctx, buf, len)) ok = false;
         len = 0;
     }
 
     // Room for n more bytes (n is at most a line's worth).
     void Need(int n)
     {
-        if (len + n > SIZE)
-            Flush();
+        if (len + n > SIZE) Flush();
     }
 
     void Text(const char *s, int n)
@@ -42,8 +40,7 @@ struct udmf_out_t
         if (n > SIZE)
         {
             Flush();
-            if (ok && !func(ctx, s, n))
-                ok = false;
+            if (ok && !func(ctx, s, n)) ok = false;
             return;
         }
         Need(n);
@@ -63,8 +60,7 @@ struct udmf_out_t
             tmp[n++] = (char)('0' + mag % 10);
             mag /= 10;
         } while (mag > 0);
-        if (value < 0)
-            tmp[n++] = '-';
+        if (value < 0) tmp[n++] = '-';
         Need(n);
         for (int i = n - 1; i >= 0; i--)
             buf[len++] = tmp[i];
@@ -118,19 +114,15 @@ static void UDMF_WriteThing(udmf_out_t &out, const Thing *th)
 {
     out.KeyCoord("x", th->x);
     out.KeyCoord("y", th->y);
-    if (th->height != 0)
-        out.KeyCoord("height", th->height);
+    if (th->height != 0) out.KeyCoord("height", th->height);
     out.KeyInt("angle", th->angle);
     out.KeyInt("type", th->type);
-    if (th->tid != 0)
-        out.KeyInt("id", th->tid);
-    if (th->special != 0)
-        out.KeyInt("special", th->special);
+    if (th->tid != 0) out.KeyInt("id", th->tid);
+    if (th->special != 0) out.KeyInt("special", th->special);
 
     static const char *const arg_keys[5] = {"arg0", "arg1", "arg2", "arg3", "arg4"};
     for (int a = 0; a < 5; a++)
-        if (th->args[a] != 0)
-            out.KeyInt(arg_keys[a], th->args[a]);
+        if (th->args[a] != 0) out.KeyInt(arg_keys[a], th->args[a]);
 
     int opt = th->options;
     if (opt & 0x1)
@@ -138,78 +130,59 @@ static void UDMF_WriteThing(udmf_out_t &out, const Thing *th)
         out.KeyFlag("skill1");
         out.KeyFlag("skill2");
     }
-    if (opt & 0x2)
-        out.KeyFlag("skill3");
+    if (opt & 0x2) out.KeyFlag("skill3");
     if (opt & 0x4)
     {
         out.KeyFlag("skill4");
         out.KeyFlag("skill5");
     }
-    if (!(opt & 0x10))
-        out.KeyFlag("single");
-    if (!(opt & 0x40))
-        out.KeyFlag("coop");
-    if (!(opt & 0x20))
-        out.KeyFlag("dm");
-    if (opt & 0x8)
-        out.KeyFlag("ambush");
-    if ((opt & 0x80) && feature_set.friend_flag)
-        out.KeyFlag("friend");
+    if (!(opt & 0x10)) out.KeyFlag("single");
+    if (!(opt & 0x40)) out.KeyFlag("coop");
+    if (!(opt & 0x20)) out.KeyFlag("dm");
+    if (opt & 0x8) out.KeyFlag("ambush");
+    if ((opt & 0x80) && feature_set.friend_flag) out.KeyFlag("friend");
 }
 
 static void UDMF_WriteLineDef(udmf_out_t &out, const LineDef *ld)
 {
     out.KeyInt("v1", ld->start);
     out.KeyInt("v2", ld->end);
-    if (ld->right >= 0)
-        out.KeyInt("sidefront", ld->right);
-    if (ld->left >= 0)
-        out.KeyInt("sideback", ld->left);
-    if (ld->type != 0)
-        out.KeyInt("special", ld->type);
-    if (ld->tag != 0)
-        out.KeyInt("arg0", ld->tag);
+    if (ld->right >= 0) out.KeyInt("sidefront", ld->right);
+    if (ld->left >= 0) out.KeyInt("sideback", ld->left);
+    if (ld->type != 0) out.KeyInt("special", ld->type);
+    if (ld->tag != 0) out.KeyInt("arg0", ld->tag);
 
     static const char *const arg_keys[4] = {"arg1", "arg2", "arg3", "arg4"};
     for (int a = 0; a < 4; a++)
-        if (ld->args[a] != 0)
-            out.KeyInt(arg_keys[a], ld->args[a]);
+        if (ld->args[a] != 0) out.KeyInt(arg_keys[a], ld->args[a]);
 
     static const struct
     {
         const char *key;
         int bit;
     } flag_keys[] = {
-        {"blocking", 0x1},    {"blockmonsters", 0x2}, {"twosided", 0x4},   {"dontpegtop", 0x8},
-        {"dontpegbottom", 0x10}, {"secret", 0x20},   {"blocksound", 0x40}, {"dontdraw", 0x80},
-        {"mapped", 0x100},
+        {"blocking", 0x1},    {"blockmonsters", 0x2},  {"twosided", 0x4},
+        {"dontpegtop", 0x8},  {"dontpegbottom", 0x10}, {"secret", 0x20},
+        {"blocksound", 0x40}, {"dontdraw", 0x80},      {"mapped", 0x100},
     };
     for (const auto &f : flag_keys)
-        if (ld->flags & f.bit)
-            out.KeyFlag(f.key);
-    if ((ld->flags & 0x200) && feature_set.pass_through)
-        out.KeyFlag("passuse");
-    if ((ld->flags & 0x400) && feature_set.midtex_3d)
-        out.KeyFlag("midtex3d");
+        if (ld->flags & f.bit) out.KeyFlag(f.key);
+    if ((ld->flags & 0x200) && feature_set.pass_through) out.KeyFlag("passuse");
+    if ((ld->flags & 0x400) && feature_set.midtex_3d) out.KeyFlag("midtex3d");
 }
 
 static void UDMF_WriteSideDef(udmf_out_t &out, const SideDef *sd)
 {
     out.KeyInt("sector", sd->sector);
-    if (sd->x_offset != 0)
-        out.KeyInt("offsetx", sd->x_offset);
-    if (sd->y_offset != 0)
-        out.KeyInt("offsety", sd->y_offset);
+    if (sd->x_offset != 0) out.KeyInt("offsetx", sd->x_offset);
+    if (sd->y_offset != 0) out.KeyInt("offsety", sd->y_offset);
 
     const char *upper = sd->UpperTex();
     const char *lower = sd->LowerTex();
     const char *mid = sd->MidTex();
-    if (strcmp(upper, "-") != 0)
-        out.KeyTexture("texturetop", upper);
-    if (strcmp(lower, "-") != 0)
-        out.KeyTexture("texturebottom", lower);
-    if (strcmp(mid, "-") != 0)
-        out.KeyTexture("texturemiddle", mid);
+    if (strcmp(upper, "-") != 0) out.KeyTexture("texturetop", upper);
+    if (strcmp(lower, "-") != 0) out.KeyTexture("texturebottom", lower);
+    if (strcmp(mid, "-") != 0) out.KeyTexture("texturemiddle", mid);
 }
 
 static void UDMF_WriteSector(udmf_out_t &out, const Sector *sec)
@@ -219,10 +192,8 @@ static void UDMF_WriteSector(udmf_out_t &out, const Sector *sec)
     out.KeyTexture("texturefloor", sec->FloorTex());
     out.KeyTexture("textureceiling", sec->CeilTex());
     out.KeyInt("lightlevel", sec->light);
-    if (sec->type != 0)
-        out.KeyInt("special", sec->type);
-    if (sec->tag != 0)
-        out.KeyInt("id", sec->tag);
+    if (sec->type != 0) out.KeyInt("special", sec->type);
+    if (sec->tag != 0) out.KeyInt("id", sec->tag);
 }
 
 bool UDMF_WriteText(udmf_write_func_t func, void *ctx)

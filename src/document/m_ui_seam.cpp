@@ -10,14 +10,20 @@
 static UI_Services_c headless_ui;
 static UI_Services_c *ui_impl = &headless_ui;
 
-void UI_SetServices(UI_Services_c *impl) { ui_impl = impl ? impl : &headless_ui; }
-UI_Services_c *UI_Services() { return ui_impl; }
+void UI_SetServices(UI_Services_c *impl)
+{
+    ui_impl = impl ? impl : &headless_ui;
+}
+UI_Services_c *UI_Services()
+{
+    return ui_impl;
+}
 
-#define FORMAT_TEXT(buf, fmt)                                                                                  \
-    char buf[1024];                                                                                            \
-    va_list ap;                                                                                                \
-    va_start(ap, fmt);                                                                                         \
-    vsnprintf(buf, sizeof(buf), fmt, ap);                                                                      \
+#define FORMAT_TEXT(buf, fmt)                                                                                \
+    char buf[1024];                                                                                          \
+    va_list ap;                                                                                              \
+    va_start(ap, fmt);                                                                                       \
+    vsnprintf(buf, sizeof(buf), fmt, ap);                                                                    \
     va_end(ap)
 
 void StatusBar_Printf(const char *fmt, ...)
@@ -26,8 +32,14 @@ void StatusBar_Printf(const char *fmt, ...)
     ui_impl->StatusBar_Show(text);
 }
 
-void StatusBar_Clear() { ui_impl->StatusBar_Clear(); }
-void StatusBar_Redraw() { ui_impl->StatusBar_Redraw(); }
+void StatusBar_Clear()
+{
+    ui_impl->StatusBar_Clear();
+}
+void StatusBar_Redraw()
+{
+    ui_impl->StatusBar_Redraw();
+}
 
 void Dialog_Notify(const char *fmt, ...)
 {
@@ -47,35 +59,119 @@ void Dialog_FatalError(const char *fmt, ...)
     ui_impl->Dialog_FatalError(text);
 }
 
-void UI_Beep() { ui_impl->Beep(); }
+void UI_Beep()
+{
+    ui_impl->Beep();
+}
 
-void MainWin_NewEditMode(int mode) { ui_impl->MainWin_NewEditMode(mode); }
-void MainWin_BrowserMode(char kind) { ui_impl->MainWin_BrowserMode(kind); }
-bool MainWin_BrowserShown() { return ui_impl->MainWin_BrowserShown(); }
-bool MainWin_DefaultPropsShown() { return ui_impl->MainWin_DefaultPropsShown(); }
-bool MainWin_FindReplaceShown() { return ui_impl->MainWin_FindReplaceShown(); }
-void MainWin_UpdateTotals() { ui_impl->MainWin_UpdateTotals(); }
-void MainWin_InvalidatePanelObj() { ui_impl->MainWin_InvalidatePanelObj(); }
-void MainWin_UpdatePanelObj() { ui_impl->MainWin_UpdatePanelObj(); }
-int MainWin_GetPanelObjNum() { return ui_impl->MainWin_GetPanelObjNum(); }
-void MainWin_SetPanelObj(int mode, int index, int count) { ui_impl->MainWin_SetPanelObj(mode, index, count); }
-void MainWin_AdoptWidget(Fl_Widget *widget) { ui_impl->MainWin_AdoptWidget(widget); }
-void MainWin_UnselectPics() { ui_impl->MainWin_UnselectPics(); }
-void MainWin_SetCursor(int shape) { ui_impl->MainWin_SetCursor(shape); }
-void InfoBar_UpdateRenderMode() { ui_impl->InfoBar_UpdateRenderMode(); }
-void CanvasScroll_UpdateRenderMode() { ui_impl->CanvasScroll_UpdateRenderMode(); }
-void InfoBar_SetScale(double scale) { ui_impl->InfoBar_SetScale(scale); }
-void InfoBar_SetGrid(int step) { ui_impl->InfoBar_SetGrid(step); }
-void InfoBar_UpdateSnap() { ui_impl->InfoBar_UpdateSnap(); }
-void InfoBar_UpdateRatio() { ui_impl->InfoBar_UpdateRatio(); }
-void CanvasScroll_AdjustPos() { ui_impl->CanvasScroll_AdjustPos(); }
-void CanvasScroll_UpdateBounds() { ui_impl->CanvasScroll_UpdateBounds(); }
-void MainWin_UpdateTitle(char mark) { ui_impl->MainWin_UpdateTitle(mark); }
-void Browser_RecentUpdate() { ui_impl->Browser_RecentUpdate(); }
-void MainWin_UpdateGameInfo() { ui_impl->MainWin_UpdateGameInfo(); }
-void Props_LoadValues() { ui_impl->Props_LoadValues(); }
-void LogViewer_AddLine(const char *line) { ui_impl->LogViewer_AddLine(line); }
-void LogViewer_Open() { ui_impl->LogViewer_Open(); }
+void MainWin_NewEditMode(int mode)
+{
+    ui_impl->MainWin_NewEditMode(mode);
+}
+void MainWin_BrowserMode(char kind)
+{
+    ui_impl->MainWin_BrowserMode(kind);
+}
+bool MainWin_BrowserShown()
+{
+    return ui_impl->MainWin_BrowserShown();
+}
+bool MainWin_DefaultPropsShown()
+{
+    return ui_impl->MainWin_DefaultPropsShown();
+}
+bool MainWin_FindReplaceShown()
+{
+    return ui_impl->MainWin_FindReplaceShown();
+}
+void MainWin_UpdateTotals()
+{
+    ui_impl->MainWin_UpdateTotals();
+}
+void MainWin_InvalidatePanelObj()
+{
+    ui_impl->MainWin_InvalidatePanelObj();
+}
+void MainWin_UpdatePanelObj()
+{
+    ui_impl->MainWin_UpdatePanelObj();
+}
+int MainWin_GetPanelObjNum()
+{
+    return ui_impl->MainWin_GetPanelObjNum();
+}
+void MainWin_SetPanelObj(int mode, int index, int count)
+{
+    ui_impl->MainWin_SetPanelObj(mode, index, count);
+}
+void MainWin_AdoptWidget(Fl_Widget *widget)
+{
+    ui_impl->MainWin_AdoptWidget(widget);
+}
+void MainWin_UnselectPics()
+{
+    ui_impl->MainWin_UnselectPics();
+}
+void MainWin_SetCursor(int shape)
+{
+    ui_impl->MainWin_SetCursor(shape);
+}
+void InfoBar_UpdateRenderMode()
+{
+    ui_impl->InfoBar_UpdateRenderMode();
+}
+void CanvasScroll_UpdateRenderMode()
+{
+    ui_impl->CanvasScroll_UpdateRenderMode();
+}
+void InfoBar_SetScale(double scale)
+{
+    ui_impl->InfoBar_SetScale(scale);
+}
+void InfoBar_SetGrid(int step)
+{
+    ui_impl->InfoBar_SetGrid(step);
+}
+void InfoBar_UpdateSnap()
+{
+    ui_impl->InfoBar_UpdateSnap();
+}
+void InfoBar_UpdateRatio()
+{
+    ui_impl->InfoBar_UpdateRatio();
+}
+void CanvasScroll_AdjustPos()
+{
+    ui_impl->CanvasScroll_AdjustPos();
+}
+void CanvasScroll_UpdateBounds()
+{
+    ui_impl->CanvasScroll_UpdateBounds();
+}
+void MainWin_UpdateTitle(char mark)
+{
+    ui_impl->MainWin_UpdateTitle(mark);
+}
+void Browser_RecentUpdate()
+{
+    ui_impl->Browser_RecentUpdate();
+}
+void MainWin_UpdateGameInfo()
+{
+    ui_impl->MainWin_UpdateGameInfo();
+}
+void Props_LoadValues()
+{
+    ui_impl->Props_LoadValues();
+}
+void LogViewer_AddLine(const char *line)
+{
+    ui_impl->LogViewer_AddLine(line);
+}
+void LogViewer_Open()
+{
+    ui_impl->LogViewer_Open();
+}
 
 void UI_WindowTitle(char *out, int size, const char *wad_path, const char *map_name, bool read_only)
 {
@@ -91,4 +187,7 @@ void MainWin_SetTitle(const char *wad_path, const char *map_name, bool read_only
     UI_WindowTitle(title, sizeof(title), wad_path, map_name, read_only);
     ui_impl->MainWin_SetTitle(title);
 }
-void AboutWindow_Open() { ui_impl->AboutWindow_Open(); }
+void AboutWindow_Open()
+{
+    ui_impl->AboutWindow_Open();
+}

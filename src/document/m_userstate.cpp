@@ -31,7 +31,10 @@ void M_AddUserStateOwner(user_reader_t reader, user_writer_t writer)
     user_state_owners.push_back({reader, writer});
 }
 
-void M_AddUserStateDefault(void (*reset)()) { user_state_defaults.push_back(reset); }
+void M_AddUserStateDefault(void (*reset)())
+{
+    user_state_defaults.push_back(reset);
+}
 
 std::string M_UserStatePath()
 {

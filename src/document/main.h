@@ -22,11 +22,11 @@ extern std::string log_file;    // option "log"; "" when not given
 extern std::vector<std::string> Pwad_list;     // option "file" and bare words
 extern std::vector<std::string> Resource_list; // option "merge"
 
-extern std::string Pwad_name;  // path of the edited PWAD, "" when none
-extern std::string Iwad_name;  // option "iwad"
-extern std::string Game_name;  // game of the project
-extern std::string Port_name;  // option "port"
-extern std::string Level_name; // option "warp", then the loaded level
+extern std::string Pwad_name;       // path of the edited PWAD, "" when none
+extern std::string Iwad_name;       // option "iwad"
+extern std::string Game_name;       // game of the project
+extern std::string Port_name;       // option "port"
+extern std::string Level_name;      // option "warp", then the loaded level
 extern std::string Level_namespace; // UDMF namespace of the loaded level
 
 extern Wad_file *edit_wad; // the PWAD being edited, or null

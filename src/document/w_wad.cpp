@@ -665,7 +665,8 @@ void Wad_file::NoteDiskState()
         if (lump->length > 0)
             disk_extents.push_back({lump->position, RoundUp4((int64_t)lump->position + lump->length)});
     if (dir_count > 0)
-        disk_extents.push_back({dir_start, RoundUp4((int64_t)dir_start + (int64_t)dir_count * WAD_ENTRY_SIZE)});
+        disk_extents.push_back(
+            {dir_start, RoundUp4((int64_t)dir_start + (int64_t)dir_count * WAD_ENTRY_SIZE)});
 }
 
 void Wad_file::SaveState(dir_state_t &state)
@@ -697,7 +698,8 @@ void Wad_file::RestoreState(const dir_state_t &state)
             needed.insert(e.lump);
 
     std::vector<Lump_c *> still_removed;
-    auto sort_out = [&](Lump_c *lump) {
+    auto sort_out = [&](Lump_c *lump)
+    {
         if (keep.count(lump)) return;
         if (needed.count(lump))
             still_removed.push_back(lump);
@@ -762,8 +764,8 @@ bool Wad_file::EndWrite()
     bool ok = !write_failed;
     if (ok && NumLumps() > WAD_MAX_ENTRIES)
     {
-        LogPrintf("Error writing WAD file %s: %d entries, a directory holds at most %d\n", filename, NumLumps(),
-                  WAD_MAX_ENTRIES);
+        LogPrintf("Error writing WAD file %s: %d entries, a directory holds at most %d\n", filename,
+                  NumLumps(), WAD_MAX_ENTRIES);
         write_failed = true;
         ok = false;
     }
@@ -837,7 +839,8 @@ void Wad_file::UsedExtents(std::vector<extent_t> &out, bool with_guard)
     out.clear();
     out.reserve(directory.size() + (with_guard ? guard.size() : 0));
     for (const Lump_c *lump : directory)
-        if (lump->length > 0) out.push_back({lump->position, RoundUp4((int64_t)lump->position + lump->length)});
+        if (lump->length > 0)
+            out.push_back({lump->position, RoundUp4((int64_t)lump->position + lump->length)});
     if (with_guard) out.insert(out.end(), guard.begin(), guard.end());
 }
 
@@ -856,7 +859,8 @@ int Wad_file::FindFreeSpace(int length, int from)
     std::vector<extent_t> used;
     UsedExtents(used, true);
     if (used.empty()) return from;
-    std::sort(used.begin(), used.end(), [](const extent_t &a, const extent_t &b) { return a.start < b.start; });
+    std::sort(used.begin(), used.end(),
+              [](const extent_t &a, const extent_t &b) { return a.start < b.start; });
 
     int64_t pos = from;
     int64_t need = RoundUp4(length);

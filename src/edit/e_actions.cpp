@@ -21,7 +21,10 @@
 #include <cmath>
 
 // v rounded to the nearest integer, halves away from zero
-static double Nearest(double v) { return (v < 0) ? -floor(-v + 0.5) : floor(v + 0.5); }
+static double Nearest(double v)
+{
+    return (v < 0) ? -floor(-v + 0.5) : floor(v + 0.5);
+}
 
 // ---- selection box -----------------------------------------------------------------------------
 
@@ -34,13 +37,13 @@ bool SelBox_Rect(double *x1, double *y1, double *x2, double *y2)
 
     // the corners' screen pixels, as the canvas places them
     auto px = [](double m, double orig) { return Nearest((m - orig) * grid.Scale); };
-    return (px(*x2, grid.orig_x) - px(*x1, grid.orig_x) > 4) || (px(*y2, grid.orig_y) - px(*y1, grid.orig_y) > 4);
+    return (px(*x2, grid.orig_x) - px(*x1, grid.orig_x) > 4) ||
+           (px(*y2, grid.orig_y) - px(*y1, grid.orig_y) > 4);
 }
 
 void CMD_ACT_SelectBox()
 {
-    if (edit.render3d || !CmdArg_Key)
-        return;
+    if (edit.render3d || !CmdArg_Key) return;
 
     if (EditAct_SetActionKey(CmdArg_Key, &SelBox_Finish))
     {
@@ -52,8 +55,7 @@ void CMD_ACT_SelectBox()
 
 void SelBox_Finish()
 {
-    if (edit.action != ACTION_SELBOX)
-        return;
+    if (edit.action != ACTION_SELBOX) return;
 
     EditAct_ClearAction();
     Edit_ClearSelectionIfPending();
@@ -72,13 +74,10 @@ void SelBox_Finish()
 
 void CMD_ACT_Click()
 {
-    if (!CmdArg_Key)
-        return;
-    if (edit.render3d && !edit.highlight.valid())
-        return;
+    if (!CmdArg_Key) return;
+    if (edit.render3d && !edit.highlight.valid()) return;
 
-    if (!EditAct_SetActionKey(CmdArg_Key, &Click_Finish))
-        return;
+    if (!EditAct_SetActionKey(CmdArg_Key, &Click_Finish)) return;
 
     edit.click_check_select = !Exec_HasFlag("/noselect");
     edit.click_check_drag = !Exec_HasFlag("/nodrag");
@@ -112,8 +111,7 @@ void CMD_ACT_Click()
         SplitLineDefAtVertex(line, v);
         BA_End();
 
-        if (both)
-            edit.Selected->set(v);
+        if (both) edit.Selected->set(v);
 
         edit.clicked = obj_ref_c(OBJ_VERTICES, v);
         EditAct_SetAction(ACTION_CLICK);
@@ -142,10 +140,16 @@ void Click_Finish()
 
     switch (edit.action)
     {
-    case ACTION_SELBOX: SelBox_Finish(); return;
-    case ACTION_DRAG: Drag_Finish(); return;
-    case ACTION_CLICK: break;
-    default: return;
+    case ACTION_SELBOX:
+        SelBox_Finish();
+        return;
+    case ACTION_DRAG:
+        Drag_Finish();
+        return;
+    case ACTION_CLICK:
+        break;
+    default:
+        return;
     }
 
     if (edit.click_check_select && clicked.valid())
@@ -156,8 +160,7 @@ void Click_Finish()
         else
             GetNearObject(now, (obj_kind_e)edit.mode, edit.map_x, edit.map_y);
 
-        if (now.num == clicked.num)
-            Sel_ToggleRef(clicked);
+        if (now.num == clicked.num) Sel_ToggleRef(clicked);
     }
 
     EditAct_ClearAction();
@@ -169,14 +172,12 @@ void Click_Finish()
 
 void Drag_CheckStart()
 {
-    if (!edit.clicked.valid() || !edit.click_check_drag)
-        return;
-    if (edit.render3d && !(edit.mode == OBJ_THINGS || edit.mode == OBJ_SECTORS))
-        return;
+    if (!edit.clicked.valid() || !edit.click_check_drag) return;
+    if (edit.render3d && !(edit.mode == OBJ_THINGS || edit.mode == OBJ_SECTORS)) return;
 
-    int dist = std::max(abs(input_seam.event_x() - edit.click_screen_x), abs(input_seam.event_y() - edit.click_screen_y));
-    if (dist < minimum_drag_pixels)
-        return;
+    int dist = std::max(abs(input_seam.event_x() - edit.click_screen_x),
+                        abs(input_seam.event_y() - edit.click_screen_y));
+    if (dist < minimum_drag_pixels) return;
 
     if (!edit.click_force_single && edit.Selected->get(edit.clicked.num))
         edit.dragged.clear();
@@ -200,8 +201,7 @@ void Drag_Begin()
 
     if (edit.render3d)
     {
-        if (edit.mode == OBJ_SECTORS)
-            edit.drag_sector_dz = 0;
+        if (edit.mode == OBJ_SECTORS) edit.drag_sector_dz = 0;
         if (edit.mode == OBJ_THINGS)
         {
             edit.drag_thing_num = edit.clicked.num;
@@ -212,8 +212,7 @@ void Drag_Begin()
                 obj_ref_c sec;
                 const Thing *T = Things[edit.clicked.num];
                 GetNearObject(sec, OBJ_SECTORS, T->x / 4096.0, T->y / 4096.0);
-                if (sec.valid())
-                    edit.drag_thing_floorh = (float)Sectors[sec.num]->floor_h;
+                if (sec.valid()) edit.drag_thing_floorh = (float)Sectors[sec.num]->floor_h;
             }
         }
     }
@@ -242,8 +241,7 @@ void Drag_Begin()
 
 void CMD_ACT_Drag()
 {
-    if (!CmdArg_Key)
-        return;
+    if (!CmdArg_Key) return;
     if (edit.Selected->empty())
     {
         Beep("Nothing to drag");
@@ -276,7 +274,8 @@ void Drag_CurrentOffset(double *dx, double *dy)
         return;
     }
 
-    if (edit.mode == OBJ_VERTICES && grid.ratio > 0 && is_vertex(edit.dragged.num) && is_vertex(edit.drag_other_vert))
+    if (edit.mode == OBJ_VERTICES && grid.ratio > 0 && is_vertex(edit.dragged.num) &&
+        is_vertex(edit.drag_other_vert))
     {
         const Vertex *other = Vertices[edit.drag_other_vert];
         const Vertex *self = Vertices[edit.dragged.num];
@@ -338,8 +337,7 @@ void Drag_Finish()
 
 void CMD_ACT_Transform()
 {
-    if (edit.render3d || !CmdArg_Key)
-        return;
+    if (edit.render3d || !CmdArg_Key) return;
 
     if (edit.Selected->empty())
     {
@@ -357,16 +355,14 @@ void CMD_ACT_Transform()
     static const char *const modes[] = {"scale", "stretch", "rotate", "rotscale", "skew"};
     int mode = -1;
     for (int i = 0; i < 5; i++)
-        if (y_stricmp(keyword, modes[i]) == 0)
-            mode = i;
+        if (y_stricmp(keyword, modes[i]) == 0) mode = i;
     if (mode < 0)
     {
         Beep("ACT_Transform: unknown keyword: %s", keyword);
         return;
     }
 
-    if (!EditAct_SetActionKey(CmdArg_Key, &Transform_Finish))
-        return;
+    if (!EditAct_SetActionKey(CmdArg_Key, &Transform_Finish)) return;
 
     edit.trans_mode = mode;
     edit.trans_start_x = edit.map_x;
@@ -397,8 +393,7 @@ void Transform_Update()
 
     int mode = edit.trans_mode;
 
-    if (mode == 2 || mode == 3)
-        t.rotate = ComputeAngle((int)cx, (int)cy) - ComputeAngle((int)sx, (int)sy);
+    if (mode == 2 || mode == 3) t.rotate = ComputeAngle((int)cx, (int)cy) - ComputeAngle((int)sx, (int)sy);
 
     if (mode == 1)
     {
@@ -410,8 +405,7 @@ void Transform_Update()
     {
         double s_max = std::max(fabs(sx), fabs(sy));
         double c_max = std::max(fabs(cx), fabs(cy));
-        if (s_max != 0)
-            t.scale_x = t.scale_y = c_max / (float)s_max;
+        if (s_max != 0) t.scale_x = t.scale_y = c_max / (float)s_max;
     }
 
     if (mode == 4)
@@ -427,8 +421,7 @@ void Transform_Update()
 
 void Transform_Finish()
 {
-    if (edit.action != ACTION_TRANSFORM)
-        return;
+    if (edit.action != ACTION_TRANSFORM) return;
 
     delete edit.trans_lines;
     edit.trans_lines = nullptr;

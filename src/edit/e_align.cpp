@@ -15,7 +15,10 @@
 #include <cmath>
 #include <cstdlib>
 
-static bool PartOnRight(const obj_ref_c &part) { return (part.parts & 0xe0) == 0; }
+static bool PartOnRight(const obj_ref_c &part)
+{
+    return (part.parts & 0xe0) == 0;
+}
 
 static const SideDef *PartSideDef(const obj_ref_c &part)
 {
@@ -37,10 +40,19 @@ static const Sector *BackSector(const obj_ref_c &part)
     return sd ? sd->GetSector() : nullptr;
 }
 
-static bool IsUpperPart(const obj_ref_c &part) { return (part.parts & 0x44) != 0; }
-static bool IsLowerPart(const obj_ref_c &part) { return (part.parts & 0x22) != 0; }
+static bool IsUpperPart(const obj_ref_c &part)
+{
+    return (part.parts & 0x44) != 0;
+}
+static bool IsLowerPart(const obj_ref_c &part)
+{
+    return (part.parts & 0x22) != 0;
+}
 
-static int RoundedLength(int line) { return (int)lround(LineDefs[line]->Length()); }
+static int RoundedLength(int line)
+{
+    return (int)lround(LineDefs[line]->Length());
+}
 
 int CalcReferenceH(const obj_ref_c &part)
 {
@@ -49,11 +61,9 @@ int CalcReferenceH(const obj_ref_c &part)
 
     if (!L->TwoSided())
     {
-        if (!sd)
-            return 256;
+        if (!sd) return 256;
         const Sector *front = sd->GetSector();
-        if (L->flags & 0x10)
-            return front->floor_h + W_TextureHeight(sd->MidTex());
+        if (L->flags & 0x10) return front->floor_h + W_TextureHeight(sd->MidTex());
         return front->ceil_h;
     }
 
@@ -64,20 +74,17 @@ int CalcReferenceH(const obj_ref_c &part)
 
     if (IsUpperPart(part))
     {
-        if (L->flags & 0x8)
-            return front->ceil_h;
+        if (L->flags & 0x8) return front->ceil_h;
         return back->ceil_h + W_TextureHeight(sd->UpperTex());
     }
-    if (L->flags & 0x10)
-        return front->ceil_h;
+    if (L->flags & 0x10) return front->ceil_h;
     return back->floor_h;
 }
 
 bool LD_PartIsVisible(const obj_ref_c &part, char which)
 {
     const LineDef *L = LineDefs[part.num];
-    if (!L->TwoSided())
-        return which == 'l';
+    if (!L->TwoSided()) return which == 'l';
 
     const SideDef *sd = PartSideDef(part);
     const Sector *front = FrontSector(part);
@@ -85,8 +92,7 @@ bool LD_PartIsVisible(const obj_ref_c &part, char which)
 
     if (which == 'u')
     {
-        if (M_IsSkyFlat(front->CeilTex()) && M_IsSkyFlat(back->CeilTex()))
-            return false;
+        if (M_IsSkyFlat(front->CeilTex()) && M_IsSkyFlat(back->CeilTex())) return false;
         return !M_TexIsDash(sd->UpperTex()) && back->ceil_h < front->ceil_h;
     }
     return !M_TexIsDash(sd->LowerTex()) && front->floor_h < back->floor_h;
@@ -96,8 +102,7 @@ void LD_PartExtent(const obj_ref_c &part, int *low, int *high)
 {
     const LineDef *L = LineDefs[part.num];
     *low = *high = 0;
-    if (!PartSideDef(part))
-        return;
+    if (!PartSideDef(part)) return;
 
     const Sector *front = FrontSector(part);
     if (!L->TwoSided())
@@ -131,10 +136,8 @@ static const char *PartTexture(const obj_ref_c &part)
     const SideDef *sd = PartSideDef(part);
     if (LineDefs[part.num]->TwoSided())
     {
-        if (IsLowerPart(part))
-            return sd->LowerTex();
-        if (IsUpperPart(part))
-            return sd->UpperTex();
+        if (IsLowerPart(part)) return sd->LowerTex();
+        if (IsUpperPart(part)) return sd->UpperTex();
     }
     return sd->MidTex();
 }
@@ -145,18 +148,13 @@ static int ScoreCandidate(const obj_ref_c &part, const obj_ref_c &cand)
     LD_PartExtent(part, &lo1, &hi1);
     LD_PartExtent(cand, &lo2, &hi2);
 
-    if (lo2 >= hi2)
-        return 1500;
+    if (lo2 >= hi2) return 1500;
     int overlap = std::min(hi1, hi2) - std::max(lo1, lo2);
-    if (overlap <= 0)
-        return 2500;
+    if (overlap <= 0) return 2500;
     const char *tex = PartTexture(cand);
-    if (M_TexIsDash(tex))
-        return 3500;
-    if (y_stricmp(tex, PartTexture(part)) != 0)
-        return 4500;
-    if (overlap < 7208)
-        return (overlap >> 3) * 1000 + 10500;
+    if (M_TexIsDash(tex)) return 3500;
+    if (y_stricmp(tex, PartTexture(part)) != 0) return 4500;
+    if (overlap < 7208) return (overlap >> 3) * 1000 + 10500;
     return 910500;
 }
 
@@ -166,8 +164,7 @@ static obj_ref_c FindNeighbour(const obj_ref_c &part, bool from_right)
     obj_ref_c best(OBJ_LINEDEFS, -1);
     const LineDef *L = LineDefs[part.num];
     bool on_right = PartOnRight(part);
-    if (!PartSideDef(part))
-        return best;
+    if (!PartSideDef(part)) return best;
 
     int shared = (on_right != from_right) ? L->start : L->end;
     int other = (shared == L->start) ? L->end : L->start;
@@ -175,22 +172,17 @@ static obj_ref_c FindNeighbour(const obj_ref_c &part, bool from_right)
 
     for (int j = 0; j < NumLineDefs; j++)
     {
-        if (j == part.num)
-            continue;
+        if (j == part.num) continue;
         const LineDef *J = LineDefs[j];
-        if (J->start == J->end || J->Length() <= 0)
-            continue;
-        if (J->start != L->start && J->start != L->end && J->end != L->start && J->end != L->end)
-            continue;
+        if (J->start == J->end || J->Length() <= 0) continue;
+        if (J->start != L->start && J->start != L->end && J->end != L->start && J->end != L->end) continue;
 
         for (int side = 0; side < 2; side++)
         {
             bool cand_right = (side == 0);
-            if (!(cand_right ? J->Right() : J->Left()))
-                continue;
+            if (!(cand_right ? J->Right() : J->Left())) continue;
             int cand_vertex = (cand_right == from_right) ? J->start : J->end;
-            if (cand_vertex != shared)
-                continue;
+            if (cand_vertex != shared) continue;
             int far = (cand_vertex == J->start) ? J->end : J->start;
             double turn = AngleBetweenLines(other, shared, far);
 
@@ -211,7 +203,10 @@ static obj_ref_c FindNeighbour(const obj_ref_c &part, bool from_right)
 }
 
 // Keeps an offset within one texture repeat, sign kept.
-static int WrapOffset(int d, int mask) { return d >= 0 ? (d & mask) : -((-d) & mask); }
+static int WrapOffset(int d, int mask)
+{
+    return d >= 0 ? (d & mask) : -((-d) & mask);
+}
 
 bool LD_AlignPart(const obj_ref_c &part, int flags)
 {
@@ -221,18 +216,15 @@ bool LD_AlignPart(const obj_ref_c &part, int flags)
 
     if (flags & ALIGN_CLEAR)
     {
-        if (sd_num < 0)
-            return true;
+        if (sd_num < 0) return true;
         if (flags & ALIGN_X)
             BA_ChangeSD(sd_num, SideDef::F_X_OFFSET, (flags & ALIGN_RIGHT) ? -RoundedLength(part.num) : 0);
-        if (flags & ALIGN_Y)
-            BA_ChangeSD(sd_num, SideDef::F_Y_OFFSET, 0);
+        if (flags & ALIGN_Y) BA_ChangeSD(sd_num, SideDef::F_Y_OFFSET, 0);
         return true;
     }
 
     obj_ref_c cand = FindNeighbour(part, (flags & ALIGN_RIGHT) != 0);
-    if (!cand.valid())
-        return false;
+    if (!cand.valid()) return false;
 
     const LineDef *J = LineDefs[cand.num];
     const SideDef *cand_sd = PartOnRight(cand) ? J->Right() : J->Left();
@@ -245,14 +237,12 @@ bool LD_AlignPart(const obj_ref_c &part, int flags)
         if (J->start == begin || J->end == begin)
         {
             new_x = x + RoundedLength(cand.num);
-            if (new_x > 0)
-                new_x &= 1023;
+            if (new_x > 0) new_x &= 1023;
         }
         else
         {
             new_x = x - RoundedLength(part.num);
-            if (new_x < 0)
-                new_x = -((-new_x) & 1023);
+            if (new_x < 0) new_x = -((-new_x) & 1023);
         }
         BA_ChangeSD(sd_num, SideDef::F_X_OFFSET, new_x);
     }
@@ -271,8 +261,7 @@ bool LD_AlignPart(const obj_ref_c &part, int flags)
         int d = CalcReferenceH(cand) + cand_sd->y_offset - CalcReferenceH(part);
         BA_ChangeSD(sd_num, SideDef::F_Y_OFFSET, WrapOffset(d, 255));
 
-        if (new_flags != L->flags)
-            BA_ChangeLD(part.num, LineDef::F_FLAGS, new_flags);
+        if (new_flags != L->flags) BA_ChangeLD(part.num, LineDef::F_FLAGS, new_flags);
     }
     return true;
 }
@@ -301,19 +290,15 @@ void LD_AlignGroup(std::vector<obj_ref_c> &parts, int flags)
         int pick = -1, first_open = -1;
         for (size_t j = 0; j < total && pick < 0; j++)
         {
-            if (done[j])
-                continue;
-            if (first_open < 0)
-                first_open = (int)j;
+            if (done[j]) continue;
+            if (first_open < 0) first_open = (int)j;
             bool preceded = false;
             for (size_t l = 0; l < total && !preceded; l++)
                 if (l != j && !done[l] && ChainStart(parts[j], from_right) == ChainEnd(parts[l], from_right))
                     preceded = true;
-            if (!preceded)
-                pick = (int)j;
+            if (!preceded) pick = (int)j;
         }
-        if (pick < 0)
-            pick = first_open; // a closed chain
+        if (pick < 0) pick = first_open; // a closed chain
         done[pick] = true;
         LD_AlignPart(parts[pick], flags);
     }
@@ -346,23 +331,19 @@ void CMD_LIN_Align()
         int n = *it;
         const LineDef *L = LineDefs[n];
         int bits = edit.Selected->get_ext(n) & ~1;
-        if (L->left < 0)
-            bits &= ~0xe0;
-        if (L->right < 0)
-            bits &= ~0x0e;
+        if (L->left < 0) bits &= ~0xe0;
+        if (L->right < 0) bits &= ~0x0e;
 
         if (bits)
         {
             for (int b = 1; b < 0x100; b <<= 1)
-                if (bits & b)
-                    parts.push_back(obj_ref_c(OBJ_LINEDEFS, n, b));
+                if (bits & b) parts.push_back(obj_ref_c(OBJ_LINEDEFS, n, b));
             continue;
         }
 
         for (int side = 0; side < 2; side++)
         {
-            if ((side == 0 ? L->right : L->left) < 0)
-                continue;
+            if ((side == 0 ? L->right : L->left) < 0) continue;
             int shift = side == 0 ? 0 : 4;
             obj_ref_c lower(OBJ_LINEDEFS, n, LINEPART_RIGHT_LOWER << shift);
             obj_ref_c upper(OBJ_LINEDEFS, n, LINEPART_RIGHT_UPPER << shift);
@@ -385,6 +366,5 @@ void CMD_LIN_Align()
         BA_End();
     }
 
-    if (unselect == 1)
-        Edit_ClearSelection(true);
+    if (unselect == 1) Edit_ClearSelection(true);
 }

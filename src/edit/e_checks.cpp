@@ -24,8 +24,8 @@ check_dialog_c::check_dialog_c(int w_, int h_, bool all_mode_, const char *title
 
 check_dialog_c::~check_dialog_c() = default;
 
-void check_dialog_c::AddEntry(const char *text, int severity, int width_, check_button_t b1, check_button_t b2,
-                              check_button_t b3)
+void check_dialog_c::AddEntry(const char *text, int severity, int width_, check_button_t b1,
+                              check_button_t b2, check_button_t b3)
 {
     check_entry_t entry;
     entry.text = text;
@@ -70,7 +70,10 @@ check_result_e check_dialog_c::Outcome() const
 }
 
 // Without a window nobody can press a button: the dialog closes at once.
-check_result_e check_dialog_c::RunModal() { return Outcome(); }
+check_result_e check_dialog_c::RunModal()
+{
+    return Outcome();
+}
 
 static check_dialog_c *HeadlessDialog(int w, int h, bool all_mode, const char *title, const char *header)
 {
@@ -79,7 +82,10 @@ static check_dialog_c *HeadlessDialog(int w, int h, bool all_mode, const char *t
 
 static check_dialog_maker_t dialog_maker = &HeadlessDialog;
 
-void Checks_SetDialogMaker(check_dialog_maker_t maker) { dialog_maker = maker ? maker : &HeadlessDialog; }
+void Checks_SetDialogMaker(check_dialog_maker_t maker)
+{
+    dialog_maker = maker ? maker : &HeadlessDialog;
+}
 
 //------------------------------------------------------------------------------------------------------
 // Checker loop and lines
@@ -200,7 +206,7 @@ check_result_e Checks_RunAll(bool major_only)
 {
     int min_severity = major_only ? 2 : 1;
 
-    check_result_e (*const groups[])(int) = {&Checks_Vertices, &Checks_Sectors, &Checks_LineDefs,
+    check_result_e (*const groups[])(int) = {&Checks_Vertices, &Checks_Sectors,  &Checks_LineDefs,
                                              &Checks_Things,   &Checks_Textures, &Checks_Tags};
     bool all_ok = true;
     for (auto group : groups)

@@ -77,7 +77,7 @@ class check_dialog_c
 
 // Makes the dialog for a checker; null puts back the headless base.
 typedef check_dialog_c *(*check_dialog_maker_t)(int w, int h, bool all_mode, const char *title,
-                                                 const char *header);
+                                                const char *header);
 void Checks_SetDialogMaker(check_dialog_maker_t maker);
 
 // One group's lines, added in their fixed order into the dialog.

@@ -20,8 +20,8 @@ check_line_grid_c::check_line_grid_c(const std::vector<int> &lines)
     {
         const LineDef *L = LineDefs[n];
         const Vertex *s = Vertices[L->start], *e = Vertices[L->end];
-        box_t b = {std::min<int64_t>(s->x, e->x), std::min<int64_t>(s->y, e->y), std::max<int64_t>(s->x, e->x),
-                   std::max<int64_t>(s->y, e->y)};
+        box_t b = {std::min<int64_t>(s->x, e->x), std::min<int64_t>(s->y, e->y),
+                   std::max<int64_t>(s->x, e->x), std::max<int64_t>(s->y, e->y)};
         boxes[n] = b;
         lo_x = std::min(lo_x, b.x1);
         lo_y = std::min(lo_y, b.y1);

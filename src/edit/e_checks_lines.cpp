@@ -25,7 +25,10 @@ enum
 };
 
 // Both ends exist: the geometric tests skip a linedef whose vertex number is out of range.
-static bool HasEnds(const LineDef *L) { return is_vertex(L->start) && is_vertex(L->end); }
+static bool HasEnds(const LineDef *L)
+{
+    return is_vertex(L->start) && is_vertex(L->end);
+}
 
 static bool IsZeroLength(const LineDef *L)
 {
@@ -33,7 +36,10 @@ static bool IsZeroLength(const LineDef *L)
     return s->x == e->x && s->y == e->y;
 }
 
-static bool DescStartsUnknown(const char *desc) { return desc && strncmp(desc, "UNKNOWN", 7) == 0; }
+static bool DescStartsUnknown(const char *desc)
+{
+    return desc && strncmp(desc, "UNKNOWN", 7) == 0;
+}
 
 //------------------------------------------------------------------------------------------------------
 // Finders
@@ -51,7 +57,8 @@ int LineDefs_Compare(int A, int B)
     {
         int lx, ly, hx, hy;
     };
-    auto ends = [](int n) {
+    auto ends = [](int n)
+    {
         const LineDef *L = LineDefs[n];
         int x1 = Vertices[L->start]->x / 4096, y1 = Vertices[L->start]->y / 4096;
         int x2 = Vertices[L->end]->x / 4096, y2 = Vertices[L->end]->y / 4096;
@@ -73,10 +80,12 @@ void LineDefs_FindOverlaps(sel_set_c &out)
     std::vector<int> list;
     for (int n = 0; n < NumLineDefs; n++)
         if (HasEnds(LineDefs[n])) list.push_back(n);
-    std::sort(list.begin(), list.end(), [](int a, int b) {
-        int c = LineDefs_Compare(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(list.begin(), list.end(),
+              [](int a, int b)
+              {
+                  int c = LineDefs_Compare(a, b);
+                  return c != 0 ? c < 0 : a < b;
+              });
     for (size_t i = 1; i < list.size(); i++)
     {
         int P = list[i - 1], Q = list[i];
@@ -142,14 +151,16 @@ void LineDefs_FindCrossings(sel_set_c &out)
         if (HasEnds(LineDefs[n])) list.push_back(n);
 
     check_line_grid_c grid(list);
-    grid.ForEachPair([&out](int a, int b) {
-        if (out.get(a) && out.get(b)) return;
-        if (CheckLinesCross(a, b))
+    grid.ForEachPair(
+        [&out](int a, int b)
         {
-            out.set(a);
-            out.set(b);
-        }
-    });
+            if (out.get(a) && out.get(b)) return;
+            if (CheckLinesCross(a, b))
+            {
+                out.set(a);
+                out.set(b);
+            }
+        });
 }
 
 // Whether the definitions do not know the type of a linedef (generalised types are known when in use).
@@ -293,7 +304,8 @@ void LineDefs_FixLackImpassable()
     BA_Begin();
     BA_Message("fixed impassible flags");
     for (int n = 0; n < NumLineDefs; n++)
-        if (LacksImpassable(LineDefs[n])) BA_ChangeLD(n, LineDef::F_FLAGS, LineDefs[n]->flags | MLF_IMPASSABLE);
+        if (LacksImpassable(LineDefs[n]))
+            BA_ChangeLD(n, LineDef::F_FLAGS, LineDefs[n]->flags | MLF_IMPASSABLE);
     BA_End();
 }
 
@@ -307,7 +319,8 @@ void LineDefs_Fix2SFlags()
     {
         const LineDef *L = LineDefs[n];
         if (!Bad2SFlag(L)) continue;
-        BA_ChangeLD(n, LineDef::F_FLAGS, L->left < 0 ? (L->flags & ~MLF_TWO_SIDED) : (L->flags | MLF_TWO_SIDED));
+        BA_ChangeLD(n, LineDef::F_FLAGS,
+                    L->left < 0 ? (L->flags & ~MLF_TWO_SIDED) : (L->flags | MLF_TWO_SIDED));
     }
     BA_End();
 }
@@ -328,14 +341,38 @@ static void FillUnknown(sel_set_c &sel)
     LineDefs_FindUnknownTypes(sel, types);
 }
 
-static check_result_e ShowZeroLength() { return Checks_ShowInSelection('v', &FillZeroLengthVerts); }
-static check_result_e ShowOverlaps() { return Checks_ShowInSelection('l', &LineDefs_FindOverlaps); }
-static check_result_e ShowCrossings() { return Checks_ShowInSelection('l', &LineDefs_FindCrossings); }
-static check_result_e ShowUnknown() { return Checks_ShowInSelection('l', &FillUnknown); }
-static check_result_e ShowMissingRight() { return Checks_ShowInSelection('l', &LineDefs_FindMissingRight); }
-static check_result_e ShowManualDoors() { return Checks_ShowInSelection('l', &LineDefs_FindManualDoors); }
-static check_result_e ShowLackImpassable() { return Checks_ShowInSelection('l', &LineDefs_FindLackImpassable); }
-static check_result_e ShowBad2S() { return Checks_ShowInSelection('l', &LineDefs_FindBad2SFlag); }
+static check_result_e ShowZeroLength()
+{
+    return Checks_ShowInSelection('v', &FillZeroLengthVerts);
+}
+static check_result_e ShowOverlaps()
+{
+    return Checks_ShowInSelection('l', &LineDefs_FindOverlaps);
+}
+static check_result_e ShowCrossings()
+{
+    return Checks_ShowInSelection('l', &LineDefs_FindCrossings);
+}
+static check_result_e ShowUnknown()
+{
+    return Checks_ShowInSelection('l', &FillUnknown);
+}
+static check_result_e ShowMissingRight()
+{
+    return Checks_ShowInSelection('l', &LineDefs_FindMissingRight);
+}
+static check_result_e ShowManualDoors()
+{
+    return Checks_ShowInSelection('l', &LineDefs_FindManualDoors);
+}
+static check_result_e ShowLackImpassable()
+{
+    return Checks_ShowInSelection('l', &LineDefs_FindLackImpassable);
+}
+static check_result_e ShowBad2S()
+{
+    return Checks_ShowInSelection('l', &LineDefs_FindBad2SFlag);
+}
 
 static check_result_e LogUnknown()
 {
@@ -361,12 +398,12 @@ static int Count(void (*finder)(sel_set_c &))
 
 static void AddLines(check_dialog_c &d)
 {
-    Checks_AddTest(d, Count(&LineDefs_FindZeroLength), "No zero-length linedefs", "%d zero-length linedefs", 2,
-                   220, {"Show", &ShowZeroLength}, {"Remove", &Repair<&LineDefs_RemoveZeroLength>});
-    Checks_AddTest(d, Count(&LineDefs_FindOverlaps), "No overlapping linedefs", "%d overlapping linedefs", 2, 220,
-                   {"Show", &ShowOverlaps}, {"Remove", &Repair<&LineDefs_RemoveOverlaps>});
-    Checks_AddTest(d, Count(&LineDefs_FindCrossings), "No criss-crossing linedefs", "%d criss-crossing linedefs",
-                   2, 220, {"Show", &ShowCrossings});
+    Checks_AddTest(d, Count(&LineDefs_FindZeroLength), "No zero-length linedefs", "%d zero-length linedefs",
+                   2, 220, {"Show", &ShowZeroLength}, {"Remove", &Repair<&LineDefs_RemoveZeroLength>});
+    Checks_AddTest(d, Count(&LineDefs_FindOverlaps), "No overlapping linedefs", "%d overlapping linedefs", 2,
+                   220, {"Show", &ShowOverlaps}, {"Remove", &Repair<&LineDefs_RemoveOverlaps>});
+    Checks_AddTest(d, Count(&LineDefs_FindCrossings), "No criss-crossing linedefs",
+                   "%d criss-crossing linedefs", 2, 220, {"Show", &ShowCrossings});
 
     d.AddSpace(10);
 
@@ -374,7 +411,8 @@ static void AddLines(check_dialog_c &d)
     std::map<int, int> types;
     LineDefs_FindUnknownTypes(found, types);
     Checks_AddTest(d, (int)types.size(), "No unknown line types", "%d unknown line types", 1, 210,
-                   {"Show", &ShowUnknown}, {"Log", &LogUnknown}, {"Clear", &Repair<&LineDefs_ClearUnknownTypes>});
+                   {"Show", &ShowUnknown}, {"Log", &LogUnknown},
+                   {"Clear", &Repair<&LineDefs_ClearUnknownTypes>});
     Checks_AddTest(d, Count(&LineDefs_FindMissingRight), "No linedefs without a right side",
                    "%d linedefs without right side", 2, 300, {"Show", &ShowMissingRight});
     Checks_AddTest(d, Count(&LineDefs_FindManualDoors), "No manual doors on 1S linedefs",

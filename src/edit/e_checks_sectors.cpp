@@ -383,13 +383,34 @@ static void FillSharedLines(sel_set_c &sel)
     SideDefs_FindShared(other, sel);
 }
 
-static check_result_e ShowUnclosed() { return Checks_ShowInSelection('s', &FillUnclosed); }
-static check_result_e ShowUnclosedVerts() { return Checks_ShowInSelection('v', &FillUnclosedVerts); }
-static check_result_e ShowMismatched() { return Checks_ShowInSelection('s', &FillMismatched); }
-static check_result_e ShowMismatchedLines() { return Checks_ShowInSelection('l', &FillMismatchedLines); }
-static check_result_e ShowBadHeights() { return Checks_ShowInSelection('s', &Sectors_FindBadHeights); }
-static check_result_e ShowUnknown() { return Checks_ShowInSelection('s', &FillUnknown); }
-static check_result_e ShowShared() { return Checks_ShowInSelection('l', &FillSharedLines); }
+static check_result_e ShowUnclosed()
+{
+    return Checks_ShowInSelection('s', &FillUnclosed);
+}
+static check_result_e ShowUnclosedVerts()
+{
+    return Checks_ShowInSelection('v', &FillUnclosedVerts);
+}
+static check_result_e ShowMismatched()
+{
+    return Checks_ShowInSelection('s', &FillMismatched);
+}
+static check_result_e ShowMismatchedLines()
+{
+    return Checks_ShowInSelection('l', &FillMismatchedLines);
+}
+static check_result_e ShowBadHeights()
+{
+    return Checks_ShowInSelection('s', &Sectors_FindBadHeights);
+}
+static check_result_e ShowUnknown()
+{
+    return Checks_ShowInSelection('s', &FillUnknown);
+}
+static check_result_e ShowShared()
+{
+    return Checks_ShowInSelection('l', &FillSharedLines);
+}
 
 static check_result_e LogUnknown()
 {
@@ -450,15 +471,16 @@ static void AddLines(check_dialog_c &d)
                    {"Show", &ShowUnknown}, {"Log", &LogUnknown}, {"Clear", &ClearTypes});
 
     SideDefs_FindShared(sides, other);
-    Checks_AddTest(d, sides.count(), "No shared sidedefs", "%d shared sidedefs", 1, 200, {"Show", &ShowShared},
-                   {"Unpack", &Unpack});
+    Checks_AddTest(d, sides.count(), "No shared sidedefs", "%d shared sidedefs", 1, 200,
+                   {"Show", &ShowShared}, {"Unpack", &Unpack});
 
     Sectors_FindUnused(sectors);
     Checks_AddTest(d, sectors.count(), "No unused sectors", "%d unused sectors", 1, 170,
                    {"Remove", &RemoveSectors});
 
     SideDefs_FindUnused(sides);
-    Checks_AddTest(d, sides.count(), "No unused sidedefs", "%d unused sidedefs", 1, 170, {"Remove", &RemoveSides});
+    Checks_AddTest(d, sides.count(), "No unused sidedefs", "%d unused sidedefs", 1, 170,
+                   {"Remove", &RemoveSides});
 }
 
 check_result_e Checks_Sectors(int min_severity)

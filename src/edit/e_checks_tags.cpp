@@ -17,7 +17,10 @@
 #include <unordered_set>
 
 // With the game's special tags on, sector tags 666 and 667 are the game's, not the map's.
-static bool SpecialSectorTag(int tag) { return feature_set.tag_666 != 0 && (tag == 666 || tag == 667); }
+static bool SpecialSectorTag(int tag)
+{
+    return feature_set.tag_666 != 0 && (tag == 666 || tag == 667);
+}
 
 void Tags_UsedRange(int *lowest, int *highest)
 {
@@ -178,11 +181,22 @@ void Tags_FindBadSpecialTags(sel_set_c &sectors)
 // The tag the dialog's Apply button gives.
 static int fresh_tag = 0;
 
-
-static check_result_e ShowMissing() { return Checks_ShowInSelection('l', &Tags_FindMissingTag); }
-static check_result_e ShowLonelyLines() { return Checks_ShowInSelection('l', &Tags_FindUnmatchedLines); }
-static check_result_e ShowLonelySectors() { return Checks_ShowInSelection('s', &Tags_FindUnmatchedSectors); }
-static check_result_e ShowBadSpecial() { return Checks_ShowInSelection('s', &Tags_FindBadSpecialTags); }
+static check_result_e ShowMissing()
+{
+    return Checks_ShowInSelection('l', &Tags_FindMissingTag);
+}
+static check_result_e ShowLonelyLines()
+{
+    return Checks_ShowInSelection('l', &Tags_FindUnmatchedLines);
+}
+static check_result_e ShowLonelySectors()
+{
+    return Checks_ShowInSelection('s', &Tags_FindUnmatchedSectors);
+}
+static check_result_e ShowBadSpecial()
+{
+    return Checks_ShowInSelection('s', &Tags_FindBadSpecialTags);
+}
 
 static check_result_e Apply()
 {
@@ -202,13 +216,15 @@ static void AddLines(check_dialog_c &d)
 {
     Checks_AddTest(d, Count(&Tags_FindMissingTag, OBJ_LINEDEFS), "No linedefs missing a needed tag",
                    "%d linedefs missing a needed tag", 2, 320, {"Show", &ShowMissing});
-    Checks_AddTest(d, Count(&Tags_FindUnmatchedLines, OBJ_LINEDEFS), "No tagged linedefs w/o a matching sector",
-                   "%d tagged linedefs w/o a matching sector", 2, 350, {"Show", &ShowLonelyLines});
-    Checks_AddTest(d, Count(&Tags_FindUnmatchedSectors, OBJ_SECTORS), "No tagged sectors w/o a matching linedef",
-                   "%d tagged sectors w/o a matching linedef", 1, 350, {"Show", &ShowLonelySectors});
+    Checks_AddTest(d, Count(&Tags_FindUnmatchedLines, OBJ_LINEDEFS),
+                   "No tagged linedefs w/o a matching sector", "%d tagged linedefs w/o a matching sector", 2,
+                   350, {"Show", &ShowLonelyLines});
+    Checks_AddTest(d, Count(&Tags_FindUnmatchedSectors, OBJ_SECTORS),
+                   "No tagged sectors w/o a matching linedef", "%d tagged sectors w/o a matching linedef", 1,
+                   350, {"Show", &ShowLonelySectors});
     Checks_AddTest(d, Count(&Tags_FindBadSpecialTags, OBJ_SECTORS),
-                   "No sectors with tag 666 or 667 used on the wrong map", "%d sectors have an invalid 666/667 tag", 1,
-                   350, {"Show", &ShowBadSpecial});
+                   "No sectors with tag 666 or 667 used on the wrong map",
+                   "%d sectors have an invalid 666/667 tag", 1, 350, {"Show", &ShowBadSpecial});
 
     d.AddSpace(10);
 

@@ -15,8 +15,14 @@
 
 static const char *const fallback_walls[3] = {"SANDSQ2", "CASTLE07", "BRKBRN02"};
 
-static const SideDef *SideOf(int sd) { return is_sidedef(sd) ? SideDefs[sd] : nullptr; }
-static const Sector *SectorOf(const SideDef *S) { return S && is_sector(S->sector) ? Sectors[S->sector] : nullptr; }
+static const SideDef *SideOf(int sd)
+{
+    return is_sidedef(sd) ? SideDefs[sd] : nullptr;
+}
+static const Sector *SectorOf(const SideDef *S)
+{
+    return S && is_sector(S->sector) ? Sectors[S->sector] : nullptr;
+}
 
 static bool IsSwitchName(const char *name)
 {
@@ -140,13 +146,17 @@ static int MissingParts(const LineDef *L, missing_part_t parts[4])
     const Sector *fs = SectorOf(R), *bs = SectorOf(B);
     if (!B || !fs || !bs) return 0;
 
-    if (fs->floor_h < bs->floor_h && M_TexIsDash(R->LowerTex())) parts[count++] = {L->right, SideDef::F_LOWER_TEX};
-    if (bs->floor_h < fs->floor_h && M_TexIsDash(B->LowerTex())) parts[count++] = {L->left, SideDef::F_LOWER_TEX};
+    if (fs->floor_h < bs->floor_h && M_TexIsDash(R->LowerTex()))
+        parts[count++] = {L->right, SideDef::F_LOWER_TEX};
+    if (bs->floor_h < fs->floor_h && M_TexIsDash(B->LowerTex()))
+        parts[count++] = {L->left, SideDef::F_LOWER_TEX};
 
     if (!(M_IsSkyFlat(fs->CeilTex()) && M_IsSkyFlat(bs->CeilTex())))
     {
-        if (fs->ceil_h > bs->ceil_h && M_TexIsDash(R->UpperTex())) parts[count++] = {L->right, SideDef::F_UPPER_TEX};
-        if (bs->ceil_h > fs->ceil_h && M_TexIsDash(B->UpperTex())) parts[count++] = {L->left, SideDef::F_UPPER_TEX};
+        if (fs->ceil_h > bs->ceil_h && M_TexIsDash(R->UpperTex()))
+            parts[count++] = {L->right, SideDef::F_UPPER_TEX};
+        if (bs->ceil_h > fs->ceil_h && M_TexIsDash(B->UpperTex()))
+            parts[count++] = {L->left, SideDef::F_UPPER_TEX};
     }
     return count;
 }
@@ -180,7 +190,9 @@ static int TransparentParts(const LineDef *L, transparency_cache_c &cache, missi
 static const char *PartName(const missing_part_t &p)
 {
     const SideDef *S = SideDefs[p.side];
-    return p.field == SideDef::F_MID_TEX ? S->MidTex() : p.field == SideDef::F_LOWER_TEX ? S->LowerTex() : S->UpperTex();
+    return p.field == SideDef::F_MID_TEX     ? S->MidTex()
+           : p.field == SideDef::F_LOWER_TEX ? S->LowerTex()
+                                             : S->UpperTex();
 }
 
 void Textures_FindTransparent(sel_set_c &lines, std::map<std::string, int> &names)
@@ -246,7 +258,8 @@ void Textures_FixUnknown()
             if (!is_sidedef(sd)) continue;
             if (!W_HasTexture(SideDefs[sd]->LowerTex())) BA_ChangeSD(sd, SideDef::F_LOWER_TEX, wall);
             if (!W_HasTexture(SideDefs[sd]->UpperTex())) BA_ChangeSD(sd, SideDef::F_UPPER_TEX, wall);
-            if (!W_HasTexture(SideDefs[sd]->MidTex())) BA_ChangeSD(sd, SideDef::F_MID_TEX, two_sided ? dash : wall);
+            if (!W_HasTexture(SideDefs[sd]->MidTex()))
+                BA_ChangeSD(sd, SideDef::F_MID_TEX, two_sided ? dash : wall);
         }
     }
     BA_End();
@@ -334,7 +347,8 @@ void Textures_FixDualSwitches()
         int sd = L->right;
         if (L->type == 0 || !is_sidedef(sd)) continue;
         const SideDef *S = SideDefs[sd];
-        bool lo = IsSwitchName(S->LowerTex()), up = IsSwitchName(S->UpperTex()), mid = IsSwitchName(S->MidTex());
+        bool lo = IsSwitchName(S->LowerTex()), up = IsSwitchName(S->UpperTex()),
+             mid = IsSwitchName(S->MidTex());
         int count = lo + up + mid;
         if (count < 2) continue;
 
@@ -400,15 +414,30 @@ static void LogNamed(const char *title)
     Checks_LogCounts(title, names);
 }
 
-static check_result_e ShowUnknownTex() { return Checks_ShowInSelection('l', &FillNamed<&Textures_FindUnknown>); }
-static check_result_e ShowUnknownFlats() { return Checks_ShowInSelection('s', &FillNamed<&Flats_FindUnknown>); }
-static check_result_e ShowMedusa() { return Checks_ShowInSelection('l', &FillNamed<&Textures_FindMedusa>); }
-static check_result_e ShowMissing() { return Checks_ShowInSelection('l', &Textures_FindMissing); }
+static check_result_e ShowUnknownTex()
+{
+    return Checks_ShowInSelection('l', &FillNamed<&Textures_FindUnknown>);
+}
+static check_result_e ShowUnknownFlats()
+{
+    return Checks_ShowInSelection('s', &FillNamed<&Flats_FindUnknown>);
+}
+static check_result_e ShowMedusa()
+{
+    return Checks_ShowInSelection('l', &FillNamed<&Textures_FindMedusa>);
+}
+static check_result_e ShowMissing()
+{
+    return Checks_ShowInSelection('l', &Textures_FindMissing);
+}
 static check_result_e ShowTransparent()
 {
     return Checks_ShowInSelection('l', &FillNamed<&Textures_FindTransparent>);
 }
-static check_result_e ShowSwitches() { return Checks_ShowInSelection('l', &Textures_FindDualSwitches); }
+static check_result_e ShowSwitches()
+{
+    return Checks_ShowInSelection('l', &Textures_FindDualSwitches);
+}
 
 static check_result_e LogUnknownTex()
 {
@@ -448,17 +477,20 @@ static void AddLines(check_dialog_c &d)
 
     Textures_FindUnknown(lines, names);
     Checks_AddTest(d, (int)names.size(), "No unknown textures", "%d unknown textures", 2, 200,
-                   {"Show", &ShowUnknownTex}, {"Log", &LogUnknownTex}, {"Fix", &Repair<&Textures_FixUnknown>});
+                   {"Show", &ShowUnknownTex}, {"Log", &LogUnknownTex},
+                   {"Fix", &Repair<&Textures_FixUnknown>});
 
     Flats_FindUnknown(sectors, names);
-    Checks_AddTest(d, (int)names.size(), "No unknown flats", "%d unknown flats", 2, 200, {"Show", &ShowUnknownFlats},
-                   {"Log", &LogUnknownFlats}, {"Fix", &Repair<&Flats_FixUnknown>});
+    Checks_AddTest(d, (int)names.size(), "No unknown flats", "%d unknown flats", 2, 200,
+                   {"Show", &ShowUnknownFlats}, {"Log", &LogUnknownFlats},
+                   {"Fix", &Repair<&Flats_FixUnknown>});
 
     if (!feature_set.medusa_fixed)
     {
         Textures_FindMedusa(lines, names);
-        Checks_AddTest(d, (int)names.size(), "No textures causing Medusa Effect", "%d Medusa textures", 2, 200,
-                       {"Show", &ShowMedusa}, {"Log", &LogMedusa}, {"Fix", &Repair<&Textures_FixMedusa>});
+        Checks_AddTest(d, (int)names.size(), "No textures causing Medusa Effect", "%d Medusa textures", 2,
+                       200, {"Show", &ShowMedusa}, {"Log", &LogMedusa},
+                       {"Fix", &Repair<&Textures_FixMedusa>});
     }
 
     d.AddSpace(10);
@@ -468,13 +500,13 @@ static void AddLines(check_dialog_c &d)
                    {"Show", &ShowMissing}, {"Fix", &Repair<&Textures_FixMissing>});
 
     Textures_FindTransparent(lines, names);
-    Checks_AddTest(d, lines.count(), "No transparent textures on solids", "%d transparent textures on solids", 1,
-                   275, {"Show", &ShowTransparent}, {"Fix", &Repair<&Textures_FixTransparent>},
+    Checks_AddTest(d, lines.count(), "No transparent textures on solids", "%d transparent textures on solids",
+                   1, 275, {"Show", &ShowTransparent}, {"Fix", &Repair<&Textures_FixTransparent>},
                    {"Log", &LogTransparent});
 
     Textures_FindDualSwitches(lines);
-    Checks_AddTest(d, lines.count(), "No non-animating switch textures", "%d non-animating switch textures", 1, 275,
-                   {"Show", &ShowSwitches}, {"Fix", &Repair<&Textures_FixDualSwitches>});
+    Checks_AddTest(d, lines.count(), "No non-animating switch textures", "%d non-animating switch textures",
+                   1, 275, {"Show", &ShowSwitches}, {"Fix", &Repair<&Textures_FixDualSwitches>});
 }
 
 check_result_e Checks_Textures(int min_severity)

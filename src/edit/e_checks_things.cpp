@@ -21,16 +21,34 @@
 #include <cstring>
 #include <vector>
 
-static bool DescStartsUnknown(const char *desc) { return desc && strncmp(desc, "UNKNOWN", 7) == 0; }
-static bool IsPlayer(const thing_type_c *info) { return info->group == 'p'; }
-static bool IsMonster(const thing_type_c *info) { return info->group == 'm'; }
-static bool IsActor(const thing_type_c *info) { return IsPlayer(info) || IsMonster(info); }
+static bool DescStartsUnknown(const char *desc)
+{
+    return desc && strncmp(desc, "UNKNOWN", 7) == 0;
+}
+static bool IsPlayer(const thing_type_c *info)
+{
+    return info->group == 'p';
+}
+static bool IsMonster(const thing_type_c *info)
+{
+    return info->group == 'm';
+}
+static bool IsActor(const thing_type_c *info)
+{
+    return IsPlayer(info) || IsMonster(info);
+}
 
 // A monster's reach is its radius less 8, never below 4.
-static int ShrunkRadius(int r) { return std::max(r - 8, 4); }
+static int ShrunkRadius(int r)
+{
+    return std::max(r - 8, 4);
+}
 
 // UDMF maps keep their options in the Doom layout, so only Hexen maps use the Hexen rule.
-static bool HexenOptions() { return Level_format == MAPF_Hexen; }
+static bool HexenOptions()
+{
+    return Level_format == MAPF_Hexen;
+}
 
 //------------------------------------------------------------------------------------------------------
 // Finders
@@ -160,11 +178,12 @@ void Things_FindStuck(sel_set_c &out)
         auto stored = [](double v) { return (int64_t)std::floor(v * 4096.0); };
         bool stuck = false;
         grid.ForEachNear(stored(bx1) - 4096, stored(by1) - 4096, stored(bx2) + 4096, stored(by2) + 4096,
-                         [&](int n) {
+                         [&](int n)
+                         {
                              const LineDef *L = LineDefs[n];
                              const Vertex *s = Vertices[L->start], *v = Vertices[L->end];
-                             if (LineTouchesBox(s->x / 4096.0, s->y / 4096.0, v->x / 4096.0, v->y / 4096.0, bx1,
-                                                by1, bx2, by2))
+                             if (LineTouchesBox(s->x / 4096.0, s->y / 4096.0, v->x / 4096.0, v->y / 4096.0,
+                                                bx1, by1, bx2, by2))
                                  stuck = true;
                              return !stuck;
                          });
@@ -195,7 +214,8 @@ void Things_FindStuck(sel_set_c &out)
         for (int dx = -1; dx <= 1 && !stuck; dx++)
             for (int dy = -1; dy <= 1 && !stuck; dy++)
             {
-                auto it = std::lower_bound(filed.begin(), filed.end(), std::make_pair(key(bx + dx, by + dy), INT_MIN));
+                auto it = std::lower_bound(filed.begin(), filed.end(),
+                                           std::make_pair(key(bx + dx, by + dy), INT_MIN));
                 for (; it != filed.end() && it->first == key(bx + dx, by + dy); ++it)
                 {
                     int T2 = it->second;
@@ -346,10 +366,22 @@ static void FillUnknown(sel_set_c &sel)
     Things_FindUnknown(sel, types);
 }
 
-static check_result_e ShowUnknown() { return Checks_ShowInSelection('t', &FillUnknown); }
-static check_result_e ShowStuck() { return Checks_ShowInSelection('t', &Things_FindStuck); }
-static check_result_e ShowInVoid() { return Checks_ShowInSelection('t', &Things_FindInVoid); }
-static check_result_e ShowUnspawnable() { return Checks_ShowInSelection('t', &Things_FindUnspawnable); }
+static check_result_e ShowUnknown()
+{
+    return Checks_ShowInSelection('t', &FillUnknown);
+}
+static check_result_e ShowStuck()
+{
+    return Checks_ShowInSelection('t', &Things_FindStuck);
+}
+static check_result_e ShowInVoid()
+{
+    return Checks_ShowInSelection('t', &Things_FindInVoid);
+}
+static check_result_e ShowUnspawnable()
+{
+    return Checks_ShowInSelection('t', &Things_FindUnspawnable);
+}
 
 static check_result_e LogUnknown()
 {
@@ -422,7 +454,8 @@ static void AddLines(check_dialog_c &d)
     Things_FindUnknown(found, types);
     Checks_AddTest(d, (int)types.size(), "No unknown thing types", "%d unknown things", 2, 200,
                    {"Show", &ShowUnknown}, {"Log", &LogUnknown}, {"Remove", &Repair<&Things_RemoveUnknown>});
-    Checks_AddTest(d, Count(&Things_FindStuck), "No stuck actors", "%d stuck actors", 2, 200, {"Show", &ShowStuck});
+    Checks_AddTest(d, Count(&Things_FindStuck), "No stuck actors", "%d stuck actors", 2, 200,
+                   {"Show", &ShowStuck});
     Checks_AddTest(d, Count(&Things_FindInVoid), "No things in the void", "%d things in the void", 1, 200,
                    {"Show", &ShowInVoid}, {"Remove", &Repair<&Things_RemoveInVoid>});
     Checks_AddTest(d, Count(&Things_FindUnspawnable), "No unspawnable things -- skill flags are OK",

@@ -28,11 +28,13 @@ void Vertex_FindOverlaps(sel_set_c &out)
     std::vector<pos_t> list((size_t)NumVertices);
     for (int n = 0; n < NumVertices; n++)
         list[(size_t)n] = {Vertices[n]->x, Vertices[n]->y, n};
-    std::sort(list.begin(), list.end(), [](const pos_t &a, const pos_t &b) {
-        if (a.x != b.x) return a.x < b.x;
-        if (a.y != b.y) return a.y < b.y;
-        return a.num < b.num;
-    });
+    std::sort(list.begin(), list.end(),
+              [](const pos_t &a, const pos_t &b)
+              {
+                  if (a.x != b.x) return a.x < b.x;
+                  if (a.y != b.y) return a.y < b.y;
+                  return a.num < b.num;
+              });
     for (size_t j = 0; j + 1 < list.size(); j++)
         if (list[j].x == list[j + 1].x && list[j].y == list[j + 1].y) out.set(list[j].num);
 }
@@ -129,9 +131,18 @@ void Vertex_RemoveUnused()
 //------------------------------------------------------------------------------------------------------
 // The dialog
 
-static check_result_e ShowOverlaps() { return Checks_ShowInSelection('v', &Vertex_FindOverlaps); }
-static check_result_e ShowDangling() { return Checks_ShowInSelection('v', &Vertex_FindDangling); }
-static check_result_e ShowUnused() { return Checks_ShowInSelection('v', &Vertex_FindUnused); }
+static check_result_e ShowOverlaps()
+{
+    return Checks_ShowInSelection('v', &Vertex_FindOverlaps);
+}
+static check_result_e ShowDangling()
+{
+    return Checks_ShowInSelection('v', &Vertex_FindDangling);
+}
+static check_result_e ShowUnused()
+{
+    return Checks_ShowInSelection('v', &Vertex_FindUnused);
+}
 
 static check_result_e Merge()
 {
@@ -154,8 +165,8 @@ static int Count(void (*finder)(sel_set_c &))
 
 static void AddLines(check_dialog_c &d)
 {
-    Checks_AddTest(d, Count(&Vertex_FindOverlaps), "No overlapping vertices", "%d overlapping vertices", 2, 210,
-                   {"Show", &ShowOverlaps}, {"Merge", &Merge});
+    Checks_AddTest(d, Count(&Vertex_FindOverlaps), "No overlapping vertices", "%d overlapping vertices", 2,
+                   210, {"Show", &ShowOverlaps}, {"Merge", &Merge});
     Checks_AddTest(d, Count(&Vertex_FindDangling), "No dangling vertices", "%d dangling vertices", 2, 210,
                    {"Show", &ShowDangling});
     Checks_AddTest(d, Count(&Vertex_FindUnused), "No unused vertices", "%d unused vertices", 1, 210,

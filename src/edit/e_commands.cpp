@@ -34,14 +34,15 @@ static std::vector<command_entry_t *> all_commands;
 // The general table, in the order in which the binding editor lists it.
 static command_entry_t command_table[] = {
     {"Nothing", "Misc", &CMD_Nothing, nullptr, nullptr, KCTX_NONE},
-    {"Set", "Misc", &CMD_Set, nullptr, "3d browser gamma grid obj_nums ratio sec_render snap sprites", KCTX_NONE},
-    {"Toggle", "Misc", &CMD_Toggle, nullptr, "3d browser gamma grid obj_nums ratio sec_render snap recent sprites",
+    {"Set", "Misc", &CMD_Set, nullptr, "3d browser gamma grid obj_nums ratio sec_render snap sprites",
      KCTX_NONE},
+    {"Toggle", "Misc", &CMD_Toggle, nullptr,
+     "3d browser gamma grid obj_nums ratio sec_render snap recent sprites", KCTX_NONE},
     {"MetaKey", "Misc", &CMD_MetaKey, nullptr, nullptr, KCTX_NONE},
     {"EditMode", "Misc", &CMD_EditMode, nullptr, "thing line sector vertex", KCTX_NONE},
     {"OpMenu", "Misc", &CMD_OperationMenu, nullptr, nullptr, KCTX_NONE},
-    {"MapCheck", "Misc", &CMD_MapCheck, nullptr, "all major vertices sectors linedefs things textures tags current",
-     KCTX_NONE},
+    {"MapCheck", "Misc", &CMD_MapCheck, nullptr,
+     "all major vertices sectors linedefs things textures tags current", KCTX_NONE},
     {"Scroll", "2D View", &CMD_Scroll, nullptr, nullptr, KCTX_NONE},
     {"GRID_Bump", "2D View", &CMD_GRID_Bump, nullptr, nullptr, KCTX_NONE},
     {"GRID_Set", "2D View", &CMD_GRID_Set, nullptr, nullptr, KCTX_NONE},
@@ -86,7 +87,8 @@ static command_entry_t command_table[] = {
     {"ApplyTag", "General", &CMD_ApplyTag, nullptr, "fresh last", KCTX_NONE},
     {"ACT_Click", "General", &CMD_ACT_Click, "/noselect /nodrag /nosplit", nullptr, KCTX_NONE},
     {"ACT_Drag", "General", &CMD_ACT_Drag, nullptr, nullptr, KCTX_NONE},
-    {"ACT_Transform", "General", &CMD_ACT_Transform, nullptr, "scale stretch rotate rotscale skew", KCTX_NONE},
+    {"ACT_Transform", "General", &CMD_ACT_Transform, nullptr, "scale stretch rotate rotscale skew",
+     KCTX_NONE},
     {"LIN_Flip", nullptr, &CMD_LIN_Flip, "/force", nullptr, KCTX_NONE},
     {"LIN_SwapSides", nullptr, &CMD_LIN_SwapSides, nullptr, nullptr, KCTX_NONE},
     {"LIN_SplitHalf", nullptr, &CMD_LIN_SplitHalf, nullptr, nullptr, KCTX_NONE},
@@ -100,7 +102,8 @@ static command_entry_t command_table[] = {
     {"LIN_Align", nullptr, &CMD_LIN_Align, "/x /y /right /clear", nullptr, KCTX_NONE},
     {"LIN_SelectPath", nullptr, &CMD_LIN_SelectPath, "/fresh /onesided /sametex", nullptr, KCTX_NONE},
     {"SEC_SelectGroup", nullptr, &CMD_SEC_SelectGroup,
-     "/fresh /can_walk /doors /floor_h /floor_tex /ceil_h /ceil_tex /light /tag /special", nullptr, KCTX_NONE},
+     "/fresh /can_walk /doors /floor_h /floor_tex /ceil_h /ceil_tex /light /tag /special", nullptr,
+     KCTX_NONE},
     {"PruneUnused", "Edit", &CMD_PruneUnused, nullptr, nullptr, KCTX_NONE},
     {nullptr, nullptr, nullptr, nullptr, nullptr, KCTX_NONE},
 };
@@ -134,14 +137,16 @@ void M_RegisterCommandList(command_entry_t *table)
             }
         }
 
-        if (!table->group_name || !table->group_name[0])
-            table->group_name = group;
+        if (!table->group_name || !table->group_name[0]) table->group_name = group;
 
         all_commands.push_back(table);
     }
 }
 
-void Commands_Register() { M_RegisterCommandList(command_table); }
+void Commands_Register()
+{
+    M_RegisterCommandList(command_table);
+}
 
 const command_entry_t *FindEditorCommand(const char *name)
 {
@@ -150,10 +155,8 @@ const command_entry_t *FindEditorCommand(const char *name)
         const char *old_name;
         const char *new_name;
     } renamed[] = {
-        {"GRID_Step", "GRID_Bump"},
-        {"Check", "MapCheck"},
-        {"3D_Click", "ACT_Click"},
-        {"3D_NAV_MouseMove", "NAV_MouseScroll"},
+        {"GRID_Step", "GRID_Bump"},  {"Check", "MapCheck"},
+        {"3D_Click", "ACT_Click"},   {"3D_NAV_MouseMove", "NAV_MouseScroll"},
         {"OperationMenu", "OpMenu"},
     };
 
@@ -167,16 +170,14 @@ const command_entry_t *FindEditorCommand(const char *name)
     }
 
     for (const command_entry_t *cmd : all_commands)
-        if (y_stricmp(cmd->name, name) == 0)
-            return cmd;
+        if (y_stricmp(cmd->name, name) == 0) return cmd;
 
     return nullptr;
 }
 
 const command_entry_t *LookupEditorCommand(int index)
 {
-    if (index < 0 || index >= (int)all_commands.size())
-        return nullptr;
+    if (index < 0 || index >= (int)all_commands.size()) return nullptr;
     return all_commands[index];
 }
 
@@ -194,10 +195,8 @@ bool ExecuteKey(keyval_t key, bind_context_e context)
     ClearArguments();
 
     int index = FindBinding(key, context, false);
-    if (index < 0)
-        index = FindBinding(key, context, true);
-    if (index < 0)
-        return false;
+    if (index < 0) index = FindBinding(key, context, true);
+    if (index < 0) return false;
 
     const binding_rec_t &bind = all_bindings[index];
     SYS_ASSERT(bind.cmd);
@@ -216,8 +215,7 @@ bool ExecuteKey(keyval_t key, bind_context_e context)
     // the key pressed, which may carry Shift or Control when the match was lax
     CmdArg_Key = key;
 
-    if ((bind.key & MOD_LAX) && num_flags < MAX_BIND_PARAMS)
-        CmdArg_Flags[num_flags++] = "/LAX";
+    if ((bind.key & MOD_LAX) && num_flags < MAX_BIND_PARAMS) CmdArg_Flags[num_flags++] = "/LAX";
 
     // the handler may change all_bindings (the preferences), so the row is fetched first
     command_func_t func = bind.cmd->func;
@@ -236,8 +234,7 @@ bool ExecuteCommand(const command_entry_t *cmd, const char *param1, const char *
 
     for (const char *p : given)
     {
-        if (!p || !p[0])
-            continue;
+        if (!p || !p[0]) continue;
         if (p[0] == '/')
             CmdArg_Flags[num_flags++] = p;
         else
@@ -254,8 +251,7 @@ bool ExecuteCommandByName(const char *name, const char *param1, const char *para
                           const char *param4)
 {
     const command_entry_t *cmd = FindEditorCommand(name);
-    if (!cmd)
-        return false;
+    if (!cmd) return false;
     return ExecuteCommand(cmd, param1, param2, param3, param4);
 }
 
@@ -263,10 +259,8 @@ bool Exec_HasFlag(const char *flag)
 {
     for (int i = 0; i < MAX_BIND_PARAMS; i++)
     {
-        if (!CmdArg_Flags[i] || !CmdArg_Flags[i][0])
-            break;
-        if (y_stricmp(CmdArg_Flags[i], flag) == 0)
-            return true;
+        if (!CmdArg_Flags[i] || !CmdArg_Flags[i][0]) break;
+        if (y_stricmp(CmdArg_Flags[i], flag) == 0) return true;
     }
     return false;
 }

@@ -12,11 +12,11 @@ typedef void (*command_func_t)();
 // One row of a static command table; the registry keeps pointers to the rows.
 struct command_entry_t
 {
-    const char *name;         // unique, matched without regard to case; null ends a table
-    const char *group_name;   // null: filled at registration
+    const char *name;       // unique, matched without regard to case; null ends a table
+    const char *group_name; // null: filled at registration
     command_func_t func;
-    const char *flag_list;    // blank-separated flags, for the binding editor
-    const char *keyword_list; // blank-separated keywords of the first parameter, for the binding editor
+    const char *flag_list;      // blank-separated flags, for the binding editor
+    const char *keyword_list;   // blank-separated keywords of the first parameter, for the binding editor
     bind_context_e req_context; // 0 in the table; set at registration from the name's prefix
 };
 

@@ -32,17 +32,22 @@ void (*edit_quit_request)() = nullptr;
 const char *const online_docs_address = "https://varnel.github.io/docs/";
 
 // The number at the start of a parameter (integer or decimal); 0 when there is none.
-static double ParamNumber(const char *p) { return atof(p); }
+static double ParamNumber(const char *p)
+{
+    return atof(p);
+}
 
 // (canvas width + canvas height) / 2 in whole pixels.
-static int CanvasMeanSide() { return (Canvas_Width() + Canvas_Height()) / 2; }
+static int CanvasMeanSide()
+{
+    return (Canvas_Width() + Canvas_Height()) / 2;
+}
 
 void CMD_Nothing() {}
 
 void CMD_Quit()
 {
-    if (edit_quit_request)
-        edit_quit_request();
+    if (edit_quit_request) edit_quit_request();
 }
 
 void CMD_Undo()
@@ -105,8 +110,7 @@ void CMD_PlaceCamera()
         return;
     }
     View3D_PlaceCamera(edit.map_x, edit.map_y);
-    if (Exec_HasFlag("/open3d"))
-        View3D_SetActive(true);
+    if (Exec_HasFlag("/open3d")) View3D_SetActive(true);
     Edit_Redraw();
 }
 
@@ -116,7 +120,10 @@ void CMD_RecalcSectors()
     Edit_Redraw();
 }
 
-void CMD_AboutDialog() { AboutWindow_Open(); }
+void CMD_AboutDialog()
+{
+    AboutWindow_Open();
+}
 
 void CMD_OnlineDocs()
 {
@@ -131,8 +138,7 @@ void CMD_OnlineDocs()
 
 void CMD_Select()
 {
-    if (edit.render3d)
-        return;
+    if (edit.render3d) return;
     if (!edit.highlight.valid())
     {
         Beep("Nothing under cursor");
@@ -146,11 +152,16 @@ static int ModeCount(int mode)
 {
     switch (mode)
     {
-    case OBJ_THINGS: return NumThings;
-    case OBJ_VERTICES: return NumVertices;
-    case OBJ_SECTORS: return NumSectors;
-    case OBJ_LINEDEFS: return NumLineDefs;
-    default: return 0;
+    case OBJ_THINGS:
+        return NumThings;
+    case OBJ_VERTICES:
+        return NumVertices;
+    case OBJ_SECTORS:
+        return NumSectors;
+    case OBJ_LINEDEFS:
+        return NumLineDefs;
+    default:
+        return 0;
     }
 }
 
@@ -160,16 +171,14 @@ void CMD_SelectAll()
     LastSel_Remember();
     edit.Selected->change_type((obj_kind_e)edit.mode);
     int count = ModeCount(edit.mode);
-    if (count > 0)
-        edit.Selected->apply_op_range(0, count - 1, SOP_SET);
+    if (count > 0) edit.Selected->apply_op_range(0, count - 1, SOP_SET);
     Edit_Redraw();
 }
 
 void CMD_UnselectAll()
 {
     Edit_ClearSelectionIfPending();
-    if (edit.action == ACTION_TRANSFORM || edit.action == ACTION_DRAW_LINE)
-        EditAct_ClearAction();
+    if (edit.action == ACTION_TRANSFORM || edit.action == ACTION_DRAW_LINE) EditAct_ClearAction();
     Edit_ClearSelection(false);
     Edit_Redraw();
 }
@@ -187,14 +196,16 @@ void CMD_InvertSelection()
     }
 
     int count = ModeCount(edit.mode);
-    if (count > 0)
-        edit.Selected->apply_op_range(0, count - 1, SOP_TOGGLE);
+    if (count > 0) edit.Selected->apply_op_range(0, count - 1, SOP_TOGGLE);
     Edit_Redraw();
 }
 
 // ---- the grid ---------------------------------------------------------------------------------------
 
-void CMD_GRID_Bump() { grid.BumpStep(atoi(CmdArg_Param[0]) < 0 ? -1 : +1); }
+void CMD_GRID_Bump()
+{
+    grid.BumpStep(atoi(CmdArg_Param[0]) < 0 ? -1 : +1);
+}
 
 void CMD_GRID_Set()
 {
@@ -242,8 +253,7 @@ static void SetSectorRender(int mode, bool switch_mode)
 {
     edit.sector_render_mode = std::max(0, std::min(6, mode));
     View3D_SetActive(false);
-    if (switch_mode && edit.sector_render_mode == 6 && edit.mode != OBJ_SECTORS)
-        Edit_SwitchMode('s');
+    if (switch_mode && edit.sector_render_mode == 6 && edit.mode != OBJ_SECTORS) Edit_SwitchMode('s');
     Edit_Redraw();
 }
 
@@ -251,8 +261,7 @@ static void SetSectorRender(int mode, bool switch_mode)
 static void ShowBrowser(bool on)
 {
     EditAct_ClearAction();
-    if (on != MainWin_BrowserShown())
-        MainWin_BrowserMode('/');
+    if (on != MainWin_BrowserShown()) MainWin_BrowserMode('/');
 }
 
 void CMD_Set()
@@ -340,8 +349,7 @@ void CMD_Toggle()
         SetSectorRender(edit.sector_render_mode >= 6 ? 0 : edit.sector_render_mode + 1, false);
     else if (y_stricmp(var, "recent") == 0)
     {
-        if (!MainWin_BrowserShown())
-            Beep("Browser not open");
+        if (!MainWin_BrowserShown()) Beep("Browser not open");
     }
     else
         Beep("Toggle: unknown var: %s", var);
@@ -361,7 +369,10 @@ void CMD_EditMode()
 
 // ---- zooming and scrolling ------------------------------------------------------------------------
 
-static double RoundHalfAway(double v) { return (v < 0) ? -floor(-v + 0.5) : floor(v + 0.5); }
+static double RoundHalfAway(double v)
+{
+    return (v < 0) ? -floor(-v + 0.5) : floor(v + 0.5);
+}
 
 void CMD_Zoom()
 {
@@ -418,38 +429,60 @@ void CMD_WHEEL_Scroll()
     grid.PanBy(s * wheel_dx, -s * wheel_dy);
 }
 
-static void NavLeftRelease() { edit.nav_left = 0; }
-static void NavRightRelease() { edit.nav_right = 0; }
-static void NavUpRelease() { edit.nav_up = 0; }
-static void NavDownRelease() { edit.nav_down = 0; }
+static void NavLeftRelease()
+{
+    edit.nav_left = 0;
+}
+static void NavRightRelease()
+{
+    edit.nav_right = 0;
+}
+static void NavUpRelease()
+{
+    edit.nav_up = 0;
+}
+static void NavDownRelease()
+{
+    edit.nav_down = 0;
+}
 
 static void NavScroll(float *speed, hold_release_func_t release)
 {
-    if (!CmdArg_Key)
-        return;
-    if (!edit.nav_active)
-        Nav_Clear();
+    if (!CmdArg_Key) return;
+    if (!edit.nav_active) Nav_Clear();
     *speed = (float)(CanvasMeanSide() * atof(CmdArg_Param[0]) / 100.0 / grid.Scale);
     Nav_SetKey(CmdArg_Key, release);
 }
 
-void CMD_NAV_Scroll_Left() { NavScroll(&edit.nav_left, &NavLeftRelease); }
-void CMD_NAV_Scroll_Right() { NavScroll(&edit.nav_right, &NavRightRelease); }
-void CMD_NAV_Scroll_Up() { NavScroll(&edit.nav_up, &NavUpRelease); }
-void CMD_NAV_Scroll_Down() { NavScroll(&edit.nav_down, &NavDownRelease); }
+void CMD_NAV_Scroll_Left()
+{
+    NavScroll(&edit.nav_left, &NavLeftRelease);
+}
+void CMD_NAV_Scroll_Right()
+{
+    NavScroll(&edit.nav_right, &NavRightRelease);
+}
+void CMD_NAV_Scroll_Up()
+{
+    NavScroll(&edit.nav_up, &NavUpRelease);
+}
+void CMD_NAV_Scroll_Down()
+{
+    NavScroll(&edit.nav_down, &NavDownRelease);
+}
 
-static void MouseScrollRelease() { EV_ScrollMap(1, 0, 0, 0); }
+static void MouseScrollRelease()
+{
+    EV_ScrollMap(1, 0, 0, 0);
+}
 
 void CMD_NAV_MouseScroll()
 {
-    if (!CmdArg_Key)
-        return;
+    if (!CmdArg_Key) return;
     edit.panning_speed = (float)atof(CmdArg_Param[0]);
     edit.panning_lax = Exec_HasFlag("/LAX");
-    if (!edit.nav_active)
-        Nav_Clear();
-    if (Nav_SetKey(CmdArg_Key, &MouseScrollRelease))
-        EV_ScrollMap(-1, 0, 0, 0);
+    if (!edit.nav_active) Nav_Clear();
+    if (Nav_SetKey(CmdArg_Key, &MouseScrollRelease)) EV_ScrollMap(-1, 0, 0, 0);
 }
 
 // ---- Merge and Disconnect ----------------------------------------------------------------------------
@@ -458,11 +491,21 @@ void CMD_Merge()
 {
     switch (edit.mode)
     {
-    case OBJ_THINGS: TH_Merge(); break;
-    case OBJ_LINEDEFS: LD_MergeTwo(); break;
-    case OBJ_VERTICES: VT_Merge(); break;
-    case OBJ_SECTORS: SEC_Merge(); break;
-    default: Beep("Cannot merge that"); break;
+    case OBJ_THINGS:
+        TH_Merge();
+        break;
+    case OBJ_LINEDEFS:
+        LD_MergeTwo();
+        break;
+    case OBJ_VERTICES:
+        VT_Merge();
+        break;
+    case OBJ_SECTORS:
+        SEC_Merge();
+        break;
+    default:
+        Beep("Cannot merge that");
+        break;
     }
 }
 
@@ -470,10 +513,20 @@ void CMD_Disconnect()
 {
     switch (edit.mode)
     {
-    case OBJ_THINGS: TH_Disconnect(); break;
-    case OBJ_LINEDEFS: LD_Disconnect(); break;
-    case OBJ_VERTICES: VT_Disconnect(); break;
-    case OBJ_SECTORS: SEC_Disconnect(); break;
-    default: Beep("Cannot disconnect that"); break;
+    case OBJ_THINGS:
+        TH_Disconnect();
+        break;
+    case OBJ_LINEDEFS:
+        LD_Disconnect();
+        break;
+    case OBJ_VERTICES:
+        VT_Disconnect();
+        break;
+    case OBJ_SECTORS:
+        SEC_Disconnect();
+        break;
+    default:
+        Beep("Cannot disconnect that");
+        break;
     }
 }

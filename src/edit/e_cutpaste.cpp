@@ -23,11 +23,16 @@ bool clip_doing_paste = false;
 
 clipboard_c::~clipboard_c()
 {
-    for (Thing *T : things) delete T;
-    for (Vertex *V : verts) delete V;
-    for (Sector *S : sectors) delete S;
-    for (SideDef *SD : sides) delete SD;
-    for (LineDef *L : lines) delete L;
+    for (Thing *T : things)
+        delete T;
+    for (Vertex *V : verts)
+        delete V;
+    for (Sector *S : sectors)
+        delete S;
+    for (SideDef *SD : sides)
+        delete SD;
+    for (LineDef *L : lines)
+        delete L;
 }
 
 // ---- copy -------------------------------------------------------------------------------------------
@@ -68,8 +73,7 @@ void CopyGroupOfObjects(const sel_set_c &list)
             SD->sector = ~sector_map[SD->sector];
         }
         clip_board->sides.push_back(SD);
-        if (SD->sector >= 0)
-            clip_board->real_sides.push_back(SD);
+        if (SD->sector >= 0) clip_board->real_sides.push_back(SD);
     }
 
     for (sel_iter_c it(lines); !it.done(); it.next())
@@ -104,8 +108,7 @@ void CopyGroupOfObjects(const sel_set_c &list)
 bool Clipboard_CopyObjects()
 {
     int borrowed = Edit_SelectHighlight();
-    if (borrowed == 2)
-        return false;
+    if (borrowed == 2) return false;
 
     delete clip_board;
     clip_board = new clipboard_c;
@@ -133,14 +136,16 @@ bool Clipboard_CopyObjects()
     else
         StatusBar_Printf("copied %d %s", edit.Selected->count(), NameForObjectType(kind, true));
 
-    if (borrowed == 1)
-        Edit_ClearSelection(true);
+    if (borrowed == 1) Edit_ClearSelection(true);
     return true;
 }
 
 // ---- paste ------------------------------------------------------------------------------------------
 
-static int MovedCoord(int value, double to, double from) { return CoordFromDouble(value / 4096.0 + to - from); }
+static int MovedCoord(int value, double to, double from)
+{
+    return CoordFromDouble(value / 4096.0 + to - from);
+}
 
 static void PasteMessage()
 {
@@ -182,14 +187,17 @@ static void ReselectGroup()
         return;
     }
 
-    if (cmode == OBJ_THINGS)
-        return;
+    if (cmode == OBJ_THINGS) return;
 
     int n = 0, total = 0;
     switch (cmode)
     {
-    case OBJ_LINEDEFS: n = (int)clip_board->lines.size(), total = NumLineDefs; break;
-    case OBJ_VERTICES: n = (int)clip_board->verts.size(), total = NumVertices; break;
+    case OBJ_LINEDEFS:
+        n = (int)clip_board->lines.size(), total = NumLineDefs;
+        break;
+    case OBJ_VERTICES:
+        n = (int)clip_board->verts.size(), total = NumVertices;
+        break;
     default:
         SYS_ASSERT(cmode == OBJ_SECTORS);
         n = (int)clip_board->sectors.size(), total = NumSectors;
@@ -206,8 +214,7 @@ static void ReselectGroup()
 
 bool PasteGroupOfObjects()
 {
-    if (!clip_board)
-        return false;
+    if (!clip_board) return false;
 
     double px = edit.pointer_in_window ? edit.map_x : grid.orig_x;
     double py = edit.pointer_in_window ? edit.map_y : grid.orig_y;
@@ -219,31 +226,30 @@ bool PasteGroupOfObjects()
     {
         for (const Thing *T : clip_board->things)
             cx += T->x / 4096.0, cy += T->y / 4096.0;
-        if (!clip_board->things.empty())
-            cx /= clip_board->things.size(), cy /= clip_board->things.size();
+        if (!clip_board->things.empty()) cx /= clip_board->things.size(), cy /= clip_board->things.size();
     }
     else
     {
         for (const Vertex *V : clip_board->verts)
             cx += V->x / 4096.0, cy += V->y / 4096.0;
-        if (!clip_board->verts.empty())
-            cx /= clip_board->verts.size(), cy /= clip_board->verts.size();
+        if (!clip_board->verts.empty()) cx /= clip_board->verts.size(), cy /= clip_board->verts.size();
     }
 
     BA_Begin();
     PasteMessage();
     clip_doing_paste = true;
 
-    auto paste_thing = [&](const Thing *src, bool recent) {
+    auto paste_thing = [&](const Thing *src, bool recent)
+    {
         int n = BA_New(OBJ_THINGS);
         Thing *T = Things[n];
         *T = *src;
         T->x = MovedCoord(src->x, px, cx);
         T->y = MovedCoord(src->y, py, cy);
-        if (recent)
-            recent_things.InsertNumber(T->type);
+        if (recent) recent_things.InsertNumber(T->type);
     };
-    auto paste_vertex = [&](const Vertex *src) {
+    auto paste_vertex = [&](const Vertex *src)
+    {
         int n = BA_New(OBJ_VERTICES);
         Vertex *V = Vertices[n];
         V->x = MovedCoord(src->x, px, cx);
@@ -305,8 +311,7 @@ bool PasteGroupOfObjects()
             L->right = (src->right >= 0) ? side_map[src->right] : -1;
             L->left = (src->left >= 0) ? side_map[src->left] : -1;
 
-            if (L->left >= 0 && L->right < 0)
-                LD_Flip(n);
+            if (L->left >= 0 && L->right < 0) LD_Flip(n);
             L = LineDefs[n];
             if (L->right >= 0 && L->left < 0 && BA_GetString(SideDefs[L->right]->mid_tex)[0] == '-')
                 LD_FixForLostSide(n);
@@ -331,8 +336,7 @@ bool PasteGroupOfObjects()
 
 void CMD_Clipboard_Copy()
 {
-    if (!Clipboard_CopyObjects())
-        Beep("Nothing to copy");
+    if (!Clipboard_CopyObjects()) Beep("Nothing to copy");
 }
 
 void CMD_Clipboard_Cut()
@@ -347,8 +351,7 @@ void CMD_Clipboard_Cut()
 
 void CMD_Clipboard_Paste()
 {
-    if (!PasteGroupOfObjects())
-        Beep("Clipboard is empty");
+    if (!PasteGroupOfObjects()) Beep("Clipboard is empty");
 }
 
 void CMD_CopyAndPaste()
@@ -358,8 +361,7 @@ void CMD_CopyAndPaste()
         Beep("Nothing to copy and paste");
         return;
     }
-    if (Clipboard_CopyObjects())
-        PasteGroupOfObjects();
+    if (Clipboard_CopyObjects()) PasteGroupOfObjects();
 }
 
 // ---- keeping sector references -------------------------------------------------------------------
@@ -370,28 +372,23 @@ void Clipboard_NotifyEnd() {}
 
 void Clipboard_NotifyInsert(obj_kind_e kind, int objnum)
 {
-    if (!clip_board || kind != OBJ_SECTORS)
-        return;
+    if (!clip_board || kind != OBJ_SECTORS) return;
     if (clip_doing_paste)
     {
         // a paste only appends
         SYS_ASSERT(objnum >= NumSectors - 1);
         return;
     }
-    if (!clip_board->uses_real_sectors)
-        return;
+    if (!clip_board->uses_real_sectors) return;
     for (SideDef *SD : clip_board->real_sides)
-        if (SD->sector >= objnum)
-            SD->sector++;
+        if (SD->sector >= objnum) SD->sector++;
 }
 
 void Clipboard_NotifyDelete(obj_kind_e kind, int objnum)
 {
-    if (!clip_board || kind != OBJ_SECTORS)
-        return;
+    if (!clip_board || kind != OBJ_SECTORS) return;
     SYS_ASSERT(!clip_doing_paste);
-    if (!clip_board->uses_real_sectors)
-        return;
+    if (!clip_board->uses_real_sectors) return;
     for (SideDef *SD : clip_board->real_sides)
     {
         if (SD->sector == objnum)
@@ -403,11 +400,9 @@ void Clipboard_NotifyDelete(obj_kind_e kind, int objnum)
 
 void Clipboard_DropSectorRefs()
 {
-    if (!clip_board)
-        return;
+    if (!clip_board) return;
     for (SideDef *SD : clip_board->real_sides)
-        if (SD->sector >= 0)
-            SD->sector = CLIP_SECTOR_GONE;
+        if (SD->sector >= 0) SD->sector = CLIP_SECTOR_GONE;
 }
 
 // ---- copy board -----------------------------------------------------------------------------------
@@ -417,35 +412,37 @@ static int board_thing = 0;
 
 int CopyBoard_GetTex()
 {
-    if (board_tex.empty())
-        board_tex = default_mid_tex;
+    if (board_tex.empty()) board_tex = default_mid_tex;
     return BA_InternString(board_tex.c_str());
 }
 
 int CopyBoard_GetFlat()
 {
-    if (board_flat.empty())
-        board_flat = default_floor_tex;
+    if (board_flat.empty()) board_flat = default_floor_tex;
     return BA_InternString(board_flat.c_str());
 }
 
-int CopyBoard_GetThing() { return board_thing ? board_thing : default_thing; }
+int CopyBoard_GetThing()
+{
+    return board_thing ? board_thing : default_thing;
+}
 
 void CopyBoard_SetTex(const char *name)
 {
     board_tex = name;
-    if (feature_set.mix_textures_flats)
-        board_flat = name;
+    if (feature_set.mix_textures_flats) board_flat = name;
 }
 
 void CopyBoard_SetFlat(const char *name)
 {
     board_flat = name;
-    if (feature_set.mix_textures_flats)
-        board_tex = name;
+    if (feature_set.mix_textures_flats) board_tex = name;
 }
 
-void CopyBoard_SetThing(int type) { board_thing = type; }
+void CopyBoard_SetThing(int type)
+{
+    board_thing = type;
+}
 
 void Clipboard_Reset()
 {

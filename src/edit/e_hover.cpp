@@ -15,14 +15,16 @@
 
 #include <cmath>
 
-static inline double MapCoord(int stored) { return stored / 4096.0; }
+static inline double MapCoord(int stored)
+{
+    return stored / 4096.0;
+}
 
 // Every pass over the linedefs is bound by fetching the vertex records that the lines point to, so the
 // records a few lines ahead are asked for early: the line record further ahead, its vertices nearer.
 static inline void PrefetchLine(int n)
 {
-    if (n + 32 < NumLineDefs)
-        __builtin_prefetch(LineDefs[n + 32]);
+    if (n + 32 < NumLineDefs) __builtin_prefetch(LineDefs[n + 32]);
     if (n + 16 < NumLineDefs)
     {
         const LineDef *L = LineDefs[n + 16];
@@ -39,10 +41,16 @@ static inline line_ends_t LineEnds(const LineDef *L)
     return {MapCoord(v1->x), MapCoord(v1->y), MapCoord(v2->x), MapCoord(v2->y)};
 }
 
-double ApproxLineDistance(const LineDef *L, double x, double y) { return ApproxEndsDistance(LineEnds(L), x, y); }
+double ApproxLineDistance(const LineDef *L, double x, double y)
+{
+    return ApproxEndsDistance(LineEnds(L), x, y);
+}
 
 // 16 pixels on screen plus a little
-static double LineTolerance() { return 16.0 / grid.Scale + 2.5; }
+static double LineTolerance()
+{
+    return 16.0 / grid.Scale + 2.5;
+}
 
 static int PlainNearestLine(double x, double y)
 {
@@ -66,8 +74,7 @@ static int PlainNearestLine(double x, double y)
             continue;
 
         double d = ApproxLineDistance(L, x, y);
-        if (d > tol)
-            continue;
+        if (d > tol) continue;
 
         // of equal distances the higher-numbered line wins
         if (d <= best_dist)
@@ -86,10 +93,8 @@ static double VertexRadius()
     double r = (pixels + 4) / grid.Scale + 1.0;
 
     // the marker stops growing when zoomed in, so the pick area shrinks with it
-    if (grid.Scale >= 15)
-        r *= 0.7;
-    if (grid.Scale >= 31)
-        r *= 0.5;
+    if (grid.Scale >= 15) r *= 0.7;
+    if (grid.Scale >= 31) r *= 0.5;
     return r;
 }
 
@@ -106,12 +111,10 @@ static int PlainNearestVertex(double x, double y)
         double vx = MapCoord(Vertices[n]->x);
         double vy = MapCoord(Vertices[n]->y);
 
-        if (vx < x - box || vx > x + box || vy < y - box || vy > y + box)
-            continue;
+        if (vx < x - box || vx > x + box || vy < y - box || vy > y + box) continue;
 
         double d = hypot(vx - x, vy - y);
-        if (d > r)
-            continue;
+        if (d > r) continue;
 
         if (d <= best_dist)
         {
@@ -138,13 +141,11 @@ static void NearestThing(obj_ref_c &result, double x, double y)
         double tx = MapCoord(T->x);
         double ty = MapCoord(T->y);
 
-        if (fabs(tx - x) > coarse || fabs(ty - y) > coarse)
-            continue;
+        if (fabs(tx - x) > coarse || fabs(ty - y) > coarse) continue;
 
         double R = M_ThingTypeInfo(T->type)->radius + k;
 
-        if (x < tx - R - k || x > tx + R + k || y < ty - R - k || y > ty + R + k)
-            continue;
+        if (x < tx - R - k || x > tx + R + k || y < ty - R - k || y > ty + R + k) continue;
 
         bool contains = (tx - R < x && x < tx + R && ty - R < y && y < ty + R);
         double d = hypot(tx - x, ty - y);
@@ -174,12 +175,11 @@ static void NearestThing(obj_ref_c &result, double x, double y)
 
 // One axis ray against line n in the plain pass, which visits the lines in ascending number: of
 // equal distances the lower-numbered line stays.
-static inline void RayMeetsLine(ray_best_t *best, int n, double p1, double q1, double p2, double q2, double pc,
-                                double q)
+static inline void RayMeetsLine(ray_best_t *best, int n, double p1, double q1, double p2, double q2,
+                                double pc, double q)
 {
     double m;
-    if (!RayCrossing(p1, q1, p2, q2, pc, q, &m))
-        return;
+    if (!RayCrossing(p1, q1, p2, q2, pc, q, &m)) return;
     double d = fabs(m);
     if (d < best->dist)
     {
@@ -203,16 +203,17 @@ static void PlainRays(double x, double y, ray_best_t *horiz, ray_best_t *vert)
 
         const auto [x1, y1, x2, y2] = LineEnds(LineDefs[n]);
 
-        if (horiz)
-            RayMeetsLine(horiz, n, y1, x1, y2, x2, yc, x);
-        if (vert)
-            RayMeetsLine(vert, n, x1, y1, x2, y2, xc, y);
+        if (horiz) RayMeetsLine(horiz, n, y1, x1, y2, x2, yc, x);
+        if (vert) RayMeetsLine(vert, n, x1, y1, x2, y2, xc, y);
     }
 }
 
 // The index needs a point it can place in its grid; any other goes the plain way, which gives the
 // same answers by definition.
-static bool UseIndex(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+static bool UseIndex(double x, double y)
+{
+    return std::isfinite(x) && std::isfinite(y);
+}
 
 static void CastRays(double x, double y, ray_best_t *horiz, ray_best_t *vert, bool plain)
 {
@@ -221,28 +222,37 @@ static void CastRays(double x, double y, ray_best_t *horiz, ray_best_t *vert, bo
         PlainRays(x, y, horiz, vert);
         return;
     }
-    if (horiz)
-        HoverIndex_Ray(x, y, false, horiz);
-    if (vert)
-        HoverIndex_Ray(x, y, true, vert);
+    if (horiz) HoverIndex_Ray(x, y, false, horiz);
+    if (vert) HoverIndex_Ray(x, y, true, vert);
 }
 
 static int RayNearestLine(double x, double y, int *side, bool vertical, bool plain)
 {
     ray_best_t best;
     CastRays(x, y, vertical ? nullptr : &best, vertical ? &best : nullptr, plain);
-    if (best.line >= 0 && side)
-        *side = best.Side(vertical);
+    if (best.line >= 0 && side) *side = best.Side(vertical);
     return best.line;
 }
 
-int HorizontalRayNearestLine(double x, double y, int *side) { return RayNearestLine(x, y, side, false, false); }
+int HorizontalRayNearestLine(double x, double y, int *side)
+{
+    return RayNearestLine(x, y, side, false, false);
+}
 
-int VerticalRayNearestLine(double x, double y, int *side) { return RayNearestLine(x, y, side, true, false); }
+int VerticalRayNearestLine(double x, double y, int *side)
+{
+    return RayNearestLine(x, y, side, true, false);
+}
 
-int HorizontalRayFullScan(double x, double y, int *side) { return RayNearestLine(x, y, side, false, true); }
+int HorizontalRayFullScan(double x, double y, int *side)
+{
+    return RayNearestLine(x, y, side, false, true);
+}
 
-int VerticalRayFullScan(double x, double y, int *side) { return RayNearestLine(x, y, side, true, true); }
+int VerticalRayFullScan(double x, double y, int *side)
+{
+    return RayNearestLine(x, y, side, true, true);
+}
 
 static void SectorAtPoint(obj_ref_c &result, double x, double y, bool plain)
 {
@@ -274,13 +284,11 @@ static void SectorAtPoint(obj_ref_c &result, double x, double y, bool plain)
         }
     }
 
-    if (line < 0)
-        return;
+    if (line < 0) return;
 
     const LineDef *L = LineDefs[line];
     int sd = (side >= 0) ? L->right : L->left;
-    if (sd < 0)
-        return;
+    if (sd < 0) return;
 
     result = obj_ref_c(OBJ_SECTORS, SideDefs[sd]->sector);
 }
@@ -298,13 +306,12 @@ static void NearObject(obj_ref_c &result, obj_kind_e kind, double x, double y, b
         break;
     case OBJ_LINEDEFS:
         found = plain ? PlainNearestLine(x, y) : HoverIndex_NearestLine(x, y, LineTolerance());
-        if (found >= 0)
-            result = obj_ref_c(OBJ_LINEDEFS, found);
+        if (found >= 0) result = obj_ref_c(OBJ_LINEDEFS, found);
         break;
     case OBJ_VERTICES:
-        found = plain ? PlainNearestVertex(x, y) : HoverIndex_NearestVertex(x, y, VertexRadius(), VertexRadius() + 0.5);
-        if (found >= 0)
-            result = obj_ref_c(OBJ_VERTICES, found);
+        found = plain ? PlainNearestVertex(x, y)
+                      : HoverIndex_NearestVertex(x, y, VertexRadius(), VertexRadius() + 0.5);
+        if (found >= 0) result = obj_ref_c(OBJ_VERTICES, found);
         break;
     case OBJ_SECTORS:
         SectorAtPoint(result, x, y, plain);
@@ -314,7 +321,10 @@ static void NearObject(obj_ref_c &result, obj_kind_e kind, double x, double y, b
     }
 }
 
-void GetNearObject(obj_ref_c &result, obj_kind_e kind, double x, double y) { NearObject(result, kind, x, y, false); }
+void GetNearObject(obj_ref_c &result, obj_kind_e kind, double x, double y)
+{
+    NearObject(result, kind, x, y, false);
+}
 
 void GetNearObjectFullScan(obj_ref_c &result, obj_kind_e kind, double x, double y)
 {
@@ -323,8 +333,7 @@ void GetNearObjectFullScan(obj_ref_c &result, obj_kind_e kind, double x, double 
 
 bool PointNotEnclosed(double x, double y)
 {
-    if (NumLineDefs == 0)
-        return true;
+    if (NumLineDefs == 0) return true;
 
     const double yc = y + RAY_OFFSET;
     const double xc = x + RAY_OFFSET;
@@ -356,8 +365,7 @@ bool PointNotEnclosed(double x, double y)
             found |= (cross_y - y < 0) ? BELOW : ABOVE;
         }
 
-        if (found == (LEFT | RIGHT | BELOW | ABOVE))
-            return false;
+        if (found == (LEFT | RIGHT | BELOW | ABOVE)) return false;
     }
 
     return true;
@@ -366,9 +374,7 @@ bool PointNotEnclosed(double x, double y)
 int PointSideOfLine(double x, double y, double x1, double y1, double x2, double y2)
 {
     double v = (x - x1) * (y2 - y1) - (y - y1) * (x2 - x1);
-    if (v < 0)
-        return -1;
-    if (v > 0)
-        return +1;
+    if (v < 0) return -1;
+    if (v > 0) return +1;
     return 0;
 }

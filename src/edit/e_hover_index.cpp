@@ -36,10 +36,8 @@ struct grid_t
 
     static int Clamp(double f, int count)
     {
-        if (!(f > 0))
-            return 0;
-        if (f >= count - 1)
-            return count - 1;
+        if (!(f > 0)) return 0;
+        if (f >= count - 1) return count - 1;
         return (int)f;
     }
 };
@@ -126,8 +124,7 @@ template <typename Emit> void RasterizeLine(const grid_t &g, const line_ends_t &
             double tb = std::clamp((b - e.y1) / (e.y2 - e.y1), 0.0, 1.0);
             xa = e.x1 + ta * (e.x2 - e.x1);
             xb = e.x1 + tb * (e.x2 - e.x1);
-            if (xa > xb)
-                std::swap(xa, xb);
+            if (xa > xb) std::swap(xa, xb);
         }
 
         const int c_lo = g.Col(xa - eps);
@@ -173,8 +170,7 @@ void BuildLines()
         build_pairs.clear();
         for (int n = 0; n < count && build_pairs.size() <= budget; n++)
             RasterizeLine(g, line_ends[n], eps, [&](int cell) { build_pairs.emplace_back(cell, n); });
-        if (build_pairs.size() <= budget || (g.cols == 1 && g.rows == 1))
-            break;
+        if (build_pairs.size() <= budget || (g.cols == 1 && g.rows == 1)) break;
     }
     Fill(g, build_pairs);
 
@@ -218,14 +214,12 @@ void BuildVertices()
 
 void EnsureLines()
 {
-    if (!lines_valid || lines_built_for != NumLineDefs || lines_built_vertices != NumVertices)
-        BuildLines();
+    if (!lines_valid || lines_built_for != NumLineDefs || lines_built_vertices != NumVertices) BuildLines();
 }
 
 void EnsureVertices()
 {
-    if (!vertices_valid || vertices_built_for != NumVertices)
-        BuildVertices();
+    if (!vertices_valid || vertices_built_for != NumVertices) BuildVertices();
 }
 
 // Calls visit(cell) for the cells of the grid that overlap the square of half-side reach around the
@@ -244,10 +238,9 @@ void VisitRings(const grid_t &g, double x, double y, double reach, double slack,
         if (k > 0)
         {
             // whatever is left lies outside the block of rings 0 .. k-1
-            double gap = std::min({x - g.ColLo(cx - k + 1), g.ColLo(cx + k) - x, y - g.RowLo(cy - k + 1),
-                                   g.RowLo(cy + k) - y});
-            if (gap - slack > bound())
-                return;
+            double gap = std::min(
+                {x - g.ColLo(cx - k + 1), g.ColLo(cx + k) - x, y - g.RowLo(cy - k + 1), g.RowLo(cy + k) - y});
+            if (gap - slack > bound()) return;
         }
 
         for (int r = std::max(cy - k, r_lo); r <= std::min(cy + k, r_hi); r++)
@@ -260,10 +253,8 @@ void VisitRings(const grid_t &g, double x, double y, double reach, double slack,
             }
             else
             {
-                if (cx - k >= c_lo)
-                    visit(row[cx - k], row[cx - k + 1]);
-                if (cx + k <= c_hi)
-                    visit(row[cx + k], row[cx + k + 1]);
+                if (cx - k >= c_lo) visit(row[cx - k], row[cx - k + 1]);
+                if (cx + k <= c_hi) visit(row[cx + k], row[cx + k + 1]);
             }
         }
     }
@@ -279,8 +270,7 @@ void NearObject_InvalidateIndex()
 
 int HoverIndex_NearestLine(double x, double y, double tol)
 {
-    if (NumLineDefs == 0)
-        return -1;
+    if (NumLineDefs == 0) return -1;
     EnsureLines();
 
     const grid_t &g = line_grid;
@@ -290,19 +280,19 @@ int HoverIndex_NearestLine(double x, double y, double tol)
     int best = -1;
     double best_dist = 9e9;
 
-    auto visit = [&](int from, int to) {
+    auto visit = [&](int from, int to)
+    {
         for (int i = from; i < to; i++)
         {
             const int n = g.items[i];
             const line_ends_t &e = line_ends[n];
 
-            if ((e.x1 < lo_x && e.x2 < lo_x) || (e.x1 > hi_x && e.x2 > hi_x) || (e.y1 < lo_y && e.y2 < lo_y) ||
-                (e.y1 > hi_y && e.y2 > hi_y))
+            if ((e.x1 < lo_x && e.x2 < lo_x) || (e.x1 > hi_x && e.x2 > hi_x) ||
+                (e.y1 < lo_y && e.y2 < lo_y) || (e.y1 > hi_y && e.y2 > hi_y))
                 continue;
 
             double d = ApproxEndsDistance(e, x, y);
-            if (d > tol)
-                continue;
+            if (d > tol) continue;
 
             if (d < best_dist || (d == best_dist && n > best))
             {
@@ -317,27 +307,25 @@ int HoverIndex_NearestLine(double x, double y, double tol)
 
 int HoverIndex_NearestVertex(double x, double y, double r, double box)
 {
-    if (NumVertices == 0)
-        return -1;
+    if (NumVertices == 0) return -1;
     EnsureVertices();
 
     const grid_t &g = vertex_grid;
     int best = -1;
     double best_dist = 9e9;
 
-    auto visit = [&](int from, int to) {
+    auto visit = [&](int from, int to)
+    {
         for (int i = from; i < to; i++)
         {
             const int n = g.items[i];
             const double vx = vertex_pos[n].x;
             const double vy = vertex_pos[n].y;
 
-            if (vx < x - box || vx > x + box || vy < y - box || vy > y + box)
-                continue;
+            if (vx < x - box || vx > x + box || vy < y - box || vy > y + box) continue;
 
             double d = hypot(vx - x, vy - y);
-            if (d > r)
-                continue;
+            if (d > r) continue;
 
             if (d < best_dist || (d == best_dist && n > best))
             {
@@ -352,8 +340,7 @@ int HoverIndex_NearestVertex(double x, double y, double r, double box)
 
 void HoverIndex_Ray(double x, double y, bool vertical, ray_best_t *best)
 {
-    if (NumLineDefs == 0)
-        return;
+    if (NumLineDefs == 0) return;
     EnsureLines();
 
     const grid_t &g = line_grid;
@@ -363,8 +350,7 @@ void HoverIndex_Ray(double x, double y, bool vertical, ray_best_t *best)
     const double q = vertical ? y : x;
 
     // only a line strictly spanning the level counts, and every line lies inside the grid's box
-    if (vertical ? !(g.x0 < pc && pc < g.x_max) : !(g.y0 < pc && pc < g.y_max))
-        return;
+    if (vertical ? !(g.x0 < pc && pc < g.x_max) : !(g.y0 < pc && pc < g.y_max)) return;
 
     const double slack = Slack(g, x, y);
     const int level = vertical ? g.Col(pc) : g.Row(pc);
@@ -372,7 +358,8 @@ void HoverIndex_Ray(double x, double y, bool vertical, ray_best_t *best)
     const int start = vertical ? g.Row(q) : g.Col(q);
     const double along0 = vertical ? g.y0 : g.x0;
 
-    auto visit = [&](int cell) {
+    auto visit = [&](int cell)
+    {
         const int cell_n = vertical ? cell * g.cols + level : level * g.cols + cell;
         for (int i = g.first[cell_n]; i < g.first[cell_n + 1]; i++)
         {
@@ -381,8 +368,7 @@ void HoverIndex_Ray(double x, double y, bool vertical, ray_best_t *best)
             double m;
             bool crosses = vertical ? RayCrossing(e.x1, e.y1, e.x2, e.y2, pc, q, &m)
                                     : RayCrossing(e.y1, e.x1, e.y2, e.x2, pc, q, &m);
-            if (!crosses)
-                continue;
+            if (!crosses) continue;
             double d = fabs(m);
             if (d < best->dist || (d == best->dist && n < best->line))
             {
@@ -401,18 +387,15 @@ void HoverIndex_Ray(double x, double y, bool vertical, ray_best_t *best)
     {
         double d_lo = (lo >= 0) ? q - (along0 + (lo + 1) * g.size) : HUGE_VAL;
         double d_hi = (hi < count) ? (along0 + hi * g.size) - q : HUGE_VAL;
-        if (lo < 0 && hi >= count)
-            return;
+        if (lo < 0 && hi >= count) return;
         if (d_lo <= d_hi)
         {
-            if (d_lo - slack > best->dist)
-                return;
+            if (d_lo - slack > best->dist) return;
             visit(lo--);
         }
         else
         {
-            if (d_hi - slack > best->dist)
-                return;
+            if (d_hi - slack > best->dist) return;
             visit(hi++);
         }
     }

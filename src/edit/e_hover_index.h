@@ -22,17 +22,13 @@ inline double ApproxEndsDistance(const line_ends_t &e, double x, double y)
     // as near, which is what the callers want of a line that has no extent.
     if (fabs(dx) > fabs(dy))
     {
-        if (dx > 0 ? x < e.x1 : x > e.x1)
-            return hypot(x - e.x1, y - e.y1);
-        if (dx > 0 ? x > e.x2 : x < e.x2)
-            return hypot(x - e.x2, y - e.y2);
+        if (dx > 0 ? x < e.x1 : x > e.x1) return hypot(x - e.x1, y - e.y1);
+        if (dx > 0 ? x > e.x2 : x < e.x2) return hypot(x - e.x2, y - e.y2);
         return fabs(e.y1 + dy * (x - e.x1) / dx - y);
     }
 
-    if (dy > 0 ? y < e.y1 : y > e.y1)
-        return hypot(x - e.x1, y - e.y1);
-    if (dy > 0 ? y > e.y2 : y < e.y2)
-        return hypot(x - e.x2, y - e.y2);
+    if (dy > 0 ? y < e.y1 : y > e.y1) return hypot(x - e.x1, y - e.y1);
+    if (dy > 0 ? y > e.y2 : y < e.y2) return hypot(x - e.x2, y - e.y2);
     return fabs(e.x1 + dx * (y - e.y1) / dy - x);
 }
 
@@ -47,8 +43,7 @@ struct ray_best_t
     // side of the point: 0 on the line, +1 right, -1 left
     int Side(bool vertical) const
     {
-        if (dist < 0.01)
-            return 0;
+        if (dist < 0.01) return 0;
         bool toward = vertical ? (m < 0) : (m > 0);
         return (reversed == toward) ? +1 : -1;
     }
@@ -60,8 +55,7 @@ struct ray_best_t
 // never does); otherwise m is the signed offset of the crossing from the point.
 inline bool RayCrossing(double p1, double q1, double p2, double q2, double pc, double q, double *m)
 {
-    if (!((p1 < pc && pc < p2) || (p2 < pc && pc < p1)))
-        return false;
+    if (!((p1 < pc && pc < p2) || (p2 < pc && pc < p1))) return false;
     *m = q1 + (q2 - q1) * (pc - p1) / (p2 - p1) - q;
     return true;
 }

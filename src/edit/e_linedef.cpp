@@ -50,8 +50,14 @@ double Geom_SnapAlways(double v)
     return std::round(v / step) * step;
 }
 
-static bool TexUsable(int tex) { return tex != 0 && !M_TexIsDash(BA_GetString(tex)); }
-static bool TexNotDash(int tex) { return !M_TexIsDash(BA_GetString(tex)); }
+static bool TexUsable(int tex)
+{
+    return tex != 0 && !M_TexIsDash(BA_GetString(tex));
+}
+static bool TexNotDash(int tex)
+{
+    return !M_TexIsDash(BA_GetString(tex));
+}
 
 // ---- single-line changes ----------------------------------------------------------------------------
 
@@ -81,8 +87,7 @@ void LD_FlipKeepingRight(int line)
 {
     LD_SwapVertices(line);
     const LineDef *L = LineDefs[line];
-    if (!(L->right >= 0 && L->left < 0))
-        LD_SwapSideDefs(line);
+    if (!(L->right >= 0 && L->left < 0)) LD_SwapSideDefs(line);
 }
 
 void LD_FlipAll(const sel_set_c &lines)
@@ -97,8 +102,7 @@ void LD_FlipAll(const sel_set_c &lines)
 bool LineDefAlreadyExists(int a, int b)
 {
     for (const LineDef *L : LineDefs)
-        if ((L->start == a && L->end == b) || (L->start == b && L->end == a))
-            return true;
+        if ((L->start == a && L->end == b) || (L->start == b && L->end == a)) return true;
     return false;
 }
 
@@ -174,7 +178,7 @@ void LD_MergedSecondSideDef(int line)
 
     int right_mid = SideDefs[L->right]->mid_tex;
     int left_mid = SideDefs[L->left]->mid_tex;
-    int left_tex = TexUsable(left_mid) ? left_mid
+    int left_tex = TexUsable(left_mid)    ? left_mid
                    : TexUsable(right_mid) ? right_mid
                                           : BA_InternString(default_mid_tex.c_str());
     int right_tex = TexUsable(right_mid) ? right_mid : left_tex;
@@ -195,8 +199,7 @@ void LD_RemoveSide(int line, int side)
     int remaining = side > 0 ? L->left : L->right;
 
     BA_ChangeLD(line, side > 0 ? LineDef::F_RIGHT : LineDef::F_LEFT, -1);
-    if (remaining < 0)
-        return;
+    if (remaining < 0) return;
 
     BA_ChangeLD(line, LineDef::F_FLAGS, (LineDefs[line]->flags & ~0x4) | 0x1);
 
@@ -265,8 +268,7 @@ void LD_MergeTwo()
     int k_start = LineDefs[keep]->start, k_end = LineDefs[keep]->end;
     for (int n = 0; n < NumLineDefs; n++)
     {
-        if (n == keep || n == other)
-            continue;
+        if (n == keep || n == other) continue;
         const LineDef *L = LineDefs[n];
         if (L->start == o_start)
             BA_ChangeLD(n, LineDef::F_START, k_end);
@@ -282,8 +284,7 @@ void LD_MergeTwo()
     sel_set_c gone(OBJ_LINEDEFS);
     gone.set(other);
     for (int n = 0; n < NumLineDefs; n++)
-        if (n != other && LineDefs[n]->start == LineDefs[n]->end)
-            gone.set(n);
+        if (n != other && LineDefs[n]->start == LineDefs[n]->end) gone.set(n);
     DeleteObjects_AndUnused(gone, false, false, false);
 
     BA_Message("merged two linedefs");
@@ -294,8 +295,7 @@ void LD_SetLength(int length)
 {
     sel_set_c lines(OBJ_LINEDEFS);
     Sel_ConvertKind(*edit.Selected, lines);
-    if (lines.empty())
-        return;
+    if (lines.empty()) return;
 
     std::vector<int> angle(NumLineDefs, 0);
     for (sel_iter_c it(lines); !it.done(); it.next())
@@ -318,8 +318,7 @@ void LD_SetLength(int length)
             bool blocked = false;
             for (sel_iter_c jt(lines); !jt.done(); jt.next())
             {
-                if (*jt == *it)
-                    continue;
+                if (*jt == *it) continue;
                 const LineDef *M = LineDefs[*jt];
                 if (length >= 0 ? (L->start == M->end) : (L->end == M->start))
                 {
@@ -327,11 +326,9 @@ void LD_SetLength(int length)
                     break;
                 }
             }
-            if (!blocked)
-                pick = *it;
+            if (!blocked) pick = *it;
         }
-        if (pick < 0)
-            pick = lines.find_first();
+        if (pick < 0) pick = lines.find_first();
         lines.clear(pick);
 
         double d = std::abs(length);
@@ -342,8 +339,7 @@ void LD_SetLength(int length)
         {
             dx = (int)(fx > 0 ? std::ceil(fx) : std::floor(fx));
             dy = (int)(fy > 0 ? std::ceil(fy) : std::floor(fy));
-            if (dx == 0 && dy == 0)
-                dx = 1;
+            if (dx == 0 && dy == 0) dx = 1;
         }
 
         const LineDef *L = LineDefs[pick];
@@ -380,8 +376,7 @@ void MoveCoordOntoLineDef(int line, double *x, double *y)
 
 static double Direction(double dx, double dy)
 {
-    if (dx == 0)
-        return dy >= 0 ? 90.0 : -90.0;
+    if (dx == 0) return dy >= 0 ? 90.0 : -90.0;
     return atan2(dy, dx) * 180.0 / M_PI;
 }
 
@@ -401,13 +396,11 @@ double AngleBetweenLines(int A, int B, int C)
 bool LD_RailExtent(int &low_z, int &high_z, int line, int sd, int front_sec, int back_sec)
 {
     const SideDef *S = SideDefs[sd];
-    if (M_TexIsDash(S->MidTex()))
-        return false;
+    if (M_TexIsDash(S->MidTex())) return false;
     const Sector *F = Sectors[front_sec], *B = Sectors[back_sec];
     int low = std::max(F->floor_h, B->floor_h);
     int high = std::min(F->ceil_h, B->ceil_h);
-    if (low >= high)
-        return false;
+    if (low >= high) return false;
     int h = W_TextureHeight(S->MidTex());
     if (LineDefs[line]->flags & 0x10)
     {
@@ -426,19 +419,15 @@ bool LD_RailExtent(int &low_z, int &high_z, int line, int sd, int front_sec, int
 
 std::string LD_RatioText(int dx, int dy, bool short_form)
 {
-    if (dx == 0 && dy == 0)
-        return short_form ? "0:0" : "zero-len";
-    if (dx == 0)
-        return short_form ? "0:1" : "vertical";
-    if (dy == 0)
-        return short_form ? "1:0" : "horizontal";
+    if (dx == 0 && dy == 0) return short_form ? "0:0" : "zero-len";
+    if (dx == 0) return short_form ? "0:1" : "vertical";
+    if (dy == 0) return short_form ? "1:0" : "horizontal";
     dx = std::abs(dx);
     dy = std::abs(dy);
     int g = std::gcd(dx, dy);
     dx /= g;
     dy /= g;
-    if (dx >= 1000 || dy >= 1000)
-        return "---";
+    if (dx >= 1000 || dy >= 1000) return "---";
     char buf[64];
     snprintf(buf, sizeof(buf), "%s%d:%d", short_form ? "" : "ratio ", dx, dy);
     return buf;
@@ -469,13 +458,18 @@ static void FlipOrSwap(bool swap)
     }
     BA_End();
 
-    if (unselect == 1)
-        Edit_ClearSelection(true);
+    if (unselect == 1) Edit_ClearSelection(true);
 }
 
-void CMD_LIN_Flip() { FlipOrSwap(false); }
+void CMD_LIN_Flip()
+{
+    FlipOrSwap(false);
+}
 
-void CMD_LIN_SwapSides() { FlipOrSwap(true); }
+void CMD_LIN_SwapSides()
+{
+    FlipOrSwap(true);
+}
 
 void CMD_LIN_SplitHalf()
 {
@@ -500,8 +494,7 @@ void CMD_LIN_SplitHalf()
         const LineDef *L = LineDefs[line];
         double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
         double x2 = L->End()->x / 4096.0, y2 = L->End()->y / 4096.0;
-        if (fabs(x2 - x1) < 4 && fabs(y2 - y1) < 4)
-            continue;
+        if (fabs(x2 - x1) < 4 && fabs(y2 - y1) < 4) continue;
         int v = Geom_NewVertex((x1 + x2) / 2, (y1 + y2) / 2);
         SplitLineDefAtVertex(line, v);
         split++;
@@ -509,8 +502,7 @@ void CMD_LIN_SplitHalf()
     BA_Message("halved %d lines", split);
     BA_End();
 
-    if (split < selected)
-        Beep("Some lines were too short!");
+    if (split < selected) Beep("Some lines were too short!");
 
     if (unselect == 1)
         Edit_ClearSelection(true);

@@ -63,7 +63,8 @@ void CMD_LIN_SplitHalf();
 // The linedef a new vertex at (x, y) may split; num -1 when none.
 void NearestSplittableLine(obj_ref_c &out, int ignore_vertex, double x, double y);
 // The linedef a new vertex at the pointer would split and the point on it; line.num -1 when none.
-void ComputeSplitPoint(obj_ref_c &line, double &split_x, double &split_y, double x, double y, int ignore_vertex);
+void ComputeSplitPoint(obj_ref_c &line, double &split_x, double &split_y, double x, double y,
+                       int ignore_vertex);
 // The linedef the vertex lies on, ignoring the lines that use it; num -1 when none.
 void SplittableLineAtVertex(obj_ref_c &out, int vertex);
 

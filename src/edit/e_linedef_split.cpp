@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
-static long long Stored(double v) { return std::llround(v * 4096.0); }
+static long long Stored(double v)
+{
+    return std::llround(v * 4096.0);
+}
 
 void NearestSplittableLine(obj_ref_c &out, int ignore_vertex, double x, double y)
 {
@@ -29,8 +32,7 @@ void NearestSplittableLine(obj_ref_c &out, int ignore_vertex, double x, double y
     for (int n = 0; n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
-        if (L->start == ignore_vertex || L->end == ignore_vertex)
-            continue;
+        if (L->start == ignore_vertex || L->end == ignore_vertex) continue;
 
         double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
         double x2 = L->End()->x / 4096.0, y2 = L->End()->y / 4096.0;
@@ -38,14 +40,11 @@ void NearestSplittableLine(obj_ref_c &out, int ignore_vertex, double x, double y
         if (x - t > std::max(x1, x2) || std::min(x1, x2) > x + t || y - t > std::max(y1, y2) ||
             std::min(y1, y2) > y + t)
             continue;
-        if ((x == x1 && y == y1) || (x == x2 && y == y2))
-            continue;
-        if (fabs(x2 - x1) < m && fabs(y2 - y1) < m)
-            continue;
+        if ((x == x1 && y == y1) || (x == x2 && y == y2)) continue;
+        if (fabs(x2 - x1) < m && fabs(y2 - y1) < m) continue;
 
         double d = ApproxLineDistance(L, x, y);
-        if (!(d <= t))
-            continue;
+        if (!(d <= t)) continue;
         if (d <= best_dist)
         {
             best_dist = d;
@@ -53,24 +52,24 @@ void NearestSplittableLine(obj_ref_c &out, int ignore_vertex, double x, double y
         }
     }
 
-    if (best >= 0)
-        out = obj_ref_c(OBJ_LINEDEFS, best, 0);
+    if (best >= 0) out = obj_ref_c(OBJ_LINEDEFS, best, 0);
 }
 
-void ComputeSplitPoint(obj_ref_c &line, double &split_x, double &split_y, double x, double y, int ignore_vertex)
+void ComputeSplitPoint(obj_ref_c &line, double &split_x, double &split_y, double x, double y,
+                       int ignore_vertex)
 {
     split_x = 0;
     split_y = 0;
     NearestSplittableLine(line, ignore_vertex, x, y);
-    if (line.num < 0)
-        return;
+    if (line.num < 0) return;
 
     const LineDef *L = LineDefs[line.num];
     double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
     double x2 = L->End()->x / 4096.0, y2 = L->End()->y / 4096.0;
     double len = hypot(x2 - x1, y2 - y1);
 
-    auto no_split = [&]() {
+    auto no_split = [&]()
+    {
         line.num = -1;
         line.parts = 0;
     };
@@ -81,13 +80,11 @@ void ComputeSplitPoint(obj_ref_c &line, double &split_x, double &split_y, double
         double vx = from->x / 4096.0, vy = from->y / 4096.0;
         double px = x, py = y;
         grid.ApplyRatioLock(&px, &py, vx, vy);
-        if (fabs(vx - px) < 0.1 && fabs(vy - py) < 0.1)
-            return no_split();
+        if (fabs(vx - px) < 0.1 && fabs(vy - py) < 0.1) return no_split();
 
         double a = PerpDist(x1, y1, vx, vy, px, py);
         double b = PerpDist(x2, y2, vx, vy, px, py);
-        if (!((a < -0.02 && b > 0.02) || (a > 0.02 && b < -0.02)))
-            return no_split();
+        if (!((a < -0.02 && b > 0.02) || (a > 0.02 && b < -0.02))) return no_split();
 
         double t = a / (a - b);
         split_x = x1 + t * (x2 - x1);
@@ -100,8 +97,7 @@ void ComputeSplitPoint(obj_ref_c &line, double &split_x, double &split_y, double
         long long sx = Stored(split_x), sy = Stored(split_y);
         if ((sx == L->Start()->x && sy == L->Start()->y) || (sx == L->End()->x && sy == L->End()->y))
             return no_split();
-        if (fabs(PerpDist(split_x, split_y, x1, y1, x2, y2)) > 0.2 * len)
-            return no_split();
+        if (fabs(PerpDist(split_x, split_y, x1, y1, x2, y2)) > 0.2 * len) return no_split();
     }
     else
     {
@@ -111,8 +107,7 @@ void ComputeSplitPoint(obj_ref_c &line, double &split_x, double &split_y, double
     }
 
     double along = AlongDist(split_x, split_y, x1, y1, x2, y2);
-    if (along < 0.05 || along > len - 0.05)
-        return no_split();
+    if (along < 0.05 || along > len - 0.05) return no_split();
 }
 
 void SplittableLineAtVertex(obj_ref_c &out, int vertex)
@@ -132,16 +127,14 @@ void crossing_list_c::AddVertex(int vertex, double along)
 bool crossing_list_c::HasVertex(int vertex) const
 {
     for (const crossing_point_c &p : points)
-        if (p.line < 0 && p.vertex == vertex)
-            return true;
+        if (p.line < 0 && p.vertex == vertex) return true;
     return false;
 }
 
 bool crossing_list_c::HasLine(int line) const
 {
     for (const crossing_point_c &p : points)
-        if (p.line == line)
-            return true;
+        if (p.line == line) return true;
     return false;
 }
 
@@ -164,24 +157,19 @@ void FindCrossingPoints(crossing_list_c &list, double x1, double y1, int vertex_
     r = std::clamp(r, 1.0, 12.0);
 
     double len = hypot(x2 - x1, y2 - y1);
-    if (len < 0.01)
-        return;
+    if (len < 0.01) return;
 
     long long s_x = Stored(x1), s_y = Stored(y1), e_x = Stored(x2), e_y = Stored(y2);
 
     for (int v = 0; v < NumVertices; v++)
     {
-        if (v == vertex_a || v == vertex_b)
-            continue;
+        if (v == vertex_a || v == vertex_b) continue;
         const Vertex *V = Vertices[v];
-        if ((V->x == s_x && V->y == s_y) || (V->x == e_x && V->y == e_y))
-            continue;
+        if ((V->x == s_x && V->y == s_y) || (V->x == e_x && V->y == e_y)) continue;
         double vx = V->x / 4096.0, vy = V->y / 4096.0;
-        if (fabs(PerpDist(vx, vy, x1, y1, x2, y2)) > r)
-            continue;
+        if (fabs(PerpDist(vx, vy, x1, y1, x2, y2)) > r) continue;
         double a = AlongDist(vx, vy, x1, y1, x2, y2);
-        if (a > 0.1 && a < len - 0.1)
-            list.AddVertex(v, a);
+        if (a > 0.1 && a < len - 0.1) list.AddVertex(v, a);
     }
 
     SortByAlong(list);
@@ -201,8 +189,7 @@ void FindCrossingPoints(crossing_list_c &list, double x1, double y1, int vertex_
 
 void AddLineCrossings(crossing_list_c &list, double ax, double ay, double bx, double by)
 {
-    if (fabs(ax - bx) < 0.1 && fabs(ay - by) < 0.1)
-        return;
+    if (fabs(ax - bx) < 0.1 && fabs(ay - by) < 0.1) return;
 
     const double sx1 = list.start_x, sy1 = list.start_y, sx2 = list.end_x, sy2 = list.end_y;
     double along_a = AlongDist(ax, ay, sx1, sy1, sx2, sy2);
@@ -221,21 +208,17 @@ void AddLineCrossings(crossing_list_c &list, double ax, double ay, double bx, do
         if (std::max(x1, x2) < lo_x || std::min(x1, x2) > hi_x || std::max(y1, y2) < lo_y ||
             std::min(y1, y2) > hi_y)
             continue;
-        if (S->x == E->x && S->y == E->y)
-            continue;
-        if (list.HasLine(n) || list.HasVertex(L->start) || list.HasVertex(L->end))
-            continue;
+        if (S->x == E->x && S->y == E->y) continue;
+        if (list.HasLine(n) || list.HasVertex(L->start) || list.HasVertex(L->end)) continue;
 
         double d1 = PerpDist(x1, y1, ax, ay, bx, by);
         double d2 = PerpDist(x2, y2, ax, ay, bx, by);
-        if (!((d1 < -0.2 && d2 > 0.2) || (d1 > 0.2 && d2 < -0.2)))
-            continue;
+        if (!((d1 < -0.2 && d2 > 0.2) || (d1 > 0.2 && d2 < -0.2))) continue;
 
         double t = d1 / (d1 - d2);
         double px = x1 + t * (x2 - x1), py = y1 + t * (y2 - y1);
         double along = AlongDist(px, py, sx1, sy1, sx2, sy2);
-        if (!(along_a + 0.1 < along && along < along_b - 0.1))
-            continue;
+        if (!(along_a + 0.1 < along && along < along_b - 0.1)) continue;
 
         list.points.push_back({-1, n, px, py, along});
     }
@@ -245,8 +228,7 @@ void crossing_list_c::SplitLines()
 {
     for (crossing_point_c &p : points)
     {
-        if (p.line < 0)
-            continue;
+        if (p.line < 0) continue;
         // Outside UDMF the point is rounded to a whole unit: when that lands on an end of the crossed
         // line, the line is joined at that end instead of being split into a zero-length piece.
         const LineDef *L = LineDefs[p.line];

@@ -1,7 +1,8 @@
 // Three of the listeners that follow every change of the level: the selection keeper, which empties
 // selections whose numbers may now name other objects; the map-bounds keeper, which keeps the bounding
 // box of the vertices current and drops the sector render cache and the nearest-object search's index
-// when geometry changes; and the object-panel hooks, which refresh the panels and the browser once at the end of each change.
+// when geometry changes; and the object-panel hooks, which refresh the panels and the browser once at the end
+// of each change.
 #include "edit/e_main.h"
 
 #include "document/e_basis.h"
@@ -30,22 +31,25 @@ static void CheckSelections(obj_kind_e kind, int objnum)
     // an empty set has no highest member (-1), so it never becomes invalid
     if (edit.Selected && kind == edit.Selected->what_type() && objnum <= edit.Selected->max_obj())
         sel_invalid = true;
-    if (last_Sel && kind == last_Sel->what_type() && objnum <= last_Sel->max_obj())
-        lastsel_invalid = true;
+    if (last_Sel && kind == last_Sel->what_type() && objnum <= last_Sel->max_obj()) lastsel_invalid = true;
 }
 
-void EditSel_NotifyInsert(obj_kind_e kind, int objnum) { CheckSelections(kind, objnum); }
+void EditSel_NotifyInsert(obj_kind_e kind, int objnum)
+{
+    CheckSelections(kind, objnum);
+}
 
-void EditSel_NotifyDelete(obj_kind_e kind, int objnum) { CheckSelections(kind, objnum); }
+void EditSel_NotifyDelete(obj_kind_e kind, int objnum)
+{
+    CheckSelections(kind, objnum);
+}
 
 void EditSel_NotifyChange(obj_kind_e, int, int) {}
 
 void EditSel_NotifyEnd()
 {
-    if (sel_invalid && edit.Selected)
-        edit.Selected->change_type((obj_kind_e)edit.mode);
-    if (lastsel_invalid)
-        LastSel_Forget();
+    if (sel_invalid && edit.Selected) edit.Selected->change_type((obj_kind_e)edit.mode);
+    if (lastsel_invalid) LastSel_Forget();
 }
 
 //------------------------------------------------------------------------------------------------------
@@ -63,14 +67,10 @@ static void ExtendBy(const Vertex *V)
 {
     double x = V->x / 4096.0;
     double y = V->y / 4096.0;
-    if (x < bounds_min_x)
-        bounds_min_x = x;
-    if (y < bounds_min_y)
-        bounds_min_y = y;
-    if (x > bounds_max_x)
-        bounds_max_x = x;
-    if (y > bounds_max_y)
-        bounds_max_y = y;
+    if (x < bounds_min_x) bounds_min_x = x;
+    if (y < bounds_min_y) bounds_min_y = y;
+    if (x > bounds_max_x) bounds_max_x = x;
+    if (y > bounds_max_y) bounds_max_y = y;
 }
 
 void MapBounds_Recalc()
@@ -111,12 +111,14 @@ static bool RenumbersGeometry(obj_kind_e kind)
 
 // Vertices and linedefs are what the nearest-object index is made of; inserting or deleting either
 // renumbers what it holds.
-static bool IndexedKind(obj_kind_e kind) { return kind == OBJ_LINEDEFS || kind == OBJ_VERTICES; }
+static bool IndexedKind(obj_kind_e kind)
+{
+    return kind == OBJ_LINEDEFS || kind == OBJ_VERTICES;
+}
 
 void MapBounds_NotifyInsert(obj_kind_e kind, int objnum)
 {
-    if (RenumbersGeometry(kind))
-        SectorCache_Invalidate();
+    if (RenumbersGeometry(kind)) SectorCache_Invalidate();
     if (IndexedKind(kind))
     {
         NearObject_InvalidateIndex();
@@ -129,18 +131,14 @@ void MapBounds_NotifyInsert(obj_kind_e kind, int objnum)
 
 void MapBounds_NotifyDelete(obj_kind_e kind, int objnum)
 {
-    if (RenumbersGeometry(kind))
-        SectorCache_Invalidate();
-    if (IndexedKind(kind))
-        NearObject_InvalidateIndex();
+    if (RenumbersGeometry(kind)) SectorCache_Invalidate();
+    if (IndexedKind(kind)) NearObject_InvalidateIndex();
 
-    if (kind != OBJ_VERTICES)
-        return;
+    if (kind != OBJ_VERTICES) return;
 
     bounds_vertex_deleted = true;
 
-    if (edit.action == ACTION_DRAW_LINE && edit.draw_from.num == objnum)
-        EditAct_ClearAction();
+    if (edit.action == ACTION_DRAW_LINE && edit.draw_from.num == objnum) EditAct_ClearAction();
 }
 
 void MapBounds_NotifyChange(obj_kind_e kind, int objnum, int field)
@@ -149,24 +147,19 @@ void MapBounds_NotifyChange(obj_kind_e kind, int objnum, int field)
     {
     case OBJ_VERTICES:
         bounds_vertex_changes++;
-        if (is_vertex(objnum))
-            ExtendBy(Vertices[objnum]);
+        if (is_vertex(objnum)) ExtendBy(Vertices[objnum]);
         SectorCache_Invalidate();
         NearObject_InvalidateIndex();
         break;
     case OBJ_SIDEDEFS:
-        if (field == SideDef::F_SECTOR)
-            SectorCache_Invalidate();
+        if (field == SideDef::F_SECTOR) SectorCache_Invalidate();
         break;
     case OBJ_LINEDEFS:
-        if (field == LineDef::F_RIGHT || field == LineDef::F_LEFT)
-            SectorCache_Invalidate();
-        if (field == LineDef::F_START || field == LineDef::F_END)
-            NearObject_InvalidateIndex();
+        if (field == LineDef::F_RIGHT || field == LineDef::F_LEFT) SectorCache_Invalidate();
+        if (field == LineDef::F_START || field == LineDef::F_END) NearObject_InvalidateIndex();
         break;
     case OBJ_SECTORS:
-        if (field == Sector::F_FLOOR_H || field == Sector::F_CEIL_H)
-            SectorCache_Invalidate();
+        if (field == Sector::F_FLOOR_H || field == Sector::F_CEIL_H) SectorCache_Invalidate();
         break;
     default:
         break;
@@ -176,8 +169,7 @@ void MapBounds_NotifyChange(obj_kind_e kind, int objnum, int field)
 void MapBounds_NotifyEnd()
 {
     // a new object's fields may have been written directly after its insert, without notices
-    if (bounds_geometry_new)
-        NearObject_InvalidateIndex();
+    if (bounds_geometry_new) NearObject_InvalidateIndex();
 
     if (bounds_vertex_deleted || bounds_vertex_changes > 10)
         MapBounds_Recalc();
@@ -187,8 +179,7 @@ void MapBounds_NotifyEnd()
 
 void Edit_ZoomWholeMap()
 {
-    if (level_modified)
-        MapBounds_Recalc();
+    if (level_modified) MapBounds_Recalc();
 
     if (NumVertices > 0)
     {
@@ -211,8 +202,7 @@ void Edit_ZoomWholeMap()
         grid.SetOrigin((bounds_min_x + bounds_max_x) * 0.5, (bounds_min_y + bounds_max_y) * 0.5);
     }
 
-    if (main_win_ready)
-        Edit_Redraw();
+    if (main_win_ready) Edit_Redraw();
 }
 
 //------------------------------------------------------------------------------------------------------
@@ -223,7 +213,10 @@ static bool panel_obj_moved;
 static bool panel_obj_changed;
 static bool recent_changed;
 
-void ObjPanel_RecentChanged() { recent_changed = true; }
+void ObjPanel_RecentChanged()
+{
+    recent_changed = true;
+}
 
 void ObjPanel_NotifyBegin()
 {
@@ -236,30 +229,30 @@ void ObjPanel_NotifyBegin()
 static void PanelInsertOrDelete(obj_kind_e kind, int objnum)
 {
     panel_totals_changed = true;
-    if (kind == edit.mode && MainWin_GetPanelObjNum() >= objnum)
-        panel_obj_moved = true;
+    if (kind == edit.mode && MainWin_GetPanelObjNum() >= objnum) panel_obj_moved = true;
 }
 
-void ObjPanel_NotifyInsert(obj_kind_e kind, int objnum) { PanelInsertOrDelete(kind, objnum); }
+void ObjPanel_NotifyInsert(obj_kind_e kind, int objnum)
+{
+    PanelInsertOrDelete(kind, objnum);
+}
 
-void ObjPanel_NotifyDelete(obj_kind_e kind, int objnum) { PanelInsertOrDelete(kind, objnum); }
+void ObjPanel_NotifyDelete(obj_kind_e kind, int objnum)
+{
+    PanelInsertOrDelete(kind, objnum);
+}
 
 void ObjPanel_NotifyChange(obj_kind_e kind, int objnum, int)
 {
-    if (kind == edit.mode && objnum == MainWin_GetPanelObjNum())
-        panel_obj_changed = true;
+    if (kind == edit.mode && objnum == MainWin_GetPanelObjNum()) panel_obj_changed = true;
 }
 
 void ObjPanel_NotifyEnd()
 {
-    if (panel_totals_changed)
-        MainWin_UpdateTotals();
-    if (panel_obj_moved)
-        MainWin_InvalidatePanelObj();
-    if (panel_obj_changed)
-        MainWin_UpdatePanelObj();
-    if (recent_changed)
-        Browser_RecentUpdate();
+    if (panel_totals_changed) MainWin_UpdateTotals();
+    if (panel_obj_moved) MainWin_InvalidatePanelObj();
+    if (panel_obj_changed) MainWin_UpdatePanelObj();
+    if (recent_changed) Browser_RecentUpdate();
 }
 
 void Listeners_Reset()

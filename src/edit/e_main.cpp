@@ -131,8 +131,7 @@ void Edit_SetMode(obj_kind_e mode)
     edit.mode = mode;
     EditAct_ClearAction();
 
-    if (edit.error_mode)
-        Edit_ClearSelection(false);
+    if (edit.error_mode) Edit_ClearSelection(false);
 
     edit.highlight.clear();
     edit.split_line.clear();
@@ -203,8 +202,7 @@ void Edit_RefreshHighlight()
         if (dragging_vertex)
         {
             // a dragged vertex never highlights itself
-            if (edit.highlight.num == edit.dragged.num)
-                edit.highlight.clear();
+            if (edit.highlight.num == edit.dragged.num) edit.highlight.clear();
         }
         else if (grid.ratio > 0 && edit.action == ACTION_DRAW_LINE && edit.mode == OBJ_VERTICES &&
                  edit.highlight.valid() && is_vertex(edit.draw_from.num))
@@ -215,8 +213,7 @@ void Edit_RefreshHighlight()
             double x = V->x / 4096.0;
             double y = V->y / 4096.0;
             grid.ApplyRatioLock(&x, &y, from->x / 4096.0, from->y / 4096.0);
-            if (CoordFromDouble(x) != V->x || CoordFromDouble(y) != V->y)
-                edit.highlight.clear();
+            if (CoordFromDouble(x) != V->x || CoordFromDouble(y) != V->y) edit.highlight.clear();
         }
     }
 
@@ -225,7 +222,8 @@ void Edit_RefreshHighlight()
     if (edit.mode == OBJ_VERTICES && edit.pointer_in_window && !edit.highlight.valid() &&
         !(edit.action == ACTION_DRAG && edit.dragged.num < 0))
     {
-        ComputeSplitPoint(edit.split_line, edit.split_x, edit.split_y, edit.map_x, edit.map_y, edit.dragged.num);
+        ComputeSplitPoint(edit.split_line, edit.split_x, edit.split_y, edit.map_x, edit.map_y,
+                          edit.dragged.num);
     }
 
     Canvas_RedrawIfHighlightChanged();
@@ -238,8 +236,7 @@ void Edit_RefreshHighlight()
 
 void Edit_UpdateDrawTo()
 {
-    if (edit.action != ACTION_DRAW_LINE || !is_vertex(edit.draw_from.num))
-        return;
+    if (edit.action != ACTION_DRAW_LINE || !is_vertex(edit.draw_from.num)) return;
 
     double x = edit.map_x;
     double y = edit.map_y;
@@ -272,15 +269,16 @@ void Edit_UpdateDrawTo()
     if (grid.snap && !edit.highlight.valid() && !edit.split_line.valid())
     {
         int v = VT_FindAtCoord((int)lround(x * 4096.0), (int)lround(y * 4096.0));
-        if (v >= 0)
-            edit.highlight = obj_ref_c(OBJ_VERTICES, v);
+        if (v >= 0) edit.highlight = obj_ref_c(OBJ_VERTICES, v);
     }
 
-    if (edit.highlight == edit.draw_from)
-        edit.highlight.clear();
+    if (edit.highlight == edit.draw_from) edit.highlight.clear();
 }
 
-static int CountIfSelected(int num) { return edit.Selected->get(num) ? edit.Selected->count() : 0; }
+static int CountIfSelected(int num)
+{
+    return edit.Selected->get(num) ? edit.Selected->count() : 0;
+}
 
 void Edit_UpdatePanel()
 {
@@ -288,8 +286,7 @@ void Edit_UpdatePanel()
 
     if (edit.highlight.valid())
     {
-        if (edit.highlight.type != edit.mode)
-            return;
+        if (edit.highlight.type != edit.mode) return;
         obj = edit.highlight.num;
         count = CountIfSelected(obj);
     }
@@ -314,8 +311,7 @@ void Edit_UpdatePanel()
 
 void Edit_Redraw()
 {
-    if (!main_win_ready)
-        return;
+    if (!main_win_ready) return;
 
     Edit_RefreshHighlight();
     CanvasScroll_UpdateRenderMode();
@@ -329,8 +325,7 @@ void Edit_Redraw()
 
 void Edit_ClearSelection(bool no_remember)
 {
-    if (!no_remember)
-        LastSel_Remember();
+    if (!no_remember) LastSel_Remember();
 
     edit.Selected->change_type((obj_kind_e)edit.mode);
     edit.error_mode = false;
@@ -344,31 +339,26 @@ void Edit_ClearSelection(bool no_remember)
 
 void Edit_ClearSelectionIfPending()
 {
-    if (edit.error_mode)
-        Edit_ClearSelection(false);
+    if (edit.error_mode) Edit_ClearSelection(false);
 }
 
 int Edit_SelectHighlight()
 {
-    if (edit.Selected->notempty())
-        return 0;
-    if (!edit.highlight.valid())
-        return 2;
+    if (edit.Selected->notempty()) return 0;
+    if (!edit.highlight.valid()) return 2;
     Sel_AddRef(edit.highlight);
     return 1;
 }
 
 void Sel_AddRef(const obj_ref_c &ref)
 {
-    if (ref.type != edit.mode)
-        return;
+    if (ref.type != edit.mode) return;
 
     // set() writes the part byte 1 into an extended set, so an object already selected by its parts
     // is left alone
     if (ref.parts == 0)
     {
-        if (!edit.Selected->get(ref.num))
-            edit.Selected->set(ref.num);
+        if (!edit.Selected->get(ref.num)) edit.Selected->set(ref.num);
     }
     else
         edit.Selected->set_ext(ref.num, edit.Selected->get_ext(ref.num) | ref.parts | 1);
@@ -376,8 +366,7 @@ void Sel_AddRef(const obj_ref_c &ref)
 
 void Sel_ToggleRef(const obj_ref_c &ref)
 {
-    if (ref.type != edit.mode)
-        return;
+    if (ref.type != edit.mode) return;
 
     if (ref.parts == 0)
     {
@@ -401,8 +390,7 @@ void Sel_ToggleRef(const obj_ref_c &ref)
 
 // Calls take(s) for every sector whose every line passes line_in(n): sectors faced by a side of a
 // passing line are candidates (1), those faced by any other line are out (2).
-template <typename LineTest, typename Take>
-static void ForSectorsWhollyIn(LineTest line_in, Take take)
+template <typename LineTest, typename Take> static void ForSectorsWhollyIn(LineTest line_in, Take take)
 {
     std::vector<char> state(NumSectors, 0);
     for (int n = 0; n < NumLineDefs; n++)
@@ -411,8 +399,7 @@ static void ForSectorsWhollyIn(LineTest line_in, Take take)
         for (int side : {+1, -1})
         {
             int sec = LineDefs[n]->SectorOfSide(side);
-            if (!is_sector(sec))
-                continue;
+            if (!is_sector(sec)) continue;
             if (!in)
                 state[sec] = 2;
             else if (state[sec] == 0)
@@ -420,8 +407,7 @@ static void ForSectorsWhollyIn(LineTest line_in, Take take)
         }
     }
     for (int s = 0; s < NumSectors; s++)
-        if (state[s] == 1)
-            take(s);
+        if (state[s] == 1) take(s);
 }
 
 static bool InBox(int stored_x, int stored_y, double x1, double y1, double x2, double y2)
@@ -433,34 +419,30 @@ static bool InBox(int stored_x, int stored_y, double x1, double y1, double x2, d
 
 static bool LineInBox(const LineDef *L, double x1, double y1, double x2, double y2)
 {
-    return InBox(L->Start()->x, L->Start()->y, x1, y1, x2, y2) && InBox(L->End()->x, L->End()->y, x1, y1, x2, y2);
+    return InBox(L->Start()->x, L->Start()->y, x1, y1, x2, y2) &&
+           InBox(L->End()->x, L->End()->y, x1, y1, x2, y2);
 }
 
 void Sel_ToggleObjectsInBox(sel_set_c &sel, obj_kind_e kind, double x1, double y1, double x2, double y2)
 {
-    if (x1 > x2)
-        std::swap(x1, x2);
-    if (y1 > y2)
-        std::swap(y1, y2);
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
 
     switch (kind)
     {
     case OBJ_THINGS:
         for (int n = 0; n < NumThings; n++)
-            if (InBox(Things[n]->x, Things[n]->y, x1, y1, x2, y2))
-                sel.toggle(n);
+            if (InBox(Things[n]->x, Things[n]->y, x1, y1, x2, y2)) sel.toggle(n);
         break;
 
     case OBJ_VERTICES:
         for (int n = 0; n < NumVertices; n++)
-            if (InBox(Vertices[n]->x, Vertices[n]->y, x1, y1, x2, y2))
-                sel.toggle(n);
+            if (InBox(Vertices[n]->x, Vertices[n]->y, x1, y1, x2, y2)) sel.toggle(n);
         break;
 
     case OBJ_LINEDEFS:
         for (int n = 0; n < NumLineDefs; n++)
-            if (LineInBox(LineDefs[n], x1, y1, x2, y2))
-                sel.toggle(n);
+            if (LineInBox(LineDefs[n], x1, y1, x2, y2)) sel.toggle(n);
         break;
 
     case OBJ_SECTORS:
@@ -478,8 +460,7 @@ int Sel_FirstTwoSidedLine(const sel_set_c &lines)
     for (sel_iter_c it(lines); !it.done(); it.next())
     {
         int n = *it;
-        if (is_linedef(n) && LineDefs[n]->TwoSided())
-            return n;
+        if (is_linedef(n) && LineDefs[n]->TwoSided()) return n;
     }
     return lines.find_first();
 }
@@ -513,8 +494,7 @@ void Sel_ConvertKind(const sel_set_c &src, sel_set_c &dest)
         {
             obj_ref_c ref;
             GetNearObject(ref, OBJ_SECTORS, Things[n]->x / 4096.0, Things[n]->y / 4096.0);
-            if (ref.valid() && src.get(ref.num))
-                dest.set(n);
+            if (ref.valid() && src.get(ref.num)) dest.set(n);
         }
         return;
     }
@@ -524,8 +504,7 @@ void Sel_ConvertKind(const sel_set_c &src, sel_set_c &dest)
         for (int n = 0; n < NumLineDefs; n++)
         {
             const LineDef *L = LineDefs[n];
-            if (!FacesSelectedSector(src, L))
-                continue;
+            if (!FacesSelectedSector(src, L)) continue;
             if (to == OBJ_LINEDEFS)
                 dest.set(n);
             else
@@ -542,10 +521,8 @@ void Sel_ConvertKind(const sel_set_c &src, sel_set_c &dest)
         for (sel_iter_c it(src); !it.done(); it.next())
         {
             const LineDef *L = LineDefs[*it];
-            if (L->right >= 0)
-                dest.set(L->right);
-            if (L->left >= 0)
-                dest.set(L->left);
+            if (L->right >= 0) dest.set(L->right);
+            if (L->left >= 0) dest.set(L->left);
         }
         return;
     }
@@ -553,8 +530,7 @@ void Sel_ConvertKind(const sel_set_c &src, sel_set_c &dest)
     if (from == OBJ_SECTORS && to == OBJ_SIDEDEFS)
     {
         for (int n = 0; n < NumSideDefs; n++)
-            if (src.get(SideDefs[n]->sector))
-                dest.set(n);
+            if (src.get(SideDefs[n]->sector)) dest.set(n);
         return;
     }
 
@@ -571,8 +547,7 @@ void Sel_ConvertKind(const sel_set_c &src, sel_set_c &dest)
     if (from == OBJ_VERTICES && to == OBJ_LINEDEFS)
     {
         for (int n = 0; n < NumLineDefs; n++)
-            if (LineInVertices(src, n))
-                dest.set(n);
+            if (LineInVertices(src, n)) dest.set(n);
         return;
     }
 
@@ -587,10 +562,8 @@ void Sel_ConvertKind(const sel_set_c &src, sel_set_c &dest)
 
 void LastSel_Remember()
 {
-    if (edit.Selected->empty())
-        return;
-    if (last_Sel && last_Sel->test_equal(*edit.Selected))
-        return;
+    if (edit.Selected->empty()) return;
+    if (last_Sel && last_Sel->test_equal(*edit.Selected)) return;
 
     delete last_Sel;
     last_Sel = new sel_set_c(edit.Selected->what_type(), true);
@@ -634,17 +607,14 @@ void CMD_LastSelection()
     int limit = NumObjects((obj_kind_e)edit.mode);
     std::vector<int> invalid;
     for (sel_iter_c it(*edit.Selected); !it.done(); it.next())
-        if (*it >= limit)
-            invalid.push_back(*it);
+        if (*it >= limit) invalid.push_back(*it);
 
     for (int n : invalid)
         edit.Selected->clear(n);
 
-    if (!invalid.empty())
-        Beep("BUG: invalid selection");
+    if (!invalid.empty()) Beep("BUG: invalid selection");
 
-    if (changed_mode)
-        ShowSelectionInView();
+    if (changed_mode) ShowSelectionInView();
 
     Edit_Redraw();
 }
@@ -654,8 +624,7 @@ void CMD_LastSelection()
 
 bool Edit_LoadUserLine(const char **tokens, int count)
 {
-    if (count < 2)
-        return false;
+    if (count < 2) return false;
 
     const char *key = tokens[0];
 
@@ -672,8 +641,7 @@ bool Edit_LoadUserLine(const char **tokens, int count)
     else
         return false;
 
-    if (strcmp(key, "edit_mode") != 0)
-        Edit_Redraw();
+    if (strcmp(key, "edit_mode") != 0) Edit_Redraw();
     return true;
 }
 

@@ -39,8 +39,7 @@ void UnusedVertices(const sel_set_c &lines, sel_set_c &verts)
     Sel_ConvertKind(lines, verts);
     for (int n = 0; n < NumLineDefs; n++)
     {
-        if (lines.get(n))
-            continue;
+        if (lines.get(n)) continue;
         verts.clear(LineDefs[n]->start);
         verts.clear(LineDefs[n]->end);
     }
@@ -52,18 +51,14 @@ void UnusedSideDefs(const sel_set_c &lines, const sel_set_c *sectors, sel_set_c 
     Sel_ConvertKind(lines, sides);
     for (int n = 0; n < NumLineDefs; n++)
     {
-        if (lines.get(n))
-            continue;
+        if (lines.get(n)) continue;
         const LineDef *L = LineDefs[n];
-        if (L->right >= 0)
-            sides.clear(L->right);
-        if (L->left >= 0)
-            sides.clear(L->left);
+        if (L->right >= 0) sides.clear(L->right);
+        if (L->left >= 0) sides.clear(L->left);
     }
     if (sectors)
         for (int n = 0; n < NumSideDefs; n++)
-            if (sectors->get(SideDefs[n]->sector))
-                sides.set(n);
+            if (sectors->get(SideDefs[n]->sector)) sides.set(n);
 }
 
 void UnusedLineDefs(const sel_set_c &sectors, sel_set_c &lines)
@@ -72,12 +67,9 @@ void UnusedLineDefs(const sel_set_c &sectors, sel_set_c &lines)
     for (int n = 0; n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
-        if (L->right < 0 && L->left < 0)
-            continue;
-        if (L->right >= 0 && !sectors.get(SideDefs[L->right]->sector))
-            continue;
-        if (L->left >= 0 && !sectors.get(SideDefs[L->left]->sector))
-            continue;
+        if (L->right < 0 && L->left < 0) continue;
+        if (L->right >= 0 && !sectors.get(SideDefs[L->right]->sector)) continue;
+        if (L->left >= 0 && !sectors.get(SideDefs[L->left]->sector)) continue;
         lines.set(n);
     }
 }
@@ -93,36 +85,30 @@ void DuddedSectors(const sel_set_c &verts, const sel_set_c &lines, sel_set_c &se
     for (int n = 0; n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
-        if (!(lines.get(n) || verts.get(L->start) || verts.get(L->end)))
-            continue;
+        if (!(lines.get(n) || verts.get(L->start) || verts.get(L->end))) continue;
         going.set(n);
         // a sector already on its way out needs no look
         for (int side : {+1, -1})
         {
             int sec = L->SectorOfSide(side);
-            if (sec >= 0 && !sectors.get(sec))
-                candidates.set(sec);
+            if (sec >= 0 && !sectors.get(sec)) candidates.set(sec);
         }
     }
-    if (candidates.empty())
-        return;
+    if (candidates.empty()) return;
 
     opposite_scope_c scope;
 
     for (int n = 0; n < NumLineDefs && candidates.notempty(); n++)
     {
-        if (going.get(n))
-            continue;
+        if (going.get(n)) continue;
         const LineDef *L = LineDefs[n];
         for (int side : {+1, -1})
         {
             int sec = L->SectorOfSide(side);
-            if (sec < 0 || !candidates.get(sec))
-                continue;
+            if (sec < 0 || !candidates.get(sec)) continue;
             int other_side = 0;
             int hit = OppositeLineDef(n, side, &other_side, &going);
-            if (hit >= 0 && LineDefs[hit]->SectorOfSide(other_side) == sec)
-                candidates.clear(sec);
+            if (hit >= 0 && LineDefs[hit]->SectorOfSide(other_side) == sec) candidates.clear(sec);
         }
     }
 
@@ -149,8 +135,7 @@ static void FixupLineDefs(const sel_set_c &lines, const sel_set_c &sectors)
 
         if (do_left)
         {
-            if (do_right)
-                LD_RemoveSide(n, +1);
+            if (do_right) LD_RemoveSide(n, +1);
             LD_RemoveSide(n, -1);
         }
         else
@@ -173,16 +158,22 @@ void DeleteObjects_AndUnused(const sel_set_c &list, bool keep_things, bool keep_
 
     switch (list.what_type())
     {
-    case OBJ_VERTICES: V.merge(list); break;
-    case OBJ_LINEDEFS: L.merge(list); break;
-    case OBJ_SECTORS: C.merge(list); break;
-    default: break;
+    case OBJ_VERTICES:
+        V.merge(list);
+        break;
+    case OBJ_LINEDEFS:
+        L.merge(list);
+        break;
+    case OBJ_SECTORS:
+        C.merge(list);
+        break;
+    default:
+        break;
     }
 
     if (list.what_type() == OBJ_VERTICES)
         for (int n = 0; n < NumLineDefs; n++)
-            if (V.get(LineDefs[n]->start) || V.get(LineDefs[n]->end))
-                L.set(n);
+            if (V.get(LineDefs[n]->start) || V.get(LineDefs[n]->end)) L.set(n);
 
     if (list.what_type() == OBJ_SECTORS && !keep_lines)
     {
@@ -190,13 +181,11 @@ void DeleteObjects_AndUnused(const sel_set_c &list, bool keep_things, bool keep_
         if (L.notempty())
         {
             UnusedSideDefs(L, &C, S);
-            if (!keep_verts)
-                UnusedVertices(L, V);
+            if (!keep_verts) UnusedVertices(L, V);
         }
     }
 
-    if (list.what_type() == OBJ_LINEDEFS && !keep_verts)
-        UnusedVertices(L, V);
+    if (list.what_type() == OBJ_LINEDEFS && !keep_verts) UnusedVertices(L, V);
 
     if (list.what_type() == OBJ_LINEDEFS || list.what_type() == OBJ_VERTICES)
     {
@@ -211,8 +200,7 @@ void DeleteObjects_AndUnused(const sel_set_c &list, bool keep_things, bool keep_
         Objs_DeleteSelection(things);
     }
 
-    if (C.notempty())
-        FixupLineDefs(L, C);
+    if (C.notempty()) FixupLineDefs(L, C);
 
     Objs_DeleteSelection(L);
     Objs_DeleteSelection(S);
@@ -226,25 +214,21 @@ static bool DeleteVertex_MergeLineDefs(int v)
     int ld1 = -1, ld2 = -1;
     for (int n = 0; n < NumLineDefs; n++)
     {
-        if (LineDefs[n]->start != v && LineDefs[n]->end != v)
-            continue;
+        if (LineDefs[n]->start != v && LineDefs[n]->end != v) continue;
         if (ld1 < 0)
             ld1 = n;
         else
             ld2 = n;
     }
-    if (ld1 < 0 || ld2 < 0)
-        return false;
+    if (ld1 < 0 || ld2 < 0) return false;
 
-    if (LineDefs[ld2]->Length() * 0.7 > LineDefs[ld1]->Length())
-        std::swap(ld1, ld2);
+    if (LineDefs[ld2]->Length() * 0.7 > LineDefs[ld1]->Length()) std::swap(ld1, ld2);
 
     int a = (LineDefs[ld1]->start == v) ? LineDefs[ld1]->end : LineDefs[ld1]->start;
     int b = (LineDefs[ld2]->start == v) ? LineDefs[ld2]->end : LineDefs[ld2]->start;
     // both lines running to one far vertex, or to two at one place, would leave a zero-length line
     const Vertex *A = Vertices[a], *B = Vertices[b];
-    if (a == b || (A->x == B->x && A->y == B->y) || LineDefAlreadyExists(a, b))
-        return false;
+    if (a == b || (A->x == B->x && A->y == B->y) || LineDefAlreadyExists(a, b)) return false;
 
     sel_set_c one(OBJ_LINEDEFS);
     one.set(ld2);

@@ -10,7 +10,7 @@ class obj_ref_c;
 // One transform of a selection about a centre: rotation, then skew, then scale.
 struct transform_c
 {
-    double mid_x = 0, mid_y = 0;   // centre in map units
+    double mid_x = 0, mid_y = 0;     // centre in map units
     double scale_x = 1, scale_y = 1; // negative mirrors along that axis
     double skew_x = 0, skew_y = 0;
     int rotate = 0; // binary angle: 65536 a full turn, positive anticlockwise

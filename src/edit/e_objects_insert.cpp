@@ -32,29 +32,23 @@ int NewSectorFrom(int first, int second, int third)
 
 void Insert_LineDef(int start, int end, bool no_fill)
 {
-    if (LineDefAlreadyExists(start, end))
-        return;
+    if (LineDefAlreadyExists(start, end)) return;
 
     int line = Geom_NewLineDef(start, end, 1);
 
-    if (no_fill || VT_LineCount(start) < 2 || VT_LineCount(end) < 2)
-        return;
+    if (no_fill || VT_LineCount(start) < 2 || VT_LineCount(end) < 2) return;
 
     boundary_loop_c L, R;
-    if (!TraceLineLoop(line, -1, L) || !TraceLineLoop(line, +1, R))
-        return;
-    if (L.HasLineSide(R.lines[0], R.sides[0]) || R.HasLineSide(L.lines[0], L.sides[0]))
-        return;
+    if (!TraceLineLoop(line, -1, L) || !TraceLineLoop(line, +1, R)) return;
+    if (L.HasLineSide(R.lines[0], R.sides[0]) || R.HasLineSide(L.lines[0], L.sides[0])) return;
 
     int l = L.FacingSector();
     int r = R.FacingSector();
     double len_l = L.TotalLength();
     double len_r = R.TotalLength();
 
-    if (!L.is_outer)
-        L.FindAllIslands();
-    if (!R.is_outer)
-        R.FindAllIslands();
+    if (!L.is_outer) L.FindAllIslands();
+    if (!R.is_outer) R.FindAllIslands();
 
     sel_set_c flip(OBJ_LINEDEFS);
     auto bare = [](const boundary_loop_c &X) { return X.AllBare() && X.islands.empty(); };
@@ -63,24 +57,20 @@ void Insert_LineDef(int start, int end, bool no_fill)
     {
         if (l != r)
         {
-            if (r >= 0)
-                R.DetermineNewTextures(r, flip);
-            if (l >= 0)
-                L.DetermineNewTextures(l, flip);
+            if (r >= 0) R.DetermineNewTextures(r, flip);
+            if (l >= 0) L.DetermineNewTextures(l, flip);
         }
         else if (len_r > len_l)
         {
             int s = NewSectorFrom(l, r, L.LongestOtherSector());
-            if (r >= 0)
-                R.DetermineNewTextures(r, flip);
+            if (r >= 0) R.DetermineNewTextures(r, flip);
             L.DetermineNewTextures(s, flip);
         }
         else
         {
             int s = NewSectorFrom(r, l, R.LongestOtherSector());
             R.DetermineNewTextures(s, flip);
-            if (l >= 0)
-                L.DetermineNewTextures(l, flip);
+            if (l >= 0) L.DetermineNewTextures(l, flip);
         }
     }
     else if (!L.is_outer && R.is_outer)
@@ -90,14 +80,12 @@ void Insert_LineDef(int start, int end, bool no_fill)
         else
         {
             R.DetermineNewTextures(r, flip);
-            if (!bare(L))
-                L.DetermineNewTextures(NewSectorFrom(L.LongestOtherSector(), -1, -1), flip);
+            if (!bare(L)) L.DetermineNewTextures(NewSectorFrom(L.LongestOtherSector(), -1, -1), flip);
         }
     }
     else if (L.is_outer && !R.is_outer)
     {
-        if (l >= 0)
-            L.DetermineNewTextures(l, flip);
+        if (l >= 0) L.DetermineNewTextures(l, flip);
         R.DetermineNewTextures(NewSectorFrom(R.LongestOtherSector(), -1, -1), flip);
     }
     else
@@ -111,8 +99,7 @@ void Insert_LineDef(int start, int end, bool no_fill)
         else if (r >= 0)
         {
             R.DetermineNewTextures(r, flip);
-            if (!bare(L))
-                R.DetermineNewTextures(NewSectorFrom(R.LongestOtherSector(), -1, -1), flip);
+            if (!bare(L)) R.DetermineNewTextures(NewSectorFrom(R.LongestOtherSector(), -1, -1), flip);
         }
         else
             R.DetermineNewTextures(NewSectorFrom(R.LongestOtherSector(), -1, -1), flip);
@@ -140,13 +127,11 @@ void Insert_LineDef_autosplit(int start, int end, bool no_fill)
         SYS_ASSERT(next_v != start);
         SYS_ASSERT(next_v != end);
         // a crossing rounded onto the place of the previous point gives no line of its own
-        if (next_v == prev || SamePlace(prev, next_v))
-            continue;
+        if (next_v == prev || SamePlace(prev, next_v)) continue;
         Insert_LineDef(prev, next_v, no_fill);
         prev = next_v;
     }
-    if (prev != end && !SamePlace(prev, end))
-        Insert_LineDef(prev, end, no_fill);
+    if (prev != end && !SamePlace(prev, end)) Insert_LineDef(prev, end, no_fill);
 }
 
 // ---- the command -------------------------------------------------------------------------------------
@@ -250,8 +235,7 @@ static void InsertSector()
         ok = AssignSectorToSpace(edit.map_x, edit.map_y, -1, model);
     }
     BA_End();
-    if (ok)
-        SelectOnly(NumSectors - 1);
+    if (ok) SelectOnly(NumSectors - 1);
 }
 
 static void StartDrawingFrom(int v)
@@ -342,8 +326,7 @@ static void InsertVertex()
             BA_Begin();
             int v = NewVertexAt(edit.split_x, edit.split_y, edit.split_line.num);
             BA_End();
-            if (edit.action == ACTION_NOTHING)
-                StartDrawingFrom(v);
+            if (edit.action == ACTION_NOTHING) StartDrawingFrom(v);
             return;
         }
 
@@ -355,10 +338,8 @@ static void InsertVertex()
 
         if (v >= 0)
         {
-            if (edit.action != ACTION_NOTHING)
-                return;
-            if (VT_MergeDangling(v))
-                return;
+            if (edit.action != ACTION_NOTHING) return;
+            if (VT_MergeDangling(v)) return;
             StartDrawingFrom(v);
             return;
         }
@@ -366,8 +347,7 @@ static void InsertVertex()
         BA_Begin();
         v = NewVertexAt(px, py, -1);
         BA_End();
-        if (edit.action == ACTION_NOTHING)
-            StartDrawingFrom(v);
+        if (edit.action == ACTION_NOTHING) StartDrawingFrom(v);
         return;
     }
 
@@ -405,8 +385,7 @@ static void InsertVertex()
     if (edit.highlight.valid() && edit.highlight.type == OBJ_VERTICES && is_vertex(edit.highlight.num))
     {
         int h = edit.highlight.num;
-        if (a < 0)
-            return;
+        if (a < 0) return;
         if (SamePlace(a, h))
         {
             SelectOnly(a);
@@ -457,10 +436,18 @@ void CMD_Insert()
 
     switch (edit.mode)
     {
-    case OBJ_THINGS: InsertThing(); break;
-    case OBJ_SECTORS: InsertSector(); break;
-    case OBJ_VERTICES: InsertVertex(); break;
-    default: Beep("Cannot insert in this mode"); break;
+    case OBJ_THINGS:
+        InsertThing();
+        break;
+    case OBJ_SECTORS:
+        InsertSector();
+        break;
+    case OBJ_VERTICES:
+        InsertVertex();
+        break;
+    default:
+        Beep("Cannot insert in this mode");
+        break;
     }
     Edit_Redraw();
 }

@@ -72,8 +72,7 @@ void Objs_ShiftBy(const sel_set_c &list, double dx, double dy, double dz)
 
 void Objs_Move(const sel_set_c &list, double dx, double dy, double dz)
 {
-    if (list.empty())
-        return;
+    if (list.empty()) return;
 
     BA_Begin();
     BA_MessageForSelection("moved", &list, "");
@@ -125,8 +124,7 @@ void DragSingleObject(const obj_ref_c &obj, double dx, double dy, double dz)
 
     BA_Begin();
     int split = edit.split_line.valid() ? edit.split_line.num : -1;
-    if (split >= 0)
-        SplitLineDefAtVertex(split, obj.num);
+    if (split >= 0) SplitLineDefAtVertex(split, obj.num);
 
     sel_set_c list(OBJ_VERTICES);
     list.set(obj.num);
@@ -159,8 +157,7 @@ static void ObjectPoints(obj_kind_e kind, int n, std::vector<std::pair<double, d
     case OBJ_SECTORS:
         for (const LineDef *L : LineDefs)
         {
-            if (!L->TouchesSector(n))
-                continue;
+            if (!L->TouchesSector(n)) continue;
             vertex(L->start);
             vertex(L->end);
         }
@@ -184,8 +181,7 @@ void Objs_DragFocusPoint(double *fx, double *fy, double ptr_x, double ptr_y)
     {
         int n = (int)selected.size(), m = 0;
         for (const auto &p : selected)
-            if (grid.PointOnGrid(p.first, p.second))
-                m++;
+            if (grid.PointOnGrid(p.first, p.second)) m++;
         grid_only = (n > 0 && n / 2 < m);
     }
 
@@ -200,8 +196,7 @@ void Objs_DragFocusPoint(double *fx, double *fy, double ptr_x, double ptr_y)
     double best = 9e9;
     for (const auto &p : *walk)
     {
-        if (grid_only && !grid.PointOnGrid(p.first, p.second))
-            continue;
+        if (grid_only && !grid.PointOnGrid(p.first, p.second)) continue;
         double d = hypot(p.first - ptr_x, p.second - ptr_y);
         if (d < best)
         {
@@ -236,7 +231,10 @@ void SEC_CopyProperties(int src, int dst)
     BA_ChangeSEC(dst, Sector::F_TAG, S->tag);
 }
 
-static int SideSector(int side) { return SideDefs[side]->sector; }
+static int SideSector(int side)
+{
+    return SideDefs[side]->sector;
+}
 
 // For two two-sided lines: should the source's right side go to the target's left?
 static bool PairSwapped(const LineDef *S, const LineDef *T)
@@ -312,10 +310,14 @@ void LD_CopyProperties(int src, int dst)
             int RL = R->lower_tex, RU = R->upper_tex, LL = L->lower_tex, LU = L->upper_tex;
 
             int tex = -1;
-            if (SR->floor_h < SL->floor_h && TexPresent(RL)) tex = RL;
-            else if (SR->floor_h > SL->floor_h && TexPresent(LL)) tex = LL;
-            else if (SR->ceil_h > SL->ceil_h && TexPresent(RU)) tex = RU;
-            else if (SR->ceil_h < SL->ceil_h && TexPresent(LU)) tex = LU;
+            if (SR->floor_h < SL->floor_h && TexPresent(RL))
+                tex = RL;
+            else if (SR->floor_h > SL->floor_h && TexPresent(LL))
+                tex = LL;
+            else if (SR->ceil_h > SL->ceil_h && TexPresent(RU))
+                tex = RU;
+            else if (SR->ceil_h < SL->ceil_h && TexPresent(LU))
+                tex = LU;
             else
             {
                 for (int cand : {RL, LL, RU, LU})
@@ -325,8 +327,7 @@ void LD_CopyProperties(int src, int dst)
                         break;
                     }
             }
-            if (tex >= 0)
-                BA_ChangeSD(T->right, SideDef::F_MID_TEX, tex);
+            if (tex >= 0) BA_ChangeSD(T->right, SideDef::F_MID_TEX, tex);
         }
         else
         {
@@ -355,10 +356,17 @@ static void CopyOne(int src, int dst)
 {
     switch (edit.mode)
     {
-    case OBJ_THINGS: TH_CopyProperties(src, dst); break;
-    case OBJ_SECTORS: SEC_CopyProperties(src, dst); break;
-    case OBJ_LINEDEFS: LD_CopyProperties(src, dst); break;
-    default: break;
+    case OBJ_THINGS:
+        TH_CopyProperties(src, dst);
+        break;
+    case OBJ_SECTORS:
+        SEC_CopyProperties(src, dst);
+        break;
+    case OBJ_LINEDEFS:
+        LD_CopyProperties(src, dst);
+        break;
+    default:
+        break;
     }
 }
 
@@ -392,8 +400,7 @@ void CMD_CopyProperties()
         BA_Begin();
         BA_Message("copied properties");
         for (sel_iter_c it(*edit.Selected); !it.done(); it.next())
-            if (*it != hl)
-                CopyOne(hl, *it);
+            if (*it != hl) CopyOne(hl, *it);
         BA_End();
         return;
     }
@@ -404,8 +411,7 @@ void CMD_CopyProperties()
         return;
     }
     int src = edit.Selected->find_first();
-    if (src == hl)
-        return;
+    if (src == hl) return;
 
     BA_Begin();
     BA_Message("copied properties");

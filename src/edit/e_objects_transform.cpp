@@ -67,8 +67,7 @@ static void ThingsInSectors(const sel_set_c &sectors, sel_set_c &things)
 void Objs_CalcMiddle(const sel_set_c &list, double *x, double *y)
 {
     *x = *y = 0;
-    if (list.empty())
-        return;
+    if (list.empty()) return;
 
     double sum_x = 0, sum_y = 0;
     int count = 0;
@@ -100,13 +99,13 @@ void Objs_CalcMiddle(const sel_set_c &list, double *x, double *y)
 void Objs_CalcBBox(const sel_set_c &list, double *x1, double *y1, double *x2, double *y2)
 {
     *x1 = *y1 = *x2 = *y2 = 0;
-    if (list.empty())
-        return;
+    if (list.empty()) return;
 
     *x1 = *y1 = 9e9;
     *x2 = *y2 = -9e9;
 
-    auto widen = [&](double x, double y, double r) {
+    auto widen = [&](double x, double y, double r)
+    {
         *x1 = std::min(*x1, x - r);
         *y1 = std::min(*y1, y - r);
         *x2 = std::max(*x2, x + r);
@@ -161,8 +160,7 @@ void TH_Mirror(const sel_set_c &things, bool vertical, double cx, double cy)
         if (vertical)
         {
             BA_ChangeTH(*it, Thing::F_Y, 2 * icy - T->y);
-            if (T->angle != 0)
-                BA_ChangeTH(*it, Thing::F_ANGLE, 360 - T->angle);
+            if (T->angle != 0) BA_ChangeTH(*it, Thing::F_ANGLE, 360 - T->angle);
         }
         else
         {
@@ -206,8 +204,7 @@ void Objs_Mirror(const sel_set_c &list, bool vertical, double cx, double cy)
     for (int n = 0; n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
-        if (!verts.get(L->start) || !verts.get(L->end))
-            continue;
+        if (!verts.get(L->start) || !verts.get(L->end)) continue;
         int start = L->start, end = L->end;
         BA_ChangeLD(n, LineDef::F_START, end);
         BA_ChangeLD(n, LineDef::F_END, start);
@@ -273,8 +270,7 @@ void TH_ApplyTransform(const sel_set_c &things, const transform_c &t)
         t.Apply(x, y);
         BA_ChangeTH(*it, Thing::F_X, CoordFromDouble(x));
         BA_ChangeTH(*it, Thing::F_Y, CoordFromDouble(y));
-        if (steps * 45 != 0)
-            BA_ChangeTH(*it, Thing::F_ANGLE, TH_AddAngle(T->angle, steps * 45));
+        if (steps * 45 != 0) BA_ChangeTH(*it, Thing::F_ANGLE, TH_AddAngle(T->angle, steps * 45));
     }
 }
 
@@ -308,7 +304,10 @@ void Objs_ApplyTransform(const sel_set_c &list, const transform_c &t)
 
 // The largest distance from the origin a position may have: the binary formats store 16-bit numbers, UDMF
 // positions are held in the same fixed point as every level, which has 19 bits for whole units.
-static double CoordLimit() { return (Level_format == MAPF_UDMF) ? 524287.0 : 32767.0; }
+static double CoordLimit()
+{
+    return (Level_format == MAPF_UDMF) ? 524287.0 : 32767.0;
+}
 
 static bool PointSane(const transform_c &t, double x, double y)
 {
@@ -342,8 +341,7 @@ bool Transform_IsSane(const sel_set_c &list, const transform_c &t)
         }
     }
 
-    if (!ok)
-        Beep("Transform would move objects off the map");
+    if (!ok) Beep("Transform would move objects off the map");
     return ok;
 }
 
@@ -351,8 +349,7 @@ bool TransformObjects(transform_c &t)
 {
     SYS_ASSERT(edit.Selected->notempty());
 
-    if (!Transform_IsSane(*edit.Selected, t))
-        return false;
+    if (!Transform_IsSane(*edit.Selected, t)) return false;
 
     BA_Begin();
     BA_MessageForSelection("scaled", edit.Selected, "");
@@ -373,7 +370,10 @@ bool TransformObjects(transform_c &t)
     return true;
 }
 
-static bool ScaleFactorSane(double f) { return std::isfinite(f) && f > 0; }
+static bool ScaleFactorSane(double f)
+{
+    return std::isfinite(f) && f > 0;
+}
 
 bool ScaleObjects3(double scale_x, double scale_y, double pos_x, double pos_y)
 {
@@ -388,8 +388,7 @@ bool ScaleObjects3(double scale_x, double scale_y, double pos_x, double pos_y)
     t.scale_x = scale_x;
     t.scale_y = scale_y;
 
-    if (!Transform_IsSane(*edit.Selected, t))
-        return false;
+    if (!Transform_IsSane(*edit.Selected, t)) return false;
 
     BA_Begin();
     BA_MessageForSelection("scaled", edit.Selected, "");
@@ -398,7 +397,10 @@ bool ScaleObjects3(double scale_x, double scale_y, double pos_x, double pos_y)
     return true;
 }
 
-static int RoundAway(double v) { return (int)((v < 0) ? -floor(-v + 0.5) : floor(v + 0.5)); }
+static int RoundAway(double v)
+{
+    return (int)((v < 0) ? -floor(-v + 0.5) : floor(v + 0.5));
+}
 
 static void DoScaleSectorHeights(const sel_set_c &list, double scale_z, double pos_z)
 {
@@ -426,8 +428,7 @@ bool ScaleObjects4(double scale_x, double scale_y, double scale_z, double pos_x,
 {
     SYS_ASSERT(edit.mode == OBJ_SECTORS);
 
-    if (!ScaleFactorSane(scale_x) || !ScaleFactorSane(scale_y) || !ScaleFactorSane(scale_z) ||
-        scale_z > 1000)
+    if (!ScaleFactorSane(scale_x) || !ScaleFactorSane(scale_y) || !ScaleFactorSane(scale_z) || scale_z > 1000)
     {
         Beep("Bad scale");
         return false;
@@ -438,8 +439,7 @@ bool ScaleObjects4(double scale_x, double scale_y, double scale_z, double pos_x,
     t.scale_x = scale_x;
     t.scale_y = scale_y;
 
-    if (!Transform_IsSane(*edit.Selected, t))
-        return false;
+    if (!Transform_IsSane(*edit.Selected, t)) return false;
 
     BA_Begin();
     BA_MessageForSelection("scaled", edit.Selected, "");
@@ -461,8 +461,7 @@ bool Objs_RotateDegrees(double degrees, double pos_x, double pos_y)
     t.rotate = (int)lround(degrees * 65536.0 / 360.0);
     Objs_CalcTransformCentre(&t.mid_x, &t.mid_y, pos_x, pos_y);
 
-    if (!Transform_IsSane(*edit.Selected, t))
-        return false;
+    if (!Transform_IsSane(*edit.Selected, t)) return false;
 
     BA_Begin();
     BA_MessageForSelection("rotated", edit.Selected, "");
@@ -492,8 +491,7 @@ void CMD_Mirror()
     Objs_Mirror(*edit.Selected, vertical, mx, my);
     BA_End();
 
-    if (borrowed == 1)
-        Edit_ClearSelection(true);
+    if (borrowed == 1) Edit_ClearSelection(true);
 }
 
 void CMD_Rotate90()
@@ -536,15 +534,13 @@ void CMD_Rotate90()
 
     BA_End();
 
-    if (borrowed == 1)
-        Edit_ClearSelection(true);
+    if (borrowed == 1) Edit_ClearSelection(true);
 }
 
 static void EnlargeOrShrink(bool shrink)
 {
     float factor = 2.0f;
-    if (CmdArg_Param[0][0])
-        factor = (float)atof(CmdArg_Param[0]);
+    if (CmdArg_Param[0][0]) factor = (float)atof(CmdArg_Param[0]);
 
     // written so that a NaN factor fails too
     if (!(factor >= 0.02f && factor <= 50.0f))
@@ -572,12 +568,17 @@ static void EnlargeOrShrink(bool shrink)
         BA_End();
     }
 
-    if (borrowed == 1)
-        Edit_ClearSelection(true);
+    if (borrowed == 1) Edit_ClearSelection(true);
 }
 
-void CMD_Enlarge() { EnlargeOrShrink(false); }
-void CMD_Shrink() { EnlargeOrShrink(true); }
+void CMD_Enlarge()
+{
+    EnlargeOrShrink(false);
+}
+void CMD_Shrink()
+{
+    EnlargeOrShrink(true);
+}
 
 // ---- quantize ---------------------------------------------------------------------------------------
 
@@ -596,10 +597,8 @@ static bool ThingStandsAt(int x, int y, int except)
 {
     for (int n = 0; n < NumThings; n++)
     {
-        if (n == except)
-            continue;
-        if (lround(Things[n]->x / 4096.0) == x && lround(Things[n]->y / 4096.0) == y)
-            return true;
+        if (n == except) continue;
+        if (lround(Things[n]->x / 4096.0) == x && lround(Things[n]->y / 4096.0) == y) return true;
     }
     return false;
 }
@@ -608,10 +607,8 @@ static bool VertexStandsAt(int x, int y, int except)
 {
     for (int n = 0; n < NumVertices; n++)
     {
-        if (n == except)
-            continue;
-        if (lround(Vertices[n]->x / 4096.0) == x && lround(Vertices[n]->y / 4096.0) == y)
-            return true;
+        if (n == except) continue;
+        if (lround(Vertices[n]->x / 4096.0) == x && lround(Vertices[n]->y / 4096.0) == y) return true;
     }
     return false;
 }
@@ -622,13 +619,11 @@ void QuantizeVertices(sel_set_c &verts)
 
     for (const LineDef *L : LineDefs)
     {
-        if (!verts.get(L->start) || !verts.get(L->end))
-            continue;
+        if (!verts.get(L->start) || !verts.get(L->end)) continue;
         const Vertex *A = Vertices[L->start];
         const Vertex *B = Vertices[L->end];
         int f = (A->y == B->y) ? 1 : (A->x == B->x) ? 2 : 0;
-        if (f)
-            flags[L->start] = flags[L->end] = (uint8_t)f;
+        if (f) flags[L->start] = flags[L->end] = (uint8_t)f;
     }
 
     sel_set_c done(OBJ_VERTICES);
@@ -662,8 +657,7 @@ void QuantizeVertices(sel_set_c &verts)
     }
 
     verts.unmerge(done);
-    if (verts.notempty())
-        Beep("Quantize: could not move %d vertices", verts.count());
+    if (verts.notempty()) Beep("Quantize: could not move %d vertices", verts.count());
 }
 
 static void QuantizeThings(sel_set_c &things)
@@ -694,8 +688,7 @@ static void QuantizeThings(sel_set_c &things)
     }
 
     things.unmerge(done);
-    if (things.notempty())
-        Beep("Quantize: could not move %d things", things.count());
+    if (things.notempty()) Beep("Quantize: could not move %d things", things.count());
 }
 
 void CMD_Quantize()
@@ -747,19 +740,18 @@ bool LD_TouchesBox(int line, double x1, double y1, double x2, double y2)
     double bx = Vertices[L->end]->x / 4096.0, by = Vertices[L->end]->y / 4096.0;
 
     auto inside = [&](double x, double y) { return x >= x1 && x <= x2 && y >= y1 && y <= y2; };
-    if (inside(ax, ay) || inside(bx, by))
-        return true;
+    if (inside(ax, ay) || inside(bx, by)) return true;
 
     // crossing the horizontal line y = v within [lo, hi] of x
-    auto cross_y = [&](double v, double lo, double hi) {
-        if ((ay < v) == (by < v))
-            return false;
+    auto cross_y = [&](double v, double lo, double hi)
+    {
+        if ((ay < v) == (by < v)) return false;
         double x = ax + (bx - ax) * (v - ay) / (by - ay);
         return x >= lo && x <= hi;
     };
-    auto cross_x = [&](double v, double lo, double hi) {
-        if ((ax < v) == (bx < v))
-            return false;
+    auto cross_x = [&](double v, double lo, double hi)
+    {
+        if ((ax < v) == (bx < v)) return false;
         double y = ay + (by - ay) * (v - ax) / (bx - ax);
         return y >= lo && y <= hi;
     };

@@ -102,8 +102,7 @@ struct ray_cast_t
     // number, which is what one pass in ascending number keeping the first of equals gives.
     void Test(int n)
     {
-        if (n == line || (ignore && ignore->get(n)))
-            return;
+        if (n == line || (ignore && ignore->get(n))) return;
         const LineDef *L = LineDefs[n];
         double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
         double x2 = L->End()->x / 4096.0, y2 = L->End()->y / 4096.0;
@@ -111,20 +110,16 @@ struct ray_cast_t
         double dist;
         if (vertical)
         {
-            if (x1 == x2 || ox < std::min(x1, x2) || ox > std::max(x1, x2))
-                return;
+            if (x1 == x2 || ox < std::min(x1, x2) || ox > std::max(x1, x2)) return;
             dist = y1 + (ox - x1) * (y2 - y1) / (x2 - x1) - oy;
         }
         else
         {
-            if (y1 == y2 || oy < std::min(y1, y2) || oy > std::max(y1, y2))
-                return;
+            if (y1 == y2 || oy < std::min(y1, y2) || oy > std::max(y1, y2)) return;
             dist = x1 + (oy - y1) * (x2 - x1) / (y2 - y1) - ox;
         }
-        if (!positive)
-            dist = -dist;
-        if (!(dist > 0))
-            return;
+        if (!positive) dist = -dist;
+        if (!(dist > 0)) return;
         if (best < 0 || dist < best_dist || (dist == best_dist && n < best))
         {
             best = n;
@@ -141,20 +136,18 @@ struct ray_grid_t
 {
     int64_t gx = 0, gy = 0, cell = 1;
     int cols = 0, rows = 0;
-    std::vector<int> first, items;          // per block (row-major), into items; one entry more
-    std::vector<int> col_lo, col_hi;        // per column: the lowest and highest filled row
-    std::vector<int> row_lo, row_hi;        // per row: the lowest and highest filled column
+    std::vector<int> first, items;   // per block (row-major), into items; one entry more
+    std::vector<int> col_lo, col_hi; // per column: the lowest and highest filled row
+    std::vector<int> row_lo, row_hi; // per row: the lowest and highest filled column
 
     int Col(int64_t x) const
     {
-        if (x < gx)
-            return 0;
+        if (x < gx) return 0;
         return (int)std::min<int64_t>((x - gx) / cell, cols - 1);
     }
     int Row(int64_t y) const
     {
-        if (y < gy)
-            return 0;
+        if (y < gy) return 0;
         return (int)std::min<int64_t>((y - gy) / cell, rows - 1);
     }
     // map units, where the block edges are
@@ -185,18 +178,19 @@ static uint64_t LineKey(const LineDef *L)
     return ((uint64_t)a << 32) | b;
 }
 
-static uint64_t VertexKey(const Vertex *V) { return ((uint64_t)(uint32_t)V->x << 32) | (uint32_t)V->y; }
+static uint64_t VertexKey(const Vertex *V)
+{
+    return ((uint64_t)(uint32_t)V->x << 32) | (uint32_t)V->y;
+}
 
 static bool KeptGeometryFits()
 {
     if (!kept_valid || kept_lines.size() != LineDefs.size() || kept_verts.size() != Vertices.size())
         return false;
     for (size_t n = 0; n < LineDefs.size(); n++)
-        if (kept_lines[n] != LineKey(LineDefs[n]))
-            return false;
+        if (kept_lines[n] != LineKey(LineDefs[n])) return false;
     for (size_t n = 0; n < Vertices.size(); n++)
-        if (kept_verts[n] != VertexKey(Vertices[n]))
-            return false;
+        if (kept_verts[n] != VertexKey(Vertices[n])) return false;
     return true;
 }
 
@@ -219,38 +213,39 @@ static unsigned PassGeometryStamp()
         if (!KeptGeometryFits())
         {
             KeepGeometry();
-            if (++geometry_stamp == 0)
-                geometry_stamp = 1;
+            if (++geometry_stamp == 0) geometry_stamp = 1;
         }
     }
     return geometry_stamp;
 }
 
-unsigned OppositeScope_GeometryStamp() { return scope_depth == 0 ? 0 : PassGeometryStamp(); }
+unsigned OppositeScope_GeometryStamp()
+{
+    return scope_depth == 0 ? 0 : PassGeometryStamp();
+}
 
 // Each pass checks the geometry again at its first need.
 static void NewPass()
 {
-    if (++scope_serial == 0)
-        scope_serial = 1;
+    if (++scope_serial == 0) scope_serial = 1;
 }
 
 opposite_scope_c::opposite_scope_c()
 {
-    if (scope_depth++ == 0)
-        NewPass();
+    if (scope_depth++ == 0) NewPass();
 }
 
-opposite_scope_c::~opposite_scope_c() { --scope_depth; }
+opposite_scope_c::~opposite_scope_c()
+{
+    --scope_depth;
+}
 
 // A coordinate in map units as the stored value at or below it, kept in a range the grid can take.
 static int64_t StoredFloor(double v)
 {
     double s = floor(v * 4096.0);
-    if (!(s > -1e15))
-        s = -1e15;
-    if (s > 1e15)
-        s = 1e15;
+    if (!(s > -1e15)) s = -1e15;
+    if (s > 1e15) s = 1e15;
     return (int64_t)s;
 }
 
@@ -269,8 +264,7 @@ static void BuildRayGrid()
     for (int n = 0; n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
-        if (!HasLength(L))
-            continue;
+        if (!HasLength(L)) continue;
         lines.push_back(n);
         const Vertex *S = L->Start(), *E = L->End();
         lo_x = std::min<int64_t>(lo_x, std::min(S->x, E->x));
@@ -306,7 +300,8 @@ static void BuildRayGrid()
         for (int n : lines)
         {
             const Vertex *S = LineDefs[n]->Start(), *E = LineDefs[n]->End();
-            filed += (double)(std::abs((int64_t)S->x - E->x) / cell + 2) * (double)(std::abs((int64_t)S->y - E->y) / cell + 2);
+            filed += (double)(std::abs((int64_t)S->x - E->x) / cell + 2) *
+                     (double)(std::abs((int64_t)S->y - E->y) / cell + 2);
         }
         if (filed > 16 * n_lines + 1024 && cell < (int64_t)std::max(w, h))
         {
@@ -370,7 +365,10 @@ static void BuildRayGrid()
 
 // A pass is open while a scope lives or the sector check's trees exist; the index is then rebuilt at
 // the first cast that finds the lines or vertices changed since it was made.
-static bool PassOpen() { return scope_depth > 0 || opposite_x_tree != nullptr; }
+static bool PassOpen()
+{
+    return scope_depth > 0 || opposite_x_tree != nullptr;
+}
 
 static void EnsureRayGrid()
 {
@@ -385,8 +383,7 @@ static void EnsureRayGrid()
 bool OppositeScope_LinesInBox(double x1, double y1, double x2, double y2, std::vector<int> &out)
 {
     out.clear();
-    if (scope_depth == 0 || opposite_x_tree)
-        return false;
+    if (scope_depth == 0 || opposite_x_tree) return false;
     EnsureRayGrid();
 
     const ray_grid_t &G = ray_grid;
@@ -433,8 +430,7 @@ static void MarchRay(ray_cast_t &ray)
             if (ray.best >= 0)
             {
                 double edge = ray.positive ? G.RowEdge(r + 1) - ray.oy : ray.oy - G.RowEdge(r);
-                if (ray.best_dist < edge - slack)
-                    return;
+                if (ray.best_dist < edge - slack) return;
             }
         }
     }
@@ -452,8 +448,7 @@ static void MarchRay(ray_cast_t &ray)
             if (ray.best >= 0)
             {
                 double edge = ray.positive ? G.ColEdge(c + 1) - ray.ox : ray.ox - G.ColEdge(c);
-                if (ray.best_dist < edge - slack)
-                    return;
+                if (ray.best_dist < edge - slack) return;
             }
         }
     }
@@ -464,8 +459,7 @@ int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_li
     const LineDef *L = LineDefs[line];
     double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
     double dx = L->End()->x / 4096.0 - x1, dy = L->End()->y / 4096.0 - y1;
-    if (dx == 0 && dy == 0)
-        return -1;
+    if (dx == 0 && dy == 0) return -1;
 
     double ox = x1 + dx / 2, oy = y1 + dy / 2;
     if (fabs(dy) >= fabs(dx) && fabs(dy) >= 2)
@@ -479,8 +473,7 @@ int OppositeLineDef(int line, int side, int *hit_side, const bitvec_c *ignore_li
         oy += 0.4 * dy / dx;
     }
 
-    if (opposite_x_tree)
-        SYS_ASSERT(ignore_lines == NULL);
+    if (opposite_x_tree) SYS_ASSERT(ignore_lines == NULL);
 
     ray_cast_t ray;
     ray.line = line;
@@ -519,7 +512,6 @@ int OppositeSector(int line, int side)
 {
     int hit_side = 0;
     int hit = OppositeLineDef(line, side, &hit_side, nullptr);
-    if (hit < 0)
-        return -1;
+    if (hit < 0) return -1;
     return LineDefs[hit]->SectorOfSide(hit_side);
 }

@@ -15,14 +15,18 @@
 
 bool sound_cache_stale = false;
 
-void Sound_MarkStale() { sound_cache_stale = true; }
+void Sound_MarkStale()
+{
+    sound_cache_stale = true;
+}
 
 // The selection's bounding box in map units; all 0 for an empty selection.
 static void SelectionBox(const sel_set_c &sel, double *x1, double *y1, double *x2, double *y2)
 {
     bool any = false;
     double lx = 0, ly = 0, hx = 0, hy = 0;
-    auto add = [&](int fx, int fy) {
+    auto add = [&](int fx, int fy)
+    {
         double x = fx / 4096.0, y = fy / 4096.0;
         if (!any || x < lx) lx = x;
         if (!any || x > hx) hx = x;
@@ -30,7 +34,8 @@ static void SelectionBox(const sel_set_c &sel, double *x1, double *y1, double *x
         if (!any || y > hy) hy = y;
         any = true;
     };
-    auto add_vertex = [&](int v) {
+    auto add_vertex = [&](int v)
+    {
         if (is_vertex(v)) add(Vertices[v]->x, Vertices[v]->y);
     };
 
@@ -69,8 +74,7 @@ static void SelectionBox(const sel_set_c &sel, double *x1, double *y1, double *x
 
 void ShowSelectionInView()
 {
-    if (edit.render3d)
-        View3D_SetActive(false);
+    if (edit.render3d) View3D_SetActive(false);
 
     double x1, y1, x2, y2;
     SelectionBox(*edit.Selected, &x1, &y1, &x2, &y2);
@@ -102,11 +106,9 @@ void CMD_PruneUnused()
         used_verts.set(L->end);
         for (int sd : {L->left, L->right})
         {
-            if (sd < 0)
-                continue;
+            if (sd < 0) continue;
             used_sides.set(sd);
-            if (is_sector(SideDefs[sd]->sector))
-                used_secs.set(SideDefs[sd]->sector);
+            if (is_sector(SideDefs[sd]->sector)) used_secs.set(SideDefs[sd]->sector);
         }
     }
 

@@ -12,7 +12,10 @@ RecentList recent_textures;
 RecentList recent_flats;
 RecentList recent_things;
 
-RecentList::~RecentList() { clear(); }
+RecentList::~RecentList()
+{
+    clear();
+}
 
 void RecentList::clear()
 {
@@ -27,12 +30,14 @@ void RecentList::clear()
 int RecentList::Find(const char *name) const
 {
     for (int i = 0; i < size; i++)
-        if (y_stricmp(names[i], name) == 0)
-            return i;
+        if (y_stricmp(names[i], name) == 0) return i;
     return -1;
 }
 
-int RecentList::FindNumber(int number) const { return Find(IntToTempString(number)); }
+int RecentList::FindNumber(int number) const
+{
+    return Find(IntToTempString(number));
+}
 
 void RecentList::erase(int index)
 {
@@ -47,8 +52,7 @@ void RecentList::erase(int index)
 
 void RecentList::push_front(const char *name)
 {
-    if (size >= limit)
-        erase(limit - 1);
+    if (size >= limit) erase(limit - 1);
 
     for (int i = size; i > 0; i--)
         names[i] = names[i - 1];
@@ -60,23 +64,23 @@ void RecentList::push_front(const char *name)
 void RecentList::Insert(const char *name)
 {
     // no texture ("-") and no name are never recorded
-    if (!name || !name[0] || name[0] == '-')
-        return;
+    if (!name || !name[0] || name[0] == '-') return;
 
     int index = Find(name);
 
     // the four newest do not churn
-    if (index >= 0 && index < 4)
-        return;
+    if (index >= 0 && index < 4) return;
 
-    if (index >= 0)
-        erase(index);
+    if (index >= 0) erase(index);
 
     push_front(name);
     ObjPanel_RecentChanged();
 }
 
-void RecentList::InsertNumber(int number) { Insert(IntToTempString(number)); }
+void RecentList::InsertNumber(int number)
+{
+    Insert(IntToTempString(number));
+}
 
 void Recent_ClearAll()
 {
@@ -84,8 +88,7 @@ void Recent_ClearAll()
     recent_flats.clear();
     recent_things.clear();
 
-    if (main_win_ready)
-        Browser_RecentUpdate();
+    if (main_win_ready) Browser_RecentUpdate();
 }
 
 static void WriteList(FILE *fp, const RecentList &list, char letter)
@@ -111,8 +114,7 @@ void Recent_SaveUserState(FILE *fp)
 
 bool Recent_LoadUserLine(const char **tokens, int count)
 {
-    if (count < 2 || strcmp(tokens[0], "recent_used") != 0)
-        return false;
+    if (count < 2 || strcmp(tokens[0], "recent_used") != 0) return false;
 
     if (strcmp(tokens[1], "clear") == 0)
     {
@@ -120,8 +122,7 @@ bool Recent_LoadUserLine(const char **tokens, int count)
         return true;
     }
 
-    if (count < 3)
-        return false;
+    if (count < 3) return false;
 
     switch (tokens[1][0])
     {
@@ -138,8 +139,7 @@ bool Recent_LoadUserLine(const char **tokens, int count)
         break;
     }
 
-    if (main_win_ready)
-        Browser_RecentUpdate();
+    if (main_win_ready) Browser_RecentUpdate();
     return true;
 }
 

@@ -15,7 +15,10 @@
 
 // ---- boundary_loop_c ----------------------------------------------------------------------------------
 
-boundary_loop_c::~boundary_loop_c() { Clear(); }
+boundary_loop_c::~boundary_loop_c()
+{
+    Clear();
+}
 
 void boundary_loop_c::Clear()
 {
@@ -36,22 +39,18 @@ void boundary_loop_c::Push(int line, int side)
 bool boundary_loop_c::HasLineSide(int line, int side) const
 {
     for (size_t k = 0; k < lines.size(); k++)
-        if (lines[k] == line && sides[k] == side)
-            return true;
+        if (lines[k] == line && sides[k] == side) return true;
     for (const boundary_loop_c *island : islands)
-        if (island->HasLineSide(line, side))
-            return true;
+        if (island->HasLineSide(line, side)) return true;
     return false;
 }
 
 bool boundary_loop_c::HasLine(int line) const
 {
     for (int n : lines)
-        if (n == line)
-            return true;
+        if (n == line) return true;
     for (const boundary_loop_c *island : islands)
-        if (island->HasLine(line))
-            return true;
+        if (island->HasLine(line)) return true;
     return false;
 }
 
@@ -60,10 +59,8 @@ bool boundary_loop_c::SameSector(int *sec) const
     SYS_ASSERT(lines.size() > 0);
     int first = LineDefs[lines[0]]->SectorOfSide(sides[0]);
     for (size_t k = 1; k < lines.size(); k++)
-        if (LineDefs[lines[k]]->SectorOfSide(sides[k]) != first)
-            return false;
-    if (sec)
-        *sec = first;
+        if (LineDefs[lines[k]]->SectorOfSide(sides[k]) != first) return false;
+    if (sec) *sec = first;
     return true;
 }
 
@@ -87,21 +84,18 @@ int boundary_loop_c::OuterNeighbourSector() const
     {
         int other_side = 0;
         int hit = OppositeLineDef(lines[k], sides[k], &other_side, nullptr);
-        if (hit >= 0 && !HasLine(hit))
-            return LineDefs[hit]->SectorOfSide(other_side);
+        if (hit >= 0 && !HasLine(hit)) return LineDefs[hit]->SectorOfSide(other_side);
     }
     return -1;
 }
 
 int boundary_loop_c::FacingSector() const
 {
-    if (is_outer)
-        return OuterNeighbourSector();
+    if (is_outer) return OuterNeighbourSector();
     for (size_t k = 0; k < lines.size(); k++)
     {
         int sec = LineDefs[lines[k]]->SectorOfSide(sides[k]);
-        if (sec >= 0)
-            return sec;
+        if (sec >= 0) return sec;
     }
     return -1;
 }
@@ -113,8 +107,7 @@ int boundary_loop_c::LongestOtherSector() const
     for (size_t k = 0; k < lines.size(); k++)
     {
         int sec = LineDefs[lines[k]]->SectorOfSide(-sides[k]);
-        if (sec < 0)
-            continue;
+        if (sec < 0) continue;
         double len = LineDefs[lines[k]]->Length();
         if (len > best_len)
         {
@@ -151,8 +144,7 @@ void boundary_loop_c::GetAllSectors(sel_set_c &sectors) const
     for (size_t k = 0; k < lines.size(); k++)
     {
         int sec = LineDefs[lines[k]]->SectorOfSide(sides[k]);
-        if (sec >= 0)
-            sectors.set(sec);
+        if (sec >= 0) sectors.set(sec);
     }
     for (const boundary_loop_c *island : islands)
         island->GetAllSectors(sectors);
@@ -164,7 +156,6 @@ void boundary_loop_c::GetAllSectors(sel_set_c &sectors) const
 static std::vector<unsigned> trace_stamp;
 static unsigned trace_gen = 0;
 
-
 // The linedefs at each vertex in ascending number (a zero-length line once), built for one trace or
 // kept for a whole ray scope (the level does not change in either): offsets into one array, so a step
 // looks only at the lines of its vertex.
@@ -174,16 +165,14 @@ static unsigned adj_stamp = 0;
 static void BuildAdjacency()
 {
     unsigned stamp = OppositeScope_GeometryStamp();
-    if (stamp != 0 && stamp == adj_stamp && adj_first.size() == (size_t)NumVertices + 1)
-        return;
+    if (stamp != 0 && stamp == adj_stamp && adj_first.size() == (size_t)NumVertices + 1) return;
     adj_stamp = stamp;
 
     adj_first.assign((size_t)NumVertices + 1, 0);
     for (const LineDef *L : LineDefs)
     {
         adj_first[L->start + 1]++;
-        if (L->end != L->start)
-            adj_first[L->end + 1]++;
+        if (L->end != L->start) adj_first[L->end + 1]++;
     }
     for (int v = 0; v < NumVertices; v++)
         adj_first[v + 1] += adj_first[v];
@@ -193,12 +182,14 @@ static void BuildAdjacency()
     {
         const LineDef *L = LineDefs[n];
         adj_lines[fill[L->start]++] = n;
-        if (L->end != L->start)
-            adj_lines[fill[L->end]++] = n;
+        if (L->end != L->start) adj_lines[fill[L->end]++] = n;
     }
 }
 
-static int UsesOfVertex(int v) { return adj_first[v + 1] - adj_first[v]; }
+static int UsesOfVertex(int v)
+{
+    return adj_first[v + 1] - adj_first[v];
+}
 
 // Both vertices of the line are used by it alone.
 static bool IsLoneLine(int line)
@@ -216,11 +207,9 @@ bool TraceLineLoop(int line, int side, boundary_loop_c &loop)
     int cur_v = side > 0 ? L->end : L->start;
     int prev_v = side > 0 ? L->start : L->end;
 
-    if (IsLoneLine(line))
-        return false;
+    if (IsLoneLine(line)) return false;
 
-    if (trace_stamp.size() < 2 * (size_t)NumLineDefs)
-        trace_stamp.assign(2 * (size_t)NumLineDefs, 0);
+    if (trace_stamp.size() < 2 * (size_t)NumLineDefs) trace_stamp.assign(2 * (size_t)NumLineDefs, 0);
     if (++trace_gen == 0)
     {
         std::fill(trace_stamp.begin(), trace_stamp.end(), 0);
@@ -236,8 +225,7 @@ bool TraceLineLoop(int line, int side, boundary_loop_c &loop)
     for (int steps = 0; steps <= 2 * NumLineDefs + 1; steps++)
     {
         loop.Push(cur_line, cur_side);
-        if (cur_side == 1 || cur_side == -1)
-            slot(cur_line, cur_side) = trace_gen;
+        if (cur_side == 1 || cur_side == -1) slot(cur_line, cur_side) = trace_gen;
 
         int best_line = -1, best_side = 0, best_next = -1;
         double best_angle = 0;
@@ -246,8 +234,7 @@ bool TraceLineLoop(int line, int side, boundary_loop_c &loop)
         {
             int n = adj_lines[k];
             const LineDef *M = LineDefs[n];
-            if (M->start == M->end)
-                continue;
+            if (M->start == M->end) continue;
             int next, nside;
             if (M->start == cur_v)
             {
@@ -272,19 +259,16 @@ bool TraceLineLoop(int line, int side, boundary_loop_c &loop)
             }
         }
 
-        if (best_line < 0)
-            return false;
+        if (best_line < 0) return false;
 
         if (best_line == start_line && best_side == start_side)
         {
-            if (loop.lines.size() < 3)
-                return false;
+            if (loop.lines.size() < 3) return false;
             loop.is_outer = (angle_sum / (double)loop.lines.size()) >= 180.0;
             return true;
         }
 
-        if (slot(best_line, best_side) == trace_gen)
-            return false;
+        if (slot(best_line, best_side) == trace_gen) return false;
 
         angle_sum += best_angle;
         prev_v = cur_v;
@@ -324,13 +308,11 @@ bool boundary_loop_c::FindIslands()
         {
             int opp_side = 0;
             int opp = OppositeLineDef(n, side, &opp_side, nullptr);
-            if (opp < 0)
-                continue;
+            if (opp < 0) continue;
 
             bool mine = HasLineSide(n, side);
             bool theirs = HasLineSide(opp, opp_side);
-            if (mine == theirs)
-                continue;
+            if (mine == theirs) continue;
 
             boundary_loop_c *island = new boundary_loop_c;
             bool keep;
@@ -362,8 +344,7 @@ void boundary_loop_c::FindAllIslands()
     // nothing changes while islands are sought, so the rays may use an index
     opposite_scope_c scope;
     for (int pass = 0; pass < 200; pass++)
-        if (!FindIslands())
-            break;
+        if (!FindIslands()) break;
 }
 
 // ---- textures and sidedefs ------------------------------------------------------------------------------
@@ -406,8 +387,7 @@ void DoAssignSector(int line, int side, int sector, int new_lower, int new_upper
 
     BA_ChangeLD(line, side > 0 ? LineDef::F_RIGHT : LineDef::F_LEFT, sd);
 
-    if (other >= 0)
-        LD_AddSecondSide(line, sd, other);
+    if (other >= 0) LD_AddSecondSide(line, sd, other);
 }
 
 void boundary_loop_c::DetermineNewTextures(int sector, sel_set_c &flip_lines)
@@ -426,19 +406,16 @@ void boundary_loop_c::DetermineNewTextures(int sector, sel_set_c &flip_lines)
         {
             const LineDef *L = LineDefs[lines[k]];
             int sd = L->SideDefOfSide(pass == 0 ? -sides[k] : sides[k]);
-            if (sd < 0)
-                continue;
+            if (sd < 0) continue;
             const SideDef *S = SideDefs[sd];
             if (!L->TwoSided())
             {
-                if (S->mid_tex == null_tex)
-                    continue;
+                if (S->mid_tex == null_tex) continue;
                 model_lower = model_upper = S->mid_tex;
             }
             else
             {
-                if (S->lower_tex == null_tex || S->upper_tex == null_tex)
-                    continue;
+                if (S->lower_tex == null_tex || S->upper_tex == null_tex) continue;
                 model_lower = S->lower_tex;
                 model_upper = S->upper_tex;
             }
@@ -452,8 +429,7 @@ void boundary_loop_c::DetermineNewTextures(int sector, sel_set_c &flip_lines)
         const LineDef *L = LineDefs[lines[k]];
         int sd = L->SideDefOfSide(sides[k]);
         two_sided_after[k] = (sd >= 0) ? L->TwoSided() : (L->SideDefOfSide(-sides[k]) >= 0);
-        if (sd < 0)
-            continue;
+        if (sd < 0) continue;
         const SideDef *S = SideDefs[sd];
         int lo = L->TwoSided() ? S->lower_tex : S->mid_tex;
         int up = L->TwoSided() ? S->upper_tex : S->mid_tex;
@@ -466,8 +442,7 @@ void boundary_loop_c::DetermineNewTextures(int sector, sel_set_c &flip_lines)
     {
         for (size_t k = 0; k < N; k++)
         {
-            if (lower_texs[k] >= 0)
-                continue;
+            if (lower_texs[k] >= 0) continue;
             size_t prev = (k == 0) ? N - 1 : k - 1;
             size_t next = (k + 1 == N) ? 0 : k + 1;
             bool strict = sweep < N;
@@ -513,8 +488,7 @@ bool FindLoopForSpace(double x, double y, boundary_loop_c &loop)
     int side = 0;
     int line = HorizontalRayNearestLine(x, y, &side);
     DebugPrintf("GetLoopForSpace : hit line #%d, side %d\n", line, side);
-    if (line < 0)
-        return NotClosed("can see infinity");
+    if (line < 0) return NotClosed("can see infinity");
 
     sel_set_c tried(OBJ_LINEDEFS);
     opposite_scope_c scope;
@@ -523,10 +497,8 @@ bool FindLoopForSpace(double x, double y, boundary_loop_c &loop)
     for (;;)
     {
         tried.set(line);
-        if (!TraceLineLoop(line, side, loop))
-            return NotClosed("tracing a loop failed");
-        if (!loop.is_outer)
-            return true;
+        if (!TraceLineLoop(line, side, loop)) return NotClosed("tracing a loop failed");
+        if (!loop.is_outer) return true;
 
         DebugPrintf("  hit island\n");
         for (int n : loop.lines)
@@ -543,8 +515,7 @@ bool FindLoopForSpace(double x, double y, boundary_loop_c &loop)
                 next_side = hs;
             }
         }
-        if (next < 0)
-            return NotClosed("can see infinity");
+        if (next < 0) return NotClosed("can see infinity");
 
         DebugPrintf("  trying again with line #%d, side %d\n", next, next_side);
         line = next;
@@ -583,14 +554,11 @@ bool AssignSectorToSpace(double x, double y, int new_sec, int model_sec)
     loop.DetermineNewTextures(new_sec, flip);
     LD_FlipAll(flip);
 
-    if (old_secs.empty())
-        return true;
+    if (old_secs.empty()) return true;
     for (const LineDef *L : LineDefs)
     {
-        if (L->right >= 0)
-            old_secs.clear(SideDefs[L->right]->sector);
-        if (L->left >= 0)
-            old_secs.clear(SideDefs[L->left]->sector);
+        if (L->right >= 0) old_secs.clear(SideDefs[L->right]->sector);
+        if (L->left >= 0) old_secs.clear(SideDefs[L->left]->sector);
     }
     Objs_DeleteSelection(old_secs);
     return true;

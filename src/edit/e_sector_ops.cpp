@@ -78,17 +78,21 @@ static void MoveHeights(bool ceiling)
     BA_End();
 
     // the sector panel re-reads its fields at the end of the change
-    if (borrowed == 1)
-        Edit_ClearSelection(true);
+    if (borrowed == 1) Edit_ClearSelection(true);
 }
 
-void CMD_SEC_Floor() { MoveHeights(false); }
-void CMD_SEC_Ceil() { MoveHeights(true); }
+void CMD_SEC_Floor()
+{
+    MoveHeights(false);
+}
+void CMD_SEC_Ceil()
+{
+    MoveHeights(true);
+}
 
 void SEC_AdjustLight(int delta)
 {
-    if (edit.Selected->empty())
-        return;
+    if (edit.Selected->empty()) return;
 
     BA_Begin();
     BA_MessageForSelection(delta < 0 ? "darkened" : "brightened", edit.Selected, "");
@@ -126,8 +130,7 @@ void CMD_SEC_Light()
 
     SEC_AdjustLight(delta);
 
-    if (borrowed == 1)
-        Edit_ClearSelection(true);
+    if (borrowed == 1) Edit_ClearSelection(true);
 }
 
 void CMD_SEC_SwapFlats()
@@ -150,16 +153,14 @@ void CMD_SEC_SwapFlats()
     }
     BA_End();
 
-    if (borrowed == 1)
-        Edit_ClearSelection(true);
+    if (borrowed == 1) Edit_ClearSelection(true);
 }
 
 // ---- merge ------------------------------------------------------------------------------------------
 
 void SEC_Merge()
 {
-    if (edit.Selected->count() == 1 && edit.highlight.valid())
-        Sel_AddRef(edit.highlight);
+    if (edit.Selected->count() == 1 && edit.highlight.valid()) Sel_AddRef(edit.highlight);
 
     if (edit.Selected->count() < 2)
     {
@@ -176,8 +177,7 @@ void SEC_Merge()
     BA_Begin();
     BA_MessageForSelection("merged", edit.Selected, "");
 
-    if (target != model)
-        SEC_CopyProperties(model, target);
+    if (target != model) SEC_CopyProperties(model, target);
 
     sel_set_c lines(OBJ_LINEDEFS);
     sel_set_c dead(OBJ_SECTORS);
@@ -185,29 +185,24 @@ void SEC_Merge()
     for (sel_iter_c it(*edit.Selected); !it.done(); it.next())
     {
         int S = *it;
-        if (S == target)
-            continue;
+        if (S == target) continue;
 
         for (int n = 0; n < NumLineDefs; n++)
         {
             const LineDef *L = LineDefs[n];
-            if (!L->TwoSided())
-                continue;
+            if (!L->TwoSided()) continue;
             int a = SideDefs[L->right]->sector, b = SideDefs[L->left]->sector;
-            if ((a == S && b == target) || (a == target && b == S))
-                lines.set(n);
+            if ((a == S && b == target) || (a == target && b == S)) lines.set(n);
         }
 
         for (int sd = 0; sd < NumSideDefs; sd++)
-            if (SideDefs[sd]->sector == S)
-                BA_ChangeSD(sd, SideDef::F_SECTOR, target);
+            if (SideDefs[sd]->sector == S) BA_ChangeSD(sd, SideDef::F_SECTOR, target);
 
         dead.set(S);
     }
 
     Objs_DeleteSelection(dead);
-    if (!keep && lines.notempty())
-        DeleteObjects_AndUnused(lines, false, false, false);
+    if (!keep && lines.notempty()) DeleteObjects_AndUnused(lines, false, false, false);
 
     BA_End();
 
@@ -222,7 +217,10 @@ static bool SideSelected(int side)
     return side >= 0 && edit.Selected->get(SideDefs[side]->sector);
 }
 
-static bool TexUsable(int tex) { return BA_GetString(tex)[0] != '-'; }
+static bool TexUsable(int tex)
+{
+    return BA_GetString(tex)[0] != '-';
+}
 
 void SEC_Disconnect()
 {
@@ -237,8 +235,7 @@ void SEC_Disconnect()
     for (const LineDef *L : LineDefs)
     {
         bool r = SideSelected(L->right), l = SideSelected(L->left);
-        if (!r && !l)
-            continue;
+        if (!r && !l) continue;
         touching.set(L->start);
         touching.set(L->end);
         bool other_unselected = r ? (L->left >= 0 && !l) : (L->right >= 0 && !r);
@@ -251,14 +248,12 @@ void SEC_Disconnect()
 
     sel_set_c detach(OBJ_VERTICES);
     for (int v = 0; v < NumVertices; v++)
-        if (touching.get(v) && bordering.get(v))
-            detach.set(v);
+        if (touching.get(v) && bordering.get(v)) detach.set(v);
 
     if (detach.empty())
     {
         Beep("Already disconnected");
-        if (borrowed == 1)
-            Edit_ClearSelection(true);
+        if (borrowed == 1) Edit_ClearSelection(true);
         return;
     }
 
@@ -296,8 +291,7 @@ void SEC_Disconnect()
     {
         const LineDef *L = LineDefs[n];
         bool r = SideSelected(L->right), l = SideSelected(L->left);
-        if (!r && !l)
-            continue;
+        if (!r && !l) continue;
 
         int start = L->start, end = L->end;
         bool ds = (start < (int)copy_of.size() && copy_of[start] >= 0);
@@ -305,12 +299,13 @@ void SEC_Disconnect()
 
         if (ds != de)
         {
-            if (ds) BA_ChangeLD(n, LineDef::F_START, copy_of[start]);
-            else BA_ChangeLD(n, LineDef::F_END, copy_of[end]);
+            if (ds)
+                BA_ChangeLD(n, LineDef::F_START, copy_of[start]);
+            else
+                BA_ChangeLD(n, LineDef::F_END, copy_of[end]);
             continue;
         }
-        if (!ds)
-            continue;
+        if (!ds) continue;
 
         if (!L->TwoSided() || (r && l))
         {
@@ -340,21 +335,22 @@ void SEC_Disconnect()
         N->flags = flags;
         NearObject_InvalidateIndex();
 
-        if (r)
-            LD_Flip(n);
+        if (r) LD_Flip(n);
 
         BA_ChangeLD(n, LineDef::F_LEFT, -1);
         BA_ChangeLD(n, LineDef::F_FLAGS, flags);
 
         int old_sd = LineDefs[n]->right;
         const SideDef *OS = SideDefs[old_sd];
-        int old_mid = TexUsable(OS->lower_tex) ? OS->lower_tex
+        int old_mid = TexUsable(OS->lower_tex)   ? OS->lower_tex
                       : TexUsable(OS->upper_tex) ? OS->upper_tex
                                                  : BA_InternString(default_mid_tex.c_str());
         BA_ChangeSD(old_sd, SideDef::F_MID_TEX, old_mid);
 
         const SideDef *NS = SideDefs[sel_side];
-        int new_mid = TexUsable(NS->lower_tex) ? NS->lower_tex : TexUsable(NS->upper_tex) ? NS->upper_tex : old_mid;
+        int new_mid = TexUsable(NS->lower_tex)   ? NS->lower_tex
+                      : TexUsable(NS->upper_tex) ? NS->upper_tex
+                                                 : old_mid;
         BA_ChangeSD(sel_side, SideDef::F_MID_TEX, new_mid);
     }
 
@@ -369,6 +365,5 @@ void SEC_Disconnect()
 
     BA_End();
 
-    if (borrowed == 1)
-        Edit_ClearSelection(true);
+    if (borrowed == 1) Edit_ClearSelection(true);
 }

@@ -31,8 +31,7 @@ bool ThingsAtSameSpot(int a, int b)
 void CMD_TH_Spin()
 {
     int delta = atoi(CmdArg_Param[0]);
-    if (delta == 0)
-        delta = 45;
+    if (delta == 0) delta = 45;
 
     int borrowed = Edit_SelectHighlight();
     if (borrowed == 2)
@@ -48,14 +47,12 @@ void CMD_TH_Spin()
     BA_End();
 
     // the thing panel re-reads its fields at the end of the change
-    if (borrowed == 1)
-        Edit_ClearSelection(true);
+    if (borrowed == 1) Edit_ClearSelection(true);
 }
 
 void TH_Merge()
 {
-    if (edit.Selected->count() == 1 && edit.highlight.valid())
-        Sel_AddRef(edit.highlight);
+    if (edit.Selected->count() == 1 && edit.highlight.valid()) Sel_AddRef(edit.highlight);
 
     if (edit.Selected->count() < 2)
     {
@@ -92,15 +89,13 @@ void TH_Disconnect()
         int first = edit.Selected->find_first();
         std::vector<int> group{first};
         for (int n = 0; n < NumThings; n++)
-            if (n != first && ThingsAtSameSpot(first, n))
-                group.push_back(n);
+            if (n != first && ThingsAtSameSpot(first, n)) group.push_back(n);
 
         for (int n : group)
             edit.Selected->clear(n);
 
         int count = (int)group.size();
-        if (count < 2)
-            continue;
+        if (count < 2) continue;
 
         double radius = std::min(count, 100) * 6 + 8;
         for (int k = 0; k < count; k++)

@@ -19,8 +19,7 @@
 int VT_FindAtCoord(int x, int y)
 {
     for (int n = 0; n < NumVertices; n++)
-        if (Vertices[n]->x == x && Vertices[n]->y == y)
-            return n;
+        if (Vertices[n]->x == x && Vertices[n]->y == y) return n;
     return -1;
 }
 
@@ -28,19 +27,16 @@ int VT_LineCount(int v)
 {
     int count = 0;
     for (const LineDef *L : LineDefs)
-        if (L->start == v || L->end == v)
-            count++;
+        if (L->start == v || L->end == v) count++;
     return count;
 }
 
 int VT_OtherEnd(int v)
 {
     for (const LineDef *L : LineDefs)
-        if (L->end == v)
-            return L->start;
+        if (L->end == v) return L->start;
     for (const LineDef *L : LineDefs)
-        if (L->start == v)
-            return L->end;
+        if (L->start == v) return L->end;
     return -1;
 }
 
@@ -110,8 +106,7 @@ static void ReplaceSide(int line, int field, int sd)
 {
     const LineDef *L = LineDefs[line];
     int old = (field == LineDef::F_RIGHT) ? L->right : L->left;
-    if (old >= 0 && old != sd)
-        replaced_sides.push_back(SideDefs[old]);
+    if (old >= 0 && old != sd) replaced_sides.push_back(SideDefs[old]);
     BA_ChangeLD(line, field, sd);
 }
 
@@ -120,15 +115,12 @@ static void DeleteReplacedSides()
     sel_set_c gone(OBJ_SIDEDEFS);
     for (const SideDef *S : replaced_sides)
         for (int n = 0; n < NumSideDefs; n++)
-            if (SideDefs[n] == S)
-                gone.set(n);
+            if (SideDefs[n] == S) gone.set(n);
     replaced_sides.clear();
     for (const LineDef *L : LineDefs)
     {
-        if (L->right >= 0)
-            gone.clear(L->right);
-        if (L->left >= 0)
-            gone.clear(L->left);
+        if (L->right >= 0) gone.clear(L->right);
+        if (L->left >= 0) gone.clear(L->left);
     }
     Objs_DeleteSelection(gone);
 }
@@ -145,8 +137,7 @@ static void ResolveOverlap(int l, int j, int d, sel_set_c &del_lines)
     else if (J->right >= 0 && J->left < 0)
         f = SideDefs[J->right]->mid_tex;
 
-    if ((L->end == d && J->end == d) || (L->start == d && J->start == d))
-        LD_Flip(l);
+    if ((L->end == d && J->end == d) || (L->start == d && J->start == d)) LD_Flip(l);
 
     int l_left = L->SectorOfSide(-1), l_right = L->SectorOfSide(+1);
     int j_left = J->SectorOfSide(-1), j_right = J->SectorOfSide(+1);
@@ -156,8 +147,7 @@ static void ResolveOverlap(int l, int j, int d, sel_set_c &del_lines)
     if (l_left == j_left && l_right == j_right)
     {
         del_lines.set(l);
-        if (l_left >= 0 || l_right >= 0)
-            del_lines.set(j);
+        if (l_left >= 0 || l_right >= 0) del_lines.set(j);
         return;
     }
 
@@ -167,10 +157,8 @@ static void ResolveOverlap(int l, int j, int d, sel_set_c &del_lines)
         ReplaceSide(j, LineDef::F_RIGHT, L->left);
     del_lines.set(l);
 
-    if (J->left >= 0 && J->right < 0)
-        LD_Flip(j);
-    if (J->right >= 0 && J->left < 0 && f > 0)
-        BA_ChangeSD(J->right, SideDef::F_MID_TEX, f);
+    if (J->left >= 0 && J->right < 0) LD_Flip(j);
+    if (J->right >= 0 && J->left < 0 && f > 0) BA_ChangeSD(J->right, SideDef::F_MID_TEX, f);
 
     if (J->right < 0 || J->left < 0)
         BA_ChangeLD(j, LineDef::F_FLAGS, (J->flags & ~0x4) | 0x1);
@@ -184,12 +172,10 @@ static std::vector<std::vector<int>> LinesAtVertices(const sel_set_c *only = nul
     std::vector<std::vector<int>> at(NumVertices);
     for (int n = 0; n < NumLineDefs; n++)
     {
-        if (only && !only->get(n))
-            continue;
+        if (only && !only->get(n)) continue;
         const LineDef *L = LineDefs[n];
         at[L->start].push_back(n);
-        if (L->end != L->start)
-            at[L->end].push_back(n);
+        if (L->end != L->start) at[L->end].push_back(n);
     }
     return at;
 }
@@ -205,18 +191,14 @@ static void MergeOneVertex(int m, int t, sel_set_c &del_lines, std::vector<std::
     for (int l : at[m])
     {
         const LineDef *L = LineDefs[l];
-        if (del_lines.get(l))
-            continue;
+        if (del_lines.get(l)) continue;
         int d = (L->start == m) ? L->end : L->start;
-        if (d == m)
-            continue;
+        if (d == m) continue;
 
         int j = -1;
         for (int n : at[d])
-            if (n != l && Joins(LineDefs[n], d, t) && (j < 0 || n < j))
-                j = n;
-        if (j < 0 || del_lines.get(j))
-            continue;
+            if (n != l && Joins(LineDefs[n], d, t) && (j < 0 || n < j)) j = n;
+        if (j < 0 || del_lines.get(j)) continue;
 
         ResolveOverlap(l, j, d, del_lines);
     }
@@ -224,14 +206,11 @@ static void MergeOneVertex(int m, int t, sel_set_c &del_lines, std::vector<std::
     for (int n : at[m])
     {
         const LineDef *L = LineDefs[n];
-        if (L->start == m)
-            BA_ChangeLD(n, LineDef::F_START, t);
-        if (L->end == m)
-            BA_ChangeLD(n, LineDef::F_END, t);
+        if (L->start == m) BA_ChangeLD(n, LineDef::F_START, t);
+        if (L->end == m) BA_ChangeLD(n, LineDef::F_END, t);
         // a line from t to a vertex lying where t lies would be as short as one from t to t
         const Vertex *S = L->Start(), *E = L->End();
-        if (L->start == L->end || (S->x == E->x && S->y == E->y))
-            del_lines.set(n);
+        if (L->start == L->end || (S->x == E->x && S->y == E->y)) del_lines.set(n);
         at[t].push_back(n);
     }
     at[m].clear();
@@ -239,8 +218,7 @@ static void MergeOneVertex(int m, int t, sel_set_c &del_lines, std::vector<std::
 
 void DoMergeVertex(sel_set_c &verts)
 {
-    if (verts.count() < 2)
-        return;
+    if (verts.count() < 2) return;
 
     int t = verts.find_first();
     verts.clear(t);
@@ -291,8 +269,7 @@ bool VT_MergeDangling(int v)
     int a = -1;
     for (int n = 0; n < NumVertices; n++)
     {
-        if (n == v)
-            continue;
+        if (n == v) continue;
         const Vertex *W = Vertices[n];
         if (fabs((W->x - (double)V->x) / 4096.0) <= 2 && fabs((W->y - (double)V->y) / 4096.0) <= 2)
         {
@@ -317,16 +294,13 @@ bool VT_MergeDangling(int v)
     {
         Edit_ClearSelection(true);
         int target = std::min(v, a), other = std::max(v, a);
-        if (own_group)
-            BA_Begin();
-        if (own_group)
-            BA_Message("merged dangling vertex #%d\n", other);
+        if (own_group) BA_Begin();
+        if (own_group) BA_Message("merged dangling vertex #%d\n", other);
         sel_set_c verts(OBJ_VERTICES);
         verts.set(target);
         verts.set(other);
         DoMergeVertex(verts);
-        if (own_group)
-            BA_End();
+        if (own_group) BA_End();
         edit.Selected->set(target);
         Beep("Merged a dangling vertex");
         return true;
@@ -342,8 +316,7 @@ bool VT_MergeDangling(int v)
             BA_Message("split linedef #%d\n", line.num);
         }
         SplitLineDefAtVertex(line.num, v);
-        if (own_group)
-            BA_End();
+        if (own_group) BA_End();
     }
     return false;
 }
@@ -366,8 +339,7 @@ void VT_Disconnect()
     std::vector<std::vector<int>> at = LinesAtVertices();
     std::vector<int> verts;
     for (sel_iter_c it(sel); !it.done(); it.next())
-        if (at[*it].size() > 1)
-            verts.push_back(*it);
+        if (at[*it].size() > 1) verts.push_back(*it);
 
     // no group at all when nothing would change: an empty group would still drop the redo history
     if (verts.empty())
@@ -418,11 +390,9 @@ void LD_Disconnect()
     std::vector<int> unselected(NumVertices, 0);
     for (int n = 0; n < NumLineDefs; n++)
     {
-        if (sel.get(n))
-            continue;
+        if (sel.get(n)) continue;
         unselected[LineDefs[n]->start]++;
-        if (LineDefs[n]->end != LineDefs[n]->start)
-            unselected[LineDefs[n]->end]++;
+        if (LineDefs[n]->end != LineDefs[n]->start) unselected[LineDefs[n]->end]++;
     }
 
     std::vector<int> lines;
@@ -436,8 +406,7 @@ void LD_Disconnect()
     if (!any)
     {
         Beep("Nothing was disconnected");
-        if (unselect == 1)
-            Edit_ClearSelection(true);
+        if (unselect == 1) Edit_ClearSelection(true);
         return;
     }
 
@@ -450,17 +419,14 @@ void LD_Disconnect()
         for (int which = 0; which < 2; which++)
         {
             int v = which == 0 ? LineDefs[line]->start : LineDefs[line]->end;
-            if (v >= (int)unselected.size() || unselected[v] == 0)
-                continue;
+            if (v >= (int)unselected.size() || unselected[v] == 0) continue;
             double x, y;
             SafeNudge(line, v, &x, &y);
             int nv = Geom_NewVertex(x, y);
             for (int other : at[v])
             {
-                if (LineDefs[other]->start == v)
-                    BA_ChangeLD(other, LineDef::F_START, nv);
-                if (LineDefs[other]->end == v)
-                    BA_ChangeLD(other, LineDef::F_END, nv);
+                if (LineDefs[other]->start == v) BA_ChangeLD(other, LineDef::F_START, nv);
+                if (LineDefs[other]->end == v) BA_ChangeLD(other, LineDef::F_END, nv);
             }
             std::vector<int> moved = std::move(at[v]);
             at[v].clear();
@@ -469,8 +435,7 @@ void LD_Disconnect()
     }
     BA_End();
 
-    if (unselect == 1)
-        Edit_ClearSelection(true);
+    if (unselect == 1) Edit_ClearSelection(true);
 }
 
 // ---- shaping --------------------------------------------------------------------------------------------
@@ -565,7 +530,8 @@ void CMD_VT_ShapeLine()
         const Vertex *V = Vertices[*it];
         recs.push_back({*it, AlongDist(V->x / 4096.0, V->y / 4096.0, ax, ay, bx, by)});
     }
-    std::sort(recs.begin(), recs.end(), [](const shape_rec_t &a, const shape_rec_t &b) { return a.key < b.key; });
+    std::sort(recs.begin(), recs.end(),
+              [](const shape_rec_t &a, const shape_rec_t &b) { return a.key < b.key; });
 
     const int n = (int)recs.size();
     double sx = Vertices[recs[0].vertex]->x / 4096.0, sy = Vertices[recs[0].vertex]->y / 4096.0;
@@ -622,7 +588,8 @@ void CMD_VT_ShapeArc()
         len_sum += len;
         recs.push_back({*it, atan2((double)dy, (double)dx)});
     }
-    std::sort(recs.begin(), recs.end(), [](const shape_rec_t &a, const shape_rec_t &b) { return a.key < b.key; });
+    std::sort(recs.begin(), recs.end(),
+              [](const shape_rec_t &a, const shape_rec_t &b) { return a.key < b.key; });
 
     const int n = (int)recs.size();
     int start = 0;
@@ -631,8 +598,7 @@ void CMD_VT_ShapeArc()
     {
         int next = (k + 1) % n;
         double gap = recs[next].key - recs[k].key;
-        if (next == 0)
-            gap += 2 * M_PI;
+        if (next == 0) gap += 2 * M_PI;
         if (gap > best_gap)
         {
             best_gap = gap;

@@ -49,15 +49,13 @@ bind_context_e M_ModeToKeyContext(int mode)
 bind_context_e M_ParseKeyContext(const char *name)
 {
     for (int i = KCTX_Browser; i <= KCTX_General; i++)
-        if (y_stricmp(name, context_names[i]) == 0)
-            return (bind_context_e)i;
+        if (y_stricmp(name, context_names[i]) == 0) return (bind_context_e)i;
     return KCTX_NONE;
 }
 
 const char *M_KeyContextString(bind_context_e context)
 {
-    if (context >= KCTX_Browser && context <= KCTX_General)
-        return context_names[context];
+    if (context >= KCTX_Browser && context <= KCTX_General) return context_names[context];
     return "INVALID";
 }
 
@@ -78,8 +76,7 @@ static void SetParams(binding_rec_t &bind, char **words, int count)
 static int FindExactKey(const std::vector<binding_rec_t> &list, keyval_t key, bind_context_e context)
 {
     for (size_t i = 0; i < list.size(); i++)
-        if (list[i].key == key && list[i].context == context)
-            return (int)i;
+        if (list[i].key == key && list[i].context == context) return (int)i;
     return -1;
 }
 
@@ -105,8 +102,7 @@ static void ParseBindingLine(char **words, int count)
     if (y_stricmp(words[2], "UNBOUND") == 0)
     {
         int index = FindExactKey(all_bindings, key, context);
-        if (index >= 0)
-            all_bindings.erase(all_bindings.begin() + index);
+        if (index >= 0) all_bindings.erase(all_bindings.begin() + index);
         return;
     }
 
@@ -131,8 +127,7 @@ static void ParseBindingLine(char **words, int count)
 
     // the newest binding of a key and context replaces the older one and goes to the end
     int index = FindExactKey(all_bindings, key, context);
-    if (index >= 0)
-        all_bindings.erase(all_bindings.begin() + index);
+    if (index >= 0) all_bindings.erase(all_bindings.begin() + index);
 
     all_bindings.push_back(bind);
 }
@@ -142,8 +137,7 @@ void M_ParseBindingsFile(const char *path, bool required)
     FILE *fp = fopen(path, "r");
     if (!fp)
     {
-        if (required)
-            FatalError("Missing key bindings file:\n\n%s\n", path);
+        if (required) FatalError("Missing key bindings file:\n\n%s\n", path);
         return;
     }
 
@@ -155,16 +149,14 @@ void M_ParseBindingsFile(const char *path, bool required)
         char *words[MAX_BIND_WORDS] = {};
         int count = M_ParseLine(line, words, MAX_BIND_WORDS, 2 /* keep quotes */);
 
-        if (count == 0)
-            continue;
+        if (count == 0) continue;
 
         if (count < 3)
             LogPrintf("Syntax error in bindings: %s\n", line);
         else
             ParseBindingLine(words, count);
 
-        if (count > 0)
-            M_FreeLine(words, count);
+        if (count > 0) M_FreeLine(words, count);
     }
 
     fclose(fp);
@@ -188,19 +180,16 @@ void M_LoadBindings()
 
 static bool SameBinding(const binding_rec_t &a, const binding_rec_t &b)
 {
-    if (a.key != b.key || a.context != b.context || a.cmd != b.cmd)
-        return false;
+    if (a.key != b.key || a.context != b.context || a.cmd != b.cmd) return false;
     for (int i = 0; i < MAX_BIND_PARAMS; i++)
-        if (strcmp(a.param[i], b.param[i]) != 0)
-            return false;
+        if (strcmp(a.param[i], b.param[i]) != 0) return false;
     return true;
 }
 
 static bool HasSameBinding(const std::vector<binding_rec_t> &list, const binding_rec_t &bind)
 {
     for (const binding_rec_t &other : list)
-        if (SameBinding(other, bind))
-            return true;
+        if (SameBinding(other, bind)) return true;
     return false;
 }
 
@@ -243,28 +232,24 @@ void M_SaveBindings()
 
         for (const binding_rec_t &bind : all_bindings)
         {
-            if (bind.context != ctx || HasSameBinding(install_binds, bind))
-                continue;
+            if (bind.context != ctx || HasSameBinding(install_binds, bind)) continue;
             WriteBinding(fp, bind);
             written++;
         }
 
         for (const binding_rec_t &bind : install_binds)
         {
-            if (bind.context != ctx || FindExactKey(all_bindings, bind.key, bind.context) >= 0)
-                continue;
+            if (bind.context != ctx || FindExactKey(all_bindings, bind.key, bind.context) >= 0) continue;
             fprintf(fp, "%s\t%s\tUNBOUND\n", M_KeyContextString(bind.context), M_KeyToString(bind.key));
             written++;
         }
 
-        if (written > 0)
-            fprintf(fp, "\n");
+        if (written > 0) fprintf(fp, "\n");
     }
 
     // a full disk must not pass for a saved file
     bool failed = ferror(fp) != 0;
-    if (fclose(fp) != 0)
-        failed = true;
+    if (fclose(fp) != 0) failed = true;
 
     if (failed)
     {
@@ -283,20 +268,20 @@ int FindBinding(keyval_t key, bind_context_e context, bool lax)
     for (size_t i = 0; i < all_bindings.size(); i++)
     {
         const binding_rec_t &bind = all_bindings[i];
-        if (bind.context != context)
-            continue;
+        if (bind.context != context) continue;
 
         bool bind_lax = (bind.key & MOD_LAX) != 0;
-        if (bind_lax != lax)
-            continue;
+        if (bind_lax != lax) continue;
 
-        if (lax ? (bind.key & lax_mask) == (key & lax_mask) : bind.key == key)
-            return (int)i;
+        if (lax ? (bind.key & lax_mask) == (key & lax_mask) : bind.key == key) return (int)i;
     }
     return -1;
 }
 
-bool M_IsKeyBound(keyval_t key, bind_context_e context) { return FindExactKey(all_bindings, key, context) >= 0; }
+bool M_IsKeyBound(keyval_t key, bind_context_e context)
+{
+    return FindExactKey(all_bindings, key, context) >= 0;
+}
 
 //------------------------------------------------------------------------------------------------------
 // The preferences' working copy
@@ -323,13 +308,11 @@ static const char *ParseFunctionText(binding_rec_t &bind, const char *func_str)
     snprintf(buffer, sizeof(buffer), "%s", func_str);
 
     for (char *p = buffer; *p; p++)
-        if (*p == ',' || *p == ':')
-            *p = ' ';
+        if (*p == ',' || *p == ':') *p = ' ';
 
     char *words[MAX_BIND_WORDS] = {};
     int count = M_ParseLine(buffer, words, MAX_BIND_WORDS, 2 /* keep quotes */);
-    if (count <= 0)
-        return BindError("Missing function name");
+    if (count <= 0) return BindError("Missing function name");
 
     const char *result = nullptr;
     const command_entry_t *cmd = FindEditorCommand(words[0]);
@@ -355,11 +338,20 @@ static const char *ParseFunctionText(binding_rec_t &bind, const char *func_str)
     return result;
 }
 
-void M_CopyBindings(bool defaults) { pref_binds = defaults ? install_binds : all_bindings; }
+void M_CopyBindings(bool defaults)
+{
+    pref_binds = defaults ? install_binds : all_bindings;
+}
 
-void M_ApplyBindings() { all_bindings = pref_binds; }
+void M_ApplyBindings()
+{
+    all_bindings = pref_binds;
+}
 
-int M_NumBindings() { return (int)pref_binds.size(); }
+int M_NumBindings()
+{
+    return (int)pref_binds.size();
+}
 
 const char *M_StringForFunc(int index)
 {
@@ -444,8 +436,7 @@ const char *M_SetLocalBinding(int index, keyval_t key, bind_context_e context, c
     // parsed into a copy so that a bad text keeps the old command and parameters
     binding_rec_t temp = bind;
     const char *err = ParseFunctionText(temp, func_str);
-    if (err)
-        return err;
+    if (err) return err;
 
     bind = temp;
     return nullptr;
@@ -461,8 +452,7 @@ const char *M_AddLocalBinding(int after, keyval_t key, bind_context_e context, c
     bind.context = context;
 
     const char *err = ParseFunctionText(bind, func_str);
-    if (err)
-        return err;
+    if (err) return err;
 
     if (after < 0)
         pref_binds.push_back(bind);
@@ -491,20 +481,19 @@ void M_DetectConflictingBinds()
 
     // sorted by context and then key, so that equal pairs are neighbours wherever they stood
     std::vector<binding_rec_t> sorted = pref_binds;
-    std::sort(sorted.begin(), sorted.end(), [](const binding_rec_t &a, const binding_rec_t &b) {
-        if (a.context != b.context)
-            return a.context < b.context;
-        return a.key < b.key;
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const binding_rec_t &a, const binding_rec_t &b)
+              {
+                  if (a.context != b.context) return a.context < b.context;
+                  return a.key < b.key;
+              });
 
     for (size_t i = 1; i < sorted.size(); i++)
     {
-        if (sorted[i].key != sorted[i - 1].key || sorted[i].context != sorted[i - 1].context)
-            continue;
+        if (sorted[i].key != sorted[i - 1].key || sorted[i].context != sorted[i - 1].context) continue;
 
         for (binding_rec_t &bind : pref_binds)
-            if (bind.key == sorted[i].key && bind.context == sorted[i].context)
-                bind.conflict = true;
+            if (bind.key == sorted[i].key && bind.context == sorted[i].context) bind.conflict = true;
     }
 }
 
@@ -513,8 +502,7 @@ static int CompareParams(const binding_rec_t &a, const binding_rec_t &b)
     for (int i = 0; i < MAX_BIND_PARAMS; i++)
     {
         int cmp = y_stricmp(a.param[i], b.param[i]);
-        if (cmp != 0)
-            return cmp;
+        if (cmp != 0) return cmp;
     }
     return 0;
 }
@@ -522,44 +510,38 @@ static int CompareParams(const binding_rec_t &a, const binding_rec_t &b)
 static int CompareByKey(const binding_rec_t &a, const binding_rec_t &b)
 {
     int cmp = KeyCompare(a.key, b.key);
-    if (cmp == 0)
-        cmp = y_stricmp(a.cmd->name, b.cmd->name);
-    if (cmp == 0)
-        cmp = CompareParams(a, b);
-    if (cmp == 0)
-        cmp = (int)a.context - (int)b.context;
+    if (cmp == 0) cmp = y_stricmp(a.cmd->name, b.cmd->name);
+    if (cmp == 0) cmp = CompareParams(a, b);
+    if (cmp == 0) cmp = (int)a.context - (int)b.context;
     return cmp;
 }
 
 static int CompareByFunc(const binding_rec_t &a, const binding_rec_t &b)
 {
     int cmp = y_stricmp(a.cmd->name, b.cmd->name);
-    if (cmp == 0)
-        cmp = CompareParams(a, b);
-    if (cmp == 0)
-        cmp = KeyCompare(a.key, b.key);
-    if (cmp == 0)
-        cmp = (int)a.context - (int)b.context;
+    if (cmp == 0) cmp = CompareParams(a, b);
+    if (cmp == 0) cmp = KeyCompare(a.key, b.key);
+    if (cmp == 0) cmp = (int)a.context - (int)b.context;
     return cmp;
 }
 
 void M_SortBindings(char column, bool reverse)
 {
-    std::sort(pref_binds.begin(), pref_binds.end(), [column](const binding_rec_t &a, const binding_rec_t &b) {
-        int cmp;
-        if (column == 'c')
-        {
-            cmp = (int)a.context - (int)b.context;
-            if (cmp == 0)
-                cmp = CompareByKey(a, b);
-        }
-        else if (column == 'f')
-            cmp = CompareByFunc(a, b);
-        else
-            cmp = CompareByKey(a, b);
-        return cmp < 0;
-    });
+    std::sort(pref_binds.begin(), pref_binds.end(),
+              [column](const binding_rec_t &a, const binding_rec_t &b)
+              {
+                  int cmp;
+                  if (column == 'c')
+                  {
+                      cmp = (int)a.context - (int)b.context;
+                      if (cmp == 0) cmp = CompareByKey(a, b);
+                  }
+                  else if (column == 'f')
+                      cmp = CompareByFunc(a, b);
+                  else
+                      cmp = CompareByKey(a, b);
+                  return cmp < 0;
+              });
 
-    if (reverse)
-        std::reverse(pref_binds.begin(), pref_binds.end());
+    if (reverse) std::reverse(pref_binds.begin(), pref_binds.end());
 }

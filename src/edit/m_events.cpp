@@ -26,18 +26,45 @@ unsigned int nav_time;
 //------------------------------------------------------------------------------------------------------
 // The toolkit's seam
 
-static int TK_EventKey() { return Fl::event_key(); }
-static int TK_EventState() { return Fl::event_state(); }
-static int TK_EventDx() { return Fl::event_dx(); }
-static int TK_EventDy() { return Fl::event_dy(); }
-static int TK_EventX() { return Fl::event_x(); }
-static int TK_EventY() { return Fl::event_y(); }
-static bool TK_KeyDown(int key) { return Fl::get_key(key) != 0; }
-static int TK_ButtonsDown() { return (Fl::event_buttons() >> 24) & 0x7F; }
-static unsigned int TK_Ticks() { return (unsigned int)TimeGetMillies(); }
+static int TK_EventKey()
+{
+    return Fl::event_key();
+}
+static int TK_EventState()
+{
+    return Fl::event_state();
+}
+static int TK_EventDx()
+{
+    return Fl::event_dx();
+}
+static int TK_EventDy()
+{
+    return Fl::event_dy();
+}
+static int TK_EventX()
+{
+    return Fl::event_x();
+}
+static int TK_EventY()
+{
+    return Fl::event_y();
+}
+static bool TK_KeyDown(int key)
+{
+    return Fl::get_key(key) != 0;
+}
+static int TK_ButtonsDown()
+{
+    return (Fl::event_buttons() >> 24) & 0x7F;
+}
+static unsigned int TK_Ticks()
+{
+    return (unsigned int)TimeGetMillies();
+}
 
 const input_seam_t toolkit_input_seam = {
-    &TK_EventKey, &TK_EventState, &TK_EventDx, &TK_EventDy, &TK_EventX,
+    &TK_EventKey, &TK_EventState, &TK_EventDx,     &TK_EventDy, &TK_EventX,
     &TK_EventY,   &TK_KeyDown,    &TK_ButtonsDown, &TK_Ticks,
 };
 
@@ -61,7 +88,10 @@ enum
 static hold_key_t action_key;
 static hold_key_t nav_keys[MAX_NAV_KEYS];
 
-static keyval_t LaxModOfCommand() { return Exec_HasFlag("/LAX") ? (MOD_SHIFT | MOD_CTRL) : 0; }
+static keyval_t LaxModOfCommand()
+{
+    return Exec_HasFlag("/LAX") ? (MOD_SHIFT | MOD_CTRL) : 0;
+}
 
 // A mouse button stays held while the toolkit shows it down, a wheel code never, any other key while
 // the toolkit reports it down.
@@ -74,8 +104,7 @@ static bool KeyStillHeld(keyval_t key)
         int button = base - KEYCODE_MOUSE_BASE;
         return button <= 7 && (input_seam.buttons_down() & (1 << (button - 1))) != 0;
     }
-    if (IsWheelKey(key))
-        return false;
+    if (IsWheelKey(key)) return false;
 
     return input_seam.key_down(base);
 }
@@ -96,8 +125,7 @@ void EditAct_SetAction(int action)
 
 void EditAct_ClearAction()
 {
-    if (edit.action == ACTION_ADJUST_OFS)
-        MainWin_SetCursor(FL_CURSOR_DEFAULT);
+    if (edit.action == ACTION_ADJUST_OFS) MainWin_SetCursor(FL_CURSOR_DEFAULT);
     edit.action = ACTION_NOTHING;
 }
 
@@ -113,8 +141,7 @@ bool EditAct_SetActionKey(keyval_t key, hold_release_func_t release)
 
         hold_release_func_t old_release = action_key.release;
         action_key = hold_key_t();
-        if (old_release)
-            old_release();
+        if (old_release) old_release();
     }
 
     action_key.key = key;
@@ -125,19 +152,16 @@ bool EditAct_SetActionKey(keyval_t key, hold_release_func_t release)
 
 void EditAct_CheckActionKey()
 {
-    if (!action_key.key || KeyStillHeld(action_key.key))
-        return;
+    if (!action_key.key || KeyStillHeld(action_key.key)) return;
 
     hold_release_func_t release = action_key.release;
     action_key = hold_key_t();
-    if (release)
-        release();
+    if (release) release();
 }
 
 bool Nav_SetKey(keyval_t key, hold_release_func_t release)
 {
-    if (!edit.nav_active)
-        Nav_TimeDelta();
+    if (!edit.nav_active) Nav_TimeDelta();
 
     edit.nav_active = true;
     edit.nav_lax = Exec_HasFlag("/LAX");
@@ -151,8 +175,7 @@ bool Nav_SetKey(keyval_t key, hold_release_func_t release)
 
         if (!slot.key)
         {
-            if (free_slot < 0)
-                free_slot = i;
+            if (free_slot < 0) free_slot = i;
             continue;
         }
 
@@ -165,10 +188,8 @@ bool Nav_SetKey(keyval_t key, hold_release_func_t release)
             // command has just set the new speed, which the old release would zero again.
             hold_release_func_t old_release = slot.release;
             slot = hold_key_t();
-            if (old_release && old_release != release)
-                old_release();
-            if (free_slot < 0)
-                free_slot = i;
+            if (old_release && old_release != release) old_release();
+            if (free_slot < 0) free_slot = i;
         }
     }
 
@@ -188,8 +209,7 @@ void Nav_UpdateKeys()
     for (int i = 0; i < MAX_NAV_KEYS; i++)
     {
         hold_key_t &slot = nav_keys[i];
-        if (!slot.key)
-            continue;
+        if (!slot.key) continue;
 
         if (KeyStillHeld(slot.key))
         {
@@ -199,8 +219,7 @@ void Nav_UpdateKeys()
 
         hold_release_func_t release = slot.release;
         slot = hold_key_t();
-        if (release)
-            release();
+        if (release) release();
     }
 }
 
@@ -227,8 +246,7 @@ unsigned int Nav_TimeDelta()
     unsigned int prev = nav_time;
     nav_time = now;
 
-    if (now < prev)
-        return 10;
+    if (now < prev) return 10;
     unsigned int delta = now - prev;
     return delta > 250 ? 250 : delta;
 }
@@ -256,7 +274,8 @@ void Nav_Navigate()
 
     if (edit.nav_left != 0 || edit.nav_right != 0 || edit.nav_up != 0 || edit.nav_down != 0)
     {
-        grid.PanBy(dt * factor * (edit.nav_right - edit.nav_left), dt * factor * (edit.nav_up - edit.nav_down));
+        grid.PanBy(dt * factor * (edit.nav_right - edit.nav_left),
+                   dt * factor * (edit.nav_up - edit.nav_down));
     }
 
     Edit_Redraw();
@@ -267,8 +286,7 @@ void Nav_Navigate()
 
 static int WheelCode(int dx, int dy)
 {
-    if (abs(dx) > abs(dy))
-        return dx < 0 ? KEYCODE_WHEEL_LEFT : KEYCODE_WHEEL_RIGHT;
+    if (abs(dx) > abs(dy)) return dx < 0 ? KEYCODE_WHEEL_LEFT : KEYCODE_WHEEL_RIGHT;
     return dy < 0 ? KEYCODE_WHEEL_UP : KEYCODE_WHEEL_DOWN;
 }
 
@@ -288,17 +306,18 @@ keyval_t EV_TranslatedKey(int event)
     return M_TranslateKey(key, input_seam.event_state());
 }
 
-int EV_ShiftCtrlState() { return input_seam.event_state() & (MOD_SHIFT | MOD_CTRL); }
+int EV_ShiftCtrlState()
+{
+    return input_seam.event_state() & (MOD_SHIFT | MOD_CTRL);
+}
 
 int EV_HandleKey(int event)
 {
     // releases are noticed on every key, button and wheel event
     EditAct_CheckActionKey();
-    if (edit.nav_active)
-        Nav_UpdateKeys();
+    if (edit.nav_active) Nav_UpdateKeys();
 
-    if (event == EV_KEYUP || event == EV_RELEASE)
-        return 0;
+    if (event == EV_KEYUP || event == EV_RELEASE) return 0;
 
     int raw_key = (event == EV_MOUSEWHEEL) ? WheelCode(wheel_dx, wheel_dy) : input_seam.event_key();
     int state = input_seam.event_state();
@@ -313,19 +332,14 @@ int EV_HandleKey(int event)
     }
 
     keyval_t key = M_TranslateKey(raw_key, state);
-    if (key == 0)
-        return 1;
+    if (key == 0) return 1;
 
-    if (MainWin_BrowserShown() && ExecuteKey(key, KCTX_Browser))
-        return 1;
-    if (edit.render3d && ExecuteKey(key, KCTX_Render))
-        return 1;
+    if (MainWin_BrowserShown() && ExecuteKey(key, KCTX_Browser)) return 1;
+    if (edit.render3d && ExecuteKey(key, KCTX_Render)) return 1;
 
     bind_context_e mode_context = M_ModeToKeyContext(edit.mode);
-    if (mode_context != KCTX_NONE && ExecuteKey(key, mode_context))
-        return 1;
-    if (ExecuteKey(key, KCTX_General))
-        return 1;
+    if (mode_context != KCTX_NONE && ExecuteKey(key, mode_context)) return 1;
+    if (ExecuteKey(key, KCTX_General)) return 1;
 
     return (used_sticky || event == EV_PUSH) ? 1 : 0;
 }
@@ -337,11 +351,9 @@ int EV_HandleButton(int event)
 
     Canvas_UpdatePointerMapPos();
 
-    if (input_seam.buttons_down())
-        Canvas_MakePushed();
+    if (input_seam.buttons_down()) Canvas_MakePushed();
 
-    if (IsMouseButton((keyval_t)input_seam.event_key()))
-        return EV_HandleKey(event);
+    if (IsMouseButton((keyval_t)input_seam.event_key())) return EV_HandleKey(event);
     return 0;
 }
 
@@ -353,8 +365,7 @@ int EV_HandleWheel()
     wheel_dx = input_seam.event_dx();
     wheel_dy = input_seam.event_dy();
 
-    if (wheel_dx != 0 || wheel_dy != 0)
-        EV_HandleKey(EV_MOUSEWHEEL);
+    if (wheel_dx != 0 || wheel_dy != 0) EV_HandleKey(EV_MOUSEWHEEL);
     return 1;
 }
 
@@ -449,16 +460,14 @@ int EV_HandleEvent(int event)
         if (!op_menu_active)
         {
             edit.pointer_in_window = false;
-            if (edit.action == ACTION_DRAW_LINE)
-                EditAct_ClearAction();
+            if (edit.action == ACTION_DRAW_LINE) EditAct_ClearAction();
             Edit_Redraw();
         }
         return 1;
 
     case EV_DRAG:
     case EV_MOVE:
-        if (main_win_ready)
-            EV_MouseMotion();
+        if (main_win_ready) EV_MouseMotion();
         return 1;
 
     case EV_FOCUS:
@@ -496,11 +505,9 @@ void EV_ScrollMap(int mode, int dx, int dy, int modifiers)
         return;
     }
 
-    if (!edit.panning_lax)
-        modifiers = 0;
+    if (!edit.panning_lax) modifiers = 0;
 
-    if (dx == 0 && dy == 0)
-        return;
+    if (dx == 0 && dy == 0) return;
 
     if (edit.render3d)
     {

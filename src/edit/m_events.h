@@ -43,11 +43,11 @@ typedef void (*hold_release_func_t)();
 // What the input handler asks of the toolkit about the current event and the devices.
 struct input_seam_t
 {
-    int (*event_key)();       // key or button code of the current event
-    int (*event_state)();     // modifier state bits (MOD_SHIFT, MOD_CTRL, MOD_ALT, MOD_META)
-    int (*event_dx)();        // wheel deltas of a wheel event
+    int (*event_key)();   // key or button code of the current event
+    int (*event_state)(); // modifier state bits (MOD_SHIFT, MOD_CTRL, MOD_ALT, MOD_META)
+    int (*event_dx)();    // wheel deltas of a wheel event
     int (*event_dy)();
-    int (*event_x)();         // pointer position in the window
+    int (*event_x)(); // pointer position in the window
     int (*event_y)();
     bool (*key_down)(int key); // is this key down now
     int (*buttons_down)();     // bit n-1 set while mouse button n is down (buttons 1..7)

@@ -12,11 +12,11 @@ typedef uint32_t keyval_t;
 
 enum
 {
-    MOD_SHIFT = 0x10000,   // the toolkit's shift state bit
-    MOD_CTRL = 0x40000,    // the toolkit's control bit
-    MOD_ALT = 0x80000,     // the toolkit's alt bit
-    MOD_META = 0x400000,   // the toolkit's meta bit; also armed for one key by MetaKey
-    MOD_LAX = 0x800000,    // ours: the binding also matches the key with Shift and/or Control
+    MOD_SHIFT = 0x10000,     // the toolkit's shift state bit
+    MOD_CTRL = 0x40000,      // the toolkit's control bit
+    MOD_ALT = 0x80000,       // the toolkit's alt bit
+    MOD_META = 0x400000,     // the toolkit's meta bit; also armed for one key by MetaKey
+    MOD_LAX = 0x800000,      // ours: the binding also matches the key with Shift and/or Control
     MOD_ALL_MASK = 0x4D0000, // the four real modifiers
 };
 
@@ -32,7 +32,10 @@ enum
     KEYCODE_KEYPAD_BASE = 0xFF80,
 };
 
-inline int KeyBase(keyval_t key) { return (int)(key & 0xFFFF); }
+inline int KeyBase(keyval_t key)
+{
+    return (int)(key & 0xFFFF);
+}
 
 // The bindable key of a toolkit key event and modifier state; 0 for a key that is only a modifier.
 keyval_t M_TranslateKey(int event_key, int state);
@@ -78,7 +81,7 @@ struct binding_rec_t
 {
     keyval_t key;
     bind_context_e context;
-    const command_entry_t *cmd; // never null in a list
+    const command_entry_t *cmd;                   // never null in a list
     char param[MAX_BIND_PARAMS][MAX_BIND_LENGTH]; // an empty one ends them; "/..." is a flag
     bool conflict; // working copy only: another binding has the same key and context
 };

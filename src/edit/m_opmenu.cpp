@@ -26,8 +26,7 @@ static const op_menu_item_t *PopupWithToolkit(const op_menu_t *menu)
 {
     menu->widget->value((const Fl_Menu_Item *)nullptr);
     const Fl_Menu_Item *chosen = menu->widget->popup();
-    if (!chosen)
-        return nullptr;
+    if (!chosen) return nullptr;
     const op_menu_item_t *info = (const op_menu_item_t *)chosen->user_data();
     SYS_ASSERT(info);
     return info;
@@ -47,8 +46,7 @@ static char *MenuLabel(const char *label)
     std::string out;
     for (const char *p = label; *p; p++)
     {
-        if (*p == '&')
-            out += '&';
+        if (*p == '&') out += '&';
         out += *p;
     }
     return StringDup(out.c_str());
@@ -83,8 +81,7 @@ void M_FreeOperationMenus()
 
 static void FinishMenu(op_menu_t *menu)
 {
-    if (menu->entries.empty())
-        FatalError("operations.cfg: no %s items.\n", menu->name);
+    if (menu->entries.empty()) FatalError("operations.cfg: no %s items.\n", menu->name);
 
     // The pop-up belongs to no group being built: it is adopted by the main window below, and a
     // group left current by whoever ran last must not take it as a child.
@@ -136,14 +133,11 @@ static void ParseEntry(op_menu_t *menu, char **words, int count)
     if (y_stricmp(words[0], "UNBOUND") != 0)
     {
         keyval_t key = M_ParseKeyString(words[0]);
-        if (key)
-            shortcut = M_KeyToShortcut(key);
+        if (key) shortcut = M_KeyToShortcut(key);
     }
 
-    if (count == 1)
-        FatalError("operations.cfg: entry missing description.\n");
-    if (count == 2)
-        FatalError("operations.cfg: entry missing command name.\n");
+    if (count == 1) FatalError("operations.cfg: entry missing description.\n");
+    if (count == 2) FatalError("operations.cfg: entry missing command name.\n");
 
     const command_entry_t *cmd = FindEditorCommand(words[2]);
     if (!cmd)
@@ -180,8 +174,7 @@ static void ParseMenuFile(FILE *fp)
             LogPrintf("operations.cfg: failed parsing a line\n");
             continue;
         }
-        if (count == 0)
-            continue;
+        if (count == 0) continue;
 
         if (y_stricmp(words[0], "menu") == 0)
         {
@@ -189,8 +182,7 @@ static void ParseMenuFile(FILE *fp)
                 LogPrintf("operations.cfg: bad menu line\n");
             else
             {
-                if (menu)
-                    FinishMenu(menu);
+                if (menu) FinishMenu(menu);
                 menu = new op_menu_t{StringDup(words[1]), StringDup(words[2]), {}, nullptr, nullptr};
             }
         }
@@ -206,8 +198,7 @@ static void ParseMenuFile(FILE *fp)
         M_FreeLine(words, count);
     }
 
-    if (menu)
-        FinishMenu(menu);
+    if (menu) FinishMenu(menu);
 }
 
 void M_LoadOperationMenus()
@@ -236,8 +227,7 @@ void M_LoadOperationMenus()
 
 void CMD_OperationMenu()
 {
-    if (op_menus_missing)
-        return;
+    if (op_menus_missing) return;
 
     const char *name = CmdArg_Param[0];
     if (!name[0])
@@ -275,8 +265,7 @@ void CMD_OperationMenu()
     const op_menu_item_t *item = op_menu_popup(menu);
     op_menu_active = false;
 
-    if (!item)
-        return;
+    if (!item) return;
 
     ExecuteCommand(item->cmd, item->param[0], item->param[1], item->param[2], item->param[3]);
 }

@@ -22,19 +22,23 @@
 #define GL_UNSIGNED_INT_8_8_8_8_REV 0x8367
 #endif
 
-Image16_c::Image16_c(int w, int h) { set_size(w, h); }
+Image16_c::Image16_c(int w, int h)
+{
+    set_size(w, h);
+}
 
-Image16_c::~Image16_c() { delete[] pixels; }
+Image16_c::~Image16_c()
+{
+    delete[] pixels;
+}
 
 void Image16_c::set_size(int w, int h)
 {
-    if (w == width && h == height)
-        return;
+    if (w == width && h == height) return;
     delete[] pixels;
     pixels = nullptr;
     width = height = 0;
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     width = w;
     height = h;
     size_t count = (size_t)w * (size_t)h + 10;
@@ -44,20 +48,17 @@ void Image16_c::set_size(int w, int h)
 
 void Image16_c::compose(const Image16_c *src, int x, int y)
 {
-    if (!src || !src->pixels || !pixels)
-        return;
+    if (!src || !src->pixels || !pixels) return;
     for (int sy = 0; sy < src->height; sy++)
     {
         int ty = y + sy;
-        if (ty < 0 || ty >= height)
-            continue;
+        if (ty < 0 || ty >= height) continue;
         const uint16_t *s = src->pixels + (size_t)sy * src->width;
         uint16_t *d = pixels + (size_t)ty * width;
         for (int sx = 0; sx < src->width; sx++)
         {
             int tx = x + sx;
-            if (tx < 0 || tx >= width || s[sx] == IMG_TRANSPARENT)
-                continue;
+            if (tx < 0 || tx >= width || s[sx] == IMG_TRANSPARENT) continue;
             d[tx] = s[sx];
         }
     }
@@ -81,8 +82,7 @@ Image16_c *Image16_c::invis_copy() const
     int range = std::max(1, hi - lo + 1);
     size_t count = (size_t)width * height;
     for (size_t i = 0; i < count; i++)
-        if (pixels[i] != IMG_TRANSPARENT)
-            res->pixels[i] = GameColourPixel(lo + (rand() >> 4) % range);
+        if (pixels[i] != IMG_TRANSPARENT) res->pixels[i] = GameColourPixel(lo + (rand() >> 4) % range);
     return res;
 }
 
@@ -95,8 +95,7 @@ Image16_c *Image16_c::color_remap(int src1, int src2, int targ1, int targ2) cons
     for (size_t i = 0; i < count; i++)
     {
         int c = pixels[i];
-        if (c >= src1 && c <= src2)
-            c = targ1 + (targ2 - targ1 + 1) * (c - src1) / (src2 - src1 + 1);
+        if (c >= src1 && c <= src2) c = targ1 + (targ2 - targ1 + 1) * (c - src1) / (src2 - src1 + 1);
         res->pixels[i] = (uint16_t)c;
     }
     return res;
@@ -117,8 +116,7 @@ std::vector<uint8_t> Image16_c::BuildGLBuffer(int *tex_w, int *tex_h) const
     *tex_w = tw;
     *tex_h = th;
     std::vector<uint8_t> buf((size_t)tw * th * 4, 0);
-    if (!pixels)
-        return buf;
+    if (!pixels) return buf;
 
     size_t count = (size_t)width * height;
     bool has_trans = std::find(pixels, pixels + count, IMG_TRANSPARENT) != pixels + count;
@@ -132,16 +130,14 @@ std::vector<uint8_t> Image16_c::BuildGLBuffer(int *tex_w, int *tex_h) const
     {
         // buffer row k holds picture row height-1-k: rows go in bottom-up
         int row = (height - 1 - k) % height;
-        if (row < 0)
-            row += height;
+        if (row < 0) row += height;
         const uint16_t *src = pixels + (size_t)row * width;
         uint8_t *dest = &buf[(size_t)k * tw * 4];
         for (int j = 0; j < fill_w; j++)
         {
             uint16_t pix = src[j % width];
             uint8_t *p = dest + j * 4;
-            if (pix == IMG_TRANSPARENT)
-                continue;
+            if (pix == IMG_TRANSPARENT) continue;
             int r, g, b;
             if (pix & 0x8000)
             {
@@ -199,26 +195,23 @@ void Image16_c::drop_gl(bool can_delete)
 
 void IM_DeletePicture(Image16_c *img)
 {
-    if (!img)
-        return;
+    if (!img) return;
     img->drop_gl(true);
     delete img;
 }
 
 Image16_c *IM_FromToolkitRGB(Fl_Image *img)
 {
-    if (!img || img->count() < 1 || !img->data() || !img->data()[0])
-        return nullptr;
+    if (!img || img->count() < 1 || !img->data() || !img->data()[0]) return nullptr;
     int d = img->d();
-    if (d != 3 && d != 4)
-        return nullptr;
+    if (d != 3 && d != 4) return nullptr;
     int w = img->w();
     int h = img->h();
-    if (w < 1 || h < 1)
-        return nullptr;
+    if (w < 1 || h < 1) return nullptr;
     const uint8_t *data = (const uint8_t *)img->data()[0];
     Image16_c *res = new Image16_c(w, h);
-    size_t stride = img->ld() ? (size_t)img->ld() : (size_t)d * (size_t)w; // ld is bytes per row, 0 for packed
+    size_t stride =
+        img->ld() ? (size_t)img->ld() : (size_t)d * (size_t)w; // ld is bytes per row, 0 for packed
     for (int y = 0; y < h; y++)
     {
         const uint8_t *src = data + stride * y;
@@ -241,8 +234,7 @@ Image16_c *IM_FromRGBA32(const uint32_t *pixels, int w, int h)
     for (size_t i = 0; i < count; i++)
     {
         uint32_t p = pixels[i];
-        if ((p & 255) >= 128)
-            res->pixels[i] = IMG_RGB555((p >> 24) & 255, (p >> 16) & 255, (p >> 8) & 255);
+        if ((p & 255) >= 128) res->pixels[i] = IMG_RGB555((p >> 24) & 255, (p >> 16) & 255, (p >> 8) & 255);
     }
     return res;
 }
@@ -254,13 +246,12 @@ Image16_c *IM_FromCharArt(int w, int h, const char *rows[], const uint32_t *colo
         for (int x = 0; x < w; x++)
         {
             int ch = ((unsigned char)rows[y][x]) & 127;
-            if (ch == ' ')
-                continue;
+            if (ch == ' ') continue;
             int idx = ch - 'a';
-            if (idx < 0 || idx >= ncolours)
-                FatalError("Bad character (dec #%d) in built-in image.\n", ch);
+            if (idx < 0 || idx >= ncolours) FatalError("Bad character (dec #%d) in built-in image.\n", ch);
             uint32_t c = colours[idx];
-            res->pixels[(size_t)y * w + x] = PAL_NearestIndex((c >> 24) & 255, (c >> 16) & 255, (c >> 8) & 255);
+            res->pixels[(size_t)y * w + x] =
+                PAL_NearestIndex((c >> 24) & 255, (c >> 16) & 255, (c >> 8) & 255);
         }
     return res;
 }
@@ -275,10 +266,8 @@ Image16_c *IM_BuildDigitFont(int w, int h, const char *rows[])
         for (int x = 0; x < w; x++)
         {
             int ch = ((unsigned char)rows[y][x]) & 127;
-            if (ch == ' ')
-                continue;
-            if (ch < 'a' || ch > 't')
-                FatalError("Bad character (dec #%d) in built-in font.\n", ch);
+            if (ch == ' ') continue;
+            if (ch < 'a' || ch > 't') FatalError("Bad character (dec #%d) in built-in font.\n", ch);
             int v = font_shades[ch - 'a'];
             res->pixels[(size_t)y * w + x] =
                 (uint16_t)(0x8000 | (((v * 68) >> 11) << 10) | (((v * 221) >> 11) << 5) | ((v * 255) >> 11));
@@ -300,8 +289,7 @@ static void DecodePattern(uint8_t *dest, const char *art[16])
 static void InitPatterns()
 {
     static bool done = false;
-    if (done)
-        return;
+    if (done) return;
     done = true;
     static const char *excl[16] = {
         "................", "................", "......XXX.......", ".....XXXXX......",
@@ -338,8 +326,7 @@ struct kept_image_c
 
     Image16_c *Get(int want, Image16_c *(*build)(int))
     {
-        if (img && colour == want)
-            return img;
+        if (img && colour == want) return img;
         IM_DeletePicture(img);
         img = build(want);
         colour = want;
@@ -376,19 +363,30 @@ static Image16_c *BuildUnknownSprite(int colour)
     Image16_c *res = new Image16_c(64, 64);
     for (int r = 0; r < 64; r++)
         for (int c = 0; c < 64; c++)
-            if (unknown_pattern[(r >> 2) * 16 + (c >> 2)])
-                res->pixels[r * 64 + c] = GameColourPixel(colour);
+            if (unknown_pattern[(r >> 2) * 16 + (c >> 2)]) res->pixels[r * 64 + c] = GameColourPixel(colour);
     return res;
 }
 
-Image16_c *IM_BuiltinMissing() { return kept_missing.Get(game_misc.missing_color, BuildMissing); }
+Image16_c *IM_BuiltinMissing()
+{
+    return kept_missing.Get(game_misc.missing_color, BuildMissing);
+}
 
-Image16_c *IM_BuiltinUnknownTex() { return kept_unknown_tex.Get(game_misc.unknown_tex_color, BuildUnknown); }
+Image16_c *IM_BuiltinUnknownTex()
+{
+    return kept_unknown_tex.Get(game_misc.unknown_tex_color, BuildUnknown);
+}
 
-Image16_c *IM_BuiltinUnknownFlat() { return kept_unknown_flat.Get(game_misc.unknown_flat_color, BuildUnknown); }
+Image16_c *IM_BuiltinUnknownFlat()
+{
+    return kept_unknown_flat.Get(game_misc.unknown_flat_color, BuildUnknown);
+}
 
 // Its colours depend only on the palette, so it is rebuilt only after a palette load.
-Image16_c *IM_BuiltinSpecial() { return kept_special.Get(0, BuildSpecial); }
+Image16_c *IM_BuiltinSpecial()
+{
+    return kept_special.Get(0, BuildSpecial);
+}
 
 Image16_c *IM_BuiltinUnknownSprite()
 {
@@ -398,41 +396,42 @@ Image16_c *IM_BuiltinUnknownSprite()
 
 Image16_c *IM_DigitFontSmall()
 {
-    if (!font_small)
-        font_small = IM_BuildDigitFont(14 * IM_FONT_SMALL_CELL, 14, small_font_art);
+    if (!font_small) font_small = IM_BuildDigitFont(14 * IM_FONT_SMALL_CELL, 14, small_font_art);
     return font_small;
 }
 
 Image16_c *IM_DigitFontLarge()
 {
-    if (!font_large)
-        font_large = IM_BuildDigitFont(14 * IM_FONT_LARGE_CELL, 19, large_font_art);
+    if (!font_large) font_large = IM_BuildDigitFont(14 * IM_FONT_LARGE_CELL, 19, large_font_art);
     return font_large;
 }
 
 void IM_DropBuiltinGLIds()
 {
-    for (kept_image_c *k : {&kept_missing, &kept_unknown_tex, &kept_unknown_flat, &kept_special, &kept_unknown_sprite})
-        if (k->img)
-            k->img->drop_gl(false);
-    if (font_small)
-        font_small->drop_gl(false);
-    if (font_large)
-        font_large->drop_gl(false);
+    for (kept_image_c *k :
+         {&kept_missing, &kept_unknown_tex, &kept_unknown_flat, &kept_special, &kept_unknown_sprite})
+        if (k->img) k->img->drop_gl(false);
+    if (font_small) font_small->drop_gl(false);
+    if (font_large) font_large->drop_gl(false);
 }
 
 void IM_ResetBuiltinColours()
 {
-    for (kept_image_c *k : {&kept_missing, &kept_unknown_tex, &kept_unknown_flat, &kept_special, &kept_unknown_sprite})
+    for (kept_image_c *k :
+         {&kept_missing, &kept_unknown_tex, &kept_unknown_flat, &kept_special, &kept_unknown_sprite})
         k->colour = -1;
 }
 
 Image16_c *IM_BuiltinDogs()
 {
     static const uint32_t colours[7] = {
-        (48u << 24) | (32u << 16) | (32u << 8), (148u << 24) | (73u << 16) | (33u << 8), 0u,
-        (132u << 24) | (65u << 16) | (25u << 8), (49u << 24) | (24u << 16) | (0u << 8),
-        (74u << 24) | (36u << 16) | (0u << 8),   (99u << 24) | (49u << 16) | (25u << 8),
+        (48u << 24) | (32u << 16) | (32u << 8),
+        (148u << 24) | (73u << 16) | (33u << 8),
+        0u,
+        (132u << 24) | (65u << 16) | (25u << 8),
+        (49u << 24) | (24u << 16) | (0u << 8),
+        (74u << 24) | (36u << 16) | (0u << 8),
+        (99u << 24) | (49u << 16) | (25u << 8),
     };
     return IM_FromCharArt(44, 26, dog_art, colours, 7);
 }
@@ -447,8 +446,7 @@ Image16_c *IM_BuiltinLightMarker()
             float y = (11 - 2 * r) / 11.0f;
             float d = sqrtf(x * x + y * y);
             float v = 1.0f / ((d + 0.5f) * (d + 0.5f));
-            if (v < 0.5f)
-                continue;
+            if (v < 0.5f) continue;
             float w = (v - 0.4f) / 0.6f;
             res->pixels[r * 11 + c] = PAL_NearestIndex((int)(w * 255), (int)(w * 235), (int)(w * 90));
         }
@@ -461,8 +459,7 @@ Image16_c *IM_BuiltinTriangle(int r, int g, int b)
     for (int i = 4; i < 32; i++)
         for (int j = i / 2; j <= 32 - i / 2; j++)
         {
-            if (j >= 32)
-                continue;
+            if (j >= 32) continue;
             int e = std::min(j - i / 2, 32 - i / 2 - j);
             float x = std::min(e / 14.0f + 0.3f, 1.0f);
             res->pixels[i * 32 + j] = PAL_NearestIndex((int)(x * r), (int)(x * g), (int)(x * b));

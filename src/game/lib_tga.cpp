@@ -32,8 +32,7 @@ static inline uint32_t MakeRGBA(int r, int g, int b, int a)
 static bool ReadTruePixel(tga_reader_c &rd, int bpp, uint32_t *out)
 {
     int bytes = bpp / 8;
-    if (!rd.Has(bytes))
-        return false;
+    if (!rd.Has(bytes)) return false;
     int b = rd.Byte();
     int g = rd.Byte();
     int r = rd.Byte();
@@ -145,8 +144,7 @@ uint32_t *TGA_ReadPixels(const uint8_t *data, int length, int *width, int *heigh
     }
 
     uint32_t *pixels = (uint32_t *)malloc(sizeof(uint32_t) * (size_t)w * (size_t)h);
-    if (!pixels)
-        FatalError("Out of memory (%dx%d TGA picture)\n", w, h);
+    if (!pixels) FatalError("Out of memory (%dx%d TGA picture)\n", w, h);
 
     if (!mapped && bpp != 24 && bpp != 32)
     {
@@ -157,18 +155,19 @@ uint32_t *TGA_ReadPixels(const uint8_t *data, int length, int *width, int *heigh
 
     // Bit 5 of the descriptor marks pictures stored top row first; the usual order is bottom row first.
     bool top_down = (descriptor & 0x20) != 0;
-    auto Store = [&](int index, uint32_t value) {
+    auto Store = [&](int index, uint32_t value)
+    {
         int row = index / w;
         int col = index % w;
         int out_row = top_down ? row : (h - 1 - row);
         pixels[(size_t)out_row * w + col] = value;
     };
 
-    auto ReadOne = [&](uint32_t *value) -> bool {
+    auto ReadOne = [&](uint32_t *value) -> bool
+    {
         if (mapped)
         {
-            if (!rd.Has(1))
-                return false;
+            if (!rd.Has(1)) return false;
             *value = palette[rd.Byte()];
             return true;
         }
@@ -226,8 +225,7 @@ uint32_t *TGA_ReadPixels(const uint8_t *data, int length, int *width, int *heigh
                     }
                     Store(done++, value);
                 }
-                if (truncated)
-                    break;
+                if (truncated) break;
             }
         }
     }

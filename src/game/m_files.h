@@ -47,7 +47,7 @@ struct port_exe_c
 };
 
 extern RecentPwadList_c recent_files;
-extern std::map<std::string, std::string> iwad_paths;   // game name -> IWAD path
+extern std::map<std::string, std::string> iwad_paths;    // game name -> IWAD path
 extern std::map<std::string, port_exe_c> port_exe_paths; // port key -> executable
 
 // The path made absolute by the toolkit, cut to 2047 characters.

@@ -189,9 +189,15 @@ static void ReadTableLump(const char *name, bool (*load)(const uint8_t *data, in
     load(buf.data(), (int)buf.size());
 }
 
-void PAL_ReadPlaypalLump() { ReadTableLump("PLAYPAL", &PAL_LoadPalette); }
+void PAL_ReadPlaypalLump()
+{
+    ReadTableLump("PLAYPAL", &PAL_LoadPalette);
+}
 
-void PAL_ReadColormapLump() { ReadTableLump("COLORMAP", &PAL_LoadColormap); }
+void PAL_ReadColormapLump()
+{
+    ReadTableLump("COLORMAP", &PAL_LoadColormap);
+}
 
 static uint32_t GammaColour(const uint8_t rgb[3], int level)
 {

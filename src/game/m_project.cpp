@@ -27,8 +27,10 @@ void M_WriteProjectLump(Wad_file *wad)
 
     Lump_c *lump = wad->AddLump(PROJECT_LUMP);
     lump->Printf("# Varnel project info\n");
-    if (!Game_name.empty() && !M_HasControlChars(Game_name.c_str())) lump->Printf("game %s\n", Game_name.c_str());
-    if (!Port_name.empty() && !M_HasControlChars(Port_name.c_str())) lump->Printf("port %s\n", Port_name.c_str());
+    if (!Game_name.empty() && !M_HasControlChars(Game_name.c_str()))
+        lump->Printf("game %s\n", Game_name.c_str());
+    if (!Port_name.empty() && !M_HasControlChars(Port_name.c_str()))
+        lump->Printf("port %s\n", Port_name.c_str());
     for (const std::string &res : Resource_list)
     {
         std::string abs = M_AbsolutePath(res.c_str());

@@ -89,7 +89,8 @@ std::vector<std::string> M_CalcWarpArgs(const char *name)
     }
     if (isdigit((unsigned char)name[0])) return WarpWords(name);
 
-    if (isdigit((unsigned char)name[1]) && !isdigit((unsigned char)name[2]) && isdigit((unsigned char)name[3]))
+    if (isdigit((unsigned char)name[1]) && !isdigit((unsigned char)name[2]) &&
+        isdigit((unsigned char)name[3]))
         return WarpWords(std::string(1, name[1]) + " " + (name + 3));
 
     return *first_digit ? WarpWords(first_digit) : std::vector<std::string>{};
@@ -124,8 +125,8 @@ std::vector<std::string> M_BuildTestCommand(const char *exe, const char *port, c
 
     std::vector<std::string> args;
     args.push_back(M_AbsolutePath(exe));
-    for (const std::string &a : M_BuildFileArgs(port, game_wad->PathName(), resources,
-                                                edit_wad ? edit_wad->PathName() : nullptr))
+    for (const std::string &a :
+         M_BuildFileArgs(port, game_wad->PathName(), resources, edit_wad ? edit_wad->PathName() : nullptr))
         args.push_back(a);
     for (const std::string &a : M_CalcWarpArgs(level_name))
         args.push_back(a);
@@ -155,7 +156,8 @@ int M_RunPort(const std::vector<std::string> &args, std::string *result_text)
     }
     else if (status.signalled)
     {
-        snprintf(text, sizeof(text), "Result: ended by signal %d (%s)", status.signal, strsignal(status.signal));
+        snprintf(text, sizeof(text), "Result: ended by signal %d (%s)", status.signal,
+                 strsignal(status.signal));
         code = 128 + status.signal;
         LogPrintf("--> ended by signal: %d\n", status.signal);
     }

@@ -14,8 +14,14 @@
 #include <cstring>
 #include <vector>
 
-static inline int LE16(const uint8_t *p) { return (int16_t)(p[0] | (p[1] << 8)); }
-static inline int LEU16(const uint8_t *p) { return p[0] | (p[1] << 8); }
+static inline int LE16(const uint8_t *p)
+{
+    return (int16_t)(p[0] | (p[1] << 8));
+}
+static inline int LEU16(const uint8_t *p)
+{
+    return p[0] | (p[1] << 8);
+}
 static inline uint32_t LE32(const uint8_t *p)
 {
     return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
@@ -23,18 +29,14 @@ static inline uint32_t LE32(const uint8_t *p)
 
 ImageFormat W_SniffImageBytes(const uint8_t *b, int length)
 {
-    if (length < 20)
-        return 0;
+    if (length < 20) return 0;
 
-    if (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G' && b[4] == 13 && b[5] == 10)
-        return 'p';
+    if (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G' && b[4] == 13 && b[5] == 10) return 'p';
     if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] >= 0xE0 &&
         ((b[6] == 'J' && b[7] == 'F') || (b[6] == 'E' && b[7] == 'x')))
         return 'j';
-    if (memcmp(b, "GIF8", 4) == 0 && (b[4] == '7' || b[4] == '8' || b[4] == '9') && b[5] == 'a')
-        return 'g';
-    if (memcmp(b, "DDS ", 4) == 0 && b[4] == 0x7C && b[5] == 0 && b[6] == 0)
-        return 's';
+    if (memcmp(b, "GIF8", 4) == 0 && (b[4] == '7' || b[4] == '8' || b[4] == '9') && b[5] == 'a') return 'g';
+    if (memcmp(b, "DDS ", 4) == 0 && b[4] == 0x7C && b[5] == 0 && b[6] == 0) return 's';
 
     // The start of a known signature that went wrong later is no TGA, though it may still be a patch.
     bool sig_start = (b[0] == 0x89 && b[1] == 'P') || (b[0] == 0xFF && b[1] == 0xD8) ||
@@ -44,7 +46,8 @@ ImageFormat W_SniffImageBytes(const uint8_t *b, int length)
         int tw = LEU16(b + 12);
         int th = LEU16(b + 14);
         int bpp = b[16];
-        if (tw >= 1 && tw <= 2048 && th >= 1 && th <= 2048 && b[1] < 2 && (b[2] <= 3 || (b[2] >= 8 && b[2] <= 11)) &&
+        if (tw >= 1 && tw <= 2048 && th >= 1 && th <= 2048 && b[1] < 2 &&
+            (b[2] <= 3 || (b[2] >= 8 && b[2] <= 11)) &&
             (bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32))
             return 't';
     }
@@ -53,8 +56,8 @@ ImageFormat W_SniffImageBytes(const uint8_t *b, int length)
     int ph = LE16(b + 2);
     int left = LE16(b + 4);
     int top = LE16(b + 6);
-    if (pw >= 1 && pw <= 2048 && left >= -2048 && left <= 2048 && ph >= 1 && ph <= 512 && top >= -512 && top <= 512 &&
-        4 * pw < length)
+    if (pw >= 1 && pw <= 2048 && left >= -2048 && left <= 2048 && ph >= 1 && ph <= 512 && top >= -512 &&
+        top <= 512 && 4 * pw < length)
         return 'd';
 
     return 0;
@@ -63,12 +66,12 @@ ImageFormat W_SniffImageBytes(const uint8_t *b, int length)
 ImageFormat W_SniffImageFormat(Lump_c *lump)
 {
     uint8_t head[20];
-    if (lump->Length() < 20 || !lump->Seek() || !lump->Read(head, 20))
-        return 0;
+    if (lump->Length() < 20 || !lump->Seek() || !lump->Read(head, 20)) return 0;
     return W_SniffImageBytes(head, lump->Length());
 }
 
-bool W_DrawPatchData(Image16_c &img, const uint8_t *data, int length, const char *name, int x, int y, int *w, int *h)
+bool W_DrawPatchData(Image16_c &img, const uint8_t *data, int length, const char *name, int x, int y, int *w,
+                     int *h)
 {
     if (length < 8)
     {
@@ -82,12 +85,9 @@ bool W_DrawPatchData(Image16_c &img, const uint8_t *data, int length, const char
         LogPrintf("WARNING: bad patch header in [%s]\n", name);
         return false;
     }
-    if (w)
-        *w = width;
-    if (h)
-        *h = height;
-    if (!img.pixels)
-        img.set_size(width, height);
+    if (w) *w = width;
+    if (h) *h = height;
+    if (!img.pixels) img.set_size(width, height);
 
     for (int c = 0; c < width; c++)
     {
@@ -98,8 +98,7 @@ bool W_DrawPatchData(Image16_c &img, const uint8_t *data, int length, const char
             return false;
         }
         int tx = x + c;
-        if (tx < 0 || tx >= img.width)
-            continue;
+        if (tx < 0 || tx >= img.width) continue;
 
         // Posts run until the 255 marker; one that would run past the lump is drawn only as far as the
         // lump's bytes go, and the column ends there. A start byte can only name rows up to 254, so
@@ -110,11 +109,9 @@ bool W_DrawPatchData(Image16_c &img, const uint8_t *data, int length, const char
         int prev_start = -1;
         while (pos < length && data[pos] != 255)
         {
-            if (pos + 3 > length)
-                break;
+            if (pos + 3 > length) break;
             int start = data[pos];
-            if (start <= prev_start)
-                start += prev_start;
+            if (start <= prev_start) start += prev_start;
             prev_start = start;
             if (y + start >= img.height)
                 break; // starts never go back up, so nothing further of the column is inside img
@@ -125,15 +122,12 @@ bool W_DrawPatchData(Image16_c &img, const uint8_t *data, int length, const char
             for (int i = 0; i < n; i++)
             {
                 int ty = y + start + i;
-                if (ty < 0)
-                    continue;
-                if (ty >= img.height)
-                    break;
+                if (ty < 0) continue;
+                if (ty >= img.height) break;
                 uint8_t pix = src[i];
                 img.pixels[(size_t)ty * img.width + tx] = (pix == 255) ? pal_trans_sub : pix;
             }
-            if (n < count)
-                break;
+            if (n < count) break;
             pos += count + 4;
         }
     }
@@ -148,7 +142,8 @@ bool W_DrawLumpPicture(Image16_c &img, Lump_c *lump, const char *name, int x, in
     case 0:
         LogPrintf("Unknown image format in '%s' lump\n", name);
         return false;
-    case 'd': {
+    case 'd':
+    {
         char *data = nullptr;
         int length = W_LoadLumpData(lump, &data);
         bool ok = W_DrawPatchData(img, (const uint8_t *)data, length, name, x, y, w, h);
@@ -183,13 +178,18 @@ static bool DecodedSizeAllowed(int64_t width, int64_t height, const char *name)
 static Image16_c *FromDecodedPicture(Fl_Image *img, const char *kind, const char *name)
 {
     Image16_c *res = IM_FromToolkitRGB(img);
-    if (!res)
-        LogPrintf("%s image in '%s' lump is not RGB or RGBA (%d channels).\n", kind, name, img->d());
+    if (!res) LogPrintf("%s image in '%s' lump is not RGB or RGBA (%d channels).\n", kind, name, img->d());
     return res;
 }
 
-static inline int BE16(const uint8_t *p) { return (p[0] << 8) | p[1]; }
-static inline int64_t BE32(const uint8_t *p) { return ((int64_t)BE16(p) << 16) | BE16(p + 2); }
+static inline int BE16(const uint8_t *p)
+{
+    return (p[0] << 8) | p[1];
+}
+static inline int64_t BE32(const uint8_t *p)
+{
+    return ((int64_t)BE16(p) << 16) | BE16(p + 2);
+}
 
 Image16_c *W_DecodePNGData(const uint8_t *data, int length, const char *name)
 {
@@ -230,13 +230,11 @@ static bool JpegFrameSize(const uint8_t *data, int length, int *width, int *heig
             pos += 2; // markers without a segment
             continue;
         }
-        if (marker == 0xDA || marker == 0xD9)
-            return false;
+        if (marker == 0xDA || marker == 0xD9) return false;
         bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame)
         {
-            if (pos + 9 > length)
-                return false;
+            if (pos + 9 > length) return false;
             *height = BE16(data + pos + 5);
             *width = BE16(data + pos + 7);
             return true;
@@ -260,14 +258,12 @@ Image16_c *W_DecodeJPEGData(const uint8_t *data, int length, const char *name)
         LogPrintf("Failed to decode JPEG image in '%s' lump.\n", name);
         return nullptr;
     }
-    if (!DecodedSizeAllowed(frame_w, frame_h, name))
-        return nullptr;
+    if (!DecodedSizeAllowed(frame_w, frame_h, name)) return nullptr;
 
     // The toolkit's in-memory JPEG reader takes no length: it decodes a copy that ends in a long run of
     // end-of-image markers, so a truncated or lying picture stops there instead of reading past its bytes.
     std::vector<uint8_t> copy((size_t)length + JPEG_TAIL_BYTES);
-    if (length > 0)
-        memcpy(copy.data(), data, (size_t)length);
+    if (length > 0) memcpy(copy.data(), data, (size_t)length);
     for (size_t i = (size_t)length; i + 1 < copy.size(); i += 2)
     {
         copy[i] = 0xFF;
@@ -307,22 +303,27 @@ static Image16_c *DecodeLump(Lump_c *lump, const char *name, decode_func_t func)
     return img;
 }
 
-Image16_c *W_DecodePNG(Lump_c *lump, const char *name) { return DecodeLump(lump, name, W_DecodePNGData); }
+Image16_c *W_DecodePNG(Lump_c *lump, const char *name)
+{
+    return DecodeLump(lump, name, W_DecodePNGData);
+}
 
-Image16_c *W_DecodeJPEG(Lump_c *lump, const char *name) { return DecodeLump(lump, name, W_DecodeJPEGData); }
+Image16_c *W_DecodeJPEG(Lump_c *lump, const char *name)
+{
+    return DecodeLump(lump, name, W_DecodeJPEGData);
+}
 
-Image16_c *W_DecodeTGA(Lump_c *lump, const char *name) { return DecodeLump(lump, name, W_DecodeTGAData); }
+Image16_c *W_DecodeTGA(Lump_c *lump, const char *name)
+{
+    return DecodeLump(lump, name, W_DecodeTGAData);
+}
 
 bool PasteDecodedImage(Image16_c &img, Image16_c *decoded, int x, int y, int *w, int *h)
 {
-    if (!decoded)
-        return false;
-    if (w)
-        *w = decoded->width;
-    if (h)
-        *h = decoded->height;
-    if (!img.pixels)
-        img.set_size(decoded->width, decoded->height);
+    if (!decoded) return false;
+    if (w) *w = decoded->width;
+    if (h) *h = decoded->height;
+    if (!img.pixels) img.set_size(decoded->width, decoded->height);
     img.compose(decoded, x, y);
     delete decoded;
     return true;

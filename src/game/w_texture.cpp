@@ -42,7 +42,8 @@ static inline int LE16(const uint8_t *p)
 }
 static inline int32_t LE32(const uint8_t *p)
 {
-    return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24));
+    return (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
+                     ((uint32_t)p[3] << 24));
 }
 
 static void DeletePictures(std::map<std::string, Image16_c *> &cache)
@@ -87,8 +88,7 @@ void W_LoadFlats()
 // How many names of PNAMES can be used: its own count, but never more than the lump holds.
 static int PnamesUsable(const uint8_t *pnames, int pnames_length)
 {
-    if (!pnames || pnames_length < 4)
-        return 0;
+    if (!pnames || pnames_length < 4) return 0;
     int32_t count = LE32(pnames);
     int fit = (pnames_length - 4) / 8;
     return count < 0 ? 0 : (count > fit ? fit : (int)count);
@@ -118,15 +118,12 @@ void W_ReloadTextures()
                 LogPrintf("WARNING: PNAMES lump is corrupt: %d names claimed, %d usable.\n", count,
                           PnamesUsable((const uint8_t *)names, length));
 
-            if (tex1)
-                W_LoadTextures(tex1, (const uint8_t *)names, length, true);
-            if (tex2)
-                W_LoadTextures(tex2, (const uint8_t *)names, length, false);
+            if (tex1) W_LoadTextures(tex1, (const uint8_t *)names, length, true);
+            if (tex2) W_LoadTextures(tex2, (const uint8_t *)names, length, false);
             W_FreeLumpData(&names);
         }
 
-        if (feature_set.tx_start)
-            W_LoadTXGroup(wad);
+        if (feature_set.tx_start) W_LoadTXGroup(wad);
     }
 }
 
@@ -145,10 +142,8 @@ static bool ProbeStrifeLayout(const uint8_t *data, int length, int32_t count, in
     for (int32_t i = first; i < count; i++)
     {
         int32_t offset = LE32(data + 4 + 4 * i);
-        if (offset < count * 4 || offset >= length || length - offset < DOOM_ENTRY_SIZE)
-            continue;
-        if (LE16(data + offset + 20) < 1 || LE16(data + offset + 18) != 0)
-            return true;
+        if (offset < count * 4 || offset >= length || length - offset < DOOM_ENTRY_SIZE) continue;
+        if (LE16(data + offset + 20) < 1 || LE16(data + offset + 18) != 0) return true;
     }
     return false;
 }
@@ -157,8 +152,7 @@ static bool ProbeStrifeLayout(const uint8_t *data, int length, int32_t count, in
 static bool DrawTexturePatch(Image16_c *img, const char *patch_name, int x, int y)
 {
     Lump_c *lump = W_FindPatchLump(patch_name);
-    if (!lump)
-        return false;
+    if (!lump) return false;
     // A negative y origin counts as 0.
     return W_DrawLumpPicture(*img, lump, patch_name, x, y < 0 ? 0 : y, nullptr, nullptr);
 }
@@ -170,13 +164,11 @@ void W_LoadTexturesData(const uint8_t *data, int length, const uint8_t *pnames, 
     // resource WAD must not end the session, and nothing is read beyond the lump's end.
     if (length < 4)
     {
-        if (length > 0)
-            LogPrintf("W_LoadTextures: TEXTURE1/2 lump is corrupt, bad count.\n");
+        if (length > 0) LogPrintf("W_LoadTextures: TEXTURE1/2 lump is corrupt, bad count.\n");
         return;
     }
     int32_t count = LE32(data);
-    if (count == 0)
-        return;
+    if (count == 0) return;
     if (count < 0 || count > TEXTURE_MAX_COUNT || 4 + 4 * (int64_t)count > length)
     {
         LogPrintf("W_LoadTextures: TEXTURE1/2 lump is corrupt, bad count.\n");
@@ -301,8 +293,7 @@ void W_LoadTXGroup(Wad_file *wad)
             LogPrintf("Unsupported texture format in '%s' lump\n", name);
             break;
         }
-        if (img)
-            W_StoreTexture(name, img, false);
+        if (img) W_StoreTexture(name, img, false);
     }
 }
 
@@ -310,8 +301,7 @@ void W_StoreTexture(const char *name, Image16_c *img, bool multipatch)
 {
     std::string key(name, strnlen(name, 8));
     Image16_c *&slot = texture_cache[key];
-    if (slot != img)
-        IM_DeletePicture(slot);
+    if (slot != img) IM_DeletePicture(slot);
     slot = img;
     multipatch_cache[key] = multipatch ? 1 : 0;
 }
@@ -329,8 +319,7 @@ void W_DropGLTextures()
         for (auto &entry : *cache)
             entry.second->drop_gl(false);
     for (auto &entry : sprite_cache)
-        if (entry.second)
-            entry.second->drop_gl(false);
+        if (entry.second) entry.second->drop_gl(false);
     IM_DropBuiltinGLIds();
 }
 
@@ -346,25 +335,21 @@ static Image16_c *CacheFind(const std::map<std::string, Image16_c *> &cache, con
 
 Image16_c *W_GetTexture(const char *name, bool try_upper)
 {
-    if (name[0] == 0 || M_TexIsDash(name))
-        return nullptr;
-    if (Image16_c *img = CacheFind(texture_cache, name))
-        return img;
+    if (name[0] == 0 || M_TexIsDash(name)) return nullptr;
+    if (Image16_c *img = CacheFind(texture_cache, name)) return img;
     if (try_upper)
     {
         std::string canon = W_CanonTexName(name);
         return W_GetTexture(canon.c_str(), false);
     }
-    if (feature_set.mix_textures_flats)
-        return CacheFind(flat_cache, name);
+    if (feature_set.mix_textures_flats) return CacheFind(flat_cache, name);
     return nullptr;
 }
 
 Image16_c *W_GetFlat(const char *name, bool try_upper)
 {
     Image16_c *img = CacheFind(flat_cache, name);
-    if (!img && feature_set.mix_textures_flats)
-        img = CacheFind(texture_cache, name);
+    if (!img && feature_set.mix_textures_flats) img = CacheFind(texture_cache, name);
     if (!img && try_upper)
     {
         std::string canon = W_CanonTexName(name);
@@ -381,21 +366,16 @@ int W_TextureHeight(const char *name)
 
 bool W_HasTexture(const char *name)
 {
-    if (M_TexIsDash(name) || M_TexIsHash(name))
-        return true;
-    if (name[0] == 0)
-        return false;
-    if (texture_cache.count(name))
-        return true;
+    if (M_TexIsDash(name) || M_TexIsHash(name)) return true;
+    if (name[0] == 0) return false;
+    if (texture_cache.count(name)) return true;
     return feature_set.mix_textures_flats && flat_cache.count(name);
 }
 
 bool W_HasFlat(const char *name)
 {
-    if (name[0] == 0 || M_TexIsDash(name))
-        return false;
-    if (flat_cache.count(name))
-        return true;
+    if (name[0] == 0 || M_TexIsDash(name)) return false;
+    if (flat_cache.count(name)) return true;
     return feature_set.mix_textures_flats && texture_cache.count(name);
 }
 
@@ -434,8 +414,7 @@ Lump_c *W_FindSpriteByName(const char *sprite)
     }
 
     Lump_c *lump = W_FindSpriteLump(name);
-    if (!lump && has_alt)
-        lump = W_FindSpriteLump(alt);
+    if (!lump && has_alt) lump = W_FindSpriteLump(alt);
     if (!lump && has_alt && len <= 6)
     {
         char d1[16];
@@ -443,14 +422,11 @@ Lump_c *W_FindSpriteByName(const char *sprite)
         memcpy(d1 + len, "D1", 3);
         lump = W_FindSpriteLump(d1);
     }
-    if (lump || !feature_set.lax_sprites)
-        return lump;
+    if (lump || !feature_set.lax_sprites) return lump;
 
     lump = W_FindLump(name);
-    if (!lump && has_alt)
-        lump = W_FindLump(alt);
-    if (lump)
-        LogPrintf("WARNING: using sprite '%s' outside of S_START..S_END\n", sprite);
+    if (!lump && has_alt) lump = W_FindLump(alt);
+    if (lump) LogPrintf("WARNING: using sprite '%s' outside of S_START..S_END\n", sprite);
     return lump;
 }
 
@@ -478,18 +454,14 @@ static Image16_c *RemapPlayer(Image16_c *img, int type)
 
 static Image16_c *LoadSpritePicture(const char *sprite)
 {
-    if (y_stricmp(sprite, "_LYT") == 0)
-        return IM_BuiltinLightMarker();
-    if (y_stricmp(sprite, "_MSP") == 0)
-        return IM_BuiltinTriangle(0, 255, 0);
-    if (y_stricmp(sprite, "NULL") == 0)
-        return IM_BuiltinTriangle(70, 70, 255);
+    if (y_stricmp(sprite, "_LYT") == 0) return IM_BuiltinLightMarker();
+    if (y_stricmp(sprite, "_MSP") == 0) return IM_BuiltinTriangle(0, 255, 0);
+    if (y_stricmp(sprite, "NULL") == 0) return IM_BuiltinTriangle(70, 70, 255);
 
     Lump_c *lump = W_FindSpriteByName(sprite);
     if (!lump)
     {
-        if (y_stricmp(sprite, "DOGS") == 0)
-            return IM_BuiltinDogs();
+        if (y_stricmp(sprite, "DOGS") == 0) return IM_BuiltinDogs();
         LogPrintf("Sprite not found: '%s'\n", sprite);
         return nullptr;
     }
@@ -505,8 +477,7 @@ static Image16_c *LoadSpritePicture(const char *sprite)
 Image16_c *W_GetSprite(int type)
 {
     auto it = sprite_cache.find(type);
-    if (it != sprite_cache.end())
-        return it->second;
+    if (it != sprite_cache.end()) return it->second;
 
     const thing_type_c *info = M_ThingTypeInfo(type);
     Image16_c *result = nullptr;
@@ -514,8 +485,7 @@ Image16_c *W_GetSprite(int type)
     if (strncmp(info->desc, "UNKNOWN", 7) != 0)
     {
         result = LoadSpritePicture(info->sprite ? info->sprite : "NULL");
-        if (result && info->group == 'p')
-            result = RemapPlayer(result, type);
+        if (result && info->group == 'p') result = RemapPlayer(result, type);
     }
     sprite_cache[type] = result;
     return result;

@@ -14,8 +14,6 @@ class Image16_c;
 class Lump_c;
 class Wad_file;
 
-
-
 // Name to picture, case-sensitive keys as stored (at most 8 characters).
 extern std::map<std::string, Image16_c *> texture_cache;
 extern std::map<std::string, Image16_c *> flat_cache;

@@ -12,17 +12,15 @@ static bool HintsWindowManager()
 {
     Display *d = fl_display;
     Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None)
-        return false;
+    if (check == None) return false;
     Atom type;
     int format;
     unsigned long count = 0, after;
     unsigned char *data = nullptr;
-    bool found = XGetWindowProperty(d, RootWindow(d, fl_screen), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                    &count, &after, &data) == Success &&
+    bool found = XGetWindowProperty(d, RootWindow(d, fl_screen), check, 0, 1, False, XA_WINDOW, &type,
+                                    &format, &count, &after, &data) == Success &&
                  data && count == 1;
-    if (data)
-        XFree(data);
+    if (data) XFree(data);
     return found;
 }
 
@@ -40,7 +38,8 @@ bool PL_MaximizeWindow(Fl_Window *win)
         ev.xclient.data.l[1] = (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
         ev.xclient.data.l[2] = (long)XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
         ev.xclient.data.l[3] = 1; // a normal application
-        XSendEvent(d, RootWindow(d, fl_screen), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        XSendEvent(d, RootWindow(d, fl_screen), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &ev);
         XFlush(d);
         return true;
     }

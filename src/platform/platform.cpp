@@ -27,23 +27,27 @@ static std::string XdgDir(const char *var, const char *fallback)
     else
     {
         const char *home = getenv("HOME");
-        if (!home || !home[0])
-            return "";
+        if (!home || !home[0]) return "";
         dir = std::string(home) + fallback;
     }
     return dir + "/VarnelEditor";
 }
 
-std::string PL_UserDataDir() { return XdgDir("XDG_DATA_HOME", "/.local/share"); }
+std::string PL_UserDataDir()
+{
+    return XdgDir("XDG_DATA_HOME", "/.local/share");
+}
 
-std::string PL_UserCacheDir() { return XdgDir("XDG_CACHE_HOME", "/.cache"); }
+std::string PL_UserCacheDir()
+{
+    return XdgDir("XDG_CACHE_HOME", "/.cache");
+}
 
 std::string PL_ExecutablePath()
 {
     char buf[PATH_MAX + 1];
     ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
-    if (n <= 0)
-        return "";
+    if (n <= 0) return "";
     buf[n] = 0;
     return buf;
 }
@@ -72,7 +76,8 @@ pl_utc_time_t PL_UtcNow()
     time_t now = ts.tv_sec;
     struct tm t;
     gmtime_r(&now, &t);
-    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, (int)(ts.tv_nsec / 1000000)};
+    return {t.tm_year + 1900,           t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+            (int)(ts.tv_nsec / 1000000)};
 }
 
 std::string PL_CurrentDir()
@@ -84,39 +89,39 @@ std::string PL_CurrentDir()
     return dir;
 }
 
-bool PL_ChangeDir(const char *dir) { return chdir(dir) == 0; }
+bool PL_ChangeDir(const char *dir)
+{
+    return chdir(dir) == 0;
+}
 
 bool PL_ListDirectory(const char *dir, std::vector<pl_dir_entry_t> &out)
 {
     DIR *d = opendir(dir);
-    if (!d)
-        return false;
+    if (!d) return false;
     std::string base(dir);
-    if (!base.empty() && base.back() != '/')
-        base += '/';
+    if (!base.empty() && base.back() != '/') base += '/';
     while (struct dirent *e = readdir(d))
     {
-        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
-            continue;
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
         std::string full = base + e->d_name;
         int attrs = 0;
         struct stat st;
         if (stat(full.c_str(), &st) == 0)
         {
-            if (S_ISDIR(st.st_mode))
-                attrs |= PL_ATTR_DIR;
-            if (access(full.c_str(), W_OK) != 0)
-                attrs |= PL_ATTR_READONLY;
+            if (S_ISDIR(st.st_mode)) attrs |= PL_ATTR_DIR;
+            if (access(full.c_str(), W_OK) != 0) attrs |= PL_ATTR_READONLY;
         }
-        if (e->d_name[0] == '.')
-            attrs |= PL_ATTR_HIDDEN;
+        if (e->d_name[0] == '.') attrs |= PL_ATTR_HIDDEN;
         out.push_back({e->d_name, attrs});
     }
     closedir(d);
     return true;
 }
 
-bool PL_MakeDirectory(const char *dir) { return mkdir(dir, 0755) == 0; }
+bool PL_MakeDirectory(const char *dir)
+{
+    return mkdir(dir, 0755) == 0;
+}
 
 void PL_MessageBox(const char *caption, const char *text)
 {
@@ -126,8 +131,7 @@ void PL_MessageBox(const char *caption, const char *text)
 
 bool PL_LaunchProcess(const std::vector<std::string> &argv, const char *work_dir)
 {
-    if (argv.empty())
-        return false;
+    if (argv.empty()) return false;
     std::vector<char *> args;
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
@@ -136,16 +140,13 @@ bool PL_LaunchProcess(const std::vector<std::string> &argv, const char *work_dir
     // The child detaches into its own session so the editor never waits on it; a double fork
     // keeps it from lingering as a zombie.
     pid_t pid = fork();
-    if (pid < 0)
-        return false;
+    if (pid < 0) return false;
     if (pid == 0)
     {
         setsid();
         pid_t inner = fork();
-        if (inner != 0)
-            _exit(inner < 0 ? 127 : 0);
-        if (work_dir && chdir(work_dir) != 0)
-            _exit(127);
+        if (inner != 0) _exit(inner < 0 ? 127 : 0);
+        if (work_dir && chdir(work_dir) != 0) _exit(127);
         execvp(args[0], args.data());
         _exit(127);
     }
@@ -159,8 +160,7 @@ bool PL_LaunchProcess(const std::vector<std::string> &argv, const char *work_dir
 pl_exit_t PL_RunProcessWait(const std::vector<std::string> &argv, const char *work_dir)
 {
     pl_exit_t result;
-    if (argv.empty())
-        return result;
+    if (argv.empty()) return result;
     std::vector<char *> args;
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
@@ -169,8 +169,7 @@ pl_exit_t PL_RunProcessWait(const std::vector<std::string> &argv, const char *wo
     // The child reports a failed start through a close-on-exec pipe, so an exit code of 127 from
     // the program itself is not mistaken for it.
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return result;
+    if (pipe2(fds, O_CLOEXEC) != 0) return result;
     pid_t pid = fork();
     if (pid < 0)
     {
@@ -181,8 +180,7 @@ pl_exit_t PL_RunProcessWait(const std::vector<std::string> &argv, const char *wo
     if (pid == 0)
     {
         close(fds[0]);
-        if (!work_dir || chdir(work_dir) == 0)
-            execv(args[0], args.data());
+        if (!work_dir || chdir(work_dir) == 0) execv(args[0], args.data());
         int err = errno;
         if (write(fds[1], &err, sizeof(err)) < 0)
         {
@@ -201,8 +199,7 @@ pl_exit_t PL_RunProcessWait(const std::vector<std::string> &argv, const char *wo
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
     {
     }
-    if (got > 0)
-        return result;
+    if (got > 0) return result;
     result.started = true;
     if (WIFSIGNALED(status))
     {

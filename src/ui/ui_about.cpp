@@ -21,7 +21,10 @@ UI_HyperLink::UI_HyperLink(int x, int y, int w, int h, const char *label, const 
     callback(callback_OpenURL, nullptr);
 }
 
-UI_HyperLink::~UI_HyperLink() { StringFree(url); }
+UI_HyperLink::~UI_HyperLink()
+{
+    StringFree(url);
+}
 
 void UI_HyperLink::checkLink()
 {
@@ -107,17 +110,15 @@ void UI_HyperLink::callback_OpenURL(Fl_Widget *w, void *data)
 static UI_About *about_window = nullptr;
 static Fl_PNG_Image *about_logo = nullptr;
 
-static const char *about_text =
-    "Varnel is a map editor for DOOM-engine games,\n"
-    "with 2D and 3D views, map checks and a node builder.";
+static const char *about_text = "Varnel is a map editor for DOOM-engine games,\n"
+                                "with 2D and 3D views, map checks and a node builder.";
 
-static const char *about_credits =
-    "\n"
-    "This program is free software: you may use, copy,\n"
-    "change and share it under the terms of the\n"
-    "GNU General Public License, version 2 or later.\n"
-    "\n"
-    "It comes with ABSOLUTELY NO WARRANTY.\n";
+static const char *about_credits = "\n"
+                                   "This program is free software: you may use, copy,\n"
+                                   "change and share it under the terms of the\n"
+                                   "GNU General Public License, version 2 or later.\n"
+                                   "\n"
+                                   "It comes with ABSOLUTELY NO WARRANTY.\n";
 
 UI_About::UI_About(int w, int h, const char *title) : UI_Escapable_Window(w, h, title)
 {
@@ -187,4 +188,7 @@ void About_CloseCallback(Fl_Widget *w, void *data)
     about_window = nullptr;
 }
 
-UI_About *About_Window() { return about_window; }
+UI_About *About_Window()
+{
+    return about_window;
+}

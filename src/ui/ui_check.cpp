@@ -40,7 +40,10 @@ UI_Check_base::UI_Check_base(int w, int h, bool all_mode, const char *title, con
 
 UI_Check_base::~UI_Check_base() = default;
 
-void UI_Check_base::close_callback(Fl_Widget *, void *data) { static_cast<UI_Check_base *>(data)->want_close = true; }
+void UI_Check_base::close_callback(Fl_Widget *, void *data)
+{
+    static_cast<UI_Check_base *>(data)->want_close = true;
+}
 
 void UI_Check_base::button_callback(Fl_Widget *w, void *data)
 {
@@ -116,4 +119,7 @@ static check_dialog_c *MakeCheckWindow(int w, int h, bool all_mode, const char *
     return new UI_Check_base(w, h, all_mode, title, header);
 }
 
-void UI_Check_Register() { Checks_SetDialogMaker(&MakeCheckWindow); }
+void UI_Check_Register()
+{
+    Checks_SetDialogMaker(&MakeCheckWindow);
+}

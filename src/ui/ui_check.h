@@ -18,8 +18,8 @@ class UI_Check_base : public UI_Escapable_Window, public check_dialog_c
     UI_Check_base(int w, int h, bool all_mode, const char *title, const char *header);
     ~UI_Check_base() override;
 
-    void AddEntry(const char *text, int severity, int width = -1, check_button_t b1 = {}, check_button_t b2 = {},
-                  check_button_t b3 = {}) override;
+    void AddEntry(const char *text, int severity, int width = -1, check_button_t b1 = {},
+                  check_button_t b2 = {}, check_button_t b3 = {}) override;
     void ClearLines() override;
     check_result_e RunModal() override;
 

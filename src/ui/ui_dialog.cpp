@@ -35,7 +35,10 @@ std::vector<std::string> ParseButtons(const char *buttons)
 static int dialog_result;
 static int last_w, last_h;
 
-static void dialog_close_callback(Fl_Widget *, void *) { dialog_result = 0; }
+static void dialog_close_callback(Fl_Widget *, void *)
+{
+    dialog_result = 0;
+}
 
 static void dialog_button_callback(Fl_Widget *w, void *data)
 {

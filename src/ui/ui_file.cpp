@@ -65,7 +65,10 @@ bool ValidMapName(const char *name)
 
 static const Fl_Color FREE_SLOT = fl_rgb_color(0x33, 0xFF, 0xAA);
 
-static void choose_cancel_cb(Fl_Widget *, void *data) { ((UI_ChooseMap *)data)->action = 1; }
+static void choose_cancel_cb(Fl_Widget *, void *data)
+{
+    ((UI_ChooseMap *)data)->action = 1;
+}
 
 static void choose_ok_cb(Fl_Widget *, void *data)
 {
@@ -76,7 +79,10 @@ static void choose_ok_cb(Fl_Widget *, void *data)
         fl_beep();
 }
 
-static void choose_input_cb(Fl_Widget *, void *data) { ((UI_ChooseMap *)data)->CheckMapName(); }
+static void choose_input_cb(Fl_Widget *, void *data)
+{
+    ((UI_ChooseMap *)data)->CheckMapName();
+}
 
 static void choose_slot_cb(Fl_Widget *w, void *data)
 {
@@ -192,7 +198,10 @@ std::string UI_ChooseMap::Run()
 
 // ---- Open Map ----
 
-static void open_cancel_cb(Fl_Widget *, void *data) { ((UI_OpenMap *)data)->action = 1; }
+static void open_cancel_cb(Fl_Widget *, void *data)
+{
+    ((UI_OpenMap *)data)->action = 1;
+}
 
 static void open_ok_cb(Fl_Widget *, void *data)
 {
@@ -211,7 +220,10 @@ static void open_level_cb(Fl_Widget *w, void *data)
     dlg->action = 2;
 }
 
-static void open_input_cb(Fl_Widget *, void *data) { ((UI_OpenMap *)data)->CheckMapName(); }
+static void open_input_cb(Fl_Widget *, void *data)
+{
+    ((UI_OpenMap *)data)->CheckMapName();
+}
 
 static void open_look_cb(Fl_Widget *, void *data)
 {
@@ -345,8 +357,8 @@ void UI_OpenMap::PopulateButtons()
                 col = 0;
             }
         }
-        Fl_Button *b = new Fl_Button(button_grid->x() + 25 + 72 * col, button_grid->y() + 5 + 24 * row + 8 * (row / 2),
-                                     60, 20);
+        Fl_Button *b = new Fl_Button(button_grid->x() + 25 + 72 * col,
+                                     button_grid->y() + 5 + 24 * row + 8 * (row / 2), 60, 20);
         b->copy_label(name.c_str());
         b->color(FREE_SLOT);
         b->callback(open_level_cb, this);

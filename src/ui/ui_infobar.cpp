@@ -35,8 +35,8 @@ static Fl_Box *Label(int x, int y, int w, int h, const char *text)
     return b;
 }
 
-static Fl_Menu_Button *Menu(int x, int y, int w, int h, const char *label, const char *entries, Fl_Callback *cb,
-                            void *data)
+static Fl_Menu_Button *Menu(int x, int y, int w, int h, const char *label, const char *entries,
+                            Fl_Callback *cb, void *data)
 {
     Fl_Menu_Button *m = new Fl_Menu_Button(x, y, w, h, label);
     m->align(FL_ALIGN_INSIDE);
@@ -61,7 +61,8 @@ UI_InfoBar::UI_InfoBar(int X, int Y, int W, int H) : Fl_Group(X, Y, W, H)
     out->labelfont(FL_HELVETICA_BOLD);
     out->labelsize(16);
     out->callback(zoom_out_callback, this);
-    scale = Menu(p + 96, cy, 78, ch, "100%", "  6%| 12%| 25%| 33%| 50%|100%|200%|400%|800%", scale_callback, this);
+    scale = Menu(p + 96, cy, 78, ch, "100%", "  6%| 12%| 25%| 33%| 50%|100%|200%|400%|800%", scale_callback,
+                 this);
     Fl_Button *in = new Fl_Button(p + 176, Y + 5, 24, H - 6, "+");
     in->labelfont(FL_HELVETICA_BOLD);
     in->labelsize(16);
@@ -69,8 +70,8 @@ UI_InfoBar::UI_InfoBar(int X, int Y, int W, int H) : Fl_Group(X, Y, W, H)
     int q = in->x() + in->w();
 
     Label(q + 12, cy, 42, ch, "Grid:");
-    grid_size = Menu(q + 56, cy, 72, ch, "OFF", "1024|512|256|192|128| 64| 32| 16|  8|  4|  2|OFF", grid_callback,
-                     this);
+    grid_size = Menu(q + 56, cy, 72, ch, "OFF", "1024|512|256|192|128| 64| 32| 16|  8|  4|  2|OFF",
+                     grid_callback, this);
     int r = grid_size->x() + grid_size->w();
 
     grid_snap = new Fl_Toggle_Button(r + 16, cy, 72, ch);
@@ -82,31 +83,44 @@ UI_InfoBar::UI_InfoBar(int X, int Y, int W, int H) : Fl_Group(X, Y, W, H)
     int s = grid_snap->x() + grid_snap->w();
 
     Label(s + 12, cy, 52, ch, "Ratio:");
-    ratio_lock =
-        Menu(s + 66, cy, 106, ch, "UNLOCK", "UNLOCK|1:1|2:1|4:1|8:1|5:4|7:4|User Value", ratio_callback, this);
+    ratio_lock = Menu(s + 66, cy, 106, ch, "UNLOCK", "UNLOCK|1:1|2:1|4:1|8:1|5:4|7:4|User Value",
+                      ratio_callback, this);
     int t = ratio_lock->x() + ratio_lock->w();
 
     Fl_Box *rend = Label(t + 12, cy, 56, ch, "Rend:");
     rend->box(FL_FLAT_BOX);
-    sec_rend = Menu(t + 70, cy, 96, ch, "PLAIN", "PLAIN|Floor|Ceiling|Lighting|Floor Bright|Ceil Bright|Sound|3D VIEW",
-                    rend_callback, this);
+    sec_rend =
+        Menu(t + 70, cy, 96, ch, "PLAIN",
+             "PLAIN|Floor|Ceiling|Lighting|Floor Bright|Ceil Bright|Sound|3D VIEW", rend_callback, this);
 
     end();
     resizable(nullptr);
 }
 
-int UI_InfoBar::handle(int event) { return Fl_Group::handle(event); }
+int UI_InfoBar::handle(int event)
+{
+    return Fl_Group::handle(event);
+}
 
 void UI_InfoBar::SetMode(int m)
 {
     int idx;
     switch (m)
     {
-    case OBJ_THINGS: idx = 0; break;
-    case OBJ_LINEDEFS: idx = 1; break;
-    case OBJ_VERTICES: idx = 3; break;
-    case OBJ_SECTORS: idx = 2; break;
-    default: return UpdateModeColor();
+    case OBJ_THINGS:
+        idx = 0;
+        break;
+    case OBJ_LINEDEFS:
+        idx = 1;
+        break;
+    case OBJ_VERTICES:
+        idx = 3;
+        break;
+    case OBJ_SECTORS:
+        idx = 2;
+        break;
+    default:
+        return UpdateModeColor();
     }
     mode->value(idx);
     UpdateModeColor();
@@ -115,8 +129,7 @@ void UI_InfoBar::SetMode(int m)
 void UI_InfoBar::UpdateModeColor()
 {
     int idx = mode->value();
-    if (idx < 0 || idx > 3)
-        return;
+    if (idx < 0 || idx > 3) return;
     mode->copy_label(mode->text(idx));
     mode->color(mode_colours[idx]);
     mode->redraw();
@@ -187,13 +200,27 @@ void UI_InfoBar::UpdateRenderMode()
     else
         switch (edit.sector_render_mode)
         {
-        case 1: text = "Floor"; break;
-        case 2: text = "Ceiling"; break;
-        case 3: text = "Lighting"; break;
-        case 4: text = "Floor Brt"; break;
-        case 5: text = "Ceil Brt"; break;
-        case 6: text = "Sound"; break;
-        default: text = "PLAIN"; break;
+        case 1:
+            text = "Floor";
+            break;
+        case 2:
+            text = "Ceiling";
+            break;
+        case 3:
+            text = "Lighting";
+            break;
+        case 4:
+            text = "Floor Brt";
+            break;
+        case 5:
+            text = "Ceil Brt";
+            break;
+        case 6:
+            text = "Sound";
+            break;
+        default:
+            text = "PLAIN";
+            break;
         }
     if (!sec_rend->label() || strcmp(sec_rend->label(), text) != 0)
     {
@@ -205,38 +232,43 @@ void UI_InfoBar::UpdateRenderMode()
 void UI_InfoBar::mode_callback(Fl_Widget *w, void *)
 {
     int idx = ((Fl_Menu_Button *)w)->value();
-    if (idx >= 0 && idx < 4)
-        Edit_SwitchMode(mode_letters[idx]);
+    if (idx >= 0 && idx < 4) Edit_SwitchMode(mode_letters[idx]);
 }
 
 void UI_InfoBar::scale_callback(Fl_Widget *w, void *)
 {
     int idx = ((Fl_Menu_Button *)w)->value();
-    if (idx >= 0 && idx < 9)
-        grid.SetNearestScale(zoom_values[idx]);
+    if (idx >= 0 && idx < 9) grid.SetNearestScale(zoom_values[idx]);
 }
 
-void UI_InfoBar::zoom_out_callback(Fl_Widget *, void *) { ExecuteCommandByName("Zoom", "-1", "/center"); }
-void UI_InfoBar::zoom_in_callback(Fl_Widget *, void *) { ExecuteCommandByName("Zoom", "+1", "/center"); }
+void UI_InfoBar::zoom_out_callback(Fl_Widget *, void *)
+{
+    ExecuteCommandByName("Zoom", "-1", "/center");
+}
+void UI_InfoBar::zoom_in_callback(Fl_Widget *, void *)
+{
+    ExecuteCommandByName("Zoom", "+1", "/center");
+}
 
 void UI_InfoBar::grid_callback(Fl_Widget *w, void *)
 {
     int idx = ((Fl_Menu_Button *)w)->value();
-    if (idx < 0 || idx >= 12)
-        return;
+    if (idx < 0 || idx >= 12) return;
     if (grid_values[idx] < 0)
         grid.ChangeShown(false);
     else
         grid.ChangeStep(grid_values[idx]);
 }
 
-void UI_InfoBar::snap_callback(Fl_Widget *w, void *) { grid.ChangeSnap(((Fl_Toggle_Button *)w)->value() != 0); }
+void UI_InfoBar::snap_callback(Fl_Widget *w, void *)
+{
+    grid.ChangeSnap(((Fl_Toggle_Button *)w)->value() != 0);
+}
 
 void UI_InfoBar::ratio_callback(Fl_Widget *w, void *data)
 {
     int idx = ((Fl_Menu_Button *)w)->value();
-    if (idx < 0 || idx > 7)
-        return;
+    if (idx < 0 || idx > 7) return;
     grid.ratio = idx;
     ((UI_InfoBar *)data)->UpdateRatio();
 }
@@ -244,29 +276,32 @@ void UI_InfoBar::ratio_callback(Fl_Widget *w, void *data)
 void UI_InfoBar::rend_callback(Fl_Widget *w, void *)
 {
     int idx = ((Fl_Menu_Button *)w)->value();
-    if (idx < 0 || idx > 7)
-        return;
+    if (idx < 0 || idx > 7) return;
     if (idx == 7)
     {
         // the 3D view is switched on by its own module once it exists
         return;
     }
     edit.sector_render_mode = idx;
-    if (idx == 6 && edit.mode != OBJ_SECTORS)
-        Edit_SwitchMode('s');
+    if (idx == 6 && edit.mode != OBJ_SECTORS) Edit_SwitchMode('s');
     Edit_Redraw();
 }
 
 // ---- Status bar ----------------------------------------------------------------------------------
 
-UI_StatusBar::UI_StatusBar(int X, int Y, int W, int H) : Fl_Widget(X, Y, W, H) { box(FL_NO_BOX); }
+UI_StatusBar::UI_StatusBar(int X, int Y, int W, int H) : Fl_Widget(X, Y, W, H)
+{
+    box(FL_NO_BOX);
+}
 
-int UI_StatusBar::handle(int) { return 0; }
+int UI_StatusBar::handle(int)
+{
+    return 0;
+}
 
 void UI_StatusBar::SetStatus(const char *text)
 {
-    if (status == text)
-        return;
+    if (status == text) return;
     status = text;
     redraw();
 }
@@ -313,7 +348,10 @@ std::string UI_StatusBar::PositionText() const
     return buf;
 }
 
-static int RoundHalfAway(double v) { return (int)((v < 0) ? -floor(-v + 0.5) : floor(v + 0.5)); }
+static int RoundHalfAway(double v)
+{
+    return (int)((v < 0) ? -floor(-v + 0.5) : floor(v + 0.5));
+}
 
 void UI_StatusBar::draw()
 {
@@ -342,11 +380,20 @@ void UI_StatusBar::draw()
     fl_color(COL_TEXT);
     switch (edit.action)
     {
-    case ACTION_DRAG: DrawDragInfo(); break;
-    case ACTION_TRANSFORM: break; // the transform's figures live with the transform
-    case ACTION_ADJUST_OFS: DrawOffsetInfo(); break;
-    case ACTION_DRAW_LINE: DrawLineInfo(); break;
-    default: Piece(status.c_str()); break;
+    case ACTION_DRAG:
+        DrawDragInfo();
+        break;
+    case ACTION_TRANSFORM:
+        break; // the transform's figures live with the transform
+    case ACTION_ADJUST_OFS:
+        DrawOffsetInfo();
+        break;
+    case ACTION_DRAW_LINE:
+        DrawLineInfo();
+        break;
+    default:
+        Piece(status.c_str());
+        break;
     }
     fl_pop_clip();
 }
@@ -402,8 +449,7 @@ void UI_StatusBar::DrawOffsetInfo()
 
 void UI_StatusBar::DrawLineInfo()
 {
-    if (!is_vertex(edit.draw_from.num))
-        return;
+    if (!is_vertex(edit.draw_from.num)) return;
     const Vertex *V = Vertices[edit.draw_from.num];
     double dx = edit.draw_to_x - V->x / 4096.0;
     double dy = edit.draw_to_y - V->y / 4096.0;

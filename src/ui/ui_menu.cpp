@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
-static bool ExecByName(const char *name, const char *p1, const char *p2) { return ExecuteCommandByName(name, p1, p2); }
+static bool ExecByName(const char *name, const char *p1, const char *p2)
+{
+    return ExecuteCommandByName(name, p1, p2);
+}
 
 bool (*menu_exec)(const char *name, const char *param1, const char *param2) = ExecByName;
 
@@ -215,8 +218,7 @@ static bool IsSeparator(const Fl_Menu_Item &it)
 
 const menu_command_t *Menu_ItemCommand(const Fl_Menu_Item *item)
 {
-    if (!item || item->callback_ != Menu_Command)
-        return nullptr;
+    if (!item || item->callback_ != Menu_Command) return nullptr;
     return (const menu_command_t *)item->user_data_;
 }
 
@@ -230,15 +232,12 @@ int Menu_FindItem(const Fl_Menu_Item *items, const char *label)
         const Fl_Menu_Item &it = items[i];
         if (!it.text)
         {
-            if (depth == 0)
-                return -1;
+            if (depth == 0) return -1;
             depth--;
             continue;
         }
-        if (y_stricmp(it.text, label) == 0)
-            return i;
-        if (it.flags & FL_SUBMENU)
-            depth++;
+        if (y_stricmp(it.text, label) == 0) return i;
+        if (it.flags & FL_SUBMENU) depth++;
     }
 }
 
@@ -251,14 +250,26 @@ static const char *FileNamePart(const char *path)
     return p;
 }
 
-static void LogGiven(const char *path) { LogPrintf("Given file chosen: %s\n", path); }
-static void LogRecent(recent_pick_c *pick) { LogPrintf("Recent file chosen: %s\n", pick->file.c_str()); }
+static void LogGiven(const char *path)
+{
+    LogPrintf("Given file chosen: %s\n", path);
+}
+static void LogRecent(recent_pick_c *pick)
+{
+    LogPrintf("Recent file chosen: %s\n", pick->file.c_str());
+}
 
 void (*menu_open_given)(const char *path) = LogGiven;
 void (*menu_open_recent)(recent_pick_c *pick) = LogRecent;
 
-void Menu_GivenFileCallback(Fl_Widget *, void *data) { menu_open_given((const char *)data); }
-void Menu_RecentFileCallback(Fl_Widget *, void *data) { menu_open_recent((recent_pick_c *)data); }
+void Menu_GivenFileCallback(Fl_Widget *, void *data)
+{
+    menu_open_given((const char *)data);
+}
+void Menu_RecentFileCallback(Fl_Widget *, void *data)
+{
+    menu_open_recent((recent_pick_c *)data);
+}
 
 Fl_Menu_Item *Menu_BuildItems(bool only_registered)
 {
@@ -268,17 +279,16 @@ Fl_Menu_Item *Menu_BuildItems(bool only_registered)
     for (const Fl_Menu_Item &it : menu_table)
     {
         const menu_command_t *cmd = Menu_ItemCommand(&it);
-        if (only_registered && cmd && !FindEditorCommand(cmd->name))
-            continue;
+        if (only_registered && cmd && !FindEditorCommand(cmd->name)) continue;
         items.push_back(it);
     }
 
     // no separator first in a menu, last in it, or after another separator
     for (size_t i = 0; i < items.size(); i++)
     {
-        if (!IsSeparator(items[i]))
-            continue;
-        bool prev_ok = i > 0 && items[i - 1].text && !(items[i - 1].flags & FL_SUBMENU) && !IsSeparator(items[i - 1]);
+        if (!IsSeparator(items[i])) continue;
+        bool prev_ok =
+            i > 0 && items[i - 1].text && !(items[i - 1].flags & FL_SUBMENU) && !IsSeparator(items[i - 1]);
         // the end of a run of entries: the next item closes the menu
         bool next_ok = i + 1 < items.size() && items[i + 1].text;
         if (!prev_ok || !next_ok)
@@ -291,8 +301,7 @@ Fl_Menu_Item *Menu_BuildItems(bool only_registered)
     // shortcut rule: a key bound in the general context keeps no menu shortcut
     for (Fl_Menu_Item &it : items)
     {
-        if (!it.text || !it.shortcut_)
-            continue;
+        if (!it.text || !it.shortcut_) continue;
         int sc = it.shortcut_;
         keyval_t key = (keyval_t)(sc & 0xFFFF);
         if (sc & FL_CTRL)
@@ -301,8 +310,7 @@ Fl_Menu_Item *Menu_BuildItems(bool only_registered)
             key |= MOD_META;
         else if (sc & FL_ALT)
             key |= MOD_ALT;
-        if (M_IsKeyBound(key, KCTX_General))
-            it.shortcut_ = 0;
+        if (M_IsKeyBound(key, KCTX_General)) it.shortcut_ = 0;
     }
 
     // the files given on the command line
@@ -316,8 +324,15 @@ Fl_Menu_Item *Menu_BuildItems(bool only_registered)
             char buf[512];
             snprintf(buf, sizeof(buf), "%s%s%d:  %s", i < 9 ? "  " : "", i < 9 ? "&" : "", i + 1,
                      FileNamePart(Pwad_list[(size_t)i].c_str()));
-            Fl_Menu_Item e = {StringDup(buf), 0, Menu_GivenFileCallback,
-                              (void *)StringDup(Pwad_list[(size_t)i].c_str()), 0, 0, 0, 0, 0};
+            Fl_Menu_Item e = {StringDup(buf),
+                              0,
+                              Menu_GivenFileCallback,
+                              (void *)StringDup(Pwad_list[(size_t)i].c_str()),
+                              0,
+                              0,
+                              0,
+                              0,
+                              0};
             entries.push_back(e);
         }
         items[(size_t)given].flags &= ~FL_MENU_INACTIVE;
@@ -331,8 +346,15 @@ Fl_Menu_Item *Menu_BuildItems(bool only_registered)
         std::vector<Fl_Menu_Item> entries;
         for (int i = 0; i < recent_files.getSize(); i++)
         {
-            Fl_Menu_Item e = {StringDup(recent_files.Format(i).c_str()), 0, Menu_RecentFileCallback,
-                              (void *)recent_files.getData(i), 0, 0, 0, 0, 0};
+            Fl_Menu_Item e = {StringDup(recent_files.Format(i).c_str()),
+                              0,
+                              Menu_RecentFileCallback,
+                              (void *)recent_files.getData(i),
+                              0,
+                              0,
+                              0,
+                              0,
+                              0};
             entries.push_back(e);
         }
         items[(size_t)recent].flags &= ~FL_MENU_INACTIVE;
@@ -348,8 +370,7 @@ Fl_Menu_Item *Menu_BuildItems(bool only_registered)
 
 void Menu_FreeItems(Fl_Menu_Item *items)
 {
-    if (!items)
-        return;
+    if (!items) return;
     for (int i = 0, depth = 0;; i++)
     {
         Fl_Menu_Item &it = items[i];

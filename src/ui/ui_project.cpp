@@ -35,8 +35,14 @@ static const char *ChoiceText(Fl_Choice *ch)
     return item ? item->label() : nullptr;
 }
 
-static void project_cancel_cb(Fl_Widget *, void *) { UI_ProjectSetup::that->action = 1; }
-static void project_ok_cb(Fl_Widget *, void *) { UI_ProjectSetup::that->action = 2; }
+static void project_cancel_cb(Fl_Widget *, void *)
+{
+    UI_ProjectSetup::that->action = 1;
+}
+static void project_ok_cb(Fl_Widget *, void *)
+{
+    UI_ProjectSetup::that->action = 2;
+}
 
 static void game_changed_cb(Fl_Widget *, void *)
 {
@@ -127,7 +133,8 @@ static void load_res_cb(Fl_Widget *, void *data)
     UI_ProjectSetup *dlg = UI_ProjectSetup::that;
     std::string path, error;
     std::string filter = std::string(WAD_FILTER) + "\nVarnel defs\t*.ugh";
-    int res = UI_ChooseFile(CHOOSE_OPEN, "Pick file to open", filter.c_str(), PwadFolder().c_str(), &path, &error);
+    int res =
+        UI_ChooseFile(CHOOSE_OPEN, "Pick file to open", filter.c_str(), PwadFolder().c_str(), &path, &error);
     if (res < 0)
     {
         Dialog_Notify("Unable to open that wad:\n\n%s", error.c_str());
@@ -390,7 +397,8 @@ UI_PortPathDialog::UI_PortPathDialog(const char *port, const char *game)
 
     Fl_Box *head = new Fl_Box(FL_NO_BOX, 20, 20, w() - 40, 30, label_text.c_str());
     head->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
-    Fl_Box *note = new Fl_Box(FL_NO_BOX, 20, 55, w() - 40, 30, "This is only needed for the Test Map command.");
+    Fl_Box *note =
+        new Fl_Box(FL_NO_BOX, 20, 55, w() - 40, 30, "This is only needed for the Test Map command.");
     note->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
 
     exe_display = new Fl_Output(98, 100, w() - 200, 26, "Exe path: ");
@@ -416,8 +424,8 @@ void UI_PortPathDialog::browse_callback(Fl_Widget *, void *data)
     UI_PortPathDialog *dlg = (UI_PortPathDialog *)data;
     std::string path, error;
     // Linux executables have no extension of their own: every file is offered.
-    int r = UI_ChooseFile(CHOOSE_OPEN, "Pick the executable file", "Executables\t*", PwadFolder().c_str(), &path,
-                          &error);
+    int r = UI_ChooseFile(CHOOSE_OPEN, "Pick the executable file", "Executables\t*", PwadFolder().c_str(),
+                          &path, &error);
     if (r < 0)
     {
         Dialog_Notify("Unable to use that exe:\n\n%s", error.c_str());
@@ -436,7 +444,10 @@ void UI_PortPathDialog::cancel_callback(Fl_Widget *, void *data)
     dlg->want_close = true;
 }
 
-void UI_PortPathDialog::accept_callback(Fl_Widget *, void *data) { ((UI_PortPathDialog *)data)->want_close = true; }
+void UI_PortPathDialog::accept_callback(Fl_Widget *, void *data)
+{
+    ((UI_PortPathDialog *)data)->want_close = true;
+}
 
 bool M_AskPortExe(const char *port, const char *game)
 {

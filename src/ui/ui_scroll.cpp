@@ -44,9 +44,15 @@ UI_Scroll::UI_Scroll(int X, int Y, int W, int H, int bar_side_) : Fl_Group(X, Y,
     resizable(nullptr);
 }
 
-int UI_Scroll::handle(int event) { return Fl_Group::handle(event); }
+int UI_Scroll::handle(int event)
+{
+    return Fl_Group::handle(event);
+}
 
-void UI_Scroll::SetBar(int pos) { scrollbar->value(pos, h(), 0, std::max(bottom - top, h())); }
+void UI_Scroll::SetBar(int pos)
+{
+    scrollbar->value(pos, h(), 0, std::max(bottom - top, h()));
+}
 
 void UI_Scroll::resize(int X, int Y, int W, int H)
 {
@@ -62,12 +68,14 @@ void UI_Scroll::resize(int X, int Y, int W, int H)
         }
 }
 
-void UI_Scroll::Add(Fl_Widget *w) { add(w); }
+void UI_Scroll::Add(Fl_Widget *w)
+{
+    add(w);
+}
 
 void UI_Scroll::RemoveFirst()
 {
-    if (Children() > 0)
-        remove(1);
+    if (Children() > 0) remove(1);
 }
 
 void UI_Scroll::RemoveAll()
@@ -81,7 +89,10 @@ void UI_Scroll::RemoveAll()
     resizable(nullptr);
 }
 
-int UI_Scroll::Children() const { return children() - 1; }
+int UI_Scroll::Children() const
+{
+    return children() - 1;
+}
 
 Fl_Widget *UI_Scroll::Child(int i) const
 {
@@ -96,7 +107,10 @@ void UI_Scroll::Init()
     SetBar(0);
 }
 
-void UI_Scroll::LineSize(int n) { scrollbar->linesize(n); }
+void UI_Scroll::LineSize(int n)
+{
+    scrollbar->linesize(n);
+}
 
 void UI_Scroll::Scroll(int dir)
 {
@@ -125,8 +139,7 @@ void UI_Scroll::ScrollByDelta(int delta)
 
 void UI_Scroll::JumpToChild(int i)
 {
-    if (i < 0 || i >= Children())
-        return;
+    if (i < 0 || i >= Children()) return;
     ScrollByDelta((Child(i)->y() - top) - (int)scrollbar->value());
 }
 
@@ -142,8 +155,7 @@ void UI_Scroll::CalcExtents()
     for (int i = 0; i < Children(); i++)
     {
         Fl_Widget *c = Child(i);
-        if (!c->visible())
-            continue;
+        if (!c->visible()) continue;
         top = std::min(top, c->y());
         bottom = std::max(bottom, c->y() + c->h());
     }
@@ -200,8 +212,8 @@ void UI_CanvasScroll::UpdateRenderMode()
     int cx = want ? x() + 16 : x(), cy = y() + 30;
     int cw = want ? w() - 16 : w(), ch = want ? h() - 46 : h() - 30;
 
-    if (want == enable_bars && canvas->x() == cx && canvas->y() == cy && canvas->w() == cw && canvas->h() == ch &&
-        status->visible())
+    if (want == enable_bars && canvas->x() == cx && canvas->y() == cy && canvas->w() == cw &&
+        canvas->h() == ch && status->visible())
         return;
 
     enable_bars = want;
@@ -230,8 +242,7 @@ void UI_CanvasScroll::UpdateBounds()
 // The range of one axis from the map bounds; false when they are as last seen.
 static bool BoundsFor(int *last, double lo, double hi, int *b1, int *b2)
 {
-    if (last[0] == lo && last[1] == hi)
-        return false;
+    if (last[0] == lo && last[1] == hi) return false;
     last[0] = (int)lo;
     last[1] = (int)hi;
     int margin = (int)((hi - lo) * 0.125 + 512);
@@ -242,14 +253,12 @@ static bool BoundsFor(int *last, double lo, double hi, int *b1, int *b2)
 
 void UI_CanvasScroll::UpdateBoundsX()
 {
-    if (BoundsFor(&last_bounds[0], bounds_min_x, bounds_max_x, &bound_x1, &bound_x2))
-        AdjustPosX();
+    if (BoundsFor(&last_bounds[0], bounds_min_x, bounds_max_x, &bound_x1, &bound_x2)) AdjustPosX();
 }
 
 void UI_CanvasScroll::UpdateBoundsY()
 {
-    if (BoundsFor(&last_bounds[2], bounds_min_y, bounds_max_y, &bound_y1, &bound_y2))
-        AdjustPosY();
+    if (BoundsFor(&last_bounds[2], bounds_min_y, bounds_max_y, &bound_y1, &bound_y2)) AdjustPosY();
 }
 
 void UI_CanvasScroll::AdjustPos()
@@ -258,7 +267,10 @@ void UI_CanvasScroll::AdjustPos()
     AdjustPosY();
 }
 
-static int RoundHalfAway(double v) { return (int)((v < 0) ? -floor(-v + 0.5) : floor(v + 0.5)); }
+static int RoundHalfAway(double v)
+{
+    return (int)((v < 0) ? -floor(-v + 0.5) : floor(v + 0.5));
+}
 
 void UI_CanvasScroll::AdjustPosX()
 {
@@ -316,12 +328,14 @@ UI_Tile::UI_Tile(int X, int Y, int W, int H, const char *label, Fl_Widget *left_
     resizable(limiter);
 }
 
-bool UI_Tile::BrowserShown() const { return find(right) < children(); }
+bool UI_Tile::BrowserShown() const
+{
+    return find(right) < children();
+}
 
 void UI_Tile::ShowBrowser()
 {
-    if (BrowserShown())
-        return;
+    if (BrowserShown()) return;
     right_W = (right_W < 250) ? 250 : std::min(right_W, w() - 32);
     insert(*right, 1);
     ResizeBoth();
@@ -329,8 +343,7 @@ void UI_Tile::ShowBrowser()
 
 void UI_Tile::HideBrowser()
 {
-    if (!BrowserShown())
-        return;
+    if (!BrowserShown()) return;
     right_W = right->w();
     right->hide();
     remove(right);
@@ -351,8 +364,7 @@ void UI_Tile::ResizeBoth()
 
 void UI_Tile::ResetBrowserWidth()
 {
-    if (!BrowserShown())
-        return;
+    if (!BrowserShown()) return;
     right_W = 250;
     ResizeBoth();
 }
@@ -375,8 +387,7 @@ void UI_Tile::resize(int X, int Y, int W, int H)
 
 bool UI_Tile::ParseUser(const char **tokens, int count)
 {
-    if (count < 2 || strcmp(tokens[0], "br_width") != 0)
-        return false;
+    if (count < 2 || strcmp(tokens[0], "br_width") != 0) return false;
     int width = atoi(tokens[1]);
     if (!BrowserShown())
     {
@@ -389,4 +400,7 @@ bool UI_Tile::ParseUser(const char **tokens, int count)
     return true;
 }
 
-void UI_Tile::WriteUser(FILE *f) { fprintf(f, "br_width %d\n", BrowserShown() ? right->w() : right_W); }
+void UI_Tile::WriteUser(FILE *f)
+{
+    fprintf(f, "br_width %d\n", BrowserShown() ? right->w() : right_W);
+}

@@ -51,8 +51,7 @@ class UI_Product_c : public UI_Services_c
     }
     void MainWin_BrowserMode(char kind) override
     {
-        if (main_win)
-            return main_win->BrowserMode(kind);
+        if (main_win) return main_win->BrowserMode(kind);
         if (kind == 0 || kind == '-')
             browser_shown = false;
         else if (kind == '/')
@@ -165,7 +164,10 @@ bool Browser_ParseUser(const char **tokens, int count)
            strcmp(tokens[0], "browser") == 0;
 }
 
-void Browser_WriteUser(FILE *fp) { (void)fp; }
+void Browser_WriteUser(FILE *fp)
+{
+    (void)fp;
+}
 
 bool Props_ParseUser(const char **tokens, int count)
 {

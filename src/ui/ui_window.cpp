@@ -23,17 +23,20 @@ UI_MainWindow *main_win = nullptr;
 
 static void HideMainWindow()
 {
-    if (main_win)
-        main_win->hide();
+    if (main_win) main_win->hide();
 }
 
 void (*main_win_close)() = HideMainWindow;
 
-static void CloseCallback(Fl_Widget *, void *) { main_win_close(); }
+static void CloseCallback(Fl_Widget *, void *)
+{
+    main_win_close();
+}
 
 // ---- Panel places --------------------------------------------------------------------------------
 
-UI_PanelPlace::UI_PanelPlace(int X, int Y, int W, int H, const char *kind_) : Fl_Group(X, Y, W, H), kind(kind_)
+UI_PanelPlace::UI_PanelPlace(int X, int Y, int W, int H, const char *kind_)
+    : Fl_Group(X, Y, W, H), kind(kind_)
 {
     box(FL_FLAT_BOX);
     text = new Fl_Box(X + 10, Y + 10, W - 20, 30);
@@ -126,30 +129,29 @@ UI_MainWindow::UI_MainWindow() : Fl_Double_Window(928, 640, "Varnel DOOM Editor"
 UI_MainWindow::~UI_MainWindow()
 {
     // a hidden browser is no child of the tile, so the toolkit would not delete it
-    if (!tile->BrowserShown())
-        delete browser;
+    if (!tile->BrowserShown()) delete browser;
 }
 
 void UI_MainWindow::draw()
 {
-    if (in_fatal_error)
-        return;
+    if (in_fatal_error) return;
     Fl_Double_Window::draw();
 }
 
 int UI_MainWindow::handle(int event)
 {
-    if (in_fatal_error)
-        return 0;
+    if (in_fatal_error) return 0;
     return Fl_Double_Window::handle(event);
 }
 
-void UI_MainWindow::Maximize() { PL_MaximizeWindow(this); }
+void UI_MainWindow::Maximize()
+{
+    PL_MaximizeWindow(this);
+}
 
 void UI_MainWindow::SetCursor(Fl_Cursor shape)
 {
-    if ((int)shape == cursor_shape)
-        return;
+    if ((int)shape == cursor_shape) return;
     cursor_shape = (int)shape;
     cursor(shape);
 }
@@ -182,10 +184,8 @@ void UI_MainWindow::SetTitleText(const char *text)
 void UI_MainWindow::UpdateTitle(char new_mark)
 {
     // a label set directly (the program's name at start-up) becomes the text the mark goes before
-    if (title.empty() && label() && !mark)
-        title = label();
-    if (title.empty() || new_mark == mark)
-        return;
+    if (title.empty() && label() && !mark) title = label();
+    if (title.empty() || new_mark == mark) return;
     mark = new_mark;
     ApplyLabel();
 }
@@ -194,11 +194,16 @@ UI_PanelPlace *UI_MainWindow::PanelOfMode(int mode) const
 {
     switch (mode)
     {
-    case OBJ_THINGS: return thing_box;
-    case OBJ_LINEDEFS: return line_box;
-    case OBJ_VERTICES: return vert_box;
-    case OBJ_SECTORS: return sec_box;
-    default: return nullptr;
+    case OBJ_THINGS:
+        return thing_box;
+    case OBJ_LINEDEFS:
+        return line_box;
+    case OBJ_VERTICES:
+        return vert_box;
+    case OBJ_SECTORS:
+        return sec_box;
+    default:
+        return nullptr;
     }
 }
 
@@ -207,8 +212,7 @@ void UI_MainWindow::NewEditMode(int mode)
     UnselectPics();
     for (Fl_Widget *p : {thing_box, line_box, sec_box, vert_box, props_box, find_box})
         p->hide();
-    if (UI_PanelPlace *p = PanelOfMode(mode))
-        p->show();
+    if (UI_PanelPlace *p = PanelOfMode(mode)) p->show();
     info_bar->SetMode(mode);
     // the browser follows the mode once it exists
     redraw();
@@ -218,15 +222,13 @@ void UI_MainWindow::HideSpecialPanel()
 {
     props_box->hide();
     find_box->hide();
-    if (UI_PanelPlace *p = PanelOfMode(edit.mode))
-        p->show();
+    if (UI_PanelPlace *p = PanelOfMode(edit.mode)) p->show();
     redraw();
 }
 
 void UI_MainWindow::ShowDefaultProps()
 {
-    if (props_box->visible())
-        return HideSpecialPanel();
+    if (props_box->visible()) return HideSpecialPanel();
     for (Fl_Widget *p : {thing_box, line_box, sec_box, vert_box, find_box})
         p->hide();
     props_box->show();
@@ -235,8 +237,7 @@ void UI_MainWindow::ShowDefaultProps()
 
 void UI_MainWindow::ShowFindAndReplace()
 {
-    if (find_box->visible())
-        return HideSpecialPanel();
+    if (find_box->visible()) return HideSpecialPanel();
     for (Fl_Widget *p : {thing_box, line_box, sec_box, vert_box, props_box})
         p->hide();
     find_box->show();
@@ -256,29 +257,29 @@ int UI_MainWindow::GetPanelObjNum() const
 
 void UI_MainWindow::SetPanelObj(int mode, int index, int count)
 {
-    if (UI_PanelPlace *p = PanelOfMode(mode))
-        p->SetObj(index, count);
+    if (UI_PanelPlace *p = PanelOfMode(mode)) p->SetObj(index, count);
 }
 
 void UI_MainWindow::InvalidatePanelObj()
 {
     for (UI_PanelPlace *p : {thing_box, line_box, sec_box, vert_box})
-        if (p->visible())
-            p->SetObj(-1, 0);
+        if (p->visible()) p->SetObj(-1, 0);
 }
 
 void UI_MainWindow::UpdatePanelObj()
 {
     for (UI_PanelPlace *p : {thing_box, line_box, sec_box, vert_box})
-        if (p->visible())
-            p->SetObj(p->obj, p->count);
+        if (p->visible()) p->SetObj(p->obj, p->count);
 }
 
 void UI_MainWindow::UnselectPics() {}
 
 void UI_MainWindow::UpdateGameInfo() {}
 
-bool UI_MainWindow::BrowserShown() const { return tile->BrowserShown(); }
+bool UI_MainWindow::BrowserShown() const
+{
+    return tile->BrowserShown();
+}
 
 void UI_MainWindow::BrowserMode(char kind)
 {
@@ -310,8 +311,7 @@ void UI_MainWindow::BrowsedItem(char kind, int number, const char *name, int e_s
 {
     (void)kind, (void)number, (void)name, (void)e_state;
     for (UI_PanelPlace *p : {props_box, find_box, line_box, sec_box, thing_box})
-        if (p->visible())
-            return; // the panel decides what a pick means once it exists
+        if (p->visible()) return; // the panel decides what a pick means once it exists
     Beep("no target for browsed item");
 }
 

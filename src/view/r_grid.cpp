@@ -14,7 +14,10 @@ Grid_State_c grid;
 void (*grid_redraw)() = nullptr;
 void (*grid_beep)(const char *fmt, ...) = nullptr;
 
-void Grid_Reset() { grid = Grid_State_c(); }
+void Grid_Reset()
+{
+    grid = Grid_State_c();
+}
 
 static const double scale_values[] = {
     32, 16, 8, 6, 4, 3, 2, 1.5, 1, 2.0 / 3, 0.5, 1.0 / 3, 0.25, 1.0 / 6, 0.125, 1.0 / 16, 1.0 / 32, 1.0 / 64,
@@ -38,18 +41,23 @@ static void Notify()
 }
 
 // v rounded to the nearest integer, halves away from zero
-static double Nearest(double v) { return (v < 0) ? -floor(-v + 0.5) : floor(v + 0.5); }
+static double Nearest(double v)
+{
+    return (v < 0) ? -floor(-v + 0.5) : floor(v + 0.5);
+}
 
 void Grid_State_c::SetOrigin(double x, double y)
 {
-    if (fabs(x - orig_x) < 0.01 && fabs(y - orig_y) < 0.01)
-        return;
+    if (fabs(x - orig_x) < 0.01 && fabs(y - orig_y) < 0.01) return;
     orig_x = x;
     orig_y = y;
     Notify();
 }
 
-void Grid_State_c::PanBy(double dx, double dy) { SetOrigin(orig_x + dx, orig_y + dy); }
+void Grid_State_c::PanBy(double dx, double dy)
+{
+    SetOrigin(orig_x + dx, orig_y + dy);
+}
 
 void Grid_State_c::RawSetScale(int i)
 {
@@ -66,22 +74,19 @@ void Grid_State_c::BumpScale(int dir)
     if (dir > 0)
     {
         for (int i = NUM_SCALE_VALUES - 1; i >= 0; i--)
-            if (scale_values[i] > Scale * 1.01)
-                return RawSetScale(i);
+            if (scale_values[i] > Scale * 1.01) return RawSetScale(i);
     }
     else
     {
         for (int i = 0; i < NUM_SCALE_VALUES; i++)
-            if (scale_values[i] < Scale * 0.99)
-                return RawSetScale(i);
+            if (scale_values[i] < Scale * 0.99) return RawSetScale(i);
     }
 }
 
 void Grid_State_c::SetNearestScale(double scale)
 {
     for (int i = 0; i < NUM_SCALE_VALUES; i++)
-        if (scale_values[i] < scale * 1.1)
-            return RawSetScale(i);
+        if (scale_values[i] < scale * 1.1) return RawSetScale(i);
     RawSetScale(NUM_SCALE_VALUES - 1);
 }
 
@@ -96,15 +101,23 @@ void Grid_State_c::ZoomAbout(double map_x, double map_y, float old_scale)
 
 double Grid_State_c::SnapXIfOn(double x) const
 {
-    if (!snap || step == 0)
-        return x;
+    if (!snap || step == 0) return x;
     return Nearest(x / step) * step;
 }
 
-double Grid_State_c::SnapYIfOn(double y) const { return SnapXIfOn(y); }
+double Grid_State_c::SnapYIfOn(double y) const
+{
+    return SnapXIfOn(y);
+}
 
-int Grid_State_c::SnapXAlways(double x) const { return step < 1 ? (int)x : (int)(Nearest(x / step) * step); }
-int Grid_State_c::SnapYAlways(double y) const { return SnapXAlways(y); }
+int Grid_State_c::SnapXAlways(double x) const
+{
+    return step < 1 ? (int)x : (int)(Nearest(x / step) * step);
+}
+int Grid_State_c::SnapYAlways(double y) const
+{
+    return SnapXAlways(y);
+}
 
 int Grid_State_c::SnapXEitherSide(double x, bool far_side, int *side) const
 {
@@ -122,14 +135,15 @@ int Grid_State_c::SnapXEitherSide(double x, bool far_side, int *side) const
     }
     int n = (int)(Nearest(x / step) * step);
     *side = (x > n) ? -1 : +1;
-    if (!far_side)
-        return n;
-    if (x > n)
-        return (int)(Nearest((x + step - 1) / step) * step);
+    if (!far_side) return n;
+    if (x > n) return (int)(Nearest((x + step - 1) / step) * step);
     return (int)(Nearest((x - (step - 1)) / step) * step);
 }
 
-int Grid_State_c::SnapYEitherSide(double y, bool far_side, int *side) const { return SnapXEitherSide(y, far_side, side); }
+int Grid_State_c::SnapYEitherSide(double y, bool far_side, int *side) const
+{
+    return SnapXEitherSide(y, far_side, side);
+}
 
 void Grid_State_c::SnapToPixel(double *x, double *y) const
 {
@@ -146,8 +160,7 @@ void Grid_State_c::SnapToPixel(double *x, double *y) const
 
 bool Grid_State_c::PointOnGrid(double x, double y) const
 {
-    if (step < 1)
-        return false;
+    if (step < 1) return false;
     return x == floor(x) && y == floor(y) && fmod(fabs(x), step) == 0 && fmod(fabs(y), step) == 0;
 }
 
@@ -156,8 +169,7 @@ void Grid_State_c::ApplyRatioLock(double *x, double *y, double base_x, double ba
     *x = SnapXIfOn(*x);
     *y = SnapYIfOn(*y);
 
-    if (ratio <= 0 || ratio > 7)
-        return;
+    if (ratio <= 0 || ratio > 7) return;
 
     double dx = *x - base_x;
     double dy = *y - base_y;
@@ -169,10 +181,8 @@ void Grid_State_c::ApplyRatioLock(double *x, double *y, double base_x, double ba
     bool axis_tests = true;
     if (ratio == 7)
     {
-        if (grid_ratio_low < 1)
-            grid_ratio_low = 1;
-        if (grid_ratio_high < grid_ratio_low)
-            grid_ratio_high = grid_ratio_low;
+        if (grid_ratio_low < 1) grid_ratio_low = 1;
+        if (grid_ratio_high < grid_ratio_low) grid_ratio_high = grid_ratio_low;
         f = (double)grid_ratio_low / grid_ratio_high;
         axis_tests = f > 0.1;
         t = 1.0 / (f * 0.3);
@@ -222,8 +232,7 @@ void Grid_State_c::RawSetStep(int i)
         shown = true;
         InfoBar_SetGrid(step);
     }
-    if (grid_hide_in_free_mode)
-        ChangeSnap(shown);
+    if (grid_hide_in_free_mode) ChangeSnap(shown);
     Redraw();
 }
 
@@ -237,26 +246,22 @@ void Grid_State_c::BumpStep(int dir)
     if (dir > 0)
     {
         for (int i = NUM_STEP_VALUES - 1; i >= 0; i--)
-            if (grid_values[i] > step)
-                return RawSetStep(i);
+            if (grid_values[i] > step) return RawSetStep(i);
     }
     else
     {
         for (int i = 0; i < NUM_STEP_VALUES; i++)
-            if (grid_values[i] < step)
-                return RawSetStep(i);
+            if (grid_values[i] < step) return RawSetStep(i);
     }
 }
 
 void Grid_State_c::ChangeStep(int new_step)
 {
-    if (new_step < 1)
-        return;
+    if (new_step < 1) return;
     shown = true;
     step = new_step;
     InfoBar_SetGrid(step);
-    if (grid_hide_in_free_mode)
-        ChangeSnap(shown);
+    if (grid_hide_in_free_mode) ChangeSnap(shown);
     Redraw();
 }
 
@@ -270,23 +275,26 @@ void Grid_State_c::StoreShown(bool on)
 void Grid_State_c::ChangeShown(bool on)
 {
     StoreShown(on);
-    if (grid_hide_in_free_mode)
-        ChangeSnap(on);
+    if (grid_hide_in_free_mode) ChangeSnap(on);
 }
 
 void Grid_State_c::ChangeSnap(bool on)
 {
-    if (snap == on)
-        return;
+    if (snap == on) return;
     snap = on;
-    if (grid_hide_in_free_mode && shown != on)
-        ChangeShown(on);
+    if (grid_hide_in_free_mode && shown != on) ChangeShown(on);
     InfoBar_UpdateSnap();
     Redraw();
 }
 
-void Grid_State_c::FlipShown() { ChangeShown(!shown); }
-void Grid_State_c::FlipSnap() { ChangeSnap(!snap); }
+void Grid_State_c::FlipShown()
+{
+    ChangeShown(!shown);
+}
+void Grid_State_c::FlipSnap()
+{
+    ChangeSnap(!snap);
+}
 
 void Grid_State_c::ResetFromConfig()
 {

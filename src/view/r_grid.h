@@ -8,11 +8,11 @@
 class Grid_State_c
 {
   public:
-    int step = 64;      // grid spacing in map units
-    bool snap = true;   // new and moved positions snap to the grid
-    int ratio = 0;      // ratio-lock mode 0..7
-    bool shown = true;  // the grid is drawn
-    double orig_x = 0;  // map point at the centre of the canvas
+    int step = 64;     // grid spacing in map units
+    bool snap = true;  // new and moved positions snap to the grid
+    int ratio = 0;     // ratio-lock mode 0..7
+    bool shown = true; // the grid is drawn
+    double orig_x = 0; // map point at the centre of the canvas
     double orig_y = 0;
     double Scale = 1.0; // screen pixels per map unit, always an entry of the scale table
 

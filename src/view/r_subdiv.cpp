@@ -15,12 +15,14 @@
 
 sector_cache_table_c sector_cache;
 
-void SectorCache_MarkStale() { sector_cache.num_sectors = -1; }
+void SectorCache_MarkStale()
+{
+    sector_cache.num_sectors = -1;
+}
 
 void sector_cache_table_c::Check()
 {
-    if (num_sectors == NumSectors)
-        return;
+    if (num_sectors == NumSectors) return;
     num_sectors = NumSectors;
     records.clear();
     records.resize((size_t)num_sectors);
@@ -30,7 +32,8 @@ void sector_cache_table_c::Check()
 // ---- Rebuild -------------------------------------------------------------------------------------
 
 // Flags of the Doom-format 3D floor specials 400 to 417; -1 adds no floor.
-static const int doom_3dfloor_flags[18] = {0, 8, 16, 4, 36, 36, 36, 36, 36, -1, -1, -1, -1, 4, 36, 36, 36, 36};
+static const int doom_3dfloor_flags[18] = {0,  8,  16, 4,  36, 36, 36, 36, 36,
+                                           -1, -1, -1, -1, 4,  36, 36, 36, 36};
 
 // Planes sloped by the Doom-format specials of one group of eight (front = right side): bit 0 the
 // front floor, 1 the front ceiling, 2 the back floor, 3 the back ceiling.
@@ -131,7 +134,8 @@ void sector_cache_table_c::Rebuild()
             }
             if (flags >= 0)
                 for (int s = 0; s < NumSectors; s++)
-                    if (Sectors[s]->tag == t) records[(size_t)s].extra.floors.push_back(floor3d_c{n, L->right, flags});
+                    if (Sectors[s]->tag == t)
+                        records[(size_t)s].extra.floors.push_back(floor3d_c{n, L->right, flags});
         }
 
         // slopes
@@ -169,8 +173,7 @@ void sector_cache_table_c::Rebuild()
         // line range and box
         for (const SideDef *SD : {R, B})
         {
-            if (!SD || !is_sector(SD->sector))
-                continue;
+            if (!SD || !is_sector(SD->sector)) continue;
             sector_cache_c &C = records[(size_t)SD->sector];
             if (C.first_line < 0 || n < C.first_line) C.first_line = n;
             if (n > C.last_line) C.last_line = n;
@@ -190,18 +193,16 @@ void sector_cache_table_c::Rebuild()
     for (int n = 0; slope_things && n < NumThings; n++)
     {
         const Thing *T = Things[n];
-        if (T->type != 9502 && T->type != 9503)
-            continue;
+        if (T->type != 9502 && T->type != 9503) continue;
         double x = T->x / 4096.0, y = T->y / 4096.0;
         int s = SectorAtPoint(x, y);
-        if (!is_sector(s))
-            continue;
-        plane_eq_c &P = (T->type == 9502) ? records[(size_t)s].extra.floor_plane : records[(size_t)s].extra.ceil_plane;
+        if (!is_sector(s)) continue;
+        plane_eq_c &P =
+            (T->type == 9502) ? records[(size_t)s].extra.floor_plane : records[(size_t)s].extra.ceil_plane;
         double z0 = P.HeightAt(x, y) + T->height / 4096.0;
         double pitch = std::min(89.0, std::max(-89.0, (double)(T->args[0] - 90)));
         double dz = 128.0 * sin(pitch * M_PI / 180.0);
-        if (fabs(dz) < 0.5)
-            continue;
+        if (fabs(dz) < 0.5) continue;
         double ux = cos(T->angle * M_PI / 180.0), uy = sin(T->angle * M_PI / 180.0);
         P.sloped = true;
         P.a = (float)(ux * dz / 128.0);
@@ -212,12 +213,10 @@ void sector_cache_table_c::Rebuild()
     for (int n = 0; slope_things && n < NumThings; n++)
     {
         const Thing *T = Things[n];
-        if ((T->type != 9510 && T->type != 9511) || T->args[0] == 0)
-            continue;
+        if ((T->type != 9510 && T->type != 9511) || T->args[0] == 0) continue;
         int src = LowestSectorTagged(T->args[0]);
         int dest = SectorAtPoint(T->x / 4096.0, T->y / 4096.0);
-        if (src < 0 || !is_sector(dest))
-            continue;
+        if (src < 0 || !is_sector(dest)) continue;
         if (T->type == 9510)
             records[(size_t)dest].extra.floor_plane = records[(size_t)src].extra.floor_plane;
         else
@@ -238,25 +237,23 @@ void sector_cache_table_c::Rebuild()
             if (!(feature_set.slopes & 2) || L->type < 394 || L->type > 396 || L->tag <= 0 || front < 0)
                 continue;
             int src = LowestSectorTagged(L->tag);
-            if (src < 0)
-                continue;
-            if (L->type != 395) records[(size_t)front].extra.floor_plane = records[(size_t)src].extra.floor_plane;
-            if (L->type != 394) records[(size_t)front].extra.ceil_plane = records[(size_t)src].extra.ceil_plane;
+            if (src < 0) continue;
+            if (L->type != 395)
+                records[(size_t)front].extra.floor_plane = records[(size_t)src].extra.floor_plane;
+            if (L->type != 394)
+                records[(size_t)front].extra.ceil_plane = records[(size_t)src].extra.ceil_plane;
             continue;
         }
 
-        if (!(feature_set.slopes & 8) || L->type != 118)
-            continue;
+        if (!(feature_set.slopes & 8) || L->type != 118) continue;
         const int args[5] = {L->tag, L->args[0], L->args[1], L->args[2], L->args[3]};
         // arguments 1..4: front floor, front ceiling, back floor, back ceiling from a tagged sector
         for (int k = 0; k < 4; k++)
         {
             int dest = (k < 2) ? front : back;
-            if (args[k] <= 0 || dest < 0)
-                continue;
+            if (args[k] <= 0 || dest < 0) continue;
             int src = LowestSectorTagged(args[k]);
-            if (src < 0)
-                continue;
+            if (src < 0) continue;
             sector_heights_c &D = records[(size_t)dest].extra;
             const sector_heights_c &S = records[(size_t)src].extra;
             if (k % 2 == 0)
@@ -281,8 +278,7 @@ void sector_cache_table_c::AlignPlane(const LineDef *L, int side, int which)
 {
     int S = L->SectorOfSide(side);
     int O = L->SectorOfSide(-side);
-    if (!is_sector(S) || !is_sector(O) || S >= (int)records.size())
-        return;
+    if (!is_sector(S) || !is_sector(O) || S >= (int)records.size()) return;
     double hS = which ? Sectors[S]->ceil_h : Sectors[S]->floor_h;
     double hO = which ? Sectors[O]->ceil_h : Sectors[O]->floor_h;
 
@@ -294,15 +290,13 @@ void sector_cache_table_c::AlignPlane(const LineDef *L, int side, int which)
         std::swap(y1, y2);
     }
     double len = hypot(x2 - x1, y2 - y1);
-    if (len <= 0)
-        return;
+    if (len <= 0) return;
 
     double best = 0.1;
     bool found = false;
     for (const LineDef *K : LineDefs)
     {
-        if (!K->TouchesSector(S))
-            continue;
+        if (!K->TouchesSector(S)) continue;
         for (const Vertex *V : {K->Start(), K->End()})
         {
             double d = PerpDist(V->x / 4096.0, V->y / 4096.0, x1, y1, x2, y2);
@@ -313,8 +307,7 @@ void sector_cache_table_c::AlignPlane(const LineDef *L, int side, int which)
             }
         }
     }
-    if (!found || fabs(hS - hO) < 0.5)
-        return;
+    if (!found || fabs(hS - hO) < 0.5) return;
 
     double nx = (y2 - y1) / len, ny = (x1 - x2) / len;
     double k = (hS - hO) / best;
@@ -330,8 +323,7 @@ void sector_cache_table_c::AlignPlane(const LineDef *L, int side, int which)
 bool SectorCache_BoxOverlaps(int sector, double x1, double y1, double x2, double y2)
 {
     sector_cache.Check();
-    if (sector < 0 || sector >= (int)sector_cache.records.size())
-        return false;
+    if (sector < 0 || sector >= (int)sector_cache.records.size()) return false;
     const sector_cache_c &C = sector_cache.records[(size_t)sector];
     return x2 >= C.lx && x1 <= C.hx && y2 >= C.ly && y1 <= C.hy;
 }
@@ -351,12 +343,12 @@ sector_heights_c *SectorCache_GetExtra(int sector)
 
 // ---- Polygons ------------------------------------------------------------------------------------
 
-void sector_cache_c::AddPiece(float left_lo, float right_lo, float y_lo, float left_hi, float right_hi, float y_hi)
+void sector_cache_c::AddPiece(float left_lo, float right_lo, float y_lo, float left_hi, float right_hi,
+                              float y_hi)
 {
     float bottom_w = fabsf(right_lo - left_lo);
     float top_w = fabsf(right_hi - left_hi);
-    if (bottom_w < 0.2f && top_w < 0.2f)
-        return;
+    if (bottom_w < 0.2f && top_w < 0.2f) return;
 
     sector_piece_c P;
     if (bottom_w < 0.2f)
@@ -385,23 +377,20 @@ struct sector_edge_c
 static void BuildPieces(int sec, sector_cache_c &C)
 {
     C.pieces.clear();
-    if (C.first_line < 0)
-        return;
+    if (C.first_line < 0) return;
 
     std::vector<sector_edge_c> edges;
     for (int n = C.first_line; n <= C.last_line && n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
-        if (!L->TouchesSector(sec) || L->SectorOfSide(-1) == L->SectorOfSide(+1))
-            continue;
+        if (!L->TouchesSector(sec) || L->SectorOfSide(-1) == L->SectorOfSide(+1)) continue;
         sector_edge_c E;
         E.line = L;
         E.x1 = L->Start()->x / 4096;
         E.y1 = L->Start()->y / 4096;
         E.x2 = L->End()->x / 4096;
         E.y2 = L->End()->y / 4096;
-        if (E.y1 == E.y2)
-            continue;
+        if (E.y1 == E.y2) continue;
         E.flip = 0;
         if (E.y2 < E.y1)
         {
@@ -414,8 +403,7 @@ static void BuildPieces(int sec, sector_cache_c &C)
         E.mid_x = 0;
         edges.push_back(E);
     }
-    if (edges.empty())
-        return;
+    if (edges.empty()) return;
 
     std::sort(edges.begin(), edges.end(),
               [](const sector_edge_c &a, const sector_edge_c &b) { return a.y1 < b.y1; });
@@ -435,8 +423,7 @@ static void BuildPieces(int sec, sector_cache_c &C)
         bool any = false;
         for (const sector_edge_c *E : active)
         {
-            if (!E)
-                continue;
+            if (!E) continue;
             any = true;
             if (E->y1 > c) d = std::min(d, E->y1);
             if (E->y2 > c) d = std::min(d, E->y2);
@@ -446,8 +433,7 @@ static void BuildPieces(int sec, sector_cache_c &C)
         {
             while (next < count && edges[(size_t)next].y1 <= c)
                 next++;
-            if (next >= count)
-                break;
+            if (next >= count) break;
             c = edges[(size_t)next].y1;
             continue;
         }
@@ -455,12 +441,15 @@ static void BuildPieces(int sec, sector_cache_c &C)
         float h = (float)c + (float)(d - c) / 2.0f;
         for (sector_edge_c *E : active)
             if (E)
-                E->mid_x = (float)E->x1 + (float)(E->x2 - E->x1) * (h - (float)E->y1) / (float)(E->y2 - E->y1);
+                E->mid_x =
+                    (float)E->x1 + (float)(E->x2 - E->x1) * (h - (float)E->y1) / (float)(E->y2 - E->y1);
 
-        std::sort(active.begin(), active.end(), [](const sector_edge_c *a, const sector_edge_c *b) {
-            if (!a || !b) return a && !b; // holes after every edge
-            return a->mid_x < b->mid_x;
-        });
+        std::sort(active.begin(), active.end(),
+                  [](const sector_edge_c *a, const sector_edge_c *b)
+                  {
+                      if (!a || !b) return a && !b; // holes after every edge
+                      return a->mid_x < b->mid_x;
+                  });
         while (!active.empty() && !active.back())
             active.pop_back();
 
@@ -468,9 +457,9 @@ static void BuildPieces(int sec, sector_cache_c &C)
         {
             const sector_edge_c *A = active[i];
             const sector_edge_c *B = active[i + 1];
-            if (A->side != +1 || B->side != -1 || A->line->right < 0 || B->line->right < 0)
-                continue;
-            C.AddPiece((float)A->XAt(c), (float)B->XAt(c), (float)c, (float)A->XAt(d), (float)B->XAt(d), (float)d);
+            if (A->side != +1 || B->side != -1 || A->line->right < 0 || B->line->right < 0) continue;
+            C.AddPiece((float)A->XAt(c), (float)B->XAt(c), (float)c, (float)A->XAt(d), (float)B->XAt(d),
+                       (float)d);
         }
 
         for (sector_edge_c *&E : active)

@@ -28,12 +28,21 @@
 #include <cstring>
 
 // v rounded to the nearest integer, halves away from zero
-static double Nearest(double v) { return (v < 0) ? -floor(-v + 0.5) : floor(v + 0.5); }
+static double Nearest(double v)
+{
+    return (v < 0) ? -floor(-v + 0.5) : floor(v + 0.5);
+}
 
 // ---- Coordinate rules ----------------------------------------------------------------------------
 
-int Canvas_MapToScreenX(double mx, int w) { return w / 2 + (int)Nearest((mx - grid.orig_x) * grid.Scale); }
-int Canvas_MapToScreenY(double my, int h) { return h / 2 + (int)Nearest((my - grid.orig_y) * grid.Scale); }
+int Canvas_MapToScreenX(double mx, int w)
+{
+    return w / 2 + (int)Nearest((mx - grid.orig_x) * grid.Scale);
+}
+int Canvas_MapToScreenY(double my, int h)
+{
+    return h / 2 + (int)Nearest((my - grid.orig_y) * grid.Scale);
+}
 
 void Canvas_PointerToMap(int px, int py, int w, int h, double *mx, double *my)
 {
@@ -48,14 +57,16 @@ int Canvas_BoxFit(int x1, int y1, int x2, int y2, int w, int h)
     if (y1 > y2) std::swap(y1, y2);
     int L = Canvas_MapToScreenX(x1, w), R = Canvas_MapToScreenX(x2, w);
     int B = Canvas_MapToScreenY(y1, h), T = Canvas_MapToScreenY(y2, h);
-    if (L <= 7 || R > w - 8 || B <= 7 || T > h - 8)
-        return 1;
+    if (L <= 7 || R > w - 8 || B <= 7 || T > h - 8) return 1;
     double bw = std::max(R - L, 4), bh = std::max(T - B, 4);
     double cw = std::max(w, 4), ch = std::max(h, 4);
     return (bw / cw < 0.25 && bh / ch < 0.25) ? -1 : 0;
 }
 
-void Canvas_DragOffset(double *dx, double *dy) { Drag_CurrentOffset(dx, dy); }
+void Canvas_DragOffset(double *dx, double *dy)
+{
+    Drag_CurrentOffset(dx, dy);
+}
 
 void Canvas_GLColor(uint32_t colour)
 {
@@ -63,7 +74,10 @@ void Canvas_GLColor(uint32_t colour)
     glColor3ub((GLubyte)(rgb >> 24), (GLubyte)(rgb >> 16), (GLubyte)(rgb >> 8));
 }
 
-static inline uint32_t RGB(int r, int g, int b) { return ((uint32_t)r << 24) | ((uint32_t)g << 16) | ((uint32_t)b << 8); }
+static inline uint32_t RGB(int r, int g, int b)
+{
+    return ((uint32_t)r << 24) | ((uint32_t)g << 16) | ((uint32_t)b << 8);
+}
 
 // Colours of the map layers.
 static const uint32_t COL_GREY = RGB(144, 144, 144);
@@ -98,7 +112,6 @@ void Canvas_EndLines()
     }
 }
 
-
 // ---- The widget ----------------------------------------------------------------------------------
 
 UI_Canvas *main_canvas = nullptr;
@@ -106,42 +119,39 @@ UI_Canvas *main_canvas = nullptr;
 UI_Canvas::UI_Canvas(int X, int Y, int W, int H) : Fl_Gl_Window(X, Y, W, H), seen_sectors(64)
 {
     last_highlight = obj_ref_c(0, -1, 0);
-    if (!main_canvas)
-        main_canvas = this;
+    if (!main_canvas) main_canvas = this;
 }
 
 UI_Canvas::~UI_Canvas()
 {
-    if (main_canvas == this)
-        main_canvas = nullptr;
+    if (main_canvas == this) main_canvas = nullptr;
 }
 
 int UI_Canvas::handle(int event)
 {
-    if (EV_HandleEvent(event))
-        return 1;
+    if (EV_HandleEvent(event)) return 1;
     // the window must still be mapped and unmapped with its parent
-    if (event == FL_SHOW || event == FL_HIDE)
-        return Fl_Gl_Window::handle(event);
+    if (event == FL_SHOW || event == FL_HIDE) return Fl_Gl_Window::handle(event);
     return 0;
 }
 
-void UI_Canvas::resize(int X, int Y, int W, int H) { Fl_Gl_Window::resize(X, Y, W, H); }
+void UI_Canvas::resize(int X, int Y, int W, int H)
+{
+    Fl_Gl_Window::resize(X, Y, W, H);
+}
 
 void UI_Canvas::DropGLContext()
 {
     // the toolkit deletes a context it owns when it is replaced, and keeps owning the next one it
     // makes; replacing with "not owned" would leak every context made after it
-    if (context())
-        context(nullptr, true);
+    if (context()) context(nullptr, true);
     invalidate();
     redraw();
 }
 
 void UI_Canvas::UpdatePointerMapPos(bool)
 {
-    if (edit.render3d)
-        return;
+    if (edit.render3d) return;
     int px = Fl::event_x_root() - x_root();
     int py = Fl::event_y_root() - y_root();
     Canvas_PointerToMap(px, py, w(), h(), &edit.map_x, &edit.map_y);
@@ -150,8 +160,7 @@ void UI_Canvas::UpdatePointerMapPos(bool)
 
 void UI_Canvas::RefreshSnapCross()
 {
-    if (!grid.snap || !grid_snap_indicator)
-        return;
+    if (!grid.snap || !grid_snap_indicator) return;
     double x = grid.SnapXIfOn(edit.map_x);
     double y = grid.SnapYIfOn(edit.map_y);
     if (x != snap_x || y != snap_y)
@@ -178,8 +187,7 @@ void UI_Canvas::RedrawIfHighlightChanged()
         last_split_y = edit.split_y;
         changed = true;
     }
-    if (changed)
-        redraw();
+    if (changed) redraw();
 }
 
 bool UI_Canvas::SelectionBoxRect(double *x1, double *y1, double *x2, double *y2) const
@@ -191,16 +199,21 @@ bool UI_Canvas::SelectionBoxRect(double *x1, double *y1, double *x2, double *y2)
     return (SX(*x2) - SX(*x1) > 4) || (SY(*y2) - SY(*y1) > 4);
 }
 
-void UI_Canvas::CurrentDragOffset(double *dx, double *dy) const { Canvas_DragOffset(dx, dy); }
+void UI_Canvas::CurrentDragOffset(double *dx, double *dy) const
+{
+    Canvas_DragOffset(dx, dy);
+}
 
-int UI_Canvas::BoxNeedsRefit(int x1, int y1, int x2, int y2) const { return Canvas_BoxFit(x1, y1, x2, y2, w(), h()); }
+int UI_Canvas::BoxNeedsRefit(int x1, int y1, int x2, int y2) const
+{
+    return Canvas_BoxFit(x1, y1, x2, y2, w(), h());
+}
 
 // ---- The frame -----------------------------------------------------------------------------------
 
 void UI_Canvas::draw()
 {
-    if (!valid())
-        W_DropGLTextures();
+    if (!valid()) W_DropGLTextures();
 
     if (edit.render3d)
     {
@@ -229,8 +242,7 @@ void UI_Canvas::draw()
 
     digit_h = (grid.Scale >= 0.9) ? 19 : 14;
 
-    if (edit.show_object_numbers && edit.mode == OBJ_SECTORS)
-        seen_sectors.clear_all();
+    if (edit.show_object_numbers && edit.mode == OBJ_SECTORS) seen_sectors.clear_all();
 
     DrawEverything();
     Canvas_EndLines();
@@ -276,19 +288,15 @@ void UI_Canvas::DrawEverything()
             DrawGrid_Normal();
     }
 
-    if (opt_debug)
-        DrawMapBounds();
+    if (opt_debug) DrawMapBounds();
 
-    if (edit.mode != OBJ_THINGS)
-        DrawThings();
+    if (edit.mode != OBJ_THINGS) DrawThings();
 
-    if (grid.snap && grid_snap_indicator)
-        DrawSnapPoint();
+    if (grid.snap && grid_snap_indicator) DrawSnapPoint();
 
     DrawLinedefs();
 
-    if (edit.mode == OBJ_VERTICES)
-        DrawVertices();
+    if (edit.mode == OBJ_VERTICES) DrawVertices();
 
     if (edit.mode == OBJ_THINGS)
     {
@@ -299,8 +307,7 @@ void UI_Canvas::DrawEverything()
         }
         else
         {
-            if (!edit.error_mode)
-                DrawThingBodies();
+            if (!edit.error_mode) DrawThingBodies();
             DrawThings();
         }
     }
@@ -311,11 +318,10 @@ void UI_Canvas::DrawEverything()
 // Lines at every multiple of `spacing` across the visible rectangle, on integer counters so that no
 // value of the view can make the loop run away; skip(v) leaves a line out.
 template <typename SKIP>
-static void GridLines(UI_Canvas *cv, double spacing, double lo, double hi, double from, double to, bool vertical,
-                      SKIP skip, void (UI_Canvas::*line)(double, double, double, double))
+static void GridLines(UI_Canvas *cv, double spacing, double lo, double hi, double from, double to,
+                      bool vertical, SKIP skip, void (UI_Canvas::*line)(double, double, double, double))
 {
-    if (!(spacing >= 1) || !std::isfinite(lo) || !std::isfinite(hi))
-        return;
+    if (!(spacing >= 1) || !std::isfinite(lo) || !std::isfinite(hi)) return;
     long long first = (long long)floor(lo / spacing);
     long long last = (long long)floor(hi / spacing);
     if (last - first > 100000) // a grid this dense is filled instead; never reached through the rules
@@ -323,8 +329,7 @@ static void GridLines(UI_Canvas *cv, double spacing, double lo, double hi, doubl
     for (long long i = first; i <= last; i++)
     {
         double v = (double)i * spacing;
-        if (skip(i, v))
-            continue;
+        if (skip(i, v)) continue;
         if (vertical)
             (cv->*line)(v, from, v, to);
         else
@@ -336,10 +341,10 @@ void UI_Canvas::DrawGrid_Normal()
 {
     const double S = grid.Scale;
     const int st = grid.step;
-    if (st < 1)
-        return;
+    if (st < 1) return;
 
-    auto axes = [&]() {
+    auto axes = [&]()
+    {
         Canvas_GLColor(normal_axis_col);
         LinesBegin();
         DrawMapLine(0, map_ly, 0, map_hy);
@@ -355,8 +360,7 @@ void UI_Canvas::DrawGrid_Normal()
 
     // the 64-unit block layer
     uint32_t flat = (st >= 64) ? normal_flat_col : normal_main_col;
-    if ((float)(64 * S) < 2.2f)
-        flat = PAL_DimColor(flat);
+    if ((float)(64 * S) < 2.2f) flat = PAL_DimColor(flat);
     if ((float)(64 * S) < 1.6f)
         FillWhole(flat);
     else
@@ -364,7 +368,8 @@ void UI_Canvas::DrawGrid_Normal()
         Canvas_GLColor(flat);
         LinesBegin();
         // a block line that the step layer or an axis draws again over the same pixels is left out
-        auto covered = [st](long long i, double) {
+        auto covered = [st](long long i, double)
+        {
             long long v = i * 64;
             return v == 0 || (st >= 64 && v % st == 0);
         };
@@ -374,11 +379,11 @@ void UI_Canvas::DrawGrid_Normal()
 
     // the step layer
     uint32_t col = (st >= 64) ? normal_main_col : normal_small_col;
-    if ((float)(st * S) < 4.2f)
-        col = PAL_DimColor(col);
+    if ((float)(st * S) < 4.2f) col = PAL_DimColor(col);
     Canvas_GLColor(col);
     LinesBegin();
-    auto skip = [st](long long i, double) {
+    auto skip = [st](long long i, double)
+    {
         long long v = i * st;
         return (st < 64) ? (v % 64 == 0) : (v == 0);
     };
@@ -392,11 +397,11 @@ void UI_Canvas::DrawGrid_Dotty()
 {
     const double S = grid.Scale;
     const int st = grid.step;
-    if (st < 1)
-        return;
+    if (st < 1) return;
     const float f = (float)(st * S);
 
-    auto axes = [&]() {
+    auto axes = [&]()
+    {
         Canvas_GLColor(dotty_axis_col);
         LinesBegin();
         DrawMapLine(0, map_ly, 0, map_hy);
@@ -422,7 +427,8 @@ void UI_Canvas::DrawGrid_Dotty()
     Canvas_GLColor(dotty_minor_col);
     LinesBegin();
     auto skip_big = [](long long i, double) { return i % 8 == 0; };
-    GridLines(this, 8.0 * st, map_lx, map_hx, map_ly - 2, map_hy + 2, true, skip_big, &UI_Canvas::DrawMapLine);
+    GridLines(this, 8.0 * st, map_lx, map_hx, map_ly - 2, map_hy + 2, true, skip_big,
+              &UI_Canvas::DrawMapLine);
     GridLines(this, 8.0 * st, map_ly, map_hy, map_lx, map_hx, false, skip_big, &UI_Canvas::DrawMapLine);
 
     // the points
@@ -431,8 +437,7 @@ void UI_Canvas::DrawGrid_Dotty()
     const int size = (f >= 24.1f) ? 2 : 1;
     long long x0 = (long long)ceil(map_lx / st), x1 = (long long)floor(map_hx / st);
     long long y0 = (long long)ceil(map_ly / st), y1 = (long long)floor(map_hy / st);
-    if ((x1 - x0) > 100000 || (y1 - y0) > 100000)
-        return;
+    if ((x1 - x0) > 100000 || (y1 - y0) > 100000) return;
     glBegin(GL_QUADS);
     for (long long gy = y0; gy <= y1; gy++)
     {
@@ -473,11 +478,9 @@ void UI_Canvas::DrawThings()
     {
         const Thing *T = Things[n];
         double x = T->x / 4096.0, y = T->y / 4096.0;
-        if (!PointVisible(x, y, 128))
-            continue;
+        if (!PointVisible(x, y, 128)) continue;
         const thing_type_c *info = M_ThingTypeInfo(T->type);
-        if (edit.mode == OBJ_THINGS && !edit.error_mode)
-            Canvas_GLColor(info->color);
+        if (edit.mode == OBJ_THINGS && !edit.error_mode) Canvas_GLColor(info->color);
         DrawThing(x, y, info->radius, T->angle, false);
     }
 
@@ -487,8 +490,7 @@ void UI_Canvas::DrawThings()
         {
             const Thing *T = Things[n];
             double x = T->x / 4096.0, y = T->y / 4096.0;
-            if (!PointVisible(x, y, 128))
-                continue;
+            if (!PointVisible(x, y, 128)) continue;
             int r = M_ThingTypeInfo(T->type)->radius;
             DrawNumber(SX(x + r + 8), SY(y + r + 8), n);
         }
@@ -502,8 +504,7 @@ void UI_Canvas::DrawThingBodies()
     {
         const Thing *T = Things[n];
         double x = T->x / 4096.0, y = T->y / 4096.0;
-        if (!PointVisible(x, y, 128))
-            continue;
+        if (!PointVisible(x, y, 128)) continue;
         const thing_type_c *info = M_ThingTypeInfo(T->type);
         int r = info->radius;
         Canvas_GLColor(PAL_DimColor(PAL_DimColor(info->color)));
@@ -523,8 +524,7 @@ void UI_Canvas::DrawThingSprites()
     {
         const Thing *T = Things[n];
         double x = T->x / 4096.0, y = T->y / 4096.0;
-        if (!PointVisible(x, y, 128))
-            continue;
+        if (!PointVisible(x, y, 128)) continue;
         const thing_type_c *info = M_ThingTypeInfo(T->type);
         Image16_c *img = W_GetSprite(T->type);
         double scale = info->scale;
@@ -533,8 +533,7 @@ void UI_Canvas::DrawThingSprites()
             img = IM_BuiltinUnknownSprite();
             scale = 0.66;
         }
-        if (!img || img->width <= 0 || img->height <= 0)
-            continue;
+        if (!img || img->width <= 0 || img->height <= 0) continue;
         double p = scale * grid.Scale;
         int sx = SX(x), sy = SY(y);
         int x1 = sx + (int)floor(-img->width * p / 2), x2 = sx + (int)ceil(img->width * p / 2);
@@ -563,10 +562,8 @@ void UI_Canvas::DrawThingSprites()
 
 void UI_Canvas::DrawSnapPoint()
 {
-    if (edit.action != ACTION_NOTHING || last_split_line >= 0)
-        return;
-    if (!PointVisible(snap_x, snap_y, 10))
-        return;
+    if (edit.action != ACTION_NOTHING || last_split_line >= 0) return;
+    if (!PointVisible(snap_x, snap_y, 10)) return;
     Canvas_EndLines();
     int sx = SX(snap_x), sy = SY(snap_y);
     Canvas_GLColor(FL_CYAN);
@@ -580,7 +577,8 @@ void UI_Canvas::DrawLinedefs()
 {
     const int mode = edit.mode;
     uint32_t cur = 0xFFFFFFFFu;
-    auto colour = [&cur](uint32_t c) {
+    auto colour = [&cur](uint32_t c)
+    {
         if (c != cur)
         {
             Canvas_GLColor(c);
@@ -592,12 +590,10 @@ void UI_Canvas::DrawLinedefs()
     for (int n = 0; n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
-        if (!is_vertex(L->start) || !is_vertex(L->end))
-            continue;
+        if (!is_vertex(L->start) || !is_vertex(L->end)) continue;
         double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
         double x2 = L->End()->x / 4096.0, y2 = L->End()->y / 4096.0;
-        if (!LineVisible(x1, y1, x2, y2))
-            continue;
+        if (!LineVisible(x1, y1, x2, y2)) continue;
 
         const bool one_sided = L->left < 0;
         switch (mode)
@@ -616,30 +612,42 @@ void UI_Canvas::DrawLinedefs()
                 LinesBegin();
                 continue;
             }
-            if (edit.error_mode) colour(COL_GREY);
-            else if (L->right < 0) colour(FL_RED);
-            else colour(one_sided ? (uint32_t)FL_WHITE : COL_GREY);
+            if (edit.error_mode)
+                colour(COL_GREY);
+            else if (L->right < 0)
+                colour(FL_RED);
+            else
+                colour(one_sided ? (uint32_t)FL_WHITE : COL_GREY);
             DrawTickedLine(x1, y1, x2, y2, false);
             break;
 
         case OBJ_LINEDEFS:
-            if (edit.error_mode) colour(COL_GREY);
-            else if (L->right < 0) colour(FL_RED);
-            else if (L->type != 0) colour(L->tag != 0 ? COL_PINK : COL_MINT);
-            else if (one_sided) colour(FL_WHITE);
-            else colour((L->flags & 0x0001) ? (uint32_t)FL_CYAN : COL_GREY);
+            if (edit.error_mode)
+                colour(COL_GREY);
+            else if (L->right < 0)
+                colour(FL_RED);
+            else if (L->type != 0)
+                colour(L->tag != 0 ? COL_PINK : COL_MINT);
+            else if (one_sided)
+                colour(FL_WHITE);
+            else
+                colour((L->flags & 0x0001) ? (uint32_t)FL_CYAN : COL_GREY);
             DrawTickedLine(x1, y1, x2, y2, false);
             break;
 
         case OBJ_SECTORS:
         {
             int rs = L->SectorOfSide(+1), ls = L->SectorOfSide(-1);
-            if (edit.error_mode) colour(COL_GREY);
-            else if (L->right < 0) colour(FL_RED);
+            if (edit.error_mode)
+                colour(COL_GREY);
+            else if (L->right < 0)
+                colour(FL_RED);
             else if (edit.sector_render_mode == 6)
             {
-                if (L->flags & 0x0040) colour(FL_MAGENTA);
-                else colour(one_sided ? (uint32_t)FL_WHITE : COL_GREY);
+                if (L->flags & 0x0040)
+                    colour(FL_MAGENTA);
+                else
+                    colour(one_sided ? (uint32_t)FL_WHITE : COL_GREY);
             }
             else
             {
@@ -650,10 +658,14 @@ void UI_Canvas::DrawLinedefs()
                         T = T || Sectors[s]->tag != 0;
                         Y = Y || Sectors[s]->type != 0;
                     }
-                if (T && Y) colour(COL_TEAL);
-                else if (T) colour(COL_LIME);
-                else if (Y) colour(COL_AZURE);
-                else colour(one_sided ? (uint32_t)FL_WHITE : COL_GREY);
+                if (T && Y)
+                    colour(COL_TEAL);
+                else if (T)
+                    colour(COL_LIME);
+                else if (Y)
+                    colour(COL_AZURE);
+                else
+                    colour(one_sided ? (uint32_t)FL_WHITE : COL_GREY);
             }
             if (edit.show_object_numbers)
             {
@@ -687,8 +699,7 @@ void UI_Canvas::DrawLinedefs()
             const LineDef *L = LineDefs[n];
             double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
             double x2 = L->End()->x / 4096.0, y2 = L->End()->y / 4096.0;
-            if (!LineVisible(x1, y1, x2, y2))
-                continue;
+            if (!LineVisible(x1, y1, x2, y2)) continue;
             DrawLineNumber((int)x1, (int)y1, (int)x2, (int)y2, 0, n);
         }
     }
@@ -702,8 +713,7 @@ void UI_Canvas::DrawVertices()
     for (int n = 0; n < NumVertices; n++)
     {
         double x = Vertices[n]->x / 4096.0, y = Vertices[n]->y / 4096.0;
-        if (!PointVisible(x, y, s))
-            continue;
+        if (!PointVisible(x, y, s)) continue;
         DrawVertexCross(x, y, s);
     }
     if (edit.show_object_numbers)
@@ -711,8 +721,7 @@ void UI_Canvas::DrawVertices()
         for (int n = 0; n < NumVertices; n++)
         {
             double x = Vertices[n]->x / 4096.0, y = Vertices[n]->y / 4096.0;
-            if (!PointVisible(x, y, s))
-                continue;
+            if (!PointVisible(x, y, s)) continue;
             DrawNumber(SX(x) + 3 * s, SY(y) + 3 * s, n);
         }
     }
@@ -726,8 +735,7 @@ void UI_Canvas::DrawScreenLine(int x1, int y1, int x2, int y2)
     LinesBegin();
     glVertex2i(x1, y1);
     glVertex2i(x2, y2);
-    if (!was_open)
-        Canvas_EndLines();
+    if (!was_open) Canvas_EndLines();
 }
 
 void UI_Canvas::DrawMapLine(double x1, double y1, double x2, double y2)
@@ -763,8 +771,7 @@ void UI_Canvas::DrawTickedLine(double x1, double y1, double x2, double y2, bool 
     int tick = (n > 64) ? 12 : n / 5;
     int px, py;
     Perp(tick, dx, dy, &px, &py);
-    if (px == 0 && py == 0)
-        return;
+    if (px == 0 && py == 0) return;
     int mx = (sx1 + sx2) / 2, my = (sy1 + sy2) / 2;
     DrawScreenLine(mx, my, mx + px, my + py);
 }
@@ -821,8 +828,7 @@ void UI_Canvas::DrawDigitText(int x, int y, const char *text)
 {
     const bool large = digit_h > 16;
     Image16_c *font = large ? IM_DigitFontLarge() : IM_DigitFontSmall();
-    if (!font)
-        return;
+    if (!font) return;
     const int gw = large ? 14 : 11, gh = large ? 19 : 14, advance = large ? 12 : 9, offset = large ? -9 : -7;
     const float TW = (float)RoundUpPow2(font->width), TH = (float)RoundUpPow2(font->height);
 
@@ -839,9 +845,12 @@ void UI_Canvas::DrawDigitText(int x, int y, const char *text)
     for (int i = 0; i < len; i++, cx += advance)
     {
         int ch = text[i] & 0x7f;
-        if (ch == ' ')
-            continue;
-        int g = (ch >= '0' && ch <= '9') ? ch - '0' : (ch == ':') ? 10 : (ch == '.') ? 11 : (ch == '^') ? 13 : 12;
+        if (ch == ' ') continue;
+        int g = (ch >= '0' && ch <= '9') ? ch - '0'
+                : (ch == ':')            ? 10
+                : (ch == '.')            ? 11
+                : (ch == '^')            ? 13
+                                         : 12;
         float u1 = g * gw / TW, u2 = (g + 1) * gw / TW, v2 = gh / TH;
         int y1 = y + offset;
         glTexCoord2f(u1, 0);
@@ -876,9 +885,7 @@ void UI_Canvas::DrawLineNumber(int x1, int y1, int x2, int y2, int side, int val
 
 void UI_Canvas::DrawSectorNumber(int x1, int y1, int x2, int y2, int side, int sector)
 {
-    if (seen_sectors.get(sector))
-        return;
+    if (seen_sectors.get(sector)) return;
     seen_sectors.set(sector);
     DrawLineNumber(x1, y1, x2, y2, side, sector);
 }
-

@@ -23,14 +23,20 @@
 #include <cmath>
 #include <cstdio>
 
-static inline uint32_t RGB(int r, int g, int b) { return ((uint32_t)r << 24) | ((uint32_t)g << 16) | ((uint32_t)b << 8); }
+static inline uint32_t RGB(int r, int g, int b)
+{
+    return ((uint32_t)r << 24) | ((uint32_t)g << 16) | ((uint32_t)b << 8);
+}
 
 static const uint32_t COL_SEL_BLUE = RGB(128, 192, 255);
 static const uint32_t COL_SALMON = RGB(255, 128, 128);
 static const uint32_t COL_YELLOW = RGB(255, 255, 0);
 static const uint32_t COL_ORANGE = RGB(255, 128, 0);
 
-static double Nearest(double v) { return (v < 0) ? -floor(-v + 0.5) : floor(v + 0.5); }
+static double Nearest(double v)
+{
+    return (v < 0) ? -floor(-v + 0.5) : floor(v + 0.5);
+}
 
 static void Perp(int n, int dx, int dy, int *px, int *py)
 {
@@ -44,7 +50,10 @@ static void Perp(int n, int dx, int dy, int *px, int *py)
     *py = (int)Nearest(-n * dx / len);
 }
 
-static bool WideKind(int kind) { return kind == OBJ_LINEDEFS || kind == OBJ_SECTORS; }
+static bool WideKind(int kind)
+{
+    return kind == OBJ_LINEDEFS || kind == OBJ_SECTORS;
+}
 
 static void Width(float w)
 {
@@ -87,10 +96,8 @@ void UI_Canvas::DrawOverlays()
     }
     else
     {
-        if (edit.action == ACTION_DRAG && edit.drag_lines)
-            DrawSelection(edit.drag_lines);
-        if (edit.action == ACTION_TRANSFORM && edit.trans_lines)
-            DrawSelection(edit.trans_lines);
+        if (edit.action == ACTION_DRAG && edit.drag_lines) DrawSelection(edit.drag_lines);
+        if (edit.action == ACTION_TRANSFORM && edit.trans_lines) DrawSelection(edit.trans_lines);
 
         if (last_highlight.num >= 0)
         {
@@ -104,7 +111,8 @@ void UI_Canvas::DrawOverlays()
                 Canvas_GLColor(COL_SALMON);
                 DrawTagged(type, num);
             }
-            if (edit.mode == OBJ_LINEDEFS && !edit.show_object_numbers && type == OBJ_LINEDEFS && is_linedef(num))
+            if (edit.mode == OBJ_LINEDEFS && !edit.show_object_numbers && type == OBJ_LINEDEFS &&
+                is_linedef(num))
             {
                 const LineDef *L = LineDefs[num];
                 DrawLineInfo(L->Start()->x / 4096.0, L->Start()->y / 4096.0, L->End()->x / 4096.0,
@@ -114,23 +122,19 @@ void UI_Canvas::DrawOverlays()
         }
     }
 
-    if (edit.action == ACTION_SELBOX)
-        DrawSelectionBox();
-    if (edit.action == ACTION_DRAW_LINE)
-        DrawDrawLine();
+    if (edit.action == ACTION_SELBOX) DrawSelectionBox();
+    if (edit.action == ACTION_DRAW_LINE) DrawDrawLine();
 }
 
 // ---- Selection and highlight ---------------------------------------------------------------------
 
 void UI_Canvas::DrawSelection(sel_set_c *sel)
 {
-    if (!sel || sel->empty())
-        return;
+    if (!sel || sel->empty()) return;
     const int kind = sel->what_type();
 
     double dx = 0, dy = 0;
-    if (edit.action == ACTION_DRAG && edit.dragged.num < 0)
-        CurrentDragOffset(&dx, &dy);
+    if (edit.action == ACTION_DRAG && edit.dragged.num < 0) CurrentDragOffset(&dx, &dy);
 
     // a running transform previews the members in the selection colour where they now are
     Canvas_GLColor((edit.error_mode && edit.action != ACTION_TRANSFORM) ? (uint32_t)FL_RED : COL_SEL_BLUE);
@@ -157,39 +161,32 @@ void UI_Canvas::DrawHighlight(int kind, int num, bool sel_style, double dx, doub
     {
     case OBJ_THINGS:
     {
-        if (!is_thing(num))
-            return;
+        if (!is_thing(num)) return;
         const Thing *T = Things[num];
         double x = T->x / 4096.0 + dx, y = T->y / 4096.0 + dy;
-        if (!PointVisible(x, y, 128))
-            return;
+        if (!PointVisible(x, y, 128)) return;
         int r = M_ThingTypeInfo(T->type)->radius;
-        if (edit.error_mode)
-            DrawThing(x, y, r, T->angle, false);
+        if (edit.error_mode) DrawThing(x, y, r, T->angle, false);
         DrawThing(x, y, r + r / 10 + 4, T->angle, true);
         return;
     }
 
     case OBJ_LINEDEFS:
     {
-        if (!is_linedef(num))
-            return;
+        if (!is_linedef(num)) return;
         const LineDef *L = LineDefs[num];
         double x1 = L->Start()->x / 4096.0 + dx, y1 = L->Start()->y / 4096.0 + dy;
         double x2 = L->End()->x / 4096.0 + dx, y2 = L->End()->y / 4096.0 + dy;
-        if (LineVisible(x1, y1, x2, y2))
-            DrawArrowLine(x1, y1, x2, y2);
+        if (LineVisible(x1, y1, x2, y2)) DrawArrowLine(x1, y1, x2, y2);
         return;
     }
 
     case OBJ_VERTICES:
     {
-        if (!is_vertex(num))
-            return;
+        if (!is_vertex(num)) return;
         int s = Canvas_VertexPixelSize(grid.Scale);
         double x = Vertices[num]->x / 4096.0 + dx, y = Vertices[num]->y / 4096.0 + dy;
-        if (!PointVisible(x, y, s))
-            return;
+        if (!PointVisible(x, y, s)) return;
         DrawVertexCross(x, y, s);
         int sx = SX(x), sy = SY(y), q = s * 3 / 2;
         DrawScreenLine(sx - q, sy - q, sx - q, sy + q);
@@ -201,23 +198,19 @@ void UI_Canvas::DrawHighlight(int kind, int num, bool sel_style, double dx, doub
 
     case OBJ_SECTORS:
     {
-        if (!is_sector(num))
-            return;
+        if (!is_sector(num)) return;
         for (const LineDef *L : LineDefs)
         {
-            if (!L->TouchesSector(num))
-                continue;
+            if (!L->TouchesSector(num)) continue;
             int rs = L->SectorOfSide(+1), ls = L->SectorOfSide(-1);
             if (sel_style && rs >= 0 && ls >= 0)
             {
                 auto inside = [num](int s) { return s == num || (edit.Selected && edit.Selected->get(s)); };
-                if (inside(rs) && inside(ls))
-                    continue;
+                if (inside(rs) && inside(ls)) continue;
             }
             double x1 = L->Start()->x / 4096.0 + dx, y1 = L->Start()->y / 4096.0 + dy;
             double x2 = L->End()->x / 4096.0 + dx, y2 = L->End()->y / 4096.0 + dy;
-            if (!LineVisible(x1, y1, x2, y2))
-                continue;
+            if (!LineVisible(x1, y1, x2, y2)) continue;
             if (sel_style)
                 DrawTickedLine(x1, y1, x2, y2, rs != num);
             else
@@ -238,12 +231,10 @@ void UI_Canvas::DrawSectorsBulk(sel_set_c *sel, double dx, double dy)
         int rs = L->SectorOfSide(+1), ls = L->SectorOfSide(-1);
         bool r_in = rs >= 0 && sel->get(rs);
         bool l_in = ls >= 0 && sel->get(ls);
-        if (r_in == l_in)
-            continue;
+        if (r_in == l_in) continue;
         double x1 = L->Start()->x / 4096.0 + dx, y1 = L->Start()->y / 4096.0 + dy;
         double x2 = L->End()->x / 4096.0 + dx, y2 = L->End()->y / 4096.0 + dy;
-        if (LineVisible(x1, y1, x2, y2))
-            DrawTickedLine(x1, y1, x2, y2, !r_in);
+        if (LineVisible(x1, y1, x2, y2)) DrawTickedLine(x1, y1, x2, y2, !r_in);
     }
 }
 
@@ -253,15 +244,13 @@ void UI_Canvas::DrawTagged(int kind, int num)
     {
         int tag = LineDefs[num]->tag;
         for (int s = 0; s < NumSectors; s++)
-            if (Sectors[s]->tag == tag)
-                DrawHighlight(OBJ_SECTORS, s, false, 0, 0);
+            if (Sectors[s]->tag == tag) DrawHighlight(OBJ_SECTORS, s, false, 0, 0);
     }
     else if (kind == OBJ_SECTORS && is_sector(num) && Sectors[num]->tag > 0)
     {
         int tag = Sectors[num]->tag;
         for (int n = 0; n < NumLineDefs; n++)
-            if (LineDefs[n]->tag == tag)
-                DrawHighlight(OBJ_LINEDEFS, n, false, 0, 0);
+            if (LineDefs[n]->tag == tag) DrawHighlight(OBJ_LINEDEFS, n, false, 0, 0);
     }
 }
 
@@ -276,8 +265,7 @@ void UI_Canvas::DrawArrowLine(double x1, double y1, double x2, double y2)
     int px, py;
     Perp(tick, dx, dy, &px, &py);
     int mx = (ax + bx) / 2, my = (ay + by) / 2;
-    if (px || py)
-        DrawScreenLine(mx, my, mx + px, my + py);
+    if (px || py) DrawScreenLine(mx, my, mx + px, my + py);
 
     double D = hypot((double)(ax - bx), (double)(ay - by));
     double h;
@@ -324,8 +312,7 @@ void UI_Canvas::DrawSplitLine(double x1, double y1, double x2, double y2)
 void UI_Canvas::DrawLineInfo(double x1, double y1, double x2, double y2)
 {
     const int info = highlight_line_info;
-    if (info <= 0 || info > 5)
-        return;
+    if (info <= 0 || info > 5) return;
 
     int sx1 = SX(x1), sy1 = SY(y1), sx2 = SX(x2), sy2 = SY(y2);
     int x, y;
@@ -380,8 +367,7 @@ void UI_Canvas::DrawLineInfo(double x1, double y1, double x2, double y2)
     if (info == 2 || info == 4)
     {
         int angle = (int)Nearest(atan2(dy, dx) * 180.0 / M_PI);
-        if (angle < 0)
-            angle += 360;
+        if (angle < 0) angle += 360;
         snprintf(buf, sizeof(buf), "%d^", angle);
         DrawDigitText(x, y, buf);
     }
@@ -406,8 +392,7 @@ void UI_Canvas::DrawSelectionBox()
 
 void UI_Canvas::DrawDrawLine()
 {
-    if (!is_vertex(edit.draw_from.num))
-        return;
+    if (!is_vertex(edit.draw_from.num)) return;
     const Vertex *V = Vertices[edit.draw_from.num];
     double x1 = V->x / 4096.0, y1 = V->y / 4096.0;
     double x2 = edit.draw_to_x, y2 = edit.draw_to_y;
@@ -426,8 +411,7 @@ void UI_Canvas::DrawDrawLine()
     FindCrossingPoints(cross, x1, y1, edit.draw_from.num, x2, y2, last_highlight.num);
     for (const crossing_point_c &P : cross.points)
     {
-        if (P.line >= 0 && P.line == last_split_line)
-            continue;
+        if (P.line >= 0 && P.line == last_split_line) continue;
         Canvas_GLColor(P.vertex < 0 ? COL_ORANGE : (uint32_t)FL_GREEN);
         DrawSplitPoint(P.x, P.y);
     }
@@ -438,13 +422,10 @@ void UI_Canvas::DrawDrawLine()
 void UI_Canvas::DrawSector(int sec)
 {
     const int mode = edit.sector_render_mode;
-    if (mode < 1 || mode > 6 || !is_sector(sec))
-        return;
-    if (!SectorCache_BoxOverlaps(sec, map_lx, map_ly, map_hx, map_hy))
-        return;
+    if (mode < 1 || mode > 6 || !is_sector(sec)) return;
+    if (!SectorCache_BoxOverlaps(sec, map_lx, map_ly, map_hx, map_hy)) return;
     const std::vector<sector_piece_c> &pieces = *RenderSector(sec);
-    if (pieces.empty())
-        return;
+    if (pieces.empty()) return;
 
     const Sector *S = Sectors[sec];
     uint32_t grey = PAL_LightToGrey(S->light);
@@ -455,12 +436,10 @@ void UI_Canvas::DrawSector(int sec)
     else if (mode == 6)
     {
         // the sound reach of the highlighted sector; unreached sectors and other modes stay unfilled
-        if (edit.mode != OBJ_SECTORS || !is_sector(edit.highlight.num))
-            return;
+        if (edit.mode != OBJ_SECTORS || !is_sector(edit.highlight.num)) return;
         static const uint32_t sound_colours[4] = {0, RGB(64, 64, 192), RGB(192, 32, 32), RGB(192, 96, 32)};
         int v = SoundProp_Get(edit.highlight.num)[sec];
-        if (v < 1 || v > 3)
-            return;
+        if (v < 1 || v > 3) return;
         Canvas_GLColor(sound_colours[v]);
     }
     else
@@ -471,8 +450,7 @@ void UI_Canvas::DrawSector(int sec)
         else
         {
             img = W_GetFlat(flat, false);
-            if (!img)
-                img = IM_BuiltinUnknownTex();
+            if (!img) img = IM_BuiltinUnknownTex();
             Canvas_GLColor((mode == 1 || mode == 2) ? grey : (uint32_t)FL_WHITE);
         }
     }
@@ -492,8 +470,7 @@ void UI_Canvas::DrawSector(int sec)
         glBegin(GL_POLYGON);
         for (int i = 0; i < P.count; i++)
         {
-            if (img)
-                glTexCoord2f(P.x[i] / 64.0f, P.y[i] / 64.0f);
+            if (img) glTexCoord2f(P.x[i] / 64.0f, P.y[i] / 64.0f);
             glVertex2i(SX(P.x[i]), SY(P.y[i]));
         }
         glEnd();

@@ -75,5 +75,8 @@ bool View3D_LoadUserLine(const char **tokens, int count)
     return false;
 }
 
-void View3D_SaveUserState(FILE *fp) { (void)fp; }
+void View3D_SaveUserState(FILE *fp)
+{
+    (void)fp;
+}
 void View3D_ResetCamera() {}

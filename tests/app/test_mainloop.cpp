@@ -29,7 +29,8 @@ TEST(MainLoop, UnsavedChangesQuestionWording)
     ui.answers = {0, 1};
     EXPECT_FALSE(Main_ConfirmUnsavedChanges("open another map"));
     EXPECT_TRUE(Main_ConfirmUnsavedChanges("quit"));
-    EXPECT_EQ(ui.questions[0], "Cancel|&Open: You have unsaved changes.  Do you really want to open another map?");
+    EXPECT_EQ(ui.questions[0],
+              "Cancel|&Open: You have unsaved changes.  Do you really want to open another map?");
     EXPECT_EQ(ui.questions[1], "Cancel|&Quit: You have unsaved changes.  Do you really want to quit?");
     level_modified = 0;
     Rec_Install();

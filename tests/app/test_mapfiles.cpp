@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#define SESSION(name, ...)                                                                                     \
-    EditorSession name{VARNEL_BINARY_DIR, ##__VA_ARGS__};                                                                           \
+#define SESSION(name, ...)                                                                                   \
+    EditorSession name{VARNEL_BINARY_DIR, ##__VA_ARGS__};                                                    \
     if (!name.ok()) GTEST_SKIP() << "Freedoom not installed"
 
 // Opens the PWAD as the edited one, at its first map.
@@ -96,8 +96,9 @@ TEST(MapFiles, SaveWithoutAWritablePwadTurnsIntoExport)
     std::string before = s.Snapshot();
     EXPECT_FALSE(M_SaveMap()); // read-only: the export question first, answered Cancel
     ASSERT_EQ(s.ui.questions.size(), 1u);
-    EXPECT_EQ(s.ui.questions[0], "Cancel|&Export: The current pwad is a READ-ONLY file. Do you want to export "
-                                 "this map into a new file?");
+    EXPECT_EQ(s.ui.questions[0],
+              "Cancel|&Export: The current pwad is a READ-ONLY file. Do you want to export "
+              "this map into a new file?");
     EXPECT_TRUE(s.files.asked.empty());
     EXPECT_EQ(s.Snapshot(), before);
 
@@ -138,9 +139,10 @@ TEST(MapFiles, ExportRefusesAFileInUseAndAsksBeforeOverwriting)
     s.files.files.push_back({0, target});
     s.files.maps.push_back("MAP02");
     EXPECT_FALSE(M_ExportMap());
-    EXPECT_EQ(s.ui.questions.back(),
-              "Cancel|&Overwrite: The selected PWAD already contains this map.  This operation will destroy that "
-              "map (overwrite it).\n\nAre you sure you want to continue?");
+    EXPECT_EQ(
+        s.ui.questions.back(),
+        "Cancel|&Overwrite: The selected PWAD already contains this map.  This operation will destroy that "
+        "map (overwrite it).\n\nAre you sure you want to continue?");
     EXPECT_EQ(s.Snapshot(), before);
     EXPECT_EQ(Port_name, "vanilla");
 
@@ -166,8 +168,9 @@ TEST(MapFiles, FreshMapAsksWithCurrentAndWritesTheDefaultRoom)
     s.files.maps.push_back("MAP02");
     std::string before = s.Snapshot();
     ExecuteCommandByName("FreshMap"); // unsaved changes not confirmed
-    EXPECT_EQ(s.ui.questions.back(), "Cancel|&Create: You have unsaved changes.  Do you really want to create a "
-                                     "fresh map?");
+    EXPECT_EQ(s.ui.questions.back(),
+              "Cancel|&Create: You have unsaved changes.  Do you really want to create a "
+              "fresh map?");
     EXPECT_EQ(s.Snapshot(), before);
 
     level_modified = 0;
@@ -246,7 +249,7 @@ TEST(MapFiles, FlipMapKeywords)
     {
         const char *from; // map loaded first ("" keeps the current one)
         const char *keyword;
-        const char *map; // map afterwards
+        const char *map;  // map afterwards
         const char *beep; // status text, "" for none
     } cases[] = {
         {"MAP01", "next", "MAP02", ""},
@@ -329,8 +332,8 @@ TEST(MapFiles, OpeningRefusesTheIwadAndHonoursCancelLoad)
     before = s.Snapshot();
     s.ui.answers = {1};
     OpenFileMap(pw.c_str());
-    EXPECT_EQ(s.ui.questions.back(),
-              "&Ignore|&Cancel Load: Warning: the pwad specifies an IWAD which cannot be found:\n\n          doom2.wad");
+    EXPECT_EQ(s.ui.questions.back(), "&Ignore|&Cancel Load: Warning: the pwad specifies an IWAD which cannot "
+                                     "be found:\n\n          doom2.wad");
     EXPECT_EQ(edit_wad, nullptr);
     EXPECT_EQ(s.Snapshot(), before);
 

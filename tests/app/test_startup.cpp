@@ -20,8 +20,12 @@ struct FreshUser
     std::vector<std::string> Env(const PrivateDisplay &d) const
     {
         // a fatal exit leaves the program's objects to the system: no leak report changes its exit code
-        return {d.env(), "ASAN_OPTIONS=detect_leaks=0", "HOME=" + tmp.path(), "XDG_DATA_HOME=" + tmp.file("data"),
-                "XDG_CACHE_HOME=" + tmp.file("cache"), "XDG_CONFIG_HOME=" + tmp.file("config")};
+        return {d.env(),
+                "ASAN_OPTIONS=detect_leaks=0",
+                "HOME=" + tmp.path(),
+                "XDG_DATA_HOME=" + tmp.file("data"),
+                "XDG_CACHE_HOME=" + tmp.file("cache"),
+                "XDG_CONFIG_HOME=" + tmp.file("config")};
     }
 };
 
@@ -59,7 +63,8 @@ TEST(StartUp, OpensTheRightMapOfFreedoom)
             ChildProcess editor(Program(c.args), user.tmp.file("out.txt"), user.Env(display),
                                 {"DOOMWADPATH", "DOOMWADDIR"});
             std::vector<std::string> names = display.WaitForWindow("\\(", 30);
-            if (names.empty() && attempt == 0 && editor.Output().find("Can't open display") != std::string::npos)
+            if (names.empty() && attempt == 0 &&
+                editor.Output().find("Can't open display") != std::string::npos)
                 continue;
             ASSERT_EQ(names.size(), 1u) << editor.Output();
             EXPECT_EQ(names[0], c.title);
@@ -91,7 +96,9 @@ TEST(StartUp, FatalMessagesExitWithCodeTwo)
         {{"-iwad", unknown}, "Unknown game 'mygame' (no definition file)", false}, // the game, not the path
         {{"-port", "nosuchport"}, "Unknown port 'nosuchport' (no definition file)", true},
         {{"-iwad", "doom2"}, "Cannot find IWAD for game 'doom2'", false},
-        {{"-iwad", "/no/such/place/doom2.wad"}, "IWAD does not exist or is invalid: /no/such/place/doom2.wad", false},
+        {{"-iwad", "/no/such/place/doom2.wad"},
+         "IWAD does not exist or is invalid: /no/such/place/doom2.wad",
+         false},
         {{"-iwad", junk}, "IWAD does not exist or is invalid: " + junk, false},
         {{empty_pwad}, "No levels found in the PWAD!", true},
         {{junk}, "Given pwad does not exist or is invalid: " + junk, false},

@@ -45,12 +45,21 @@ TEST(TestMap, WarpArguments)
         const char *map;
         std::vector<std::string> args;
     } cases[] = {
-        {"MAP07", {"-warp", "7"}}, {"MAP01", {"-warp", "1"}}, {"MAP10", {"-warp", "10"}},
-        {"MAP00", {"-warp", "0"}}, {"MAP003", {"-warp", "3"}}, {"E3M2", {"-warp", "3", "2"}},
-        {"E2M10", {"-warp", "2", "10"}}, {"START", {}}, {"3", {"-warp", "3"}}, {"A1", {"-warp", "1"}},
-        {"12AB", {"-warp", "12"}}, {"LEVEL5", {"-warp", "5"}},
+        {"MAP07", {"-warp", "7"}},
+        {"MAP01", {"-warp", "1"}},
+        {"MAP10", {"-warp", "10"}},
+        {"MAP00", {"-warp", "0"}},
+        {"MAP003", {"-warp", "3"}},
+        {"E3M2", {"-warp", "3", "2"}},
+        {"E2M10", {"-warp", "2", "10"}},
+        {"START", {}},
+        {"3", {"-warp", "3"}},
+        {"A1", {"-warp", "1"}},
+        {"12AB", {"-warp", "12"}},
+        {"LEVEL5", {"-warp", "5"}},
         // only digits ever reach the port, whatever follows them in the name
-        {"MAP1;RM", {"-warp", "1"}}, {"E1M1$(X)", {"-warp", "1", "1"}},
+        {"MAP1;RM", {"-warp", "1"}},
+        {"E1M1$(X)", {"-warp", "1", "1"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(M_CalcWarpArgs(c.map), c.args) << c.map;
@@ -62,12 +71,13 @@ TEST(TestMap, FileArguments)
     EXPECT_EQ(M_BuildFileArgs("boom", "/i/doom2.wad", one, "/p/my map.wad"),
               (std::vector<std::string>{"-iwad", "/i/doom2.wad", "-file", "/r/one.wad", "/p/my map.wad"}));
     EXPECT_EQ(M_BuildFileArgs("vanilla", "/i/doom2.wad", two, "/p/x.wad"),
-              (std::vector<std::string>{"-iwad", "/i/doom2.wad", "-merge", "/r/one.wad", "/r/two.wad", "-file",
-                                        "/p/x.wad"}));
+              (std::vector<std::string>{"-iwad", "/i/doom2.wad", "-merge", "/r/one.wad", "/r/two.wad",
+                                        "-file", "/p/x.wad"}));
     for (const char *port : {"vanilla", "zdoom"})
         EXPECT_EQ(M_BuildFileArgs(port, "/i/doom2.wad", {}, "/p/x.wad"),
                   (std::vector<std::string>{"-iwad", "/i/doom2.wad", "-file", "/p/x.wad"}));
-    EXPECT_EQ(M_BuildFileArgs("zdoom", "/i/doom2.wad", {}, nullptr), (std::vector<std::string>{"-iwad", "/i/doom2.wad"}));
+    EXPECT_EQ(M_BuildFileArgs("zdoom", "/i/doom2.wad", {}, nullptr),
+              (std::vector<std::string>{"-iwad", "/i/doom2.wad"}));
 }
 
 namespace
@@ -91,9 +101,14 @@ std::string PortScript(const TempDir &tmp, const std::string &body)
     std::string path = tmp.file("bin dir/port");
     mkdir(tmp.file("bin dir").c_str(), 0755);
     WriteFile(path, "#!/bin/sh\n"
-                    "echo $$ > '" + tmp.file("pid") + "'\n"
-                    "printf '%s\\n' \"$@\" > '" + tmp.file("args") + "'\n"
-                    "pwd > '" + tmp.file("cwd") + "'\n" + body + "\n");
+                    "echo $$ > '" +
+                        tmp.file("pid") +
+                        "'\n"
+                        "printf '%s\\n' \"$@\" > '" +
+                        tmp.file("args") +
+                        "'\n"
+                        "pwd > '" +
+                        tmp.file("cwd") + "'\n" + body + "\n");
     chmod(path.c_str(), 0755);
     return path;
 }
@@ -133,7 +148,8 @@ TEST(TestMap, StandInPortGetsTheArgumentVectorAndItsStatusIsShown)
     for (const auto &c : cases)
     {
         std::string exe = PortScript(tmp, c.body);
-        snprintf(M_PortExePath(QueryName(Port_name.c_str(), Game_name.c_str()), true), 2048, "%s", exe.c_str());
+        snprintf(M_PortExePath(QueryName(Port_name.c_str(), Game_name.c_str()), true), 2048, "%s",
+                 exe.c_str());
         ExecuteCommandByName("TestMap");
         EXPECT_EQ(s.ui.status, c.status);
         EXPECT_EQ(Lines(ReadFile(tmp.file("args"))),
@@ -167,8 +183,9 @@ bool RunRealPort(EditorSession &s, const TempDir &tmp, const std::string &port_e
     PrivateDisplay display;
     if (display.name().empty()) return false;
     std::string out = tmp.file("port.txt");
-    std::string exe = PortScript(tmp, "HOME='" + tmp.path() + "' SDL_AUDIODRIVER=dummy exec stdbuf -oL -eL '" +
-                                          port_exe + "' \"$@\" -nosound -nomusic -window > '" + out + "' 2>&1");
+    std::string exe =
+        PortScript(tmp, "HOME='" + tmp.path() + "' SDL_AUDIODRIVER=dummy exec stdbuf -oL -eL '" + port_exe +
+                            "' \"$@\" -nosound -nomusic -window > '" + out + "' 2>&1");
     Port_name = port_name;
     snprintf(M_PortExePath(QueryName(Port_name.c_str(), Game_name.c_str()), true), 2048, "%s", exe.c_str());
 
@@ -176,35 +193,37 @@ bool RunRealPort(EditorSession &s, const TempDir &tmp, const std::string &port_e
     setenv("DISPLAY", display.name().c_str(), 1);
 
     std::atomic<bool> alive_at_end{false};
-    std::thread watcher([&]() {
-        auto start = std::chrono::steady_clock::now();
-        bool ready = false;
-        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+    std::thread watcher(
+        [&]()
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            std::string pid_text = ReadFile(tmp.file("pid"));
-            if (pid_text.empty()) continue;
-            int pid = atoi(pid_text.c_str());
-            if (kill(pid, 0) != 0) return; // it ended by itself: an error
-            if (!ready && ReadFile(out).find(ready_text) != std::string::npos)
+            auto start = std::chrono::steady_clock::now();
+            bool ready = false;
+            while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
             {
-                ready = true;
-                start = std::chrono::steady_clock::now() - std::chrono::seconds(55); // 5 seconds more
-            }
-            if (ready && std::chrono::steady_clock::now() - start >= std::chrono::seconds(60)) break;
-        }
-        std::string pid_text = ReadFile(tmp.file("pid"));
-        int pid = atoi(pid_text.c_str());
-        if (pid > 0 && kill(pid, 0) == 0)
-        {
-            alive_at_end = ready;
-            kill(pid, SIGTERM);
-            // a port that answers the signal with an error box of its own is ended for good
-            for (int i = 0; i < 30 && kill(pid, 0) == 0; i++)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            kill(pid, SIGKILL);
-        }
-    });
+                std::string pid_text = ReadFile(tmp.file("pid"));
+                if (pid_text.empty()) continue;
+                int pid = atoi(pid_text.c_str());
+                if (kill(pid, 0) != 0) return; // it ended by itself: an error
+                if (!ready && ReadFile(out).find(ready_text) != std::string::npos)
+                {
+                    ready = true;
+                    start = std::chrono::steady_clock::now() - std::chrono::seconds(55); // 5 seconds more
+                }
+                if (ready && std::chrono::steady_clock::now() - start >= std::chrono::seconds(60)) break;
+            }
+            std::string pid_text = ReadFile(tmp.file("pid"));
+            int pid = atoi(pid_text.c_str());
+            if (pid > 0 && kill(pid, 0) == 0)
+            {
+                alive_at_end = ready;
+                kill(pid, SIGTERM);
+                // a port that answers the signal with an error box of its own is ended for good
+                for (int i = 0; i < 30 && kill(pid, 0) == 0; i++)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                kill(pid, SIGKILL);
+            }
+        });
     ExecuteCommandByName("TestMap");
     watcher.join();
     if (saved_display.empty())

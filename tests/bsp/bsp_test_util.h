@@ -24,8 +24,7 @@ struct built_level_t
 
     ~built_level_t()
     {
-        if (edit_wad == wad)
-            edit_wad = nullptr;
+        if (edit_wad == wad) edit_wad = nullptr;
         delete wad;
     }
 
@@ -39,8 +38,7 @@ struct built_level_t
         bsp_on_save = false;
         bool saved = SaveLevel(name);
         bsp_on_save = on_save;
-        if (!saved)
-            ADD_FAILURE() << "the level was not saved";
+        if (!saved) ADD_FAILURE() << "the level was not saved";
         before = ReadLevelLumps(wad, 0);
         result = BSP_BuildLevel(&opts, 0);
         after = ReadLevelLumps(wad, 0);
@@ -56,8 +54,7 @@ inline std::string Hex(const bytes_t &b)
         snprintf(buf, sizeof(buf), "%02X ", c);
         s += buf;
     }
-    if (!s.empty())
-        s.pop_back();
+    if (!s.empty()) s.pop_back();
     return s;
 }
 

@@ -29,14 +29,13 @@ const variant_t variants[] = {
 };
 
 // The lumps of level 0 of a fresh PWAD holding the loaded level, after a build with these options.
-level_lumps_t SaveAndBuild(const std::string &path, const char *map, const variant_t &v, level_lumps_t *before,
-                           bsp_result_e *result)
+level_lumps_t SaveAndBuild(const std::string &path, const char *map, const variant_t &v,
+                           level_lumps_t *before, bsp_result_e *result)
 {
     Wad_file *saved_edit = edit_wad;
     edit_wad = Wad_file::Open(path.c_str(), 'w');
     map_format_e format = Level_format;
-    if (v.udmf)
-        Level_format = MAPF_UDMF;
+    if (v.udmf) Level_format = MAPF_UDMF;
     bool on_save = bsp_on_save;
     bsp_on_save = false;
     EXPECT_TRUE(SaveLevel(map));
@@ -63,8 +62,7 @@ std::string WithoutTime(const bytes_t &marker)
 {
     std::string text(marker.begin(), marker.end());
     size_t at = text.find("TIME=");
-    if (at != std::string::npos)
-        text.erase(at, text.find('\n', at) - at + 1);
+    if (at != std::string::npos) text.erase(at, text.find('\n', at) - at + 1);
     return text;
 }
 
@@ -115,8 +113,7 @@ TEST_P(BspFreedoom, EveryFormatChecksOut)
 {
     const char *iwad_name = GetParam().iwad;
     std::string path = FreedoomPath(iwad_name);
-    if (path.empty())
-        GTEST_SKIP() << iwad_name << " is not installed";
+    if (path.empty()) GTEST_SKIP() << iwad_name << " is not installed";
 
     bool quiet = opt_quiet, udmftest = opt_udmftest;
     opt_quiet = true;
@@ -125,8 +122,7 @@ TEST_P(BspFreedoom, EveryFormatChecksOut)
     ASSERT_TRUE(iwad);
     const std::string &map = GetParam().map;
     int16_t level = iwad->LevelFind(map.c_str());
-    if (level < 0)
-        GTEST_SKIP() << "no map " << map;
+    if (level < 0) GTEST_SKIP() << "no map " << map;
 
     LoadLevel(iwad.get(), level);
     TempDir tmp;
@@ -168,8 +164,8 @@ TEST_P(BspFreedoom, EveryFormatChecksOut)
             ASSERT_EQ(again.order, after.order);
             for (const std::string &name : after.order)
             {
-                if (name.compare(0, 3, "GL_") == 0 && name != "GL_VERT" && name != "GL_SEGS" && name != "GL_SSECT" &&
-                    name != "GL_NODES" && name != "GL_PVS")
+                if (name.compare(0, 3, "GL_") == 0 && name != "GL_VERT" && name != "GL_SEGS" &&
+                    name != "GL_SSECT" && name != "GL_NODES" && name != "GL_PVS")
                     EXPECT_EQ(WithoutTime(again.Get(name)), WithoutTime(after.Get(name))) << name;
                 else
                     EXPECT_TRUE(again.Get(name) == after.Get(name)) << name << " differs between builds";

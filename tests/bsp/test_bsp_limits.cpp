@@ -92,8 +92,7 @@ TEST(BspLimits, TooManyObjectsFailButAreWritten)
         MakeOneRoom();
         for (int i = 0; i < c.extra; i++)
         {
-            if (NumSectors < 65534 || c.failures)
-                AddTestSector();
+            if (NumSectors < 65534 || c.failures) AddTestSector();
             SideDefs.push_back(new SideDef());
             LineDefs.push_back(new LineDef{0, 0, -1, -1, 0, 0, 0, {0, 0, 0, 0}});
         }
@@ -138,7 +137,6 @@ TEST(BspLimits, ZeroLengthOnlyLevelFailsWithEmptyNodes)
     EXPECT_FALSE(lev.after.Has("GL_VERT"));
     EXPECT_EQ(lev.after.Get("REJECT").size(), 1u);
 }
-
 
 TEST(BspLimits, MinisegsDoNotForceExtendedNodes)
 {
@@ -253,10 +251,17 @@ TEST(BspLimits, PolyobjectsSoughtOnlyWhereTheFormatHasThem)
         const char *name_space;
         bool searched;
     } cases[] = {
-        {MAPF_Doom, "", false},         {MAPF_Hexen, "", true},        {MAPF_UDMF, "", false},
-        {MAPF_UDMF, "doom", false},     {MAPF_UDMF, "Heretic", false}, {MAPF_UDMF, "strife", false},
-        {MAPF_UDMF, "zdoomtranslated", false}, {MAPF_UDMF, "Hexen", true}, {MAPF_UDMF, "ZDoom", true},
-        {MAPF_UDMF, "vavoom", true},    {MAPF_UDMF, "eternity", true},
+        {MAPF_Doom, "", false},
+        {MAPF_Hexen, "", true},
+        {MAPF_UDMF, "", false},
+        {MAPF_UDMF, "doom", false},
+        {MAPF_UDMF, "Heretic", false},
+        {MAPF_UDMF, "strife", false},
+        {MAPF_UDMF, "zdoomtranslated", false},
+        {MAPF_UDMF, "Hexen", true},
+        {MAPF_UDMF, "ZDoom", true},
+        {MAPF_UDMF, "vavoom", true},
+        {MAPF_UDMF, "eternity", true},
     };
     std::string saved_ns = Level_namespace;
     for (auto &c : cases)

@@ -56,8 +56,7 @@ void MakeRandomLevel(std::mt19937 &rng, int nverts, int nlines, int nsecs, bool 
         int right = (int)(any(rng) % (nsecs + 1)) - 1;
         int left = (int)(any(rng) % (nsecs + 2)) - 2;
         int ld = AddTestLine(v1, v2, right < 0 ? 0 : right, left < 0 ? -1 : left);
-        if (protect && any(rng) % 10 == 0)
-            LineDefs[(size_t)ld]->tag = 900; // protected
+        if (protect && any(rng) % 10 == 0) LineDefs[(size_t)ld]->tag = 900; // protected
     }
 }
 
@@ -87,8 +86,7 @@ TEST(BspSearch, RandomLevelsChooseAsThePlainSearch)
 TEST(BspSearch, FreedoomMapsChooseAsThePlainSearch)
 {
     std::string path = FreedoomPath("freedoom2.wad");
-    if (path.empty())
-        GTEST_SKIP() << "freedoom2.wad is not installed";
+    if (path.empty()) GTEST_SKIP() << "freedoom2.wad is not installed";
     std::unique_ptr<Wad_file> iwad(Wad_file::Open(path.c_str(), 'r'));
     ASSERT_TRUE(iwad);
 

@@ -54,7 +54,8 @@ TEST(Bitvec, NewlyVisibleBitsAreClear)
         bv.resize(r.grow_to);
         ASSERT_EQ(bv.size(), r.grow_to);
         for (int n = 0; n < r.grow_to; n++)
-            ASSERT_EQ(bv.get(n), n < r.shrink_to) << r.size << " " << r.shrink_to << " " << r.grow_to << " bit " << n;
+            ASSERT_EQ(bv.get(n), n < r.shrink_to)
+                << r.size << " " << r.shrink_to << " " << r.grow_to << " bit " << n;
     }
 }
 

@@ -37,7 +37,7 @@ TEST(LevelObjectsDeath, BadKindsAndSidesAreFatal)
 // Two sectors, three sidedefs and a vertical line of length 3 between two vertices.
 class LevelQueries : public testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         for (int i = 0; i < 2; i++)
@@ -141,9 +141,9 @@ TEST(LevelObjects, CoordFromDoubleRoundsOutsideUdmf)
         double in;
         int out;
     } rows[] = {
-        {MAPF_Doom, 2.5, 12288},        {MAPF_Hexen, 2.5, 12288},    {MAPF_UDMF, 2.5, 10240},
-        {MAPF_Doom, -2.5, -12288},      {MAPF_Doom, 2.49, 8192},     {MAPF_UDMF, 1.0 / 8192, 1},
-        {MAPF_UDMF, -1.0 / 8192, -1},   {MAPF_Doom, 1e12, INT_MAX},  {MAPF_UDMF, -1e12, INT_MIN},
+        {MAPF_Doom, 2.5, 12288},      {MAPF_Hexen, 2.5, 12288},   {MAPF_UDMF, 2.5, 10240},
+        {MAPF_Doom, -2.5, -12288},    {MAPF_Doom, 2.49, 8192},    {MAPF_UDMF, 1.0 / 8192, 1},
+        {MAPF_UDMF, -1.0 / 8192, -1}, {MAPF_Doom, 1e12, INT_MAX}, {MAPF_UDMF, -1e12, INT_MIN},
         {MAPF_UDMF, NAN, 0},
     };
     map_format_e saved = Level_format;

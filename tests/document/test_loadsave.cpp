@@ -482,9 +482,13 @@ TEST_F(MapTest, HexenMapIsKnownByItsBehaviorLumpWherever)
     m.linedefs.clear();
     for (int i = 0; i < 4; i++)
         m.linedefs += HexenLineDef(i, (i + 1) % 4, 1, 80, {i, 0, 0, 0, 0}, i, 0xFFFF);
-    const std::vector<test_lump_t> nodeless = {
-        {"MAP01", ""},           {"THINGS", m.things},    {"LINEDEFS", m.linedefs}, {"SIDEDEFS", m.sidedefs},
-        {"VERTEXES", m.vertexes}, {"SECTORS", m.sectors}, {"BEHAVIOR", "acs"}};
+    const std::vector<test_lump_t> nodeless = {{"MAP01", ""},
+                                               {"THINGS", m.things},
+                                               {"LINEDEFS", m.linedefs},
+                                               {"SIDEDEFS", m.sidedefs},
+                                               {"VERTEXES", m.vertexes},
+                                               {"SECTORS", m.sectors},
+                                               {"BEHAVIOR", "acs"}};
     std::vector<test_lump_t> scripts_first = DoomMap("MAP01", m);
     scripts_first.push_back({"SCRIPTS", "script 1 OPEN {}"});
     scripts_first.push_back({"BEHAVIOR", "acs"});

@@ -180,9 +180,11 @@ TEST_F(MixedWad, TextMapWithoutEndmapEndsBeforeTheNextMap)
 // builder.
 TEST_F(MixedWad, TextMapKeepsItsOtherLumpsInOrder)
 {
-    const std::vector<test_lump_t> extras = {
-        {"SCRIPTS", "script 1 OPEN { }"}, {"BEHAVIOR", std::string("ACS\0\x01", 5)}, {"DIALOGUE", "talk"},
-        {"ZNODES", "stale"},               {"SNDINFO", ""}};
+    const std::vector<test_lump_t> extras = {{"SCRIPTS", "script 1 OPEN { }"},
+                                             {"BEHAVIOR", std::string("ACS\0\x01", 5)},
+                                             {"DIALOGUE", "talk"},
+                                             {"ZNODES", "stale"},
+                                             {"SNDINFO", ""}};
     std::vector<test_lump_t> lumps = {{"MAP01", ""}, {"TEXTMAP", RoomText(4, "zdoom")}};
     lumps.insert(lumps.end(), extras.begin(), extras.end());
     lumps.push_back({"ENDMAP", ""});

@@ -12,10 +12,8 @@ static std::vector<std::string> heard;
 static std::string Note(int who, const char *what, int kind = -1, int num = -1, int field = -1)
 {
     std::string s = std::to_string(who) + what;
-    if (kind >= 0)
-        s += " " + std::to_string(kind) + ":" + std::to_string(num);
-    if (field >= 0)
-        s += "." + std::to_string(field);
+    if (kind >= 0) s += " " + std::to_string(kind) + ":" + std::to_string(num);
+    if (field >= 0) s += "." + std::to_string(field);
     return s;
 }
 
@@ -31,19 +29,21 @@ template <int I> struct Recorder
     static void change(obj_kind_e k, int n, int f)
     {
         std::string s = Note(I, "change", k, n, f);
-        if (k == OBJ_SECTORS && is_sector(n))
-            s += " light " + std::to_string(Sectors[n]->light);
+        if (k == OBJ_SECTORS && is_sector(n)) s += " light " + std::to_string(Sectors[n]->light);
         heard.push_back(s);
     }
     static void end() { heard.push_back(Note(I, "end") + " modified " + std::to_string(level_modified)); }
 };
 
-static void RecordRedraw() { heard.push_back("redraw"); }
+static void RecordRedraw()
+{
+    heard.push_back("redraw");
+}
 
 // Swaps recorders in for the listeners and the repaint request; puts the originals back afterwards.
 class RawChanges : public testing::Test
 {
-protected:
+  protected:
     TestLevelGuard level;
     basis_listener_t saved[BASIS_NUM_LISTENERS];
     void (*saved_redraw)();
@@ -52,15 +52,35 @@ protected:
     {
         std::copy(basis_listeners, basis_listeners + BASIS_NUM_LISTENERS, saved);
         saved_redraw = basis_redraw;
-        basis_listeners[0] = {"r0", Recorder<0>::begin, Recorder<0>::insert, Recorder<0>::del, Recorder<0>::change,
+        basis_listeners[0] = {"r0",
+                              Recorder<0>::begin,
+                              Recorder<0>::insert,
+                              Recorder<0>::del,
+                              Recorder<0>::change,
                               Recorder<0>::end};
-        basis_listeners[1] = {"r1", Recorder<1>::begin, Recorder<1>::insert, Recorder<1>::del, Recorder<1>::change,
+        basis_listeners[1] = {"r1",
+                              Recorder<1>::begin,
+                              Recorder<1>::insert,
+                              Recorder<1>::del,
+                              Recorder<1>::change,
                               Recorder<1>::end};
-        basis_listeners[2] = {"r2", Recorder<2>::begin, Recorder<2>::insert, Recorder<2>::del, Recorder<2>::change,
+        basis_listeners[2] = {"r2",
+                              Recorder<2>::begin,
+                              Recorder<2>::insert,
+                              Recorder<2>::del,
+                              Recorder<2>::change,
                               Recorder<2>::end};
-        basis_listeners[3] = {"r3", Recorder<3>::begin, Recorder<3>::insert, Recorder<3>::del, Recorder<3>::change,
+        basis_listeners[3] = {"r3",
+                              Recorder<3>::begin,
+                              Recorder<3>::insert,
+                              Recorder<3>::del,
+                              Recorder<3>::change,
                               Recorder<3>::end};
-        basis_listeners[4] = {"r4", Recorder<4>::begin, Recorder<4>::insert, Recorder<4>::del, Recorder<4>::change,
+        basis_listeners[4] = {"r4",
+                              Recorder<4>::begin,
+                              Recorder<4>::insert,
+                              Recorder<4>::del,
+                              Recorder<4>::change,
                               Recorder<4>::end};
         basis_redraw = RecordRedraw;
         heard.clear();
@@ -96,8 +116,17 @@ TEST_F(RawChanges, SlotOrderNotRegistrationOrderDecidesAndEmptySlotsAreSkipped)
     BA_BroadcastEnd();
 
     const std::vector<std::string> expected = {
-        "0begin", "1begin", "2begin", "4begin", "0insert 4:0 count 0", "2insert 4:0 count 0",
-        "4insert 4:0 count 0", "redraw", "0end modified 1", "2end modified 1", "4end modified 1",
+        "0begin",
+        "1begin",
+        "2begin",
+        "4begin",
+        "0insert 4:0 count 0",
+        "2insert 4:0 count 0",
+        "4insert 4:0 count 0",
+        "redraw",
+        "0end modified 1",
+        "2end modified 1",
+        "4end modified 1",
     };
     EXPECT_EQ(heard, expected);
 }

@@ -147,14 +147,14 @@ struct SaveSafety : public testing::Test
     }
 };
 
-#define CHILD_CHECK(cond, code)                                                                            \
-    do                                                                                                     \
-    {                                                                                                      \
-        if (!(cond))                                                                                       \
-        {                                                                                                  \
-            fprintf(stderr, "child check failed: %s\n", #cond);                                            \
-            _exit(code);                                                                                   \
-        }                                                                                                  \
+#define CHILD_CHECK(cond, code)                                                                              \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(cond))                                                                                         \
+        {                                                                                                    \
+            fprintf(stderr, "child check failed: %s\n", #cond);                                              \
+            _exit(code);                                                                                     \
+        }                                                                                                    \
     } while (0)
 
 // The child's part of the size-limit test: the file may not grow past its size when the save begins
@@ -215,7 +215,9 @@ void SizeLimitChild(const std::string &path, const std::string &scratch, bool in
     CHILD_CHECK(MapRecords(after["MAP02"]) != MapRecords(before["MAP02"]), 34);
 
     std::unique_ptr<Wad_file> back(Wad_file::Open(path.c_str(), 'r'));
-    if (in_nodes) CHILD_CHECK(back->GetLump(back->LevelLookupLump(back->LevelFind("MAP02"), "NODES"))->Length() > 0, 35);
+    if (in_nodes)
+        CHILD_CHECK(back->GetLump(back->LevelLookupLump(back->LevelFind("MAP02"), "NODES"))->Length() > 0,
+                    35);
     for (int16_t lev = 0; lev < back->LevelCount(); lev++)
         LoadLevel(back.get(), lev);
     LoadLevel(back.get(), back->LevelFind("MAP02"));
@@ -248,7 +250,8 @@ TEST_F(SaveSafety, KilledAtAnyMomentOfASaveTheFileHoldsOldOrNew)
 
     wad_maps_t before = MapsOnDisk(path);
     ASSERT_EQ(before.size(), (size_t)PWAD_MAPS);
-    auto load_map03 = [](const std::string &file) {
+    auto load_map03 = [](const std::string &file)
+    {
         std::unique_ptr<Wad_file> w(Wad_file::Open(file.c_str(), 'r'));
         if (!w || w->LevelFind("MAP03") < 0) return false;
         LoadLevel(w.get(), w->LevelFind("MAP03"));
@@ -260,7 +263,8 @@ TEST_F(SaveSafety, KilledAtAnyMomentOfASaveTheFileHoldsOldOrNew)
     bsp_on_save = true;
 
     // One save in a child: it opens the file, says it is ready, saves and ends.
-    auto start_save = [](const std::string &file, int *ready_fd) -> pid_t {
+    auto start_save = [](const std::string &file, int *ready_fd) -> pid_t
+    {
         int fds[2];
         if (pipe(fds) != 0) return -1;
         pid_t pid = fork();

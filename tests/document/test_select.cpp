@@ -170,26 +170,22 @@ struct SelModel
 
     void add(int n, int p)
     {
-        if (parts.empty() && first < 0)
-            first = n;
+        if (parts.empty() && first < 0) first = n;
         if (!parts.count(n))
         {
-            if (listed && !extended && order.size() == 24)
-                listed = false;
+            if (listed && !extended && order.size() == 24) listed = false;
             order.push_back(n);
         }
         parts[n] = p;
     }
     void remove(int n)
     {
-        if (!parts.count(n))
-            return;
+        if (!parts.count(n)) return;
         parts.erase(n);
         auto it = std::find(order.begin(), order.end(), n);
         *it = order.back();
         order.pop_back();
-        if (n == first)
-            first = -1;
+        if (n == first) first = -1;
     }
     void clear_all()
     {
@@ -200,8 +196,7 @@ struct SelModel
     }
     std::vector<int> iteration() const
     {
-        if (listed && !extended)
-            return order;
+        if (listed && !extended) return order;
         std::vector<int> v;
         for (auto &kv : parts)
             v.push_back(kv.first);
@@ -277,6 +272,15 @@ static void RunSelectionModel(bool extended, int universe, unsigned seed)
     }
 }
 
-TEST(SelectionModel, ListFormAroundTheConversion) { RunSelectionModel(false, 40, 1); }
-TEST(SelectionModel, BitVectorForm) { RunSelectionModel(false, 3000, 2); }
-TEST(SelectionModel, ExtendedForm) { RunSelectionModel(true, 700, 3); }
+TEST(SelectionModel, ListFormAroundTheConversion)
+{
+    RunSelectionModel(false, 40, 1);
+}
+TEST(SelectionModel, BitVectorForm)
+{
+    RunSelectionModel(false, 3000, 2);
+}
+TEST(SelectionModel, ExtendedForm)
+{
+    RunSelectionModel(true, 700, 3);
+}

@@ -24,8 +24,7 @@ static std::vector<std::string> Tokens(const std::string &text)
     for (;;)
     {
         std::string tok = UDMF_NextToken(lex);
-        if (tok.empty())
-            break;
+        if (tok.empty()) break;
         out.push_back(tok);
     }
     // once used up the reader stays at the end
@@ -63,8 +62,14 @@ TEST(UdmfLexer, TokenForms)
         {"a // at the end", "a"},
         {"a/b /", "a|/|b|/"},
         {"*/", "*|/"},
-        {std::string("a\0b\x7f" "c\xa0" "d", 8), "a|b|c|d"},
-        {"a\xa1" "b\xff", "a|\xa1|b|\xff"},
+        {std::string("a\0b\x7f"
+                     "c\xa0"
+                     "d",
+                     8),
+         "a|b|c|d"},
+        {"a\xa1"
+         "b\xff",
+         "a|\xa1|b|\xff"},
         {"\t\r\n  ", ""},
     };
     for (const Row &r : rows)
@@ -77,11 +82,13 @@ TEST(UdmfLexer, TokensAndCommentsStraddleRefills)
 {
     std::string text;
     std::vector<std::string> expect;
-    auto pad_to = [&](size_t offset) {
+    auto pad_to = [&](size_t offset)
+    {
         ASSERT_LE(text.size(), offset);
         text.append(offset - text.size(), ' ');
     };
-    auto add = [&](const std::string &tok) {
+    auto add = [&](const std::string &tok)
+    {
         text += tok;
         expect.push_back(tok);
     };
@@ -132,8 +139,7 @@ struct failing_source_t
 static bool FailingRead(void *ctx, void *data, int len)
 {
     failing_source_t *src = (failing_source_t *)ctx;
-    if (src->reads_left-- <= 0)
-        return false;
+    if (src->reads_left-- <= 0) return false;
     memset(data, src->fill, len);
     for (int i = 0; i < len; i += 2)
         ((char *)data)[i] = ' ';
@@ -203,9 +209,18 @@ static void CheckDoubles()
         const char *text;
         double value;
     } rows[] = {
-        {"64.5", 64.5},   {"-0.25", -0.25}, {"1.000", 1.0},  {"+2.", 2.0},      {"-.5", -0.5},
-        {"1e3", 1000.0},  {"1.5abc", 1.5},  {"abc", 0.0},    {"0.1", 0.1},      {"123456.789", 123456.789},
-        {"1.2345678901234567", 1.2345678901234567}, {"1,5", 1.0},
+        {"64.5", 64.5},
+        {"-0.25", -0.25},
+        {"1.000", 1.0},
+        {"+2.", 2.0},
+        {"-.5", -0.5},
+        {"1e3", 1000.0},
+        {"1.5abc", 1.5},
+        {"abc", 0.0},
+        {"0.1", 0.1},
+        {"123456.789", 123456.789},
+        {"1.2345678901234567", 1.2345678901234567},
+        {"1,5", 1.0},
     };
     for (const Row &r : rows)
         EXPECT_EQ(UDMF_ParseDouble(r.text, (int)strlen(r.text)), r.value) << r.text;
@@ -216,8 +231,8 @@ static void CheckDoubles()
 static void CheckCoordsMatchCFormat()
 {
     // the C library's own "%1.3f" is the reference, formatted here in the C locale
-    std::vector<int> values = {0, 1, -1, 2048, 4096, 6144, -6144, 256, 768, -256, 4095, 4097, 12345678,
-                               INT_MAX, INT_MIN, INT_MIN + 1, 2147479552};
+    std::vector<int> values = {0,    1,    -1,   2048,     4096,    6144,    -6144,       256,       768,
+                               -256, 4095, 4097, 12345678, INT_MAX, INT_MIN, INT_MIN + 1, 2147479552};
     for (int v = -70000; v <= 70000; v += 7)
         values.push_back(v);
     for (int k = -2000; k <= 2000; k++)

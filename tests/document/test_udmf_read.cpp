@@ -18,7 +18,10 @@ static void ReadText(const std::string &text)
     ReadUdmfText(text);
 }
 
-static std::string Describe() { return DescribeLevel(); }
+static std::string Describe()
+{
+    return DescribeLevel();
+}
 
 TEST(UdmfReader, StatementsAndBlocks)
 {
@@ -92,12 +95,9 @@ TEST(UdmfReader, GlobalsAndMessages)
         const char *text;
         const char *ns;
     } rows[] = {
-        {"namespace = \"zdoom\";", "zdoom"},
-        {"NameSpace = \"Doom\";", "Doom"},
-        {"namespace = zdoom;", ""},
-        {"namespace = \"\";", ""},
-        {"namespace = \"zdoom\"", "unset"},
-        {"ee_compat = true; namespace = \"a b\";", "a b"},
+        {"namespace = \"zdoom\";", "zdoom"}, {"NameSpace = \"Doom\";", "Doom"},
+        {"namespace = zdoom;", ""},          {"namespace = \"\";", ""},
+        {"namespace = \"zdoom\"", "unset"},  {"ee_compat = true; namespace = \"a b\";", "a b"},
     };
     for (const Row &r : rows)
     {

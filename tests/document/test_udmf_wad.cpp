@@ -118,7 +118,8 @@ TEST_F(UdmfWad, EmptyAndRubbishTextLoadSafely)
 {
     static const char *const kinds[] = {"thing", "vertex", "linedef", "sidedef", "sector", "foo"};
     static const char *const keys[] = {"v1", "v2", "sidefront", "sideback", "sector", "x", "y", "type"};
-    static const char *const values[] = {"7", "-3", "0", "1", "99999999999", "\"AB\"", "1e999", "nan", "false"};
+    static const char *const values[] = {"7",      "-3",    "0",   "1",    "99999999999",
+                                         "\"AB\"", "1e999", "nan", "false"};
     static const char *const noise[] = {"{", "}", "=", ";", "/* */", "// x\n", "\n", "\xff", "\"", "*/"};
     std::mt19937 rng(5);
     auto any = [&](auto &list) { return std::string(list[rng() % (sizeof(list) / sizeof(list[0]))]); };
@@ -132,8 +133,12 @@ TEST_F(UdmfWad, EmptyAndRubbishTextLoadSafely)
     }
 
     std::string path = tmp.file("odd.wad");
-    WriteFile(path, BuildWad({{"MAP01", ""}, {"TEXTMAP", ""}, {"ENDMAP", ""},
-                              {"MAP02", "head"}, {"TEXTMAP", rubbish}, {"ENDMAP", ""}}));
+    WriteFile(path, BuildWad({{"MAP01", ""},
+                              {"TEXTMAP", ""},
+                              {"ENDMAP", ""},
+                              {"MAP02", "head"},
+                              {"TEXTMAP", rubbish},
+                              {"ENDMAP", ""}}));
     std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
     ASSERT_TRUE(wad);
 

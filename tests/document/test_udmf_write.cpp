@@ -61,8 +61,7 @@ class UdmfWriter : public testing::Test
     {
         std::string head = kind + " // " + std::to_string(index) + "\n{\n";
         size_t at = text.find(head);
-        if (at == std::string::npos)
-            return "(no block)";
+        if (at == std::string::npos) return "(no block)";
         at += head.size();
         return text.substr(at, text.find("}\n", at) - at);
     }
@@ -86,20 +85,21 @@ TEST_F(UdmfWriter, ExactTextOfASmallLevel)
     Sector *e = new Sector{0, 128, BA_InternString("FLAT1"), 0, 160, 0, 0};
     Sectors.push_back(e);
 
-    EXPECT_EQ(WriteUdmfText(), "namespace = \"zdoom\";\n\n"
-                               "thing // 0\n{\nx = 0.500;\ny = -1.000;\nangle = 90;\ntype = 1;\narg2 = 5;\n"
-                               "skill1 = true;\nskill2 = true;\nskill3 = true;\nskill4 = true;\nskill5 = true;\n"
-                               "single = true;\ncoop = true;\ndm = true;\n}\n\n"
-                               "thing // 1\n{\nx = 64.000;\ny = 0.000;\nheight = 1.500;\nangle = 0;\n"
-                               "type = 3004;\nid = 3;\nspecial = 80;\nambush = true;\n}\n\n"
-                               "vertex // 0\n{\nx = 0.000;\ny = 0.000;\n}\n\n"
-                               "vertex // 1\n{\nx = 64.250;\ny = -8.000;\n}\n\n"
-                               "linedef // 0\n{\nv1 = 0;\nv2 = 1;\nsidefront = 0;\narg0 = 7;\nblocking = true;\n}\n\n"
-                               "sidedef // 0\n{\nsector = 0;\n}\n\n"
-                               "sidedef // 1\n{\nsector = 0;\noffsetx = -3;\ntexturetop = \"STARTAN3\";\n"
-                               "texturebottom = \"-\";\n}\n\n"
-                               "sector // 0\n{\nheightfloor = 0;\nheightceiling = 128;\ntexturefloor = \"FLAT1\";\n"
-                               "textureceiling = \"-\";\nlightlevel = 160;\n}\n\n");
+    EXPECT_EQ(WriteUdmfText(),
+              "namespace = \"zdoom\";\n\n"
+              "thing // 0\n{\nx = 0.500;\ny = -1.000;\nangle = 90;\ntype = 1;\narg2 = 5;\n"
+              "skill1 = true;\nskill2 = true;\nskill3 = true;\nskill4 = true;\nskill5 = true;\n"
+              "single = true;\ncoop = true;\ndm = true;\n}\n\n"
+              "thing // 1\n{\nx = 64.000;\ny = 0.000;\nheight = 1.500;\nangle = 0;\n"
+              "type = 3004;\nid = 3;\nspecial = 80;\nambush = true;\n}\n\n"
+              "vertex // 0\n{\nx = 0.000;\ny = 0.000;\n}\n\n"
+              "vertex // 1\n{\nx = 64.250;\ny = -8.000;\n}\n\n"
+              "linedef // 0\n{\nv1 = 0;\nv2 = 1;\nsidefront = 0;\narg0 = 7;\nblocking = true;\n}\n\n"
+              "sidedef // 0\n{\nsector = 0;\n}\n\n"
+              "sidedef // 1\n{\nsector = 0;\noffsetx = -3;\ntexturetop = \"STARTAN3\";\n"
+              "texturebottom = \"-\";\n}\n\n"
+              "sector // 0\n{\nheightfloor = 0;\nheightceiling = 128;\ntexturefloor = \"FLAT1\";\n"
+              "textureceiling = \"-\";\nlightlevel = 160;\n}\n\n");
 }
 
 TEST_F(UdmfWriter, OptionalKeysAndFeatures)
@@ -134,8 +134,9 @@ TEST_F(UdmfWriter, OptionalKeysAndFeatures)
     // names are written upper-cased, cut at 8, with a quote made harmless
     EXPECT_EQ(Block(text, "sidedef", 0), "sector = 2;\ntexturetop = \"_Q_\";\ntexturebottom = \"-\";\n"
                                          "texturemiddle = \"A_B\";\n");
-    EXPECT_EQ(Block(text, "sector", 0), "heightfloor = -5;\nheightceiling = 0;\ntexturefloor = \"F_SKY1\";\n"
-                                        "textureceiling = \"LONGERTH\";\nlightlevel = 0;\nspecial = 9;\nid = 3;\n");
+    EXPECT_EQ(Block(text, "sector", 0),
+              "heightfloor = -5;\nheightceiling = 0;\ntexturefloor = \"F_SKY1\";\n"
+              "textureceiling = \"LONGERTH\";\nlightlevel = 0;\nspecial = 9;\nid = 3;\n");
 
     // the flags of features the game has are written too
     feature_set.friend_flag = 1;

@@ -17,11 +17,9 @@ static std::string OpSummary(const edit_group_c *grp)
     std::string s;
     for (const edit_op_c &op : grp->ops)
     {
-        if (!s.empty())
-            s += " ";
+        if (!s.empty()) s += " ";
         s += std::string(1, op.action) + std::to_string(op.objtype) + ":" + std::to_string(op.objnum);
-        if (op.action == 'c')
-            s += "." + std::to_string(op.field);
+        if (op.action == 'c') s += "." + std::to_string(op.field);
     }
     return s;
 }
@@ -253,7 +251,8 @@ TEST(UndoDeath, MisuseIsFatal)
     EXPECT_EXIT(BA_ChangeSD(0, 6, 0), testing::ExitedWithCode(2), "\\(field <= SideDef::F_SECTOR\\) failed");
     EXPECT_EXIT(BA_ChangeLD(0, 11, 0), testing::ExitedWithCode(2), "\\(field <= LineDef::F_ARG5\\) failed");
     // Clearing, undoing or redoing under an open group would orphan its records.
-    EXPECT_EXIT(BA_ClearAll(), testing::ExitedWithCode(2), "\\(! cur_group\\) failed\nIn function BA_ClearAll");
+    EXPECT_EXIT(BA_ClearAll(), testing::ExitedWithCode(2),
+                "\\(!cur_group\\) failed\nIn function BA_ClearAll");
     EXPECT_EXIT(BA_Undo(), testing::ExitedWithCode(2), "In function BA_Undo");
     EXPECT_EXIT(BA_Redo(), testing::ExitedWithCode(2), "In function BA_Redo");
     BA_Abort();
@@ -306,27 +305,24 @@ struct ShadowLevel
         {
             for (int i = (int)lines.size() - 1; i >= 0; i--)
                 for (int f : {LineDef::F_RIGHT, LineDef::F_LEFT})
-                    if (lines[i][f] == n)
-                        lines[i][f] = -1;
+                    if (lines[i][f] == n) lines[i][f] = -1;
         }
         else if (kind == OBJ_VERTICES)
         {
             for (int i = (int)lines.size() - 1; i >= 0; i--)
-                if (lines[i][LineDef::F_START] == n || lines[i][LineDef::F_END] == n)
-                    Delete(OBJ_LINEDEFS, i);
+                if (lines[i][LineDef::F_START] == n || lines[i][LineDef::F_END] == n) Delete(OBJ_LINEDEFS, i);
         }
         else if (kind == OBJ_SECTORS)
         {
             auto &sides = objs[OBJ_SIDEDEFS];
             for (int i = (int)sides.size() - 1; i >= 0; i--)
-                if (sides[i][SideDef::F_SECTOR] == n)
-                    Delete(OBJ_SIDEDEFS, i);
+                if (sides[i][SideDef::F_SECTOR] == n) Delete(OBJ_SIDEDEFS, i);
         }
         objs[kind].erase(objs[kind].begin() + n);
 
-        auto renumber = [n](int &ref) {
-            if (ref > n)
-                ref--;
+        auto renumber = [n](int &ref)
+        {
+            if (ref > n) ref--;
         };
         if (kind == OBJ_SIDEDEFS)
             for (auto &L : lines)
@@ -348,7 +344,7 @@ struct ShadowLevel
 
 class UndoModel
 {
-public:
+  public:
     std::mt19937 rng{12345};
     ShadowLevel shadow;
 
@@ -361,35 +357,41 @@ public:
             return Rand(NumVertices);
         if (kind == OBJ_LINEDEFS && (field == LineDef::F_RIGHT || field == LineDef::F_LEFT))
             return Rand(NumSideDefs + 1) - 1;
-        if (kind == OBJ_SIDEDEFS && field == SideDef::F_SECTOR)
-            return Rand(NumSectors);
+        if (kind == OBJ_SIDEDEFS && field == SideDef::F_SECTOR) return Rand(NumSectors);
         return (int32_t)rng(); // any 32-bit value
     }
 
     bool Possible(int kind)
     {
-        if (kind == OBJ_LINEDEFS)
-            return NumVertices > 0;
-        if (kind == OBJ_SIDEDEFS)
-            return NumSectors > 0;
+        if (kind == OBJ_LINEDEFS) return NumVertices > 0;
+        if (kind == OBJ_SIDEDEFS) return NumSectors > 0;
         return true;
     }
 
     void RandomInsert()
     {
         int kind = Rand(5);
-        if (!Possible(kind))
-            return;
+        if (!Possible(kind)) return;
         int n = BA_New((obj_kind_e)kind);
         int nf = NumFieldsOfKind((obj_kind_e)kind);
         int *fields = nullptr;
         switch (kind)
         {
-        case OBJ_THINGS: fields = reinterpret_cast<int *>(Things[n]); break;
-        case OBJ_LINEDEFS: fields = reinterpret_cast<int *>(LineDefs[n]); break;
-        case OBJ_SIDEDEFS: fields = reinterpret_cast<int *>(SideDefs[n]); break;
-        case OBJ_VERTICES: fields = reinterpret_cast<int *>(Vertices[n]); break;
-        case OBJ_SECTORS: fields = reinterpret_cast<int *>(Sectors[n]); break;
+        case OBJ_THINGS:
+            fields = reinterpret_cast<int *>(Things[n]);
+            break;
+        case OBJ_LINEDEFS:
+            fields = reinterpret_cast<int *>(LineDefs[n]);
+            break;
+        case OBJ_SIDEDEFS:
+            fields = reinterpret_cast<int *>(SideDefs[n]);
+            break;
+        case OBJ_VERTICES:
+            fields = reinterpret_cast<int *>(Vertices[n]);
+            break;
+        case OBJ_SECTORS:
+            fields = reinterpret_cast<int *>(Sectors[n]);
+            break;
         }
         for (int f = 0; f < nf; f++)
             fields[f] = ValueFor(kind, f);
@@ -400,8 +402,7 @@ public:
     {
         int kind = Rand(5);
         int count = NumObjects((obj_kind_e)kind);
-        if (count == 0)
-            return;
+        if (count == 0) return;
         int n = Rand(count);
         BA_Delete((obj_kind_e)kind, n);
         shadow.Delete(kind, n);
@@ -411,18 +412,27 @@ public:
     {
         int kind = Rand(5);
         int count = NumObjects((obj_kind_e)kind);
-        if (count == 0)
-            return;
+        if (count == 0) return;
         int n = Rand(count);
         int field = Rand(NumFieldsOfKind((obj_kind_e)kind));
         int value = ValueFor(kind, field);
         switch (kind)
         {
-        case OBJ_THINGS: BA_ChangeTH(n, (uint8_t)field, value); break;
-        case OBJ_LINEDEFS: BA_ChangeLD(n, (uint8_t)field, value); break;
-        case OBJ_SIDEDEFS: BA_ChangeSD(n, (uint8_t)field, value); break;
-        case OBJ_VERTICES: BA_ChangeVT(n, (uint8_t)field, value); break;
-        case OBJ_SECTORS: BA_ChangeSEC(n, (uint8_t)field, value); break;
+        case OBJ_THINGS:
+            BA_ChangeTH(n, (uint8_t)field, value);
+            break;
+        case OBJ_LINEDEFS:
+            BA_ChangeLD(n, (uint8_t)field, value);
+            break;
+        case OBJ_SIDEDEFS:
+            BA_ChangeSD(n, (uint8_t)field, value);
+            break;
+        case OBJ_VERTICES:
+            BA_ChangeVT(n, (uint8_t)field, value);
+            break;
+        case OBJ_SECTORS:
+            BA_ChangeSEC(n, (uint8_t)field, value);
+            break;
         }
         shadow.Change(kind, n, field, value);
     }

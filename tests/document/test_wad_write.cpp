@@ -162,7 +162,8 @@ TEST(WadWrite, ReadsAndWritesInterleaveOnOneOpenFile)
     PutLump(f.w.get(), "B", "bbbbbb");     // 24..30, padded to 32
     ASSERT_TRUE(f.w->EndWrite());          // directory 32..64
 
-    auto ReadBack = [&f](const char *name) {
+    auto ReadBack = [&f](const char *name)
+    {
         Lump_c *lump = f.w->FindLump(name);
         std::string data((size_t)lump->Length(), '?');
         EXPECT_TRUE(lump->Seek());
@@ -176,7 +177,7 @@ TEST(WadWrite, ReadsAndWritesInterleaveOnOneOpenFile)
     EXPECT_EQ(ReadBack("B"), "bbbbbb");
     PutLump(f.w.get(), "D", "dd", -1); // 68, after C's padding
     EXPECT_EQ(ReadBack("C"), "ccc");
-    PutLump(f.w.get(), "E", "eeee"); // known size: 72, no hole fits
+    PutLump(f.w.get(), "E", "eeee");  // known size: 72, no hole fits
     EXPECT_EQ(ReadBack("E"), "eeee"); // the read ends where the next lump starts
     PutLump(f.w.get(), "F", "ff", -1);
     ASSERT_TRUE(f.w->EndWrite());

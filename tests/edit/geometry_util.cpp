@@ -12,8 +12,7 @@
 static int VertexAt(int x, int y)
 {
     for (int n = 0; n < NumVertices; n++)
-        if (Vertices[n]->x == x * 4096 && Vertices[n]->y == y * 4096)
-            return n;
+        if (Vertices[n]->x == x * 4096 && Vertices[n]->y == y * 4096) return n;
     return TestLevel_AddVertex(x, y);
 }
 
@@ -27,8 +26,7 @@ int Geo_AddRoom(int x0, int y0, int size)
         int a = v[k], b = v[(k + 1) % 4];
         int existing = -1;
         for (int n = 0; n < NumLineDefs; n++)
-            if (LineDefs[n]->start == b && LineDefs[n]->end == a)
-                existing = n;
+            if (LineDefs[n]->start == b && LineDefs[n]->end == a) existing = n;
         if (existing >= 0 && LineDefs[existing]->left < 0)
         {
             LineDef *L = LineDefs[existing];
@@ -59,10 +57,8 @@ std::vector<std::string> Geo_Problems()
             out.push_back("linedef " + std::to_string(n) + " has a bad sidedef");
         else
         {
-            if (L->right >= 0)
-                uses[L->right]++;
-            if (L->left >= 0)
-                uses[L->left]++;
+            if (L->right >= 0) uses[L->right]++;
+            if (L->left >= 0) uses[L->left]++;
         }
         if (L->right < 0 && L->left >= 0)
             out.push_back("linedef " + std::to_string(n) + " has a left side only");
@@ -71,8 +67,7 @@ std::vector<std::string> Geo_Problems()
     {
         if (!is_sector(SideDefs[n]->sector))
             out.push_back("sidedef " + std::to_string(n) + " has a bad sector");
-        if (uses[n] == 0)
-            out.push_back("sidedef " + std::to_string(n) + " is unused");
+        if (uses[n] == 0) out.push_back("sidedef " + std::to_string(n) + " is unused");
     }
     return out;
 }
@@ -113,4 +108,7 @@ void GeometryTest::SetUp()
     Level_format = MAPF_Doom;
 }
 
-void GeometryTest::TearDown() { Geo_SetMode(OBJ_THINGS); }
+void GeometryTest::TearDown()
+{
+    Geo_SetMode(OBJ_THINGS);
+}

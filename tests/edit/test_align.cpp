@@ -31,8 +31,7 @@ class Align : public testing::Test
 int Vert(int x, int y)
 {
     for (int v = 0; v < NumVertices; v++)
-        if (Vertices[v]->x == x * 4096 && Vertices[v]->y == y * 4096)
-            return v;
+        if (Vertices[v]->x == x * 4096 && Vertices[v]->y == y * 4096) return v;
     return TestLevel_AddVertex(x, y);
 }
 
@@ -65,9 +64,9 @@ TEST_F(Align, XOffsetsContinueAlongARowOfWalls)
         int line; // the line aligned
         int want;
     } cases[] = {
-        {"", 10, 0, 1, 74},          // the second takes the first's offset plus the first's length
-        {"", 1000, 0, 1, 40},        // ... modulo 1024
-        {"/right", 0, 20, 0, -44},   // the first takes the second's offset minus its own length
+        {"", 10, 0, 1, 74},        // the second takes the first's offset plus the first's length
+        {"", 1000, 0, 1, 40},      // ... modulo 1024
+        {"/right", 0, 20, 0, -44}, // the first takes the second's offset minus its own length
         {"/right", 0, 0, 0, -64},
         {"/right", 0, -2000, 0, -16}, // a negative result keeps its sign: -(2064 & 1023)
     };

@@ -89,7 +89,8 @@ TEST_F(BindingFiles, SavingWritesOnlyDifferencesAndReadsBackTheSame)
     M_LoadBindings();
 
     M_SaveBindings();
-    EXPECT_EQ(ReadFile(home.file("bindings.cfg")), "# Varnel key bindings (local)\n# vi:ts=16:noexpandtab\n\n");
+    EXPECT_EQ(ReadFile(home.file("bindings.cfg")),
+              "# Varnel key bindings (local)\n# vi:ts=16:noexpandtab\n\n");
 
     // change a parameter only, drop one, add one in another context
     snprintf(all_bindings[0].param[0], MAX_BIND_LENGTH, "%s", "9");
@@ -139,7 +140,8 @@ TEST_F(BindingFiles, EveryBadLineIsLoggedAndSkipped)
         many_words += " p";
     WriteFile(install.file("bindings.cfg"), "general z\n"
                                             "general z T_Record \"open\n" +
-                                                many_words + "\n"
+                                                many_words +
+                                                "\n"
                                                 "general NOKEY T_Record\n"
                                                 "nowhere z T_Record\n"
                                                 "general z NoSuchCmd\n"
@@ -151,7 +153,9 @@ TEST_F(BindingFiles, EveryBadLineIsLoggedAndSkipped)
     EXPECT_EQ(LogLinesSince(before), "Reading key bindings from: " + path + "\n" +
                                          "Syntax error in bindings: general z\n"
                                          "Syntax error in bindings: general z T_Record \"open\n"
-                                         "Syntax error in bindings: " + many_words + "\n"
+                                         "Syntax error in bindings: " +
+                                         many_words +
+                                         "\n"
                                          "bindings.cfg: cannot parse key name: NOKEY\n"
                                          "bindings.cfg: unknown context: nowhere\n"
                                          "bindings.cfg: unknown function: NoSuchCmd\n"
@@ -237,7 +241,8 @@ TEST_F(BindingFiles, WorkingCopyRowsAndFunctionTexts)
     SetBindings("general A T_Record one two\n"
                 "render CTRL-DEL T_Other\n"
                 "line LAX-f LIN_T_Line\n"
-                "browser F5 T_Record " + std::string(40, 'p') + "\n");
+                "browser F5 T_Record " +
+                std::string(40, 'p') + "\n");
     M_CopyBindings(false);
     ASSERT_EQ(M_NumBindings(), 4);
 
@@ -245,7 +250,8 @@ TEST_F(BindingFiles, WorkingCopyRowsAndFunctionTexts)
     EXPECT_STREQ(M_StringForBinding(0), "      A          general   T_Record: one two");
     EXPECT_STREQ(M_StringForBinding(1), " CTRL DEL        3D view   T_Other");
     EXPECT_STREQ(M_StringForBinding(2), "  LAX f          line      LIN_T_Line");
-    EXPECT_STREQ(M_StringForBinding(2, true), "    <?" "?\?>        line      LIN_T_Line");
+    EXPECT_STREQ(M_StringForBinding(2, true), "    <?"
+                                              "?\?>        line      LIN_T_Line");
     EXPECT_EQ(std::string(M_StringForFunc(3)), "T_Record: " + std::string(30, 'p'));
 
     keyval_t key;
@@ -266,7 +272,8 @@ TEST_F(BindingFiles, WorkingCopyEdits)
     EXPECT_STREQ(M_StringForFunc(0), "T_Other: 3 4");
 
     // a bad text keeps the new key and context but the old command
-    EXPECT_STREQ(M_SetLocalBinding(0, 'w', KCTX_Thing, "LIN_T_Line"), "LIN_T_Line can only be used in LINE mode");
+    EXPECT_STREQ(M_SetLocalBinding(0, 'w', KCTX_Thing, "LIN_T_Line"),
+                 "LIN_T_Line can only be used in LINE mode");
     EXPECT_STREQ(M_StringForBinding(0), "      w          thing     T_Other: 3 4");
     EXPECT_STREQ(M_SetLocalBinding(0, 'w', KCTX_Line, "Bogus 1"), "Unknown function name: Bogus");
     EXPECT_STREQ(M_SetLocalBinding(0, 'w', KCTX_Line, " , : "), "Missing function name");
@@ -320,10 +327,12 @@ TEST_F(BindingFiles, SortByKeyContextAndFunction)
                 "browser A T_Record a\n"
                 "general DEL T_Record a\n");
     M_CopyBindings(false);
-    auto order = [&]() {
+    auto order = [&]()
+    {
         std::string s;
         for (int i = 0; i < M_NumBindings(); i++)
-            s += std::string(M_KeyToString(pref_binds[i].key)) + "/" + M_KeyContextString(pref_binds[i].context) + " ";
+            s += std::string(M_KeyToString(pref_binds[i].key)) + "/" +
+                 M_KeyContextString(pref_binds[i].context) + " ";
         return s;
     };
 

@@ -110,12 +110,13 @@ TEST_F(CheckFramework, MajorSkipsMinorProblemsAllShowsThemWithContinue)
         Rec_Install();
         EXPECT_NE(Checks_RunAll(false), CHECK_OK);
         EXPECT_STREQ(Rec_Notices(), "");
-        ASSERT_EQ(dialogs.shown().size(), 6u);     // the others still ran
+        ASSERT_EQ(dialogs.shown().size(), 6u); // the others still ran
         EXPECT_EQ(Shown(dialogs.shown()), 1);
         EXPECT_EQ(dialogs.shown()[0].title, "Check : Vertices");
         EXPECT_TRUE(dialogs.shown()[0].all_mode);
         EXPECT_EQ(dialogs.shown()[0].pages[0].Texts(),
-                  (std::vector<std::string>{"No overlapping vertices", "No dangling vertices", "1 unused vertices"}));
+                  (std::vector<std::string>{"No overlapping vertices", "No dangling vertices",
+                                            "1 unused vertices"}));
     }
 }
 
@@ -189,13 +190,13 @@ TEST_F(CheckFramework, RepairsWithNothingToDoOpenNoUndoGroup)
     ASSERT_TRUE(BA_Undo());
     level_modified = 0;
     void (*const repairs[])() = {
-        &Vertex_MergeOverlaps,      &Vertex_RemoveUnused,        &Sectors_FixBadHeights,
-        &Sectors_ClearUnknownTypes, &Sectors_RemoveUnused,       &SideDefs_RemoveUnused,
-        &LineDefs_RemoveZeroLength, &LineDefs_RemoveOverlaps,    &LineDefs_ClearUnknownTypes,
-        &LineDefs_FixManualDoors,   &LineDefs_FixLackImpassable, &LineDefs_Fix2SFlags,
-        &Things_RemoveUnknown,      &Things_RemoveInVoid,        &Things_FixUnspawnable,
-        &Textures_FixUnknown,       &Flats_FixUnknown,           &Textures_FixMedusa,
-        &Textures_FixMissing,       &Textures_FixTransparent,    &Textures_FixDualSwitches,
+        &Vertex_MergeOverlaps,          &Vertex_RemoveUnused,        &Sectors_FixBadHeights,
+        &Sectors_ClearUnknownTypes,     &Sectors_RemoveUnused,       &SideDefs_RemoveUnused,
+        &LineDefs_RemoveZeroLength,     &LineDefs_RemoveOverlaps,    &LineDefs_ClearUnknownTypes,
+        &LineDefs_FixManualDoors,       &LineDefs_FixLackImpassable, &LineDefs_Fix2SFlags,
+        &Things_RemoveUnknown,          &Things_RemoveInVoid,        &Things_FixUnspawnable,
+        &Textures_FixUnknown,           &Flats_FixUnknown,           &Textures_FixMedusa,
+        &Textures_FixMissing,           &Textures_FixTransparent,    &Textures_FixDualSwitches,
         [] { SideDefs_Unpack(false); },
     };
     for (auto repair : repairs)

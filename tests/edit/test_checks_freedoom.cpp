@@ -183,8 +183,8 @@ TEST_P(FreedoomChecks, EveryMapRunsEveryCheckToTheEnd)
         NearObject_InvalidateIndex();
         dump += Level_name + "\n";
         ScriptedChecks dialogs;
-        for (auto group : {&Checks_Vertices, &Checks_Sectors, &Checks_LineDefs, &Checks_Things, &Checks_Textures,
-                           &Checks_Tags})
+        for (auto group : {&Checks_Vertices, &Checks_Sectors, &Checks_LineDefs, &Checks_Things,
+                           &Checks_Textures, &Checks_Tags})
             EXPECT_EQ(group(0) == CHECK_SHOW, false);
         for (const check_shown_t &d : dialogs.shown())
         {
@@ -212,7 +212,8 @@ TEST_P(FreedoomChecks, EveryMapRunsEveryCheckToTheEnd)
         EXPECT_EQ(by_grid, PairwiseStuck()) << Level_name;
     }
 
-    const std::string expect_path = std::string(VARNEL_SOURCE_DIR) + "/tests/fixtures/" + game + "_checks.txt";
+    const std::string expect_path =
+        std::string(VARNEL_SOURCE_DIR) + "/tests/fixtures/" + game + "_checks.txt";
     if (UpdateMode())
     {
         WriteFile(expect_path, dump);

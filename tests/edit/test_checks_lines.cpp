@@ -49,11 +49,12 @@ TEST_F(LineChecks, CleanRoomShowsEveryAllClearLine)
     EXPECT_EQ(Checks_LineDefs(0), CHECK_OK);
     const check_shown_t &d = dialogs.shown()[0];
     EXPECT_EQ(d.title, "Check : LineDefs");
-    EXPECT_EQ(d.pages[0].Texts(),
-              (std::vector<std::string>{"No zero-length linedefs", "No overlapping linedefs", "No criss-crossing linedefs",
-                                        "No unknown line types", "No linedefs without a right side",
-                                        "No manual doors on 1S linedefs", "No non-blocking one-sided linedefs",
-                                        "No linedefs with wrong 2S flag"}));
+    EXPECT_EQ(
+        d.pages[0].Texts(),
+        (std::vector<std::string>{"No zero-length linedefs", "No overlapping linedefs",
+                                  "No criss-crossing linedefs", "No unknown line types",
+                                  "No linedefs without a right side", "No manual doors on 1S linedefs",
+                                  "No non-blocking one-sided linedefs", "No linedefs with wrong 2S flag"}));
 }
 
 TEST_F(LineChecks, ZeroLengthLineShowsItsVerticesAndIsRemovedWithThem)
@@ -194,7 +195,8 @@ TEST_F(LineChecks, OneSidedLineThatDoesNotBlockGetsTheFlag)
     BuildSquareRoom(0, 0, 64);
     LineDefs[3]->flags = 0;
     EXPECT_EQ(Found(&LineDefs_FindLackImpassable), std::vector<int>{3});
-    RepairAndUndo("Fix", "1 non-blocking one-sided linedefs|1|300|Show,Fix", "No non-blocking one-sided linedefs", 6);
+    RepairAndUndo("Fix", "1 non-blocking one-sided linedefs|1|300|Show,Fix",
+                  "No non-blocking one-sided linedefs", 6);
     LineDefs_FixLackImpassable();
     EXPECT_EQ(LineDefs[3]->flags, 0x0001);
 }

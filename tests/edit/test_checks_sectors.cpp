@@ -44,9 +44,9 @@ TEST_F(SectorChecks, CleanRoomsShowEveryAllClearLine)
     EXPECT_EQ(d.w, 530);
     EXPECT_EQ(d.h, 346);
     EXPECT_EQ(d.pages[0].Texts(),
-              (std::vector<std::string>{"No unclosed sectors", "No mismatched sectors", "No sectors with ceil < floor",
-                                        "No unknown sector types", "No shared sidedefs", "No unused sectors",
-                                        "No unused sidedefs"}));
+              (std::vector<std::string>{"No unclosed sectors", "No mismatched sectors",
+                                        "No sectors with ceil < floor", "No unknown sector types",
+                                        "No shared sidedefs", "No unused sectors", "No unused sidedefs"}));
     // the gap of 10 before the fourth line
     EXPECT_EQ(d.pages[0].lines[2].y, 105);
     EXPECT_EQ(d.pages[0].lines[3].y, 145);
@@ -167,8 +167,8 @@ TEST_F(SectorChecks, UnknownTypesAreLoggedByTypeAndCleared)
     }
     EXPECT_EQ(LogSince(start), "\nUnknown Sector Types:\n{\n      5  x 2\n     77  x 1\n}\n");
 
-    RepairAndUndo("2 unknown sector", "Clear", "2 unknown sector types|2|220|Show,Log,Clear", "No unknown sector types",
-                  3);
+    RepairAndUndo("2 unknown sector", "Clear", "2 unknown sector types|2|220|Show,Log,Clear",
+                  "No unknown sector types", 3);
 }
 
 TEST_F(SectorChecks, SharedSidedefIsUnpackedAndTheDialogCloses)

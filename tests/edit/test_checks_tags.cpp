@@ -77,12 +77,12 @@ TEST_F(TagChecks, LinesAndSectorsWithoutPartners)
     BuildSquareRoom(0, 0, 64);
     BuildSquareRoom(100, 0, 64);
     LineDefs[0]->type = 2;
-    LineDefs[0]->tag = 5;  // no sector has 5: lonely
-    LineDefs[1]->tag = 6;  // type 0: never lonely, but pairs sector 1
+    LineDefs[0]->tag = 5; // no sector has 5: lonely
+    LineDefs[1]->tag = 6; // type 0: never lonely, but pairs sector 1
     Sectors[1]->tag = 6;
-    Sectors[0]->tag = 9;   // no linedef has 9: lonely
-    LineDefs[2]->type = 7; // S1 stairs, tag 0: a needed tag is missing
-    LineDefs[3]->type = 1; // DR door: needs none
+    Sectors[0]->tag = 9;    // no linedef has 9: lonely
+    LineDefs[2]->type = 7;  // S1 stairs, tag 0: a needed tag is missing
+    LineDefs[3]->type = 1;  // DR door: needs none
     LineDefs[4]->type = 48; // "--" scroller: needs none
     EXPECT_EQ(Found(&Tags_FindUnmatchedLines, OBJ_LINEDEFS), std::vector<int>{0});
     EXPECT_EQ(Found(&Tags_FindUnmatchedSectors, OBJ_SECTORS), std::vector<int>{0});
@@ -111,17 +111,13 @@ TEST_F(TagChecks, SpecialTagsByMapAndGame)
         bool keen;
         bool bad;
     } cases[] = {
-        {0, "MAP01", 666, false, false}, // ordinary tags
-        {1, "MAP01", 666, false, true},
-        {1, "e1m8", 666, false, false},  // case does not matter
-        {1, "MAP07", 666, false, false},
-        {1, "E2M8", 666, false, true},
-        {1, "E2M8", 666, true, false},   // a Commander Keen makes it fine anywhere
-        {2, "E2M8", 666, false, false},  // the ExM8 rule
-        {2, "MAP08", 666, false, true},
-        {1, "MAP07", 667, false, false},
-        {1, "MAP08", 667, false, true},
-        {1, "MAP08", 668, false, false},
+        {0, "MAP01", 666, false, false},                                 // ordinary tags
+        {1, "MAP01", 666, false, true},  {1, "e1m8", 666, false, false}, // case does not matter
+        {1, "MAP07", 666, false, false}, {1, "E2M8", 666, false, true},
+        {1, "E2M8", 666, true, false},  // a Commander Keen makes it fine anywhere
+        {2, "E2M8", 666, false, false}, // the ExM8 rule
+        {2, "MAP08", 666, false, true},  {1, "MAP07", 667, false, false},
+        {1, "MAP08", 667, false, true},  {1, "MAP08", 668, false, false},
     };
     for (const Case &c : cases)
     {
@@ -151,7 +147,8 @@ TEST_F(TagChecks, ApplyGivesAFreshTagAndClosesTheDialog)
         ScriptedChecks dialogs{{"Apply a fresh", "Apply"}};
         EXPECT_EQ(Checks_Tags(0), CHECK_OK);
         ASSERT_EQ(dialogs.shown()[0].pages.size(), 1u); // no rebuild
-        EXPECT_EQ(dialogs.shown()[0].pages[0].Rows().back(), "Apply a fresh tag to the selection|0|250|Apply");
+        EXPECT_EQ(dialogs.shown()[0].pages[0].Rows().back(),
+                  "Apply a fresh tag to the selection|0|250|Apply");
         EXPECT_EQ(dialogs.shown()[0].pages[0].lines.back().y, 45 + 4 * 30 + 10 + 30 + 10);
     }
     EXPECT_EQ(LineDefs[1]->tag, 670); // 666 is skipped by the dialog
@@ -182,7 +179,7 @@ TEST_F(TagChecks, ApplyTagCommand)
     {
         int highest_line_tag;
         const char *keyword;
-        int want;            // the tag given; 0 when a beep answers
+        int want; // the tag given; 0 when a beep answers
         const char *beep;
     } cases[] = {
         {0, "last", 0, "No last tag"},

@@ -96,10 +96,11 @@ TEST_F(TextureChecks, CleanRoomsShowEveryAllClearLine)
     EXPECT_EQ(Checks_Textures(0), CHECK_OK);
     EXPECT_EQ(dialogs.shown()[0].title, "Check : Textures");
     EXPECT_EQ(dialogs.shown()[0].w, 580);
-    EXPECT_EQ(dialogs.shown()[0].pages[0].Texts(),
-              (std::vector<std::string>{"No unknown textures", "No unknown flats", "No textures causing Medusa Effect",
-                                        "No missing textures on walls", "No transparent textures on solids",
-                                        "No non-animating switch textures"}));
+    EXPECT_EQ(
+        dialogs.shown()[0].pages[0].Texts(),
+        (std::vector<std::string>{"No unknown textures", "No unknown flats",
+                                  "No textures causing Medusa Effect", "No missing textures on walls",
+                                  "No transparent textures on solids", "No non-animating switch textures"}));
 }
 
 TEST_F(TextureChecks, UnknownNamesCountOnceAndAreReplaced)
@@ -108,8 +109,8 @@ TEST_F(TextureChecks, UnknownNamesCountOnceAndAreReplaced)
     SetTex(0, SideDef::F_MID_TEX, "NOSUCH");
     SetTex(1, SideDef::F_MID_TEX, "NOSUCH");
     SetTex(LineDefs[L]->left, SideDef::F_MID_TEX, "NOSUCH"); // two-sided: becomes "-"
-    SetTex(2, SideDef::F_UPPER_TEX, "");                      // the empty name is unknown too
-    SetTex(3, SideDef::F_LOWER_TEX, "#1234");                 // special names are not
+    SetTex(2, SideDef::F_UPPER_TEX, "");                     // the empty name is unknown too
+    SetTex(3, SideDef::F_LOWER_TEX, "#1234");                // special names are not
     int start = LogKeptCount();
     {
         ScriptedChecks dialogs{{"2 unknown textures", "Log"}};
@@ -144,10 +145,12 @@ TEST_F(TextureChecks, MultiPatchMiddleOnTwoSidedLineIsMedusa)
     int L = BuildJoinedRooms();
     SetTex(LineDefs[L]->right, SideDef::F_MID_TEX, "BIGDOOR");
     SetTex(0, SideDef::F_MID_TEX, "BIGDOOR"); // one-sided: fine
-    EXPECT_EQ(Found([](sel_set_c &s) {
-                  std::map<std::string, int> n;
-                  Textures_FindMedusa(s, n);
-              }),
+    EXPECT_EQ(Found(
+                  [](sel_set_c &s)
+                  {
+                      std::map<std::string, int> n;
+                      Textures_FindMedusa(s, n);
+                  }),
               std::vector<int>{L});
     RepairAndUndo("Fix", "1 Medusa textures|2|200|Show,Log,Fix", "No textures causing Medusa Effect", 2);
 
@@ -194,13 +197,15 @@ TEST_F(TextureChecks, SeeThroughTextureOnSolidWallIsReplaced)
 {
     BuildJoinedRooms();
     SetTex(0, SideDef::F_MID_TEX, "MIDGRATE");
-    EXPECT_EQ(Found([](sel_set_c &s) {
-                  std::map<std::string, int> n;
-                  Textures_FindTransparent(s, n);
-              }),
+    EXPECT_EQ(Found(
+                  [](sel_set_c &s)
+                  {
+                      std::map<std::string, int> n;
+                      Textures_FindTransparent(s, n);
+                  }),
               std::vector<int>{0});
-    RepairAndUndo("Fix", "1 transparent textures on solids|1|275|Show,Fix,Log", "No transparent textures on solids",
-                  4);
+    RepairAndUndo("Fix", "1 transparent textures on solids|1|275|Show,Fix,Log",
+                  "No transparent textures on solids", 4);
 
     default_mid_tex = "MIDGRATE"; // itself see-through: the first fallback the resources have
     Textures_FixTransparent();
@@ -215,7 +220,8 @@ TEST_F(TextureChecks, SwitchOnTwoPartsOfASpecialLine)
     EXPECT_TRUE(Found(&Textures_FindDualSwitches).empty()); // type 0
     LineDefs[0]->type = 11;
     EXPECT_EQ(Found(&Textures_FindDualSwitches), std::vector<int>{0});
-    RepairAndUndo("Fix", "1 non-animating switch textures|1|275|Show,Fix", "No non-animating switch textures", 5);
+    RepairAndUndo("Fix", "1 non-animating switch textures|1|275|Show,Fix", "No non-animating switch textures",
+                  5);
     Textures_FixDualSwitches();
     EXPECT_STREQ(SideDefs[0]->UpperTex(), "-");
     EXPECT_STREQ(SideDefs[0]->LowerTex(), "-");

@@ -69,8 +69,8 @@ TEST_F(ThingChecks, GoodRoomShowsEveryAllClearLine)
     EXPECT_EQ(dialogs.shown()[0].title, "Check : Things");
     EXPECT_EQ(dialogs.shown()[0].pages[0].Texts(),
               (std::vector<std::string>{"No unknown thing types", "No stuck actors", "No things in the void",
-                                        "No unspawnable things -- skill flags are OK", "Found all 4 player starts",
-                                        "Found 4 deathmatch starts -- OK"}));
+                                        "No unspawnable things -- skill flags are OK",
+                                        "Found all 4 player starts", "Found 4 deathmatch starts -- OK"}));
 }
 
 TEST_F(ThingChecks, UnknownTypesAreCountedLoggedAndRemoved)
@@ -147,9 +147,8 @@ TEST_F(ThingChecks, PairTestReadsTheOptionsOfTheMapFormat)
         {MAPF_Doom, 0x0011, true},  // easy, not in single player: still in co-op and deathmatch
         {MAPF_Doom, 0x0071, false}, // in no mode at all
         {MAPF_UDMF, 0x0011, true},  // UDMF options use the Doom layout
-        {MAPF_UDMF, 0x0071, false},
-        {MAPF_Hexen, 0x0007, false},  // no class, no mode
-        {MAPF_Hexen, 0x0727, true},   // a class and a mode
+        {MAPF_UDMF, 0x0071, false}, {MAPF_Hexen, 0x0007, false}, // no class, no mode
+        {MAPF_Hexen, 0x0727, true},                              // a class and a mode
     };
     for (const Case &c : cases)
     {
@@ -166,8 +165,8 @@ TEST_F(ThingChecks, ThingsInTheVoidAreRemoved)
 {
     BuildGoodRoom();
     int lost = Thing(900, 900, 2035);
-    Thing(950, 950, 2025);   // may stand in the void
-    Thing(514, 100, 2035);   // 2 outside the wall: a probe 4 away is in the room
+    Thing(950, 950, 2025); // may stand in the void
+    Thing(514, 100, 2035); // 2 outside the wall: a probe 4 away is in the room
     EXPECT_EQ(Found(&Things_FindInVoid), std::vector<int>{lost});
     RepairAndUndo("Remove", "1 things in the void|1|200|Show,Remove", "No things in the void", 2);
 }
@@ -180,7 +179,8 @@ TEST_F(ThingChecks, UnspawnableThingsAndTheFlagRepair)
     Thing(200, 300, 1400, 0); // a sound thing is never reported
     Thing(250, 300, 32000, 0);
     EXPECT_EQ(Found(&Things_FindUnspawnable), std::vector<int>{none});
-    RepairAndUndo("Fix", "1 unspawnable things|1|200|Show,Fix", "No unspawnable things -- skill flags are OK", 3);
+    RepairAndUndo("Fix", "1 unspawnable things|1|200|Show,Fix", "No unspawnable things -- skill flags are OK",
+                  3);
     Things_FixUnspawnable();
     EXPECT_EQ(Things[none]->options, 7);
     EXPECT_EQ(Things[NumThings - 3]->options, 7);
@@ -195,14 +195,10 @@ TEST_F(ThingChecks, SpawnRulesByFormatAndFeature)
         int coop_dm;
         int options, fixed; // fixed: -1 when the thing is spawnable
     } cases[] = {
-        {MAPF_Doom, 0, 0x0000, 0x0007},
-        {MAPF_Doom, 0, 0x0077, -1},
-        {MAPF_Doom, 1, 0x0077, 0x0007},
-        {MAPF_UDMF, 0, 0x0007, -1}, // never judged by the Hexen bits
-        {MAPF_UDMF, 0, 0x0000, 0x0007},
-        {MAPF_Hexen, 0, 0x0007, 0x07E7},
-        {MAPF_Hexen, 0, 0x0027, 0x0727},
-        {MAPF_Hexen, 0, 0x07E7, -1},
+        {MAPF_Doom, 0, 0x0000, 0x0007},  {MAPF_Doom, 0, 0x0077, -1},
+        {MAPF_Doom, 1, 0x0077, 0x0007},  {MAPF_UDMF, 0, 0x0007, -1}, // never judged by the Hexen bits
+        {MAPF_UDMF, 0, 0x0000, 0x0007},  {MAPF_Hexen, 0, 0x0007, 0x07E7},
+        {MAPF_Hexen, 0, 0x0027, 0x0727}, {MAPF_Hexen, 0, 0x07E7, -1},
     };
     for (const Case &c : cases)
     {
@@ -211,7 +207,8 @@ TEST_F(ThingChecks, SpawnRulesByFormatAndFeature)
         feature_set.coop_dm_flags = c.coop_dm;
         BuildSquareRoom(0, 0, 512);
         Thing(100, 100, 2035, c.options);
-        EXPECT_EQ(Found(&Things_FindUnspawnable).size(), c.fixed < 0 ? 0u : 1u) << c.format << " " << c.options;
+        EXPECT_EQ(Found(&Things_FindUnspawnable).size(), c.fixed < 0 ? 0u : 1u)
+            << c.format << " " << c.options;
         Things_FixUnspawnable();
         EXPECT_EQ(Things[0]->options, c.fixed < 0 ? c.options : c.fixed) << c.format << " " << c.options;
         EXPECT_EQ(undo_history.size(), c.fixed < 0 ? 0u : 1u); // nothing to do: no undo step
@@ -228,11 +225,18 @@ TEST_F(ThingChecks, PlayerAndDeathmatchStartLines)
         int player_sev, dm_sev;
     } cases[] = {
         {{2, 3, 4}, "Player 1 start is missing!", "Map is missing deathmatch starts", 2, 1},
-        {{1, 3, 4, 11, 11, 11}, "Player 2 start is missing", "Found 3 deathmatch starts -- need at least 4", 1, 1},
+        {{1, 3, 4, 11, 11, 11},
+         "Player 2 start is missing",
+         "Found 3 deathmatch starts -- need at least 4",
+         1,
+         1},
         {{1, 2, 4}, "Player 3 start is missing", "Map is missing deathmatch starts", 1, 1},
         {{1, 2, 3}, "Player 4 start is missing", "Map is missing deathmatch starts", 1, 1},
-        {{1, 2, 3, 4, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11}, "Found all 4 player starts",
-         "Found 11 deathmatch starts -- maximum is 10", 0, 2},
+        {{1, 2, 3, 4, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11},
+         "Found all 4 player starts",
+         "Found 11 deathmatch starts -- maximum is 10",
+         0,
+         2},
     };
     for (const Case &c : cases)
     {

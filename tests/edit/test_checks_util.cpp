@@ -60,7 +60,8 @@ class ScriptedDialog : public check_dialog_c
                     }
                 }
             }
-            if (!pressed) ADD_FAILURE() << "no button \"" << step.button << "\" on a line \"" << step.line << "\"";
+            if (!pressed)
+                ADD_FAILURE() << "no button \"" << step.button << "\" on a line \"" << step.line << "\"";
         }
         return Outcome();
     }
@@ -115,7 +116,10 @@ ScriptedChecks::~ScriptedChecks()
     records.clear();
 }
 
-std::vector<check_shown_t> &ScriptedChecks::shown() { return records; }
+std::vector<check_shown_t> &ScriptedChecks::shown()
+{
+    return records;
+}
 
 std::vector<std::string> ScriptedChecks::Texts()
 {
@@ -217,8 +221,9 @@ std::vector<int> CheckTest_Found(void (*finder)(sel_set_c &), obj_kind_e kind)
     return CheckTest_Members(set);
 }
 
-void CheckTest_RepairAndUndo(check_result_e (*checker)(int), const std::string &line_start, const char *button,
-                             const std::string &found_row, const std::string &cleared, size_t row)
+void CheckTest_RepairAndUndo(check_result_e (*checker)(int), const std::string &line_start,
+                             const char *button, const std::string &found_row, const std::string &cleared,
+                             size_t row)
 {
     level_snapshot_t before = TestLevel_Snapshot();
     {
@@ -236,5 +241,6 @@ void CheckTest_RepairAndUndo(check_result_e (*checker)(int), const std::string &
 void CheckTest_RepairAndUndo(check_result_e (*checker)(int), const char *button, const std::string &found_row,
                              const std::string &cleared, size_t row)
 {
-    CheckTest_RepairAndUndo(checker, found_row.substr(0, found_row.find(' ') + 2), button, found_row, cleared, row);
+    CheckTest_RepairAndUndo(checker, found_row.substr(0, found_row.find(' ') + 2), button, found_row, cleared,
+                            row);
 }

@@ -99,8 +99,9 @@ std::vector<int> CheckTest_Found(void (*finder)(sel_set_c &), obj_kind_e kind);
 // Runs the group's dialog pressing `button` on the line beginning with `line_start`, expects `found_row`
 // (as Rows) at `row` before and `cleared` (as Texts) after, one undo step, and that undo restores the
 // level field for field.
-void CheckTest_RepairAndUndo(check_result_e (*checker)(int), const std::string &line_start, const char *button,
-                             const std::string &found_row, const std::string &cleared, size_t row);
+void CheckTest_RepairAndUndo(check_result_e (*checker)(int), const std::string &line_start,
+                             const char *button, const std::string &found_row, const std::string &cleared,
+                             size_t row);
 // The same, the line found by the count and the first letter of the words after it in `found_row`.
 void CheckTest_RepairAndUndo(check_result_e (*checker)(int), const char *button, const std::string &found_row,
                              const std::string &cleared, size_t row);

@@ -35,9 +35,9 @@ TEST_F(VertexChecks, CleanRoomPassesEveryTest)
     EXPECT_EQ(d.w, 520);
     EXPECT_EQ(d.h, 224);
     EXPECT_FALSE(d.all_mode);
-    EXPECT_EQ(d.pages[0].Rows(), (std::vector<std::string>{"No overlapping vertices|0|480|",
-                                                             "No dangling vertices|0|480|",
-                                                             "No unused vertices|0|480|"}));
+    EXPECT_EQ(d.pages[0].Rows(),
+              (std::vector<std::string>{"No overlapping vertices|0|480|", "No dangling vertices|0|480|",
+                                        "No unused vertices|0|480|"}));
 }
 
 // Three vertices at one spot, each ending lines of a fan; the merge moves every end to the last.
@@ -45,7 +45,8 @@ TEST_F(VertexChecks, ThreeAtOnePositionMergeIntoTheOneLeft)
 {
     int s = TestLevel_AddSector();
     int a = TestLevel_AddVertex(0, 0), b = TestLevel_AddVertex(0, 0), c = TestLevel_AddVertex(0, 0);
-    int far1 = TestLevel_AddVertex(64, 0), far2 = TestLevel_AddVertex(0, 64), far3 = TestLevel_AddVertex(64, 64);
+    int far1 = TestLevel_AddVertex(64, 0), far2 = TestLevel_AddVertex(0, 64),
+        far3 = TestLevel_AddVertex(64, 64);
     // a vertex with the same x further down the sorted list must not hide the group
     TestLevel_AddVertex(0, 32);
     TestLevel_AddLineDef(a, far1, TestLevel_AddSideDef(s));

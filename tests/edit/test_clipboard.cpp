@@ -95,7 +95,8 @@ TEST_F(Clipboard, CutThenUndoRestoresEveryField)
     if (!LoadFreedoom("freedoom2.wad", "MAP01")) GTEST_SKIP() << "freedoom2.wad is not installed";
     const level_snapshot_t old = TestLevel_Snapshot();
     Mode(OBJ_SECTORS);
-    for (int s = 0; s < NumSectors; s += 3) edit.Selected->set(s);
+    for (int s = 0; s < NumSectors; s += 3)
+        edit.Selected->set(s);
     ExecuteCommandByName("Clipboard_Cut");
     EXPECT_LT(NumSectors, (int)old[OBJ_SECTORS].size());
     BA_Undo();
@@ -153,7 +154,8 @@ TEST_F(Clipboard, LineCopyKeepsRealSectorsAndDeletedNeighboursDropSides)
 TEST_F(Clipboard, StaleRealSectorsNeverDangle)
 {
     // a line facing sector 3 is copied; the level then goes without any notice reaching the clipboard
-    for (int i = 0; i < 4; i++) TestLevel_AddSector();
+    for (int i = 0; i < 4; i++)
+        TestLevel_AddSector();
     int v0 = TestLevel_AddVertex(0, 0), v1 = TestLevel_AddVertex(64, 0);
     TestLevel_AddLineDef(v0, v1, TestLevel_AddSideDef(3));
     Mode(OBJ_LINEDEFS);

@@ -37,7 +37,10 @@ class Actions : public EditTest
     }
 };
 
-int TX(int t) { return Things[t]->x / 4096; }
+int TX(int t)
+{
+    return Things[t]->x / 4096;
+}
 
 } // namespace
 
@@ -58,8 +61,8 @@ TEST_F(Actions, DragThresholdsAndWhatMoves)
 
     struct
     {
-        int dx;         // pointer move in pixels
-        bool select_a;  // a selected before the drag
+        int dx;        // pointer move in pixels
+        bool select_a; // a selected before the drag
         int a_moves, b_moves;
     } cases[] = {
         {9, true, 0, 0},   // past the drag start, but short of twice the minimum: no move

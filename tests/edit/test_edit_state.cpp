@@ -141,18 +141,12 @@ TEST_F(EditState, SectorCacheDroppedOnlyForGeometry)
         int value;
         bool drops;
     } cases[] = {
-        {OBJ_SECTORS, 0, Sector::F_LIGHT, 200, false},
-        {OBJ_SECTORS, 0, Sector::F_TAG, 7, false},
-        {OBJ_SECTORS, 0, Sector::F_FLOOR_H, 8, true},
-        {OBJ_SECTORS, 1, Sector::F_CEIL_H, 100, true},
-        {OBJ_SIDEDEFS, 0, SideDef::F_X_OFFSET, 16, false},
-        {OBJ_SIDEDEFS, 1, SideDef::F_SECTOR, 1, true},
-        {OBJ_LINEDEFS, 0, LineDef::F_FLAGS, 1, false},
-        {OBJ_LINEDEFS, 0, LineDef::F_TYPE, 1, false},
-        {OBJ_LINEDEFS, 0, LineDef::F_LEFT, 5, true},
-        {OBJ_LINEDEFS, 1, LineDef::F_RIGHT, 6, true},
-        {OBJ_VERTICES, 5, Vertex::F_Y, -4096, true},
-        {OBJ_THINGS, 0, Thing::F_X, 4096, false},
+        {OBJ_SECTORS, 0, Sector::F_LIGHT, 200, false},     {OBJ_SECTORS, 0, Sector::F_TAG, 7, false},
+        {OBJ_SECTORS, 0, Sector::F_FLOOR_H, 8, true},      {OBJ_SECTORS, 1, Sector::F_CEIL_H, 100, true},
+        {OBJ_SIDEDEFS, 0, SideDef::F_X_OFFSET, 16, false}, {OBJ_SIDEDEFS, 1, SideDef::F_SECTOR, 1, true},
+        {OBJ_LINEDEFS, 0, LineDef::F_FLAGS, 1, false},     {OBJ_LINEDEFS, 0, LineDef::F_TYPE, 1, false},
+        {OBJ_LINEDEFS, 0, LineDef::F_LEFT, 5, true},       {OBJ_LINEDEFS, 1, LineDef::F_RIGHT, 6, true},
+        {OBJ_VERTICES, 5, Vertex::F_Y, -4096, true},       {OBJ_THINGS, 0, Thing::F_X, 4096, false},
     };
     TestLevel_AddThing(32, 32, 1);
     for (const auto &c : cases)
@@ -361,7 +355,8 @@ TEST_F(EditState, ConvertKindBetweenEveryPair)
         for (int n : c.members)
             src.set(n);
         Sel_ConvertKind(src, dest);
-        EXPECT_EQ(Members(dest), c.expected) << NameForObjectType(c.from) << " -> " << NameForObjectType(c.to);
+        EXPECT_EQ(Members(dest), c.expected)
+            << NameForObjectType(c.from) << " -> " << NameForObjectType(c.to);
     }
 
     // what dest holds stays; part bytes of the same kind are merged
@@ -545,7 +540,8 @@ TEST_F(EditState, ZoomWholeMapFitsTheBounds)
         MapBounds_Recalc();
         grid.Scale = 8;
         Edit_ZoomWholeMap();
-        EXPECT_DOUBLE_EQ(grid.Scale, c.scale) << c.vertices.size() << " vertices from " << c.vertices[0].first;
+        EXPECT_DOUBLE_EQ(grid.Scale, c.scale)
+            << c.vertices.size() << " vertices from " << c.vertices[0].first;
         EXPECT_DOUBLE_EQ(grid.orig_x, c.centre_x);
         EXPECT_DOUBLE_EQ(grid.orig_y, c.centre_y);
     }
@@ -605,7 +601,9 @@ TEST_F(EditState, UserStateLines)
         {{"camera", "1", "2", "3", "0"}, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Edit_LoadUserLine(const_cast<const char **>(c.tokens.data()), (int)c.tokens.size()), c.taken) << c.tokens[0];
+        EXPECT_EQ(Edit_LoadUserLine(const_cast<const char **>(c.tokens.data()), (int)c.tokens.size()),
+                  c.taken)
+            << c.tokens[0];
 
     EXPECT_EQ(edit.mode, OBJ_SECTORS);
     EXPECT_TRUE(edit.render3d);
@@ -622,7 +620,7 @@ TEST(RecentLists, OrderLimitAndCase)
     RecentList list;
     for (int i = 0; i < 6; i++)
         list.Insert(("TEX" + std::to_string(i)).c_str()); // TEX5 newest
-    list.Insert("tex4"); // second newest: no change
+    list.Insert("tex4");                                  // second newest: no change
     EXPECT_STREQ(list.names[1], "TEX4");
     list.Insert("TEX1"); // fifth newest: to the front
     EXPECT_STREQ(list.names[0], "TEX1");

@@ -22,10 +22,8 @@ int hold_started, hold_released, nav_started, nav_released, nav_shift_released;
 
 void CMD_T_Hold()
 {
-    if (!CmdArg_Key)
-        return;
-    if (EditAct_SetActionKey(CmdArg_Key, [] { hold_released++; }))
-        hold_started++;
+    if (!CmdArg_Key) return;
+    if (EditAct_SetActionKey(CmdArg_Key, [] { hold_released++; })) hold_started++;
 }
 
 void NavReleased()
@@ -36,11 +34,9 @@ void NavReleased()
 
 void CMD_T_Nav()
 {
-    if (!CmdArg_Key)
-        return;
+    if (!CmdArg_Key) return;
     edit.nav_right = (float)atof(CmdArg_Param[0]);
-    if (Nav_SetKey(CmdArg_Key, &NavReleased))
-        nav_started++;
+    if (Nav_SetKey(CmdArg_Key, &NavReleased)) nav_started++;
 }
 
 command_entry_t hold_commands[] = {

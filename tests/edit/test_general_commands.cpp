@@ -79,9 +79,13 @@ TEST_F(General, EditModeWordsAndGridSteps)
         int mode;
         const char *beep;
     } words[] = {
-        {"VERTEX", OBJ_VERTICES, ""}, {"line", OBJ_LINEDEFS, ""}, {"Sec", OBJ_SECTORS, ""},
-        {"render", OBJ_SECTORS, "Unknown mode: r\n"}, {"xyz", OBJ_SECTORS, "Bad parameter for EditMode: 'xyz'"},
-        {"", OBJ_SECTORS, "Bad parameter for EditMode: ''"}, {"thing", OBJ_THINGS, ""},
+        {"VERTEX", OBJ_VERTICES, ""},
+        {"line", OBJ_LINEDEFS, ""},
+        {"Sec", OBJ_SECTORS, ""},
+        {"render", OBJ_SECTORS, "Unknown mode: r\n"},
+        {"xyz", OBJ_SECTORS, "Bad parameter for EditMode: 'xyz'"},
+        {"", OBJ_SECTORS, "Bad parameter for EditMode: ''"},
+        {"thing", OBJ_THINGS, ""},
     };
     for (const auto &w : words)
     {
@@ -94,7 +98,8 @@ TEST_F(General, EditModeWordsAndGridSteps)
         const char *step;
         int want;
         bool beeps;
-    } steps[] = {{"4096", 4096, false}, {"4097", 4096, true}, {"1", 4096, true}, {"2", 2, false}, {"x", 2, true}};
+    } steps[] = {
+        {"4096", 4096, false}, {"4097", 4096, true}, {"1", 4096, true}, {"2", 2, false}, {"x", 2, true}};
     for (const auto &s : steps)
     {
         EXPECT_EQ(Run("GRID_Set", s.step) == "Bad grid step", s.beeps) << s.step;
@@ -129,7 +134,8 @@ TEST_F(General, ZoomAndScroll)
 
 TEST_F(General, SelectingAndUndo)
 {
-    for (int i = 0; i < 3; i++) TestLevel_AddThing(i * 100, 0, 1);
+    for (int i = 0; i < 3; i++)
+        TestLevel_AddThing(i * 100, 0, 1);
     Run("SelectAll");
     EXPECT_EQ(edit.Selected->count(), 3);
     edit.Selected->clear(1);

@@ -34,12 +34,15 @@ struct counts_t
     }
 };
 
-counts_t Counts() { return {NumThings, NumLineDefs, NumSideDefs, NumVertices, NumSectors}; }
+counts_t Counts()
+{
+    return {NumThings, NumLineDefs, NumSideDefs, NumVertices, NumSectors};
+}
 
 std::ostream &operator<<(std::ostream &os, const counts_t &c)
 {
-    return os << "{things " << c.things << ", lines " << c.lines << ", sides " << c.sides << ", verts " << c.verts
-              << ", sectors " << c.sectors << "}";
+    return os << "{things " << c.things << ", lines " << c.lines << ", sides " << c.sides << ", verts "
+              << c.verts << ", sectors " << c.sectors << "}";
 }
 
 // Two 64-unit rooms side by side: sector 0 west, sector 1 east, sharing the line x = 64 (line 2, right
@@ -92,24 +95,47 @@ struct delete_case_t
 TEST_F(GeometryDelete, CascadeTable)
 {
     const delete_case_t cases[] = {
-        {"the lone line takes its vertices and sidedef", RoomAndLoneLine, OBJ_LINEDEFS, {4}, false, true,
-         {1, 4, 4, 4, 1}, nullptr},
-        {"one wall of a room: the room stays closed enough", [] { Geo_AddRoom(0, 0, 64); }, OBJ_LINEDEFS, {0}, false, true,
-         {0, 3, 3, 4, 1}, nullptr},
-        {"a corner vertex of a room: the sector, its sides and its thing go", RoomAndLoneLine, OBJ_VERTICES, {0},
-         false, false, {0, 3, 1, 5, 1},
-         [] {
+        {"the lone line takes its vertices and sidedef",
+         RoomAndLoneLine,
+         OBJ_LINEDEFS,
+         {4},
+         false,
+         true,
+         {1, 4, 4, 4, 1},
+         nullptr},
+        {"one wall of a room: the room stays closed enough",
+         [] { Geo_AddRoom(0, 0, 64); },
+         OBJ_LINEDEFS,
+         {0},
+         false,
+         true,
+         {0, 3, 3, 4, 1},
+         nullptr},
+        {"a corner vertex of a room: the sector, its sides and its thing go",
+         RoomAndLoneLine,
+         OBJ_VERTICES,
+         {0},
+         false,
+         false,
+         {0, 3, 1, 5, 1},
+         []
+         {
              // the two walls left have lost their sides; only the lone line keeps one
              EXPECT_EQ(-1, LineDefs[0]->right);
              EXPECT_EQ(-1, LineDefs[1]->right);
          }},
-        {"a sector sharing a line: the line stays, turned to keep its right side", TwoRooms, OBJ_SECTORS, {0}, false, true,
+        {"a sector sharing a line: the line stays, turned to keep its right side",
+         TwoRooms,
+         OBJ_SECTORS,
+         {0},
+         false,
+         true,
          {1, 4, 4, 4, 1},
-         [] {
+         []
+         {
              int shared = -1;
              for (int n = 0; n < NumLineDefs; n++)
-                 if (LineDefs[n]->Start()->x == 64 * 4096 && LineDefs[n]->End()->x == 64 * 4096)
-                     shared = n;
+                 if (LineDefs[n]->Start()->x == 64 * 4096 && LineDefs[n]->End()->x == 64 * 4096) shared = n;
              ASSERT_GE(shared, 0);
              const LineDef *L = LineDefs[shared];
              EXPECT_EQ(0, L->Start()->y);
@@ -120,22 +146,55 @@ TEST_F(GeometryDelete, CascadeTable)
              EXPECT_EQ(1, L->flags & 1);
              EXPECT_STREQ("GRAY1", SideDefs[L->right]->MidTex());
          }},
-        {"/keep on a sector keeps its lines and things", TwoRooms, OBJ_SECTORS, {0}, true, true, {2, 7, 4, 6, 1}, nullptr},
-        {"/keep on both sectors leaves bare lines", TwoRooms, OBJ_SECTORS, {0, 1}, true, true, {2, 7, 0, 6, 0},
-         [] {
+        {"/keep on a sector keeps its lines and things",
+         TwoRooms,
+         OBJ_SECTORS,
+         {0},
+         true,
+         true,
+         {2, 7, 4, 6, 1},
+         nullptr},
+        {"/keep on both sectors leaves bare lines",
+         TwoRooms,
+         OBJ_SECTORS,
+         {0, 1},
+         true,
+         true,
+         {2, 7, 0, 6, 0},
+         []
+         {
              for (const LineDef *L : LineDefs)
                  EXPECT_TRUE(L->right < 0 && L->left < 0);
          }},
-        {"the middle vertex of a chain joins the two lines", [] { Chain(false); }, OBJ_VERTICES, {1}, false, true,
+        {"the middle vertex of a chain joins the two lines",
+         [] { Chain(false); },
+         OBJ_VERTICES,
+         {1},
+         false,
+         true,
          {0, 1, 1, 2, 1},
-         [] {
+         []
+         {
              EXPECT_EQ(0, LineDefs[0]->Start()->x);
              EXPECT_EQ(128 * 4096, LineDefs[0]->End()->x);
          }},
         // the sector goes too: its two other walls see only the bare shortcut across it
-        {"the middle vertex of a chain whose ends are joined: vertex and lines go", [] { Chain(true); },
-         OBJ_VERTICES, {1}, false, true, {0, 3, 0, 3, 0}, nullptr},
-        {"things never touch other objects", TwoRooms, OBJ_THINGS, {0, 1}, false, true, {0, 7, 8, 6, 2}, nullptr},
+        {"the middle vertex of a chain whose ends are joined: vertex and lines go",
+         [] { Chain(true); },
+         OBJ_VERTICES,
+         {1},
+         false,
+         true,
+         {0, 3, 0, 3, 0},
+         nullptr},
+        {"things never touch other objects",
+         TwoRooms,
+         OBJ_THINGS,
+         {0, 1},
+         false,
+         true,
+         {0, 7, 8, 6, 2},
+         nullptr},
     };
 
     for (const delete_case_t &c : cases)
@@ -162,8 +221,7 @@ TEST_F(GeometryDelete, CascadeTable)
         EXPECT_EQ(std::vector<std::string>(), Geo_Problems());
         EXPECT_EQ(0, Geo_ZeroLengthLines());
         EXPECT_TRUE(edit.Selected->empty());
-        if (c.check)
-            c.check();
+        if (c.check) c.check();
 
         ASSERT_TRUE(BA_Undo());
         EXPECT_EQ(before, TestLevel_Snapshot());

@@ -45,7 +45,10 @@ class GeometryInsert : public GeometryTest
     }
 };
 
-void Insert(double x, double y, const char *flag = "") { Geo_RunAt("Insert", x, y, flag); }
+void Insert(double x, double y, const char *flag = "")
+{
+    Geo_RunAt("Insert", x, y, flag);
+}
 
 void DrawSquare(int x0, int y0, int size, const char *flag = "")
 {
@@ -59,8 +62,7 @@ void DrawSquare(int x0, int y0, int size, const char *flag = "")
 int VertexAtPlace(int x, int y)
 {
     for (int n = 0; n < NumVertices; n++)
-        if (Vertices[n]->x == x * 4096 && Vertices[n]->y == y * 4096)
-            return n;
+        if (Vertices[n]->x == x * 4096 && Vertices[n]->y == y * 4096) return n;
     return -1;
 }
 
@@ -198,8 +200,8 @@ TEST_F(GeometryInsert, SectorOutsideTheMapIsASquareOnTheGrid)
     // an open area: refused without an undo step, keeping what can be redone
     ASSERT_TRUE(BA_Undo());
     // four lines round (1000, 1000) that do not meet: enclosed on every side, yet open
-    const int box[4][4] = {{900, 950, 900, 1050}, {1100, 950, 1100, 1050}, {950, 900, 1050, 900},
-                           {950, 1100, 1050, 1100}};
+    const int box[4][4] = {
+        {900, 950, 900, 1050}, {1100, 950, 1100, 1050}, {950, 900, 1050, 900}, {950, 1100, 1050, 1100}};
     for (auto &b : box)
         TestLevel_AddLineDef(TestLevel_AddVertex(b[0], b[1]), TestLevel_AddVertex(b[2], b[3]), -1);
     size_t redo = redo_future.size();
@@ -236,8 +238,7 @@ TEST_F(GeometryInsert, DrawnRoomSavesReloadsAndBuilds)
     ASSERT_EQ(2, NumSectors);
     int divider = -1;
     for (int n = 0; n < NumLineDefs; n++)
-        if (LineDefs[n]->TwoSided())
-            divider = n;
+        if (LineDefs[n]->TwoSided()) divider = n;
     ASSERT_GE(divider, 0);
 
     EditAct_ClearAction();

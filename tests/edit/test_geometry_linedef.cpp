@@ -103,7 +103,7 @@ TEST_F(GeometryLinedef, RatioTexts)
         int dx, dy;
         bool short_form;
         const char *text;
-    } cases[] = {{6, 8, false, "ratio 3:4"}, {1000, 1, false, "---"}, {0, 5, true, "0:1"},
+    } cases[] = {{6, 8, false, "ratio 3:4"}, {1000, 1, false, "---"},     {0, 5, true, "0:1"},
                  {0, 0, false, "zero-len"},  {7, 0, false, "horizontal"}, {-6, 8, true, "3:4"}};
     for (auto &c : cases)
         EXPECT_EQ(c.text, LD_RatioText(c.dx, c.dy, c.short_form)) << c.dx << " " << c.dy;
@@ -135,8 +135,8 @@ TEST_F(GeometryLinedef, SplitToleranceBySizeAndScale)
     {
         double scale, y;
         bool splits;
-    } cases[] = {{1, 9.4, true}, {1, 9.6, false}, {16, 2.4, true}, {16, 2.6, false}, {0.5, 17.4, true},
-                 {0.5, 17.6, false}};
+    } cases[] = {{1, 9.4, true},   {1, 9.6, false},   {16, 2.4, true},
+                 {16, 2.6, false}, {0.5, 17.4, true}, {0.5, 17.6, false}};
     for (auto &c : cases)
     {
         grid.Scale = c.scale;
@@ -231,7 +231,8 @@ namespace
 TEST_F(GeometryLinedef, TurnAnglesAndRailExtents)
 {
     int a = TestLevel_AddVertex(0, 0), b = TestLevel_AddVertex(10, 0);
-    int straight = TestLevel_AddVertex(20, 0), right = TestLevel_AddVertex(10, -10), left = TestLevel_AddVertex(10, 10);
+    int straight = TestLevel_AddVertex(20, 0), right = TestLevel_AddVertex(10, -10),
+        left = TestLevel_AddVertex(10, 10);
     EXPECT_DOUBLE_EQ(180, AngleBetweenLines(a, b, straight));
     EXPECT_DOUBLE_EQ(90, AngleBetweenLines(a, b, right));
     EXPECT_DOUBLE_EQ(270, AngleBetweenLines(a, b, left));

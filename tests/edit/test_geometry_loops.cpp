@@ -39,8 +39,8 @@ TEST_F(GeometryLoops, OppositeRayCases)
     // line 0 runs towards +x; its right side looks towards -y from x = 50.4
     int l0 = Line(0, 0, 100, 0);
     Line(51, -40, 50, -20, TestLevel_AddSideDef(sec)); // 1: covers x 50..51, runs towards -x
-    Line(40, -30, 60, -30);                              // 2: farther below
-    Line(50, 10, 52, 10);                                // 3: above
+    Line(40, -30, 60, -30);                            // 2: farther below
+    Line(50, 10, 52, 10);                              // 3: above
     int hit_side = 0;
     EXPECT_EQ(1, OppositeLineDef(l0, +1, &hit_side));
     EXPECT_EQ(3, OppositeLineDef(l0, -1, &hit_side));
@@ -124,7 +124,7 @@ TEST_F(GeometryLoops, TreeWidthAndAgreementWithThePlainPass)
                 double a = L->Start()->x / 4096.0, c = L->End()->x / 4096.0;
                 double bb = L->Start()->y / 4096.0, d = L->End()->y / 4096.0;
                 if ((a != c || bb != d) && !(std::max(a, c) < x1 || std::min(a, c) > x2 ||
-                                            std::max(bb, d) < y1 || std::min(bb, d) > y2))
+                                             std::max(bb, d) < y1 || std::min(bb, d) > y2))
                     want.push_back(n);
             }
             ASSERT_TRUE(OppositeScope_LinesInBox(x1, y1, x2, y2, got));

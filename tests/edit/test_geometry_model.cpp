@@ -48,8 +48,7 @@ void RandomMap(std::mt19937 &rng)
     int size = 64 + 32 * (int)(rng() % 3);
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
-            if (rng() % 4 != 0)
-                Geo_AddRoom(i * size, j * size, size);
+            if (rng() % 4 != 0) Geo_AddRoom(i * size, j * size, size);
     for (int k = 0; k < 4; k++)
         TestLevel_AddThing((int)(rng() % 300), (int)(rng() % 300), 1);
     for (int k = 0; k < 3; k++)
@@ -74,8 +73,7 @@ std::string RandomOperation(std::mt19937 &rng, double lo, double hi)
     case 2:
     {
         // a vertex or a drawn line; sometimes continuing or without filling
-        if (edit.mode != OBJ_VERTICES)
-            Geo_SetMode(OBJ_VERTICES);
+        if (edit.mode != OBJ_VERTICES) Geo_SetMode(OBJ_VERTICES);
         const char *flag = (rng() % 4 == 0) ? "/continue" : (rng() % 6 == 0) ? "/nofill" : "";
         Geo_RunAt("Insert", coord(), coord(), flag);
         return "insert vertex";
@@ -89,8 +87,7 @@ std::string RandomOperation(std::mt19937 &rng, double lo, double hi)
     case 4:
     {
         int line = pick(NumLineDefs);
-        if (line < 0)
-            return "";
+        if (line < 0) return "";
         Geo_SetMode(OBJ_LINEDEFS);
         edit.Selected->set(line);
         ExecuteCommandByName("LIN_SplitHalf");
@@ -100,8 +97,7 @@ std::string RandomOperation(std::mt19937 &rng, double lo, double hi)
     case 5:
     {
         int a = pick(NumVertices), b = pick(NumVertices);
-        if (a < 0 || a == b)
-            return "";
+        if (a < 0 || a == b) return "";
         Geo_SetMode(OBJ_VERTICES);
         edit.Selected->set(a);
         edit.Selected->set(b);
@@ -114,12 +110,10 @@ std::string RandomOperation(std::mt19937 &rng, double lo, double hi)
         static const obj_kind_e kinds[] = {OBJ_THINGS, OBJ_LINEDEFS, OBJ_VERTICES, OBJ_SECTORS};
         obj_kind_e kind = kinds[rng() % 4];
         int n = pick(NumObjects(kind));
-        if (n < 0)
-            return "";
+        if (n < 0) return "";
         Geo_SetMode(kind);
         edit.Selected->set(n);
-        if (rng() % 3 == 0 && NumObjects(kind) > n + 1)
-            edit.Selected->set(n + 1);
+        if (rng() % 3 == 0 && NumObjects(kind) > n + 1) edit.Selected->set(n + 1);
         ExecuteCommandByName("Delete", rng() % 4 == 0 ? "/keep" : "");
         return "delete";
     }
@@ -128,8 +122,7 @@ std::string RandomOperation(std::mt19937 &rng, double lo, double hi)
         if (rng() % 2)
         {
             int v = pick(NumVertices);
-            if (v < 0)
-                return "";
+            if (v < 0) return "";
             Geo_SetMode(OBJ_VERTICES);
             edit.Selected->set(v);
             VT_Disconnect();
@@ -137,8 +130,7 @@ std::string RandomOperation(std::mt19937 &rng, double lo, double hi)
         else
         {
             int line = pick(NumLineDefs);
-            if (line < 0)
-                return "";
+            if (line < 0) return "";
             Geo_SetMode(OBJ_LINEDEFS);
             edit.Selected->set(line);
             LD_Disconnect();
@@ -149,8 +141,7 @@ std::string RandomOperation(std::mt19937 &rng, double lo, double hi)
     default:
     {
         int v = pick(NumVertices);
-        if (v < 0)
-            return "";
+        if (v < 0) return "";
         Geo_SetMode(OBJ_VERTICES);
         VT_MergeDangling(v);
         return "dangling";
@@ -192,16 +183,14 @@ TEST_F(GeometryModel, RandomOperationsOnSmallMaps)
         grid.step = 16;
         RandomMap(rng);
         RunModel(rng, 250, -80, 380);
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
 }
 
 TEST_F(GeometryModel, RandomOperationsOnAFreedoomMap)
 {
     std::unique_ptr<Wad_file> iwad(Wad_file::Open("/usr/share/games/doom/freedoom2.wad", 'r'));
-    if (!iwad)
-        GTEST_SKIP() << "freedoom2.wad not installed";
+    if (!iwad) GTEST_SKIP() << "freedoom2.wad not installed";
     LoadLevel(iwad.get(), iwad->LevelFind("MAP01"));
     BA_ClearAll();
     LoadLevel(iwad.get(), iwad->LevelFind("MAP01"));

@@ -30,11 +30,9 @@ bool NoDoubledLines()
 {
     std::set<std::pair<int, int>> seen;
     for (const LineDef *L : LineDefs)
-        if (!seen.insert({std::min(L->start, L->end), std::max(L->start, L->end)}).second)
-            return false;
+        if (!seen.insert({std::min(L->start, L->end), std::max(L->start, L->end)}).second) return false;
     return true;
 }
-
 
 void RunMerge(int target, int other)
 {
@@ -83,8 +81,7 @@ TEST_F(GeometryVertex, MergeCases)
         EXPECT_EQ(7, NumLineDefs);
         int shared = -1;
         for (int n = 0; n < NumLineDefs; n++)
-            if (LineDefs[n]->TwoSided())
-                shared = n;
+            if (LineDefs[n]->TwoSided()) shared = n;
         ASSERT_GE(shared, 0);
         const LineDef *L = LineDefs[shared];
         EXPECT_EQ(0, SideDefs[L->right]->sector);

@@ -147,8 +147,8 @@ TEST_F(Hover, ThingsContainingThePointWinThenSmallerRadius)
     thing_type_table[9002] = small;
 
     // at scale 1, k = 17: a radius-16 thing contains points within 33 of it on both axes
-    int far_big = TestLevel_AddThing(0, 0, 9001);     // contains (40, 0), far away
-    int near_plain = TestLevel_AddThing(75, 0, 1);    // does not contain (40, 0) (35 > 33), but nearer
+    int far_big = TestLevel_AddThing(0, 0, 9001);  // contains (40, 0), far away
+    int near_plain = TestLevel_AddThing(75, 0, 1); // does not contain (40, 0) (35 > 33), but nearer
     EXPECT_EQ(Near(OBJ_THINGS, 40, 0), far_big);
     (void)near_plain;
 
@@ -243,7 +243,7 @@ TEST_F(Hover, Enclosure)
 
 TEST(HoverGeometry, PointSideOfLine)
 {
-    EXPECT_EQ(PointSideOfLine(1, 5, 0, 0, 0, 10), +1);  // east of a north-running line: right
+    EXPECT_EQ(PointSideOfLine(1, 5, 0, 0, 0, 10), +1); // east of a north-running line: right
     EXPECT_EQ(PointSideOfLine(-1, 5, 0, 0, 0, 10), -1);
     EXPECT_EQ(PointSideOfLine(0, 20, 0, 0, 0, 10), 0);
     EXPECT_EQ(PointSideOfLine(5, -1, 0, 0, 10, 0), +1); // south of an east-running line: right

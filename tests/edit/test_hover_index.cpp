@@ -57,13 +57,12 @@ void ExpectSameAnswers(const std::vector<point_t> &points, const std::string &wh
         int full_v = VerticalRayFullScan(p.x, p.y, &full_v_side);
         if (fast != full || fast_side != full_side || fast_v != full_v || fast_v_side != full_v_side)
         {
-            ADD_FAILURE() << what << ": rays at (" << p.x << ", " << p.y << ") give " << fast << "/" << fast_side
-                          << " and " << fast_v << "/" << fast_v_side << ", the full scan " << full << "/"
-                          << full_side << " and " << full_v << "/" << full_v_side;
+            ADD_FAILURE() << what << ": rays at (" << p.x << ", " << p.y << ") give " << fast << "/"
+                          << fast_side << " and " << fast_v << "/" << fast_v_side << ", the full scan "
+                          << full << "/" << full_side << " and " << full_v << "/" << full_v_side;
             failures++;
         }
-        if (failures >= 5)
-            return;
+        if (failures >= 5) return;
     }
 }
 
@@ -118,7 +117,10 @@ std::vector<point_t> ProbePoints(std::mt19937 &rng, int random_count, int per_ob
 }
 
 // Scales from far out to far in, including those where the vertex radius shrinks.
-double RandomScale(std::mt19937 &rng) { return std::pow(2.0, (int)(rng() % 13) - 7); }
+double RandomScale(std::mt19937 &rng)
+{
+    return std::pow(2.0, (int)(rng() % 13) - 7);
+}
 
 class HoverIndex : public testing::Test
 {
@@ -194,8 +196,7 @@ TEST_F(HoverIndex, RandomMapsMatchTheFullScan)
         grid.Scale = RandomScale(rng);
         ExpectSameAnswers(ProbePoints(rng, 60, 15),
                           "round " + std::to_string(round) + " (maker " + std::to_string(maker) + ")");
-        if (HasFailure())
-            return;
+        if (HasFailure()) return;
     }
 }
 
@@ -205,14 +206,19 @@ TEST_F(HoverIndex, LongCrossingLinesMatchTheFullScan)
 {
     std::mt19937 rng(31337);
     int sec = TestLevel_AddSector();
-    auto edge_point = [&]() {
+    auto edge_point = [&]()
+    {
         int t = rng() % 4096;
         switch (rng() % 4)
         {
-        case 0: return TestLevel_AddVertex(t, 0);
-        case 1: return TestLevel_AddVertex(t, 4096);
-        case 2: return TestLevel_AddVertex(0, t);
-        default: return TestLevel_AddVertex(4096, t);
+        case 0:
+            return TestLevel_AddVertex(t, 0);
+        case 1:
+            return TestLevel_AddVertex(t, 4096);
+        case 2:
+            return TestLevel_AddVertex(0, t);
+        default:
+            return TestLevel_AddVertex(4096, t);
         }
     };
     for (int i = 0; i < 3000; i++)
@@ -236,7 +242,8 @@ TEST_F(HoverIndex, AnswersFollowEveryChangeOfTheLevel)
     std::mt19937 rng(4242);
 
     // a 6 x 6 block of 64-unit rooms sharing their walls
-    auto build = [](int shift) {
+    auto build = [](int shift)
+    {
         TestLevel_Clear();
         int sec = TestLevel_AddSector();
         for (int j = 0; j <= 6; j++)
@@ -245,14 +252,16 @@ TEST_F(HoverIndex, AnswersFollowEveryChangeOfTheLevel)
         auto v = [](int i, int j) { return j * 7 + i; };
         for (int j = 0; j <= 6; j++)
             for (int i = 0; i < 6; i++)
-                TestLevel_AddLineDef(v(i, j), v(i + 1, j), TestLevel_AddSideDef(sec), TestLevel_AddSideDef(sec));
+                TestLevel_AddLineDef(v(i, j), v(i + 1, j), TestLevel_AddSideDef(sec),
+                                     TestLevel_AddSideDef(sec));
         for (int i = 0; i <= 6; i++)
             for (int j = 0; j < 6; j++)
                 TestLevel_AddLineDef(v(i, j), v(i, j + 1), TestLevel_AddSideDef(sec));
     };
     build(0);
 
-    auto check = [&](const char *what) {
+    auto check = [&](const char *what)
+    {
         for (double scale : {0.125, 1.0, 16.0})
         {
             grid.Scale = scale;
@@ -268,21 +277,24 @@ TEST_F(HoverIndex, AnswersFollowEveryChangeOfTheLevel)
         void (*edit)();
     } edits[] = {
         {"a vertex moved far out",
-         [] {
+         []
+         {
              BA_Begin();
              BA_ChangeVT(24, Vertex::F_X, 900 * 4096);
              BA_ChangeVT(24, Vertex::F_Y, -700 * 4096);
              BA_End();
          }},
         {"a line given other ends",
-         [] {
+         []
+         {
              BA_Begin();
              BA_ChangeLD(3, LineDef::F_START, 40);
              BA_ChangeLD(3, LineDef::F_END, 2);
              BA_End();
          }},
         {"a line deleted and a new one written directly after a search, as many objects as before",
-         [] {
+         []
+         {
              BA_Begin();
              BA_Delete(OBJ_LINEDEFS, 10);
              int l = BA_New(OBJ_LINEDEFS);
@@ -293,7 +305,8 @@ TEST_F(HoverIndex, AnswersFollowEveryChangeOfTheLevel)
              BA_End();
          }},
         {"a vertex added and written directly",
-         [] {
+         []
+         {
              BA_Begin();
              int v = BA_New(OBJ_VERTICES);
              Vertices[v]->x = 200 * 4096;
@@ -301,7 +314,9 @@ TEST_F(HoverIndex, AnswersFollowEveryChangeOfTheLevel)
              BA_ChangeLD(0, LineDef::F_END, v);
              BA_End();
          }},
-        {"a vertex deleted with its lines", [] {
+        {"a vertex deleted with its lines",
+         []
+         {
              BA_Begin();
              BA_Delete(OBJ_VERTICES, 8);
              BA_End();
@@ -310,7 +325,8 @@ TEST_F(HoverIndex, AnswersFollowEveryChangeOfTheLevel)
         {"undo again", [] { BA_Undo(); }},
         {"redo", [] { BA_Redo(); }},
         {"undo to the start",
-         [] {
+         []
+         {
              while (BA_Undo())
              {
              }
@@ -321,8 +337,7 @@ TEST_F(HoverIndex, AnswersFollowEveryChangeOfTheLevel)
     {
         e.edit();
         check(e.what);
-        if (HasFailure())
-            return;
+        if (HasFailure()) return;
     }
 
     // cleared and built again with the same counts, elsewhere
@@ -352,8 +367,7 @@ class HoverIndexFreedoom : public testing::TestWithParam<const char *>
 TEST_P(HoverIndexFreedoom, EveryMapMatchesTheFullScan)
 {
     const std::string path = FreedoomPath(GetParam());
-    if (path.empty())
-        GTEST_SKIP() << GetParam() << " is not installed";
+    if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
     std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
     ASSERT_TRUE(wad);
 
@@ -367,8 +381,7 @@ TEST_P(HoverIndexFreedoom, EveryMapMatchesTheFullScan)
             grid.Scale = scale;
             ExpectSameAnswers(ProbePoints(rng, 150, 40), map + " at scale " + std::to_string(scale));
         }
-        if (HasFailure())
-            return;
+        if (HasFailure()) return;
     }
 }
 

@@ -36,10 +36,21 @@ TEST(KeyNames, EveryPrintedNameReadsBack)
 TEST(KeyNames, NamesOfParticularKeys)
 {
     static const name_case_t cases[] = {
-        {"A", MOD_SHIFT | 'a'},        {"a", 'a'},           {"CTRL-a", MOD_CTRL | 'a'}, {"SPACE", 0x20},
-        {"DBLQUOTE", 0x22},            {"KP_Enter", 0xFF8D}, {"KP_5", 0xFFB5},           {"F12", 0xFFC9},
-        {"MOUSE3", 0xFEEB},            {"WHEEL_DOWN", 0xEF92}, {"0xfe20", 0xFE20},      {"DEL", 0xFFFF},
-        {"LAX-WHEEL_UP", MOD_LAX | 0xEF91}, {"ALT-DEL", MOD_ALT | 0xFFFF}, {"F35", 0xFFE0},
+        {"A", MOD_SHIFT | 'a'},
+        {"a", 'a'},
+        {"CTRL-a", MOD_CTRL | 'a'},
+        {"SPACE", 0x20},
+        {"DBLQUOTE", 0x22},
+        {"KP_Enter", 0xFF8D},
+        {"KP_5", 0xFFB5},
+        {"F12", 0xFFC9},
+        {"MOUSE3", 0xFEEB},
+        {"WHEEL_DOWN", 0xEF92},
+        {"0xfe20", 0xFE20},
+        {"DEL", 0xFFFF},
+        {"LAX-WHEEL_UP", MOD_LAX | 0xEF91},
+        {"ALT-DEL", MOD_ALT | 0xFFFF},
+        {"F35", 0xFFE0},
     };
     for (const auto &c : cases)
     {
@@ -54,19 +65,44 @@ TEST(KeyNames, NamesOfParticularKeys)
 TEST(KeyNames, ReadingAcceptsOtherSpellings)
 {
     static const name_case_t read_only[] = {
-        {"SPC", 0x20},         {"BACKSPACE", 0xFF08}, {"RETURN", 0xFF0D},       {"ESCAPE", 0xFF1B},
-        {"INSERT", 0xFF63},    {"DELETE", 0xFFFF},    {"PAGEUP", 0xFF55},       {"PAGEDOWN", 0xFF56},
-        {"space", 0x20},       {"SpAcE", 0x20},       {"ctrl-a", MOD_CTRL | 'a'}, {"CMD-a", MOD_CTRL | 'a'},
-        {"f12", 0xFFC9},       {"mouse2", 0xFEEA},    {"kp_enter", 0xFF8D},     {"lax-wheel_up", MOD_LAX | 0xEF91},
-        {"CTRL-A", MOD_CTRL | 'a'}, {"\"", 0x22},
+        {"SPC", 0x20},
+        {"BACKSPACE", 0xFF08},
+        {"RETURN", 0xFF0D},
+        {"ESCAPE", 0xFF1B},
+        {"INSERT", 0xFF63},
+        {"DELETE", 0xFFFF},
+        {"PAGEUP", 0xFF55},
+        {"PAGEDOWN", 0xFF56},
+        {"space", 0x20},
+        {"SpAcE", 0x20},
+        {"ctrl-a", MOD_CTRL | 'a'},
+        {"CMD-a", MOD_CTRL | 'a'},
+        {"f12", 0xFFC9},
+        {"mouse2", 0xFEEA},
+        {"kp_enter", 0xFF8D},
+        {"lax-wheel_up", MOD_LAX | 0xEF91},
+        {"CTRL-A", MOD_CTRL | 'a'},
+        {"\"", 0x22},
         // a keypad name stands for the key of its fourth character, and a hex name is read to its first
         // character that is no hex digit
-        {"KP_5x", 0xFFB5},     {"ALT-KP_+plus", MOD_ALT | 0xFFAB}, {"0x41z", 0x41}, {"0xfe20 ", 0xFE20},
+        {"KP_5x", 0xFFB5},
+        {"ALT-KP_+plus", MOD_ALT | 0xFFAB},
+        {"0x41z", 0x41},
+        {"0xfe20 ", 0xFE20},
         // names of nothing
-        {"", 0},               {"CTRL-", 0},          {"KP_a", 0},              {"NOSUCHKEY", 0},
-        {"0X41", 0},           {"0x", 0},             {"0xzz", 0},              {"0x10000", 0},
+        {"", 0},
+        {"CTRL-", 0},
+        {"KP_a", 0},
+        {"NOSUCHKEY", 0},
+        {"0X41", 0},
+        {"0x", 0},
+        {"0xzz", 0},
+        {"0x10000", 0},
         // numbers that would carry the code into the modifier bits
-        {"F99", 0},            {"MOUSE65000", 0},     {"F99999999999999999999", 0}, {"CTRL-MOUSE99999", 0},
+        {"F99", 0},
+        {"MOUSE65000", 0},
+        {"F99999999999999999999", 0},
+        {"CTRL-MOUSE99999", 0},
     };
     for (const auto &c : read_only)
         EXPECT_EQ(M_ParseKeyString(c.name), c.key) << c.name;

@@ -27,8 +27,7 @@ const op_menu_item_t *ScriptedPopup(const op_menu_t *menu)
 {
     shown_menu = menu;
     EXPECT_TRUE(op_menu_active);
-    if (choose_entry < 0)
-        return nullptr;
+    if (choose_entry < 0) return nullptr;
     return menu->entries.at(choose_entry).item;
 }
 

@@ -36,8 +36,7 @@ ray_answer_t PlainScan(int line, int side, const bitvec_c *ignore)
     double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
     double dx = L->End()->x / 4096.0 - x1, dy = L->End()->y / 4096.0 - y1;
     ray_answer_t a;
-    if (dx == 0 && dy == 0)
-        return a;
+    if (dx == 0 && dy == 0) return a;
     double ox = x1 + dx / 2, oy = y1 + dy / 2;
     if (fabs(dy) >= fabs(dx) && fabs(dy) >= 2)
         oy += 0.4, ox += 0.4 * dx / dy;
@@ -48,8 +47,7 @@ ray_answer_t PlainScan(int line, int side, const bitvec_c *ignore)
     double best = 0;
     for (int n = 0; n < NumLineDefs; n++)
     {
-        if (n == line || (ignore && ignore->get(n)))
-            continue;
+        if (n == line || (ignore && ignore->get(n))) continue;
         const LineDef *C = LineDefs[n];
         double a1 = C->Start()->x / 4096.0, b1 = C->Start()->y / 4096.0;
         double a2 = C->End()->x / 4096.0, b2 = C->End()->y / 4096.0;
@@ -59,11 +57,9 @@ ray_answer_t PlainScan(int line, int side, const bitvec_c *ignore)
             std::swap(a2, b2);
         }
         double at = vertical ? ox : oy, from = vertical ? oy : ox;
-        if (a1 == a2 || at < std::min(a1, a2) || at > std::max(a1, a2))
-            continue;
+        if (a1 == a2 || at < std::min(a1, a2) || at > std::max(a1, a2)) continue;
         double j = b1 + (at - a1) * (b2 - b1) / (a2 - a1) - from;
-        if (!positive)
-            j = -j;
+        if (!positive) j = -j;
         if (j > 0 && (a.line < 0 || j < best))
         {
             a.line = n;
@@ -84,8 +80,7 @@ ray_answer_t Cast(int line, int side, const bitvec_c *ignore)
 {
     ray_answer_t a;
     a.line = OppositeLineDef(line, side, &a.side, ignore);
-    if (a.line < 0)
-        a.side = 0;
+    if (a.line < 0) a.side = 0;
     return a;
 }
 
@@ -93,8 +88,7 @@ ray_answer_t Cast(int line, int side, const bitvec_c *ignore)
 // sector check's pass; each must give the plain scan's line and side.
 void ExpectSameRays(std::mt19937 &rng, int rays, const std::string &what)
 {
-    if (NumLineDefs == 0)
-        return;
+    if (NumLineDefs == 0) return;
     std::uniform_int_distribution<int> pick(0, NumLineDefs - 1);
     std::vector<int> lines;
     for (int k = 0; k < rays; k++)
@@ -104,12 +98,13 @@ void ExpectSameRays(std::mt19937 &rng, int rays, const std::string &what)
         ignore.set(pick(rng));
 
     int failures = 0;
-    auto expect = [&](int n, int side, const bitvec_c *ig, const char *where) {
+    auto expect = [&](int n, int side, const bitvec_c *ig, const char *where)
+    {
         ray_answer_t want = PlainScan(n, side, ig), got = Cast(n, side, ig);
         if (!(want == got) && failures++ < 5)
-            ADD_FAILURE() << what << " " << where << ": line " << n << " side " << side << " hits " << got.line
-                          << " (side " << got.side << "), the plain scan " << want.line << " (side " << want.side
-                          << ")";
+            ADD_FAILURE() << what << " " << where << ": line " << n << " side " << side << " hits "
+                          << got.line << " (side " << got.side << "), the plain scan " << want.line
+                          << " (side " << want.side << ")";
     };
     {
         opposite_scope_c scope;
@@ -143,7 +138,7 @@ TEST_F(OppositeIndex, RandomSmallMapsMatchThePlainScan)
     for (int map = 0; map < 40; map++)
     {
         TestLevel_Clear();
-        int span = 2 + map % 20;   // lattice points across
+        int span = 2 + map % 20; // lattice points across
         int step = map % 3 == 0 ? 32 : (map % 3 == 1 ? 64 : 24);
         std::uniform_int_distribution<int> lat(0, span), any(-50, span * step + 50);
         std::vector<int> verts;
@@ -158,8 +153,7 @@ TEST_F(OppositeIndex, RandomSmallMapsMatchThePlainScan)
             {
                 const LineDef *L = LineDefs[rng() % NumLineDefs];
                 int s = L->start, e = L->end;
-                if (rng() % 2)
-                    std::swap(s, e);
+                if (rng() % 2) std::swap(s, e);
                 TestLevel_AddLineDef(s, e, -1, -1);
             }
             else if (kind == 1) // no length
@@ -178,8 +172,7 @@ TEST_F(OppositeIndex, RandomSmallMapsMatchThePlainScan)
         for (int k = 0; k < 3; k++)
             Vertices[verts[vpick(rng)]]->x = lat(rng) * step * 4096;
         ExpectSameRays(rng, 60, "map " + std::to_string(map) + " after moving vertices");
-        if (HasFailure())
-            return;
+        if (HasFailure()) return;
     }
 }
 
@@ -203,8 +196,7 @@ class OppositeIndexFreedoom : public testing::TestWithParam<const char *>
 TEST_P(OppositeIndexFreedoom, EveryMapMatchesThePlainScan)
 {
     const std::string path = FreedoomPath(GetParam());
-    if (path.empty())
-        GTEST_SKIP() << GetParam() << " is not installed";
+    if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
     std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
     ASSERT_TRUE(wad);
 
@@ -213,8 +205,7 @@ TEST_P(OppositeIndexFreedoom, EveryMapMatchesThePlainScan)
     {
         LoadLevel(wad.get(), (int16_t)level);
         ExpectSameRays(rng, 150, wad->GetLump(wad->LevelHeader((int16_t)level))->Name());
-        if (HasFailure())
-            return;
+        if (HasFailure()) return;
     }
 }
 

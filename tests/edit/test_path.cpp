@@ -56,8 +56,7 @@ int Between(int a, int b)
 
 void RunOn(obj_kind_e mode, int highlighted, const char *cmd, const char *f1 = "", const char *f2 = "")
 {
-    if (edit.mode != mode)
-        Geo_SetMode(mode);
+    if (edit.mode != mode) Geo_SetMode(mode);
     edit.highlight = obj_ref_c(mode, highlighted);
     ExecuteCommandByName(cmd, f1, f2);
 }
@@ -91,8 +90,7 @@ TEST_F(Paths, SoundLevelsCombineTheClosedAndOpenPasses)
         Row(4);
         for (auto w : c.blocking)
             LineDefs[Between(w.first, w.second)]->flags |= 0x40;
-        if (c.closed_room >= 0)
-            Sectors[c.closed_room]->ceil_h = Sectors[c.closed_room]->floor_h;
+        if (c.closed_room >= 0) Sectors[c.closed_room]->ceil_h = Sectors[c.closed_room]->floor_h;
         sound_cache_stale = true;
         const std::vector<uint8_t> &got = SoundProp_Get(0);
         EXPECT_EQ(c.want, std::vector<int>(got.begin(), got.end())) << c.what;
@@ -166,8 +164,7 @@ TEST_F(Paths, OneSidedAndSameTextureLimitThePath)
     // another middle texture on room 1's top wall stops a same-texture path there
     int top1 = -1;
     for (int n = 0; n < NumLineDefs; n++)
-        if (LineDefs[n]->Start()->y == 64 * 4096 && LineDefs[n]->Start()->x == 64 * 4096)
-            top1 = n;
+        if (LineDefs[n]->Start()->y == 64 * 4096 && LineDefs[n]->Start()->x == 64 * 4096) top1 = n;
     ASSERT_GE(top1, 0);
     LineDefs[top1]->Right()->mid_tex = BA_InternString("BRICK");
     RunOn(OBJ_LINEDEFS, 1, "LIN_SelectPath", "/fresh", "/sametex");
@@ -333,8 +330,7 @@ TEST_F(Paths, FindingsShownInTheViewAreClearedByTheNextSelectingCommand)
 TEST_F(Paths, TheSoundCacheGoesStaleAtEveryChangeAndEveryLoad)
 {
     std::unique_ptr<Wad_file> iwad(Wad_file::Open("/usr/share/games/doom/freedoom2.wad", 'r'));
-    if (!iwad)
-        GTEST_SKIP() << "freedoom2.wad not installed";
+    if (!iwad) GTEST_SKIP() << "freedoom2.wad not installed";
     LoadLevel(iwad.get(), iwad->LevelFind("MAP01"));
     ASSERT_GT(NumSectors, 10);
     const std::vector<uint8_t> &first = SoundProp_Get(0);

@@ -31,7 +31,10 @@ class SectorThingOps : public EditTest
     }
 };
 
-int Tex(const char *name) { return BA_InternString(name); }
+int Tex(const char *name)
+{
+    return BA_InternString(name);
+}
 
 } // namespace
 
@@ -57,7 +60,8 @@ TEST_F(SectorThingOps, HeightsAndLight)
         int from;
         const char *delta;
         int to;
-    } lights[] = {{160, "16", 176}, {176, "16", 192}, {160, "-16", 144}, {255, "1", 255}, {0, "-1", 0}, {250, "16", 255}};
+    } lights[] = {{160, "16", 176}, {176, "16", 192}, {160, "-16", 144},
+                  {255, "1", 255},  {0, "-1", 0},     {250, "16", 255}};
     for (const auto &c : lights)
     {
         Sectors[s]->light = c.from;
@@ -124,7 +128,8 @@ TEST_F(SectorThingOps, DisconnectSplitsTheSharedWall)
     EXPECT_TRUE(Geo_Problems().empty());
     // b moved right by 9 and up by 5 at zoom 1 (its middle lies right of the shared vertices)
     int max_x = 0;
-    for (const Vertex *V : Vertices) max_x = std::max(max_x, V->x / 4096);
+    for (const Vertex *V : Vertices)
+        max_x = std::max(max_x, V->x / 4096);
     EXPECT_EQ(max_x, 128 + 9);
 
     Mode(OBJ_SECTORS);
@@ -215,7 +220,8 @@ TEST_F(SectorThingOps, DragReferencePointPrefersTheGrid)
     TestLevel_AddVertex(64, 64);
     int off = TestLevel_AddVertex(5, 5);
     Mode(OBJ_VERTICES);
-    for (int v = 0; v < 3; v++) edit.Selected->set(v);
+    for (int v = 0; v < 3; v++)
+        edit.Selected->set(v);
     double fx, fy;
     Objs_DragFocusPoint(&fx, &fy, 0, 0);
     EXPECT_DOUBLE_EQ(fx, 32); // two of three on the grid: the off-grid one is skipped

@@ -28,8 +28,14 @@ class Transforms : public EditTest
     }
 };
 
-int VX(int v) { return Vertices[v]->x / 4096; }
-int VY(int v) { return Vertices[v]->y / 4096; }
+int VX(int v)
+{
+    return Vertices[v]->x / 4096;
+}
+int VY(int v)
+{
+    return Vertices[v]->y / 4096;
+}
 
 // Signed area of a sector's outline from its right sides (positive when the walls run clockwise).
 double SideArea(int sec)
@@ -63,11 +69,11 @@ TEST_F(Transforms, RoundTripsOnAFreedoomMapAreExactAndUndoRestores)
         {"mirror twice", OBJ_SECTORS, [](int) { ExecuteCommandByName("Mirror", "horiz"); }, 2},
         {"mirror vertically twice", OBJ_LINEDEFS, [](int) { ExecuteCommandByName("Mirror", "vert"); }, 2},
         {"four quarter turns", OBJ_SECTORS, [](int) { ExecuteCommandByName("Rotate90", "acw"); }, 4},
-        {"four clockwise turns of things", OBJ_THINGS, [](int) { ExecuteCommandByName("Rotate90", "cw"); }, 4},
+        {"four clockwise turns of things", OBJ_THINGS, [](int) { ExecuteCommandByName("Rotate90", "cw"); },
+         4},
         {"a full turn", OBJ_VERTICES, [](int) { Objs_RotateDegrees(360, 0, 0); }, 1},
         {"scale 2 then 0.5 about a corner", OBJ_VERTICES,
-         [](int step) { ScaleObjects3(step ? 0.5 : 2, step ? 0.5 : 2, -1, -1); },
-         2},
+         [](int step) { ScaleObjects3(step ? 0.5 : 2, step ? 0.5 : 2, -1, -1); }, 2},
     };
 
     for (const auto &c : cases)
@@ -114,7 +120,8 @@ TEST_F(Transforms, MirroredSectorKeepsItsSidesAndItsThingsTurn)
 
 TEST_F(Transforms, QuarterTurnsAndThingAngles)
 {
-    for (int p : {-64, 64, 0}) TestLevel_AddVertex(p == 0 ? 0 : p, 0);
+    for (int p : {-64, 64, 0})
+        TestLevel_AddVertex(p == 0 ? 0 : p, 0);
     Mode(OBJ_VERTICES);
     edit.Selected->set(0);
     edit.Selected->set(1); // middle (0, 0)
@@ -245,7 +252,8 @@ TEST_F(Transforms, QuantizeTriesTheFourCandidates)
     // all four taken: the vertex stays and is reported
     TestLevel_Clear();
     for (int x : {16, 32})
-        for (int y : {16, 32}) TestLevel_AddVertex(x, y);
+        for (int y : {16, 32})
+            TestLevel_AddVertex(x, y);
     v = TestLevel_AddVertex(20, 20);
     Mode(OBJ_VERTICES);
     edit.Selected->set(v);

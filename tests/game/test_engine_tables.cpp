@@ -59,8 +59,7 @@ std::set<std::string> ReadSpriteList(const char *name)
     std::set<std::string> names;
     std::string line;
     while (std::getline(in, line))
-        if (!line.empty())
-            names.insert(line);
+        if (!line.empty()) names.insert(line);
     return names;
 }
 
@@ -69,11 +68,9 @@ std::set<std::string> IwadSprites(const char *iwad)
 {
     std::set<std::string> names;
     std::string path = FreedoomPath(iwad);
-    if (path.empty())
-        return names;
+    if (path.empty()) return names;
     std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
-    if (!wad)
-        return names;
+    if (!wad) return names;
     for (int16_t k : wad->Sprites())
         names.insert(std::string(wad->GetLump(k)->Name()).substr(0, 4));
     return names;
@@ -82,8 +79,7 @@ std::set<std::string> IwadSprites(const char *iwad)
 bool IsBuiltinSprite(const char *sprite)
 {
     for (const char *b : {"NULL", "_LYT", "_MSP", "DOGS"})
-        if (strcmp(sprite, b) == 0)
-            return true;
+        if (strcmp(sprite, b) == 0) return true;
     return false;
 }
 
@@ -118,10 +114,8 @@ TEST_F(EngineTables, EveryThingSpriteIsOneOfItsGamesSprites)
     for (const Game &g : games)
         ASSERT_GT(g.sprites.size(), 100u) << g.game;
     std::set<std::string> fd1 = IwadSprites("freedoom1.wad"), fd2 = IwadSprites("freedoom2.wad");
-    if (!fd1.empty())
-        games.push_back({"doom", fd1}), games.push_back({"freedoom1", fd1});
-    if (!fd2.empty())
-        games.push_back({"doom2", fd2}), games.push_back({"freedoom2", fd2});
+    if (!fd1.empty()) games.push_back({"doom", fd1}), games.push_back({"freedoom1", fd1});
+    if (!fd2.empty()) games.push_back({"doom2", fd2}), games.push_back({"freedoom2", fd2});
 
     int checked = 0;
     for (const Game &g : games)
@@ -129,22 +123,19 @@ TEST_F(EngineTables, EveryThingSpriteIsOneOfItsGamesSprites)
         const char *base = M_GetBaseGame(g.game);
         for (const char *port : {"vanilla", "boom", "mbf", "zdoom"})
         {
-            if (!M_PortFitsGame(base, port))
-                continue;
+            if (!M_PortFitsGame(base, port)) continue;
             const int formats = M_PortMapFormats(base, port);
             for (map_format_e f : {MAPF_Doom, MAPF_Hexen, MAPF_UDMF})
             {
-                if (!(formats & (1 << f)))
-                    continue;
+                if (!(formats & (1 << f))) continue;
                 LoadGameAndPort(g.game, port, f);
                 for (const auto &t : thing_type_table)
                 {
                     const char *sprite = t.second->sprite;
-                    if (IsBuiltinSprite(sprite))
-                        continue;
+                    if (IsBuiltinSprite(sprite)) continue;
                     EXPECT_TRUE(g.sprites.count(std::string(sprite).substr(0, 4)))
-                        << g.game << " + " << port << " format " << (int)f << ": thing " << t.first << " names "
-                        << sprite;
+                        << g.game << " + " << port << " format " << (int)f << ": thing " << t.first
+                        << " names " << sprite;
                     checked++;
                 }
             }
@@ -166,15 +157,16 @@ TEST_F(EngineTables, StrifeDefinesExactlyTheLineTypesItsEngineHandlesWithTheirTr
         ASSERT_FALSE(IsUnknown(desc)) << "line type " << type;
         // Descriptions open with their trigger; scrollers and the force field have none.
         if (trigger == "special")
-            EXPECT_FALSE(desc[0] && strchr("WSGD", desc[0]) && (desc[1] == '1' || desc[1] == 'R') && desc[2] == ' ')
+            EXPECT_FALSE(desc[0] && strchr("WSGD", desc[0]) && (desc[1] == '1' || desc[1] == 'R') &&
+                         desc[2] == ' ')
                 << type << ": " << desc;
         else
             EXPECT_EQ(std::string(desc).substr(0, trigger.size() + 1), trigger + " ") << type << ": " << desc;
     }
     EXPECT_EQ(handled.size(), 232u);
     for (const auto &entry : line_type_table)
-        EXPECT_TRUE(handled.count(entry.first)) << "line type " << entry.first << " is not one of Strife's: "
-                                                << entry.second->desc;
+        EXPECT_TRUE(handled.count(entry.first))
+            << "line type " << entry.first << " is not one of Strife's: " << entry.second->desc;
 }
 
 TEST_F(EngineTables, HexenAndStrifeThingsHaveTheEnginesSpriteSizeAndPlacement)
@@ -184,7 +176,8 @@ TEST_F(EngineTables, HexenAndStrifeThingsHaveTheEnginesSpriteSizeAndPlacement)
         const char *game, *table;
         map_format_e format;
     };
-    for (const Case &c : {Case{"hexen", "hexen_things.tsv", MAPF_Hexen}, Case{"strife", "strife_things.tsv", MAPF_Doom}})
+    for (const Case &c :
+         {Case{"hexen", "hexen_things.tsv", MAPF_Hexen}, Case{"strife", "strife_things.tsv", MAPF_Doom}})
     {
         LoadGameAndPort(c.game, "vanilla", c.format);
         std::set<int> seen;
@@ -225,8 +218,7 @@ TEST_F(EngineTables, EveryThingOfFreedoomsMapsGetsAPicture)
     for (const char *game : {"freedoom1", "freedoom2"})
     {
         std::string path = FreedoomPath((std::string(game) + ".wad").c_str());
-        if (path.empty())
-            continue;
+        if (path.empty()) continue;
         std::set<int> placed;
         {
             std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
@@ -262,8 +254,7 @@ TEST_F(EngineTables, EveryFreedoomFlatAndTextureHasABrowserGroup)
     for (const char *game : {"freedoom1", "freedoom2"})
     {
         std::string path = FreedoomPath((std::string(game) + ".wad").c_str());
-        if (path.empty())
-            continue;
+        if (path.empty()) continue;
         auto wads = std::make_unique<TestWads>();
         Wad_file *wad = wads->AddFile(path);
         ASSERT_NE(wad, nullptr);

@@ -116,13 +116,17 @@ TEST_F(FilesEnv, MiscConfigRoundTripAndOddLines)
     EXPECT_EQ(M_PortExePath("zdoom", false), nullptr);
 
     WriteFile(inst.home() + "/misc.cfg", "# c\n"
-                                         "RECENT MAP01 " + a + "\n"
-                                         "recent MAP01\n"
-                                         "recent MAP01 /no/such.wad\n"
-                                         "known_iwad FreeDoom " + b + "\n"
-                                         "port_path x nobar\n"
-                                         "port_path y |\n"
-                                         "port_path z    |/p q\n");
+                                         "RECENT MAP01 " +
+                                             a +
+                                             "\n"
+                                             "recent MAP01\n"
+                                             "recent MAP01 /no/such.wad\n"
+                                             "known_iwad FreeDoom " +
+                                             b +
+                                             "\n"
+                                             "port_path x nobar\n"
+                                             "port_path y |\n"
+                                             "port_path z    |/p q\n");
     LogWatch log;
     M_LoadMiscConfig();
     EXPECT_EQ(recent_files.getSize(), 0);
@@ -161,11 +165,13 @@ TEST_F(FilesEnv, ReopenLastPwadNeverCreatesAMissingFile)
     EXPECT_FALSE(M_ReopenLastPwad());
     EXPECT_TRUE(log.Has("No levels in most recent pwad: " + empty));
 
-    std::string maps = Wad(tmp.file("maps.wad"), [] {
-        std::vector<test_lump_t> l = Level("MAP01"), m = Level("MAP02");
-        l.insert(l.end(), m.begin(), m.end());
-        return l;
-    }());
+    std::string maps = Wad(tmp.file("maps.wad"),
+                           []
+                           {
+                               std::vector<test_lump_t> l = Level("MAP01"), m = Level("MAP02");
+                               l.insert(l.end(), m.begin(), m.end());
+                               return l;
+                           }());
     recent_files.insert(maps.c_str(), "MAP02");
     ASSERT_TRUE(M_ReopenLastPwad());
     EXPECT_EQ(Level_name, "MAP02");

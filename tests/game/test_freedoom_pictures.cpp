@@ -32,8 +32,7 @@ class Complaints
     {
         std::vector<std::string> out;
         for (int i = start_; i < LogKeptCount(); i++)
-            if (strncmp(LogKeptLine(i), "Loading ", 8) != 0)
-                out.push_back(LogKeptLine(i));
+            if (strncmp(LogKeptLine(i), "Loading ", 8) != 0) out.push_back(LogKeptLine(i));
         return out;
     }
 
@@ -47,15 +46,16 @@ struct tex_size_t
 };
 
 // Names and sizes of a DOOM-layout TEXTURE lump, read straight from its bytes.
-void ReadTextureNames(Wad_file *w, const char *lump_name, bool skip_first, std::map<std::string, tex_size_t> *out)
+void ReadTextureNames(Wad_file *w, const char *lump_name, bool skip_first,
+                      std::map<std::string, tex_size_t> *out)
 {
     Lump_c *lump = w->FindLump(lump_name);
-    if (!lump)
-        return;
+    if (!lump) return;
     char *data = nullptr;
     int length = W_LoadLumpData(lump, &data);
     const uint8_t *d = (const uint8_t *)data;
-    auto le32 = [&](int at) { return (int)(d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | ((uint32_t)d[at + 3] << 24)); };
+    auto le32 = [&](int at)
+    { return (int)(d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | ((uint32_t)d[at + 3] << 24)); };
     auto le16 = [&](int at) { return (int)(int16_t)(d[at] | (d[at + 1] << 8)); };
     ASSERT_GE(length, 4);
     int count = le32(0);
@@ -63,7 +63,8 @@ void ReadTextureNames(Wad_file *w, const char *lump_name, bool skip_first, std::
     {
         int o = le32(4 + 4 * i);
         ASSERT_LE(o + 22, length);
-        (*out)[std::string((const char *)d + o, strnlen((const char *)d + o, 8))] = {le16(o + 12), le16(o + 14)};
+        (*out)[std::string((const char *)d + o, strnlen((const char *)d + o, 8))] = {le16(o + 12),
+                                                                                     le16(o + 14)};
     }
     W_FreeLumpData(&data);
 }
@@ -92,8 +93,7 @@ class FreedoomPictures : public testing::TestWithParam<const char *>
 TEST_P(FreedoomPictures, EveryTextureFlatAndSpriteDecodesQuietly)
 {
     std::string path = FreedoomPath((std::string(GetParam()) + ".wad").c_str());
-    if (path.empty())
-        GTEST_SKIP() << GetParam() << ".wad is not installed";
+    if (path.empty()) GTEST_SKIP() << GetParam() << ".wad is not installed";
     Wad_file *w = wads_->AddFile(path);
     ASSERT_NE(w, nullptr);
     PAL_ReadPlaypalLump();
@@ -141,8 +141,7 @@ TEST_P(FreedoomPictures, EveryTextureFlatAndSpriteDecodesQuietly)
 TEST_P(FreedoomPictures, EveryDefinedThingTypeGetsAPictureUnderEachPort)
 {
     std::string path = FreedoomPath((std::string(GetParam()) + ".wad").c_str());
-    if (path.empty())
-        GTEST_SKIP() << GetParam() << ".wad is not installed";
+    if (path.empty()) GTEST_SKIP() << GetParam() << ".wad is not installed";
     ASSERT_NE(wads_->AddFile(path), nullptr);
     PAL_ReadPlaypalLump();
 
@@ -158,8 +157,7 @@ TEST_P(FreedoomPictures, EveryDefinedThingTypeGetsAPictureUnderEachPort)
             if (!W_GetSprite(t.first))
                 ADD_FAILURE() << "thing " << t.first << " sprite " << t.second->sprite << " under " << port;
         }
-        if (strcmp(port, "zdoom") != 0)
-            continue;
+        if (strcmp(port, "zdoom") != 0) continue;
         for (int stealth : {9050, 9051, 9054, 9056, 9058, 9059})
             EXPECT_EQ(thing_type_table.count(stealth), doom2 ? 1u : 0u) << "stealth thing " << stealth;
     }
@@ -183,8 +181,7 @@ static bool PlainPatchPixels(Lump_c *lump, std::vector<uint16_t> *out, int *widt
     bool ok = length >= 8;
     int w = ok ? (int16_t)(d[0] | (d[1] << 8)) : 0, h = ok ? (int16_t)(d[2] | (d[3] << 8)) : 0;
     ok = ok && w > 0 && h > 0 && 8 + 4 * w <= length;
-    if (ok)
-        out->assign((size_t)w * h, IMG_TRANSPARENT);
+    if (ok) out->assign((size_t)w * h, IMG_TRANSPARENT);
     for (int c = 0; ok && c < w; c++)
     {
         int pos = d[8 + 4 * c] | (d[9 + 4 * c] << 8) | (d[10 + 4 * c] << 16) | (d[11 + 4 * c] << 24);
@@ -205,8 +202,7 @@ static bool PlainPatchPixels(Lump_c *lump, std::vector<uint16_t> *out, int *widt
 TEST_P(FreedoomPictures, EveryPatchAndSpriteDrawsAsItsPostsSay)
 {
     std::string path = FreedoomPath((std::string(GetParam()) + ".wad").c_str());
-    if (path.empty())
-        GTEST_SKIP() << GetParam() << ".wad is not installed";
+    if (path.empty()) GTEST_SKIP() << GetParam() << ".wad is not installed";
     Wad_file *w = wads_->AddFile(path);
     ASSERT_NE(w, nullptr);
 
@@ -217,8 +213,7 @@ TEST_P(FreedoomPictures, EveryPatchAndSpriteDrawsAsItsPostsSay)
     for (int16_t k : lumps)
     {
         Lump_c *lump = w->GetLump(k);
-        if (W_SniffImageFormat(lump) != 'd')
-            continue;
+        if (W_SniffImageFormat(lump) != 'd') continue;
         std::vector<uint16_t> want;
         int pw = 0, ph = 0;
         ASSERT_TRUE(PlainPatchPixels(lump, &want, &pw, &ph)) << lump->Name();

@@ -28,16 +28,14 @@ class CachesWithGL : public testing::Test
   protected:
     void SetUp() override
     {
-        if (!getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
+        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
         win_ = std::make_unique<GLReleaseWindow>();
         win_->show();
         for (int i = 0; i < 50 && !win_->shown(); i++)
             Fl::wait(0.02);
         Fl::flush();
         win_->make_current();
-        if (!win_->context())
-            GTEST_SKIP() << "no GL context";
+        if (!win_->context()) GTEST_SKIP() << "no GL context";
     }
     void TearDown() override
     {

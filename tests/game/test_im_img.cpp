@@ -100,10 +100,10 @@ TEST(Image16, GLBufferRepeatsSolidPicturesAndGoesBottomUp)
 
     img.pixels[0] = IMG_TRANSPARENT;
     buf = img.BuildGLBuffer(&tw, &th);
-    EXPECT_EQ(at(4, 0)[3], 0);  // the transparent pixel (picture row 0, buffer row 4)
-    EXPECT_EQ(at(0, 3)[3], 0);  // outside the picture stays transparent black
+    EXPECT_EQ(at(4, 0)[3], 0); // the transparent pixel (picture row 0, buffer row 4)
+    EXPECT_EQ(at(0, 3)[3], 0); // outside the picture stays transparent black
     EXPECT_EQ(at(6, 0)[3], 0);
-    EXPECT_EQ(at(3, 1)[2], 4);  // picture row 1 still drawn
+    EXPECT_EQ(at(3, 1)[2], 4); // picture row 1 still drawn
 
     Image16_c direct(1, 1);
     direct.pixels[0] = IMG_RGB555(255, 0, 128);
@@ -166,9 +166,9 @@ TEST(Image16, BuiltinPicturesHaveTheirSizesAndShapes)
     Image16_c *tile = IM_BuiltinMissing();
     EXPECT_EQ(tile->pixels[0], 7);
     EXPECT_EQ(tile->width, 64);
-    EXPECT_EQ(tile->pixels[4 * 64 + 12], 0);           // "!" cell (2, 6) is set: foreground 0
-    EXPECT_EQ(tile->pixels[36 * 64 + 44], 0);          // the pattern repeats every 32 pixels
-    EXPECT_EQ(IM_BuiltinMissing(), tile); // kept while the colour stays
+    EXPECT_EQ(tile->pixels[4 * 64 + 12], 0);  // "!" cell (2, 6) is set: foreground 0
+    EXPECT_EQ(tile->pixels[36 * 64 + 44], 0); // the pattern repeats every 32 pixels
+    EXPECT_EQ(IM_BuiltinMissing(), tile);     // kept while the colour stays
     game_misc.missing_color = 9;
     EXPECT_EQ(IM_BuiltinMissing()->pixels[0], 9); // rebuilt for a new colour
 }
@@ -223,7 +223,8 @@ TEST(Image16Death, BadCharacterArtIsAProgrammingError)
     uint32_t colours[2] = {0, 0};
     EXPECT_EXIT(IM_FromCharArt(3, 1, rows, colours, 2), testing::ExitedWithCode(2),
                 "Bad character \\(dec #33\\) in built-in image");
-    EXPECT_EXIT(IM_BuildDigitFont(3, 1, rows), testing::ExitedWithCode(2), "Bad character \\(dec #33\\) in built-in font");
+    EXPECT_EXIT(IM_BuildDigitFont(3, 1, rows), testing::ExitedWithCode(2),
+                "Bad character \\(dec #33\\) in built-in font");
 }
 
 TEST(Image16, FromRGBA32KeepsTopFiveBitsAndAlphaCut)
@@ -239,7 +240,8 @@ TEST(Image16, SpecialMarkerTakesItsColoursFromEachNewPalette)
 {
     // Palette one: white at 10, magenta at 20; palette two swaps them to 30 and 40.
     std::vector<uint8_t> pal(768, 0);
-    auto put = [&](int i, int r, int g, int b) {
+    auto put = [&](int i, int r, int g, int b)
+    {
         pal[i * 3] = (uint8_t)r;
         pal[i * 3 + 1] = (uint8_t)g;
         pal[i * 3 + 2] = (uint8_t)b;

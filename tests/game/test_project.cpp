@@ -130,7 +130,8 @@ TEST_F(ProjectEnv, ReaderEdgeCases)
     std::string moved = tmp.file("moved.wad");
     WriteFile(moved, BuildWad({}));
     LogWatch log;
-    Wad_file *wad = LumpWad("\nGame doom2\ngame  doom2\nresource /old/place/moved.wad\nport nosuch\nfoo bar\n");
+    Wad_file *wad =
+        LumpWad("\nGame doom2\ngame  doom2\nresource /old/place/moved.wad\nport nosuch\nfoo bar\n");
     Port_name = "vanilla";
     EXPECT_TRUE(M_ReadProjectLump(wad, false));
     EXPECT_EQ(log.Count("WARNING: bad syntax in __VARNEL lump"), 1);
@@ -159,8 +160,8 @@ TEST_F(ProjectEnv, HostileLumpsAreRefusedCleanly)
     iwad_paths["../games/evil"] = "/i/evil.wad";
     LogWatch log;
     Port_name = "vanilla";
-    Wad_file *wad = LumpWad("game ../games/evil\nport /etc/passwd\nport ..\\boom\nresource " + tmp.file("notawad.txt") +
-                            "\n");
+    Wad_file *wad = LumpWad("game ../games/evil\nport /etc/passwd\nport ..\\boom\nresource " +
+                            tmp.file("notawad.txt") + "\n");
     WriteFile(tmp.file("notawad.txt"), "hello");
     EXPECT_TRUE(M_ReadProjectLump(wad, false));
     EXPECT_EQ(log.Count("is not a plain name, ignored"), 3);
@@ -215,9 +216,7 @@ TEST_F(ProjectEnv, BackupKeepArithmetic)
     } cases[] = {
         {30, 60, 100, 30},  // 60 * 1024 / 101 + 2 = 610, then the file limit
         {30, 60, 10240, 7}, // 61440 / 10241 + 2
-        {1, 60, 0, 1},
-        {30, 1, 2048, 2},
-        {100, 1, 0, 100},
+        {1, 60, 0, 1},      {30, 1, 2048, 2}, {100, 1, 0, 100},
     };
     for (const auto &c : cases)
     {

@@ -68,7 +68,8 @@ TEST_F(ShippedContent, EveryThingLineReadsWithAllItsColumns)
             const size_t len = strlen(info->sprite);
             EXPECT_TRUE(len >= 4 && len <= 5) << info->sprite;
             for (size_t i = 0; i < len; i++)
-                EXPECT_TRUE(isupper((unsigned char)info->sprite[i]) || isdigit((unsigned char)info->sprite[i]))
+                EXPECT_TRUE(isupper((unsigned char)info->sprite[i]) ||
+                            isdigit((unsigned char)info->sprite[i]))
                     << info->sprite;
         }
     }
@@ -120,10 +121,14 @@ TEST_F(ShippedContent, EachPortSwitchesOnItsOwnFeatures)
         int gen_types, gen_sectors, friend_flag, strife_flags, tag_666, medusa_fixed;
     };
     const Case cases[] = {
-        {"doom2", "vanilla", MAPF_Doom, 0, 0, 0, 0, 1, 0},   {"doom2", "boom", MAPF_Doom, 1, 1, 0, 0, 1, 1},
-        {"doom2", "mbf", MAPF_Doom, 1, 1, 1, 0, 1, 1},       {"doom2", "zdoom", MAPF_Doom, 1, 1, 1, 0, 1, 1},
-        {"doom2", "zdoom", MAPF_UDMF, 0, 2, 1, 0, 1, 1},     {"hexen", "zdoom", MAPF_Hexen, 0, 2, 1, 0, 0, 1},
-        {"strife", "vanilla", MAPF_Doom, 0, 0, 0, 1, 0, 0},  {"heretic", "vanilla", MAPF_Doom, 0, 0, 0, 0, 2, 0},
+        {"doom2", "vanilla", MAPF_Doom, 0, 0, 0, 0, 1, 0},
+        {"doom2", "boom", MAPF_Doom, 1, 1, 0, 0, 1, 1},
+        {"doom2", "mbf", MAPF_Doom, 1, 1, 1, 0, 1, 1},
+        {"doom2", "zdoom", MAPF_Doom, 1, 1, 1, 0, 1, 1},
+        {"doom2", "zdoom", MAPF_UDMF, 0, 2, 1, 0, 1, 1},
+        {"hexen", "zdoom", MAPF_Hexen, 0, 2, 1, 0, 0, 1},
+        {"strife", "vanilla", MAPF_Doom, 0, 0, 0, 1, 0, 0},
+        {"heretic", "vanilla", MAPF_Doom, 0, 0, 0, 0, 2, 0},
         {"heretic", "zdoom", MAPF_Hexen, 0, 2, 1, 0, 2, 1},
     };
     for (const Case &c : cases)

@@ -67,8 +67,7 @@ Decoded Decode(const std::vector<uint8_t> &data)
         d.pixels.assign(p, p + d.w * d.h);
         TGA_FreeImage(p);
     }
-    if (LogKeptCount() > before)
-        d.log = LogKeptLine(LogKeptCount() - 1);
+    if (LogKeptCount() > before) d.log = LogKeptLine(LogKeptCount() - 1);
     opt_quiet = quiet;
     return d;
 }
@@ -142,7 +141,8 @@ TEST(Tga, RefusalsAreLoggedAndGiveNull)
         {TgaBuilder(1, 1, 1, 8).bytes, "Bad tga file: colormap type != 1\n"},
         {TgaBuilder(1, 1, 1, 8).ColourMap(0, 257, 24).bytes, "Bad tga file: too many colors (over 256)\n"},
         {TgaBuilder(1, 1, 1, 8).ColourMap(0, 2, 16).bytes, "Bad tga file: unsupported colormap size\n"},
-        {TgaBuilder(1, 1, 1, 8).ColourMap(250, 10, 24).bytes, "Bad tga file: colormap entries beyond index 255\n"},
+        {TgaBuilder(1, 1, 1, 8).ColourMap(250, 10, 24).bytes,
+         "Bad tga file: colormap entries beyond index 255\n"},
         {TgaBuilder(2, 4, 4, 24).Add({1, 2, 3}).bytes, "Bad tga file: data is truncated\n"},
         {TgaBuilder(10, 4, 4, 24).Add({0xFF}).bytes, "Bad tga file: data is truncated\n"},
         {std::vector<uint8_t>(10, 0), "Bad tga file: header is truncated\n"},

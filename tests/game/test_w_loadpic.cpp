@@ -152,11 +152,10 @@ TEST(PatchDrawing, TallPatchPostsContinueBelowThePreviousPost)
     int w = 0, h = 0;
     ASSERT_TRUE(DrawPatch(img, head + offsets + data, 0, 0, &w, &h));
     ASSERT_EQ(img.height, 300);
-    auto drawn = [](int x, int y) {
-        if (x == 0)
-            return true;
-        if (x == 1)
-            return y < 10 || (y >= 200 && y < 220);
+    auto drawn = [](int x, int y)
+    {
+        if (x == 0) return true;
+        if (x == 1) return y < 10 || (y >= 200 && y < 220);
         return (y >= 100 && y < 110) || (y >= 200 && y < 210);
     };
     for (int x = 0; x < 3; x++)
@@ -178,7 +177,8 @@ TEST(PatchDrawing, BadColumnOffsetStopsWithTheColumnsDrawnSoFar)
     Image16_c img(3, 2);
     EXPECT_FALSE(DrawPatch(img, patch, 0, 0));
     char line[80];
-    snprintf(line, sizeof(line), "WARNING: bad image offset 0x%08x in patch [TESTPAT]", (unsigned)patch.size());
+    snprintf(line, sizeof(line), "WARNING: bad image offset 0x%08x in patch [TESTPAT]",
+             (unsigned)patch.size());
     EXPECT_TRUE(log.Has(line));
     EXPECT_EQ(img.pixels[0], Coded(0, 0));
     EXPECT_EQ(img.pixels[1], IMG_TRANSPARENT);
@@ -206,7 +206,8 @@ TEST(PatchDrawing, EveryTruncationStaysInsideTheLump)
         }
     }
     // A post claiming more pixels than remain draws only those that remain.
-    std::string lying = LE16(1) + LE16(10) + LE16(0) + LE16(0) + LE32(12) + std::string("\x00\x0a\x00\x05\x06", 5);
+    std::string lying =
+        LE16(1) + LE16(10) + LE16(0) + LE16(0) + LE32(12) + std::string("\x00\x0a\x00\x05\x06", 5);
     Image16_c img;
     EXPECT_TRUE(DrawPatch(img, lying, 0, 0));
     EXPECT_EQ(img.pixels[0], 5);
@@ -217,8 +218,8 @@ TEST(PatchDrawing, EveryTruncationStaysInsideTheLump)
 TEST(PictureDecoding, PngPixelsAndTransparency)
 {
     std::vector<uint8_t> rgba = {
-        255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, // red, green, blue
-        8, 16, 24, 255, 0, 0, 0, 0, 255, 255, 255, 127, // a dark colour, two transparent
+        255, 0,  0,  255, 0, 255, 0, 255, 0,   0,   255, 255, // red, green, blue
+        8,   16, 24, 255, 0, 0,   0, 0,   255, 255, 255, 127, // a dark colour, two transparent
     };
     std::string png = BuildPNG(3, 2, rgba);
     std::vector<uint8_t> data = Exact(png);
@@ -226,8 +227,9 @@ TEST(PictureDecoding, PngPixelsAndTransparency)
     ASSERT_NE(img, nullptr);
     ASSERT_EQ(img->width, 3);
     ASSERT_EQ(img->height, 2);
-    const uint16_t want[6] = {0x8000 | 0x7C00, 0x8000 | 0x03E0, 0x8000 | 0x001F,
-                              (uint16_t)(0x8000 | (1 << 10) | (2 << 5) | 3), IMG_TRANSPARENT, IMG_TRANSPARENT};
+    const uint16_t want[6] = {0x8000 | 0x7C00, 0x8000 | 0x03E0,
+                              0x8000 | 0x001F, (uint16_t)(0x8000 | (1 << 10) | (2 << 5) | 3),
+                              IMG_TRANSPARENT, IMG_TRANSPARENT};
     for (int i = 0; i < 6; i++)
         EXPECT_EQ(img->pixels[i], want[i]) << i;
     delete img;

@@ -44,14 +44,12 @@ std::string TextureLump(const std::vector<tex_def_t> &defs, bool strife = false)
     {
         offsets += LE32(base + (int)entries.size());
         entries += Name8(d.name) + LE32(0) + LE16(d.width) + LE16(d.height);
-        if (!strife)
-            entries += LE32(0);
+        if (!strife) entries += LE32(0);
         entries += LE16((int)d.patches.size());
         for (const patch_ref_t &p : d.patches)
         {
             entries += LE16(p.x) + LE16(p.y) + LE16(p.pnum);
-            if (!strife)
-                entries += LE16(1) + LE16(0);
+            if (!strife) entries += LE16(1) + LE16(0);
         }
     }
     return LE32((int)defs.size()) + offsets + entries;
@@ -190,7 +188,8 @@ TEST_F(Caches, CorruptTextureLumpsAreLoggedAndSkipped)
         const char *line;
         bool last_survives;
     };
-    auto with = [&](size_t at, const std::string &bytes) {
+    auto with = [&](size_t at, const std::string &bytes)
+    {
         std::string s = good;
         s.replace(at, bytes.size(), bytes);
         return s;
@@ -201,11 +200,13 @@ TEST_F(Caches, CorruptTextureLumpsAreLoggedAndSkipped)
         {"huge count", with(0, LE32(1048577)), "TEXTURE1/2 lump is corrupt, bad count.", false},
         {"offsets past the end", with(0, LE32(1000)), "TEXTURE1/2 lump is corrupt, bad count.", false},
         {"three bytes", good.substr(0, 3), "TEXTURE1/2 lump is corrupt, bad count.", false},
-        {"offset past the end", with(4, LE32((int)good.size())), "TEXTURE1/2 lump is corrupt, bad offset.", true},
+        {"offset past the end", with(4, LE32((int)good.size())), "TEXTURE1/2 lump is corrupt, bad offset.",
+         true},
         {"offset into the table", with(4, LE32(4)), "TEXTURE1/2 lump is corrupt, bad offset.", true},
         {"zero width", with(e0 + 12, LE16(0)), "Texture 'GOOD' has zero size", true},
         {"negative height", with(e0 + 14, LE16(-2)), "Texture 'GOOD' has a bad size 2x-2", true},
-        {"patch records past the end", with(e0 + 22 + 10 + 20, LE16(30000)), "Texture 'LAST' runs past", false},
+        {"patch records past the end", with(e0 + 22 + 10 + 20, LE16(30000)), "Texture 'LAST' runs past",
+         false},
         {"entry cut short", good.substr(0, good.size() - 20), "entry 1 is cut short", false},
         {"bad patch number", with(e0 + 22 + 4, LE16(3)), "Invalid pname in texture 'GOOD'", true},
         {"too many pixels", with(e0 + 12, LE16(30000) + LE16(30000)), "asks for too many pixels", false},
@@ -265,8 +266,9 @@ TEST_F(Caches, TexturesWithoutPnamesInTheirWadAreIgnoredAndLaterWadsReplace)
 
 TEST_F(Caches, FlatsOfLaterWadsReplaceAndShortOnesAreSkipped)
 {
-    wads().Add({{"F_START", ""}, {"FLOOR1", Flat(1)}, {"FLOOR2", Flat(255)}, {"SHORT", Flat(4)}, {"F_END", ""}},
-               "IWAD");
+    wads().Add(
+        {{"F_START", ""}, {"FLOOR1", Flat(1)}, {"FLOOR2", Flat(255)}, {"SHORT", Flat(4)}, {"F_END", ""}},
+        "IWAD");
     wads().Add({{"FF_START", ""}, {"FLOOR1", Flat(2)}, {"SHORT", std::string(4095, 6)}, {"FF_END", ""}});
     LogWatch log;
     W_LoadFlats();
@@ -355,15 +357,11 @@ TEST_F(Caches, SpriteNamesAreCompletedWithoutOverrunningShortNames)
         bool lax;
         const char *found;
     } cases[] = {
-        {"TROO", false, "TROOA1"}, // TROOA0, then TROOA1
+        {"TROO", false, "TROOA1"},    // TROOA0, then TROOA1
         {"PLAYN", false, "PLAYN1D1"}, // PLAYN0, PLAYN1, PLAYN1D1
-        {"BOSS", false, "BOSSA0"},
-        {"BOSSA0", false, "BOSSA0"},
-        {"OUTS", false, nullptr},
+        {"BOSS", false, "BOSSA0"},    {"BOSSA0", false, "BOSSA0"}, {"OUTS", false, nullptr},
         {"OUTS", true, "OUTSA0"}, // outside the sprite markers, allowed by the feature
-        {"AB", true, nullptr},
-        {"", true, nullptr},
-        {"TOOLONGSPRITENAME", true, nullptr},
+        {"AB", true, nullptr},        {"", true, nullptr},         {"TOOLONGSPRITENAME", true, nullptr},
     };
     for (const Case &c : cases)
     {
@@ -377,7 +375,8 @@ TEST_F(Caches, SpriteNamesAreCompletedWithoutOverrunningShortNames)
             ASSERT_NE(lump, nullptr) << c.sprite;
             EXPECT_STREQ(lump->Name(), c.found);
         }
-        EXPECT_EQ(log.Has("WARNING: using sprite 'OUTS' outside of S_START..S_END"), c.lax && c.found != nullptr);
+        EXPECT_EQ(log.Has("WARNING: using sprite 'OUTS' outside of S_START..S_END"),
+                  c.lax && c.found != nullptr);
     }
 }
 
@@ -401,7 +400,7 @@ TEST_F(Caches, SpritesByThingTypeWithPlayerColoursAndBuiltins)
         int type;
         int first, last, other; // pixels 0, 15 and 16
     } cases[] = {
-        {1, 112, 127, 50}, {2, 96, 111, 50}, {3, 64, 79, 50}, {4, 32, 47, 50},
+        {1, 112, 127, 50},    {2, 96, 111, 50},     {3, 64, 79, 50},      {4, 32, 47, 50},
         {4001, 196, 207, 50}, {4004, 196, 207, 50}, {3001, 112, 127, 50},
     };
     for (const Case &c : cases)

@@ -83,8 +83,8 @@ bytes_t WithoutTimeLine(const bytes_t &marker)
 
 bool IsMapDataLump(const std::string &name)
 {
-    static const std::set<std::string> saver_only = {"THINGS", "LINEDEFS", "SIDEDEFS", "SECTORS", "BEHAVIOR",
-                                                     "SCRIPTS"};
+    static const std::set<std::string> saver_only = {"THINGS",  "LINEDEFS", "SIDEDEFS",
+                                                     "SECTORS", "BEHAVIOR", "SCRIPTS"};
     return saver_only.count(name) != 0;
 }
 
@@ -95,9 +95,9 @@ std::string DumpLevel(Wad_file *iwad, int16_t level, const TempDir &tmp)
     const std::string map = iwad->GetLump(iwad->LevelHeader(level))->Name();
 
     std::string out = map + "\n";
-    out += "  objects: " + std::to_string(NumThings) + " things, " + std::to_string(NumVertices) + " vertices, " +
-           std::to_string(NumLineDefs) + " linedefs, " + std::to_string(NumSideDefs) + " sidedefs, " +
-           std::to_string(NumSectors) + " sectors\n";
+    out += "  objects: " + std::to_string(NumThings) + " things, " + std::to_string(NumVertices) +
+           " vertices, " + std::to_string(NumLineDefs) + " linedefs, " + std::to_string(NumSideDefs) +
+           " sidedefs, " + std::to_string(NumSectors) + " sectors\n";
     out += "  repaired references: " + std::to_string(bad_vertex_refs) + " vertex, " +
            std::to_string(bad_sidedef_refs) + " sidedef, " + std::to_string(bad_sector_refs) + " sector\n";
     checksum_c sum;
@@ -126,12 +126,10 @@ std::string DumpLevel(Wad_file *iwad, int16_t level, const TempDir &tmp)
         level_lumps_t lumps = ReadLevelLumps(edit_wad, lev);
         for (const std::string &name : lumps.order)
         {
-            if (IsMapDataLump(name))
-                continue;
+            if (IsMapDataLump(name)) continue;
             bytes_t data = lumps.Get(name);
             const bool marker = name == "GL_" + map;
-            if (marker)
-                data = WithoutTimeLine(data);
+            if (marker) data = WithoutTimeLine(data);
             out += "  " + name + " " + std::to_string(lumps.Get(name).size()) + " " +
                    Hex32(Crc(data.data(), data.size())) + (marker ? " (crc without TIME)" : "") + "\n";
         }
@@ -192,8 +190,8 @@ std::vector<std::string> LevelNames(Wad_file *iwad)
 
 // Rewrites the expectation file under a lock (the tests of one IWAD may run at once): the header and
 // the given section replaced, sections kept in the IWAD's level order, sections of no level dropped.
-void UpdateExpectation(const char *iwad_name, const std::vector<std::string> &level_names, const std::string *header,
-                       const std::string &section_name, const std::string &section)
+void UpdateExpectation(const char *iwad_name, const std::vector<std::string> &level_names,
+                       const std::string *header, const std::string &section_name, const std::string &section)
 {
     const std::string path = ExpectationPath(iwad_name);
     int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
@@ -201,14 +199,11 @@ void UpdateExpectation(const char *iwad_name, const std::vector<std::string> &le
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
 
     expectation_t e = ParseExpectation(ReadFile(path));
-    if (header)
-        e.header = *header;
-    if (!section_name.empty())
-        e.sections[section_name] = section;
+    if (header) e.header = *header;
+    if (!section_name.empty()) e.sections[section_name] = section;
     std::string text = e.header.empty() ? "" : e.header + "\n";
     for (const std::string &name : level_names)
-        if (e.sections.count(name))
-            text += e.sections[name];
+        if (e.sections.count(name)) text += e.sections[name];
     // written in place: a rename would hand the next writer a file nobody holds the lock on
     WriteFile(path, text);
 
@@ -239,12 +234,10 @@ TEST_P(FreedoomDump, MapMatchesExpectation)
     const char *iwad_name = std::get<0>(GetParam());
     const int level = std::get<1>(GetParam());
     const std::string path = FreedoomPath(iwad_name);
-    if (path.empty())
-        GTEST_SKIP() << iwad_name << " is not installed";
+    if (path.empty()) GTEST_SKIP() << iwad_name << " is not installed";
     std::unique_ptr<Wad_file> iwad(Wad_file::Open(path.c_str(), 'r'));
     ASSERT_TRUE(iwad);
-    if (level >= iwad->LevelCount())
-        GTEST_SKIP() << iwad_name << " has no level " << level;
+    if (level >= iwad->LevelCount()) GTEST_SKIP() << iwad_name << " has no level " << level;
 
     TempDir tmp;
     const std::string dump = DumpLevel(iwad.get(), (int16_t)level, tmp);
@@ -257,8 +250,8 @@ TEST_P(FreedoomDump, MapMatchesExpectation)
     }
     expectation_t e = ParseExpectation(ReadFile(ExpectationPath(iwad_name)));
     const std::string expected = e.sections.count(map) ? e.sections[map] : "";
-    EXPECT_TRUE(expected == dump) << UnifiedDiff(expected, dump, ExpectationPath(iwad_name) + " (" + map + ")",
-                                                 "this build")
+    EXPECT_TRUE(expected == dump) << UnifiedDiff(expected, dump,
+                                                 ExpectationPath(iwad_name) + " (" + map + ")", "this build")
                                   << "(VARNEL_UPDATE_DUMP=1 rewrites the expectation)";
 }
 
@@ -268,8 +261,7 @@ TEST_P(FreedoomDumpFile, CoversEveryLevelOfTheInstalledIwad)
 {
     const char *iwad_name = GetParam();
     const std::string path = FreedoomPath(iwad_name);
-    if (path.empty())
-        GTEST_SKIP() << iwad_name << " is not installed";
+    if (path.empty()) GTEST_SKIP() << iwad_name << " is not installed";
     std::unique_ptr<Wad_file> iwad(Wad_file::Open(path.c_str(), 'r'));
     ASSERT_TRUE(iwad);
     const std::vector<std::string> names = LevelNames(iwad.get());
@@ -300,12 +292,15 @@ static std::string DumpMapName(const ::testing::TestParamInfo<std::tuple<const c
 }
 
 INSTANTIATE_TEST_SUITE_P(Freedoom1, FreedoomDump,
-                         ::testing::Combine(::testing::Values("freedoom1.wad"), ::testing::Range(0, FREEDOOM1_LEVELS)),
+                         ::testing::Combine(::testing::Values("freedoom1.wad"),
+                                            ::testing::Range(0, FREEDOOM1_LEVELS)),
                          DumpMapName);
 INSTANTIATE_TEST_SUITE_P(Freedoom2, FreedoomDump,
-                         ::testing::Combine(::testing::Values("freedoom2.wad"), ::testing::Range(0, FREEDOOM2_LEVELS)),
+                         ::testing::Combine(::testing::Values("freedoom2.wad"),
+                                            ::testing::Range(0, FREEDOOM2_LEVELS)),
                          DumpMapName);
 INSTANTIATE_TEST_SUITE_P(Freedoom, FreedoomDumpFile, ::testing::Values("freedoom1.wad", "freedoom2.wad"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
+                         [](const ::testing::TestParamInfo<const char *> &info)
+                         {
                              return std::string(info.param).substr(0, 9); // "freedoom1", "freedoom2"
                          });

@@ -37,8 +37,7 @@ level_lumps_t ReadLevelLumps(Wad_file *wad, int16_t level)
     {
         Lump_c *lump = wad->GetLump((int16_t)i);
         std::string name = lump->Name();
-        if (i > last && name.compare(0, 3, "GL_") != 0)
-            break;
+        if (i > last && name.compare(0, 3, "GL_") != 0) break;
         bytes_t data((size_t)lump->Length());
         if (!data.empty())
         {
@@ -46,21 +45,30 @@ level_lumps_t ReadLevelLumps(Wad_file *wad, int16_t level)
             lump->Read(data.data(), (int)data.size());
         }
         out.order.push_back(name);
-        if (!out.lumps.count(name))
-            out.lumps[name] = data;
+        if (!out.lumps.count(name)) out.lumps[name] = data;
     }
     return out;
 }
 
 // ---- little-endian reading ----
 
-static inline int U16(const bytes_t &b, size_t off) { return b[off] | (b[off + 1] << 8); }
-static inline int S16(const bytes_t &b, size_t off) { return (int16_t)U16(b, off); }
+static inline int U16(const bytes_t &b, size_t off)
+{
+    return b[off] | (b[off + 1] << 8);
+}
+static inline int S16(const bytes_t &b, size_t off)
+{
+    return (int16_t)U16(b, off);
+}
 static inline uint32_t U32(const bytes_t &b, size_t off)
 {
-    return (uint32_t)b[off] | ((uint32_t)b[off + 1] << 8) | ((uint32_t)b[off + 2] << 16) | ((uint32_t)b[off + 3] << 24);
+    return (uint32_t)b[off] | ((uint32_t)b[off + 1] << 8) | ((uint32_t)b[off + 2] << 16) |
+           ((uint32_t)b[off + 3] << 24);
 }
-static inline int32_t S32(const bytes_t &b, size_t off) { return (int32_t)U32(b, off); }
+static inline int32_t S32(const bytes_t &b, size_t off)
+{
+    return (int32_t)U32(b, off);
+}
 
 // ---- loading and writing the arrays ----
 
@@ -103,8 +111,7 @@ void LoadArraysFromLumps(const level_lumps_t &lumps, map_format_e format)
         sd->x_offset = S16(SD, off);
         sd->y_offset = S16(SD, off + 2);
         sd->sector = U16(SD, off + 28);
-        if (sd->sector == 0xFFFF)
-            sd->sector = -1;
+        if (sd->sector == 0xFFFF) sd->sector = -1;
         SideDefs.push_back(sd);
     }
     const bytes_t &LD = lumps.Get("LINEDEFS");
@@ -131,12 +138,9 @@ void LoadArraysFromLumps(const level_lumps_t &lumps, map_format_e format)
         L->right = (r == 0xFFFF) ? -1 : r;
         L->left = (l == 0xFFFF) ? -1 : l;
         // out-of-range references become "none" so the arrays are always consistent
-        if (L->start >= (int)Vertices.size() || L->end >= (int)Vertices.size())
-            L->start = L->end = 0;
-        if (L->right >= (int)SideDefs.size())
-            L->right = -1;
-        if (L->left >= (int)SideDefs.size())
-            L->left = -1;
+        if (L->start >= (int)Vertices.size() || L->end >= (int)Vertices.size()) L->start = L->end = 0;
+        if (L->right >= (int)SideDefs.size()) L->right = -1;
+        if (L->left >= (int)SideDefs.size()) L->left = -1;
         LineDefs.push_back(L);
     }
     const bytes_t &T = lumps.Get("THINGS");
@@ -195,8 +199,7 @@ int AddTestSector()
 
 static int AddTestSide(int sector)
 {
-    if (sector < 0)
-        return -1;
+    if (sector < 0) return -1;
     SideDef *sd = new SideDef();
     sd->sector = sector;
     SideDefs.push_back(sd);
@@ -219,7 +222,8 @@ void MakeOneRoom()
 {
     ClearLevelArrays();
     int s = AddTestSector();
-    int v0 = AddTestVertex(0, 0), v1 = AddTestVertex(0, 256), v2 = AddTestVertex(256, 256), v3 = AddTestVertex(256, 0);
+    int v0 = AddTestVertex(0, 0), v1 = AddTestVertex(0, 256), v2 = AddTestVertex(256, 256),
+        v3 = AddTestVertex(256, 0);
     AddTestLine(v0, v1, s, -1);
     AddTestLine(v1, v2, s, -1);
     AddTestLine(v2, v3, s, -1);
@@ -230,7 +234,8 @@ void MakeTwoRooms(int x0, int y0, int size, int width_b)
 {
     ClearLevelArrays();
     int a = AddTestSector(), b = AddTestSector();
-    int v0 = AddTestVertex(x0, y0), v1 = AddTestVertex(x0, y0 + size), v2 = AddTestVertex(x0 + size, y0 + size);
+    int v0 = AddTestVertex(x0, y0), v1 = AddTestVertex(x0, y0 + size),
+        v2 = AddTestVertex(x0 + size, y0 + size);
     int v3 = AddTestVertex(x0 + size, y0), v4 = AddTestVertex(x0 + size + width_b, y0 + size);
     int v5 = AddTestVertex(x0 + size + width_b, y0);
     AddTestLine(v0, v1, a, -1);
@@ -279,7 +284,8 @@ void MakePillarRoom(int n)
     ClearLevelArrays();
     int s = AddTestSector();
     int w = n * 64;
-    int c0 = AddTestVertex(0, 0), c1 = AddTestVertex(0, w), c2 = AddTestVertex(w, w), c3 = AddTestVertex(w, 0);
+    int c0 = AddTestVertex(0, 0), c1 = AddTestVertex(0, w), c2 = AddTestVertex(w, w),
+        c3 = AddTestVertex(w, 0);
     AddTestLine(c0, c1, s, -1);
     AddTestLine(c1, c2, s, -1);
     AddTestLine(c2, c3, s, -1);
@@ -365,7 +371,8 @@ int16_t WriteArraysAsLevel(Wad_file *wad, const char *name, map_format_e format)
         sides.U16(sd->x_offset);
         sides.U16(sd->y_offset);
         // the three texture names, each "-"
-        static const char no_textures[24] = {'-', 0, 0, 0, 0, 0, 0, 0, '-', 0, 0, 0, 0, 0, 0, 0, '-', 0, 0, 0, 0, 0, 0, 0};
+        static const char no_textures[24] = {'-', 0, 0, 0, 0,   0, 0, 0, '-', 0, 0, 0,
+                                             0,   0, 0, 0, '-', 0, 0, 0, 0,   0, 0, 0};
         sides.Raw(no_textures, 24);
         sides.U16(sd->sector);
     }
@@ -394,8 +401,7 @@ int16_t WriteArraysAsLevel(Wad_file *wad, const char *name, map_format_e format)
     WriteLump(wad, "SIDEDEFS", sides);
     WriteLump(wad, "VERTEXES", verts);
     WriteLump(wad, "SECTORS", secs);
-    if (hexen)
-        WriteLump(wad, "BEHAVIOR", bsp_out_c());
+    if (hexen) WriteLump(wad, "BEHAVIOR", bsp_out_c());
     wad->EndWrite();
     return level;
 }
@@ -410,8 +416,7 @@ struct problems_t
     std::vector<std::string> list;
     void Add(const char *fmt, ...) __attribute__((format(printf, 2, 3)))
     {
-        if (list.size() >= 50)
-            return;
+        if (list.size() >= 50) return;
         char buf[512];
         va_list args;
         va_start(args, fmt);
@@ -457,12 +462,10 @@ struct geometry_t
 
 int SectorOfSide(int linedef, int side)
 {
-    if (linedef < 0 || linedef >= NumLineDefs)
-        return -1;
+    if (linedef < 0 || linedef >= NumLineDefs) return -1;
     const LineDef *L = LineDefs[(size_t)linedef];
     int sd = side ? L->left : L->right;
-    if (sd < 0 || sd >= NumSideDefs)
-        return -1;
+    if (sd < 0 || sd >= NumSideDefs) return -1;
     int s = SideDefs[(size_t)sd]->sector;
     return (s >= 0 && s < NumSectors) ? s : -1;
 }
@@ -472,8 +475,7 @@ void CheckTreeShape(const tree_t &tree, const char *what, problems_t &P)
 {
     if (tree.nodes.empty())
     {
-        if (tree.num_subs != 1)
-            P.Add("%s: no nodes but %d subsectors", what, tree.num_subs);
+        if (tree.num_subs != 1) P.Add("%s: no nodes but %d subsectors", what, tree.num_subs);
         return;
     }
     std::vector<int> node_seen(tree.nodes.size(), 0), sub_seen((size_t)tree.num_subs, 0);
@@ -509,7 +511,8 @@ void CheckTreeShape(const tree_t &tree, const char *what, problems_t &P)
                 // a child node's boxes lie inside the box of the side it stands on
                 const int *outer = tree.nodes[n].box[k];
                 for (const int *inner : tree.nodes[c].box)
-                    if (inner[0] > outer[0] || inner[1] < outer[1] || inner[2] < outer[2] || inner[3] > outer[3])
+                    if (inner[0] > outer[0] || inner[1] < outer[1] || inner[2] < outer[2] ||
+                        inner[3] > outer[3])
                         P.Add("%s: a box of node %u lies outside side %d of node %u", what, c, k, n);
                 stack.push_back(c);
             }
@@ -531,18 +534,15 @@ void CheckTreeShape(const tree_t &tree, const char *what, problems_t &P)
 
 int LocatePoint(const tree_t &tree, double x, double y)
 {
-    if (tree.nodes.empty())
-        return 0;
+    if (tree.nodes.empty()) return 0;
     uint32_t n = (uint32_t)tree.nodes.size() - 1;
     for (int guard = 0; guard < 100000; guard++)
     {
         const tree_t::node_t &N = tree.nodes[n];
         bool right = ((x - N.x) * N.dy - (y - N.y) * N.dx) > 0;
         uint32_t c = N.child[right ? 0 : 1];
-        if (c & tree.sub_flag)
-            return (int)(c & ~tree.sub_flag);
-        if (c >= tree.nodes.size())
-            return -1;
+        if (c & tree.sub_flag) return (int)(c & ~tree.sub_flag);
+        if (c >= tree.nodes.size()) return -1;
         n = c;
     }
     return -1;
@@ -555,8 +555,7 @@ void CheckRanges(const std::vector<std::pair<uint32_t, uint32_t>> &subs, size_t 
     uint64_t next = 0;
     for (size_t i = 0; i < subs.size(); i++)
     {
-        if (subs[i].first == 0)
-            P.Add("%s: subsector %zu has no segs", what, i);
+        if (subs[i].first == 0) P.Add("%s: subsector %zu has no segs", what, i);
         if (subs[i].second != next)
         {
             P.Add("%s: subsector %zu starts at seg %u, expected %llu", what, i, subs[i].second,
@@ -597,12 +596,10 @@ void CheckSegRefs(const std::vector<seg_t> &segs, const std::vector<pt_t> &verts
             P.Add("%s: seg %zu names vertex %u/%u of %zu", what, i, s.v1, s.v2, verts.size());
             continue;
         }
-        if (s.linedef < 0 && !minisegs_ok)
-            P.Add("%s: seg %zu is a miniseg", what, i);
+        if (s.linedef < 0 && !minisegs_ok) P.Add("%s: seg %zu is a miniseg", what, i);
         if (s.linedef >= NumLineDefs)
             P.Add("%s: seg %zu names linedef %d of %d", what, i, s.linedef, NumLineDefs);
-        if (s.side != 0 && s.side != 1)
-            P.Add("%s: seg %zu has side %d", what, i, s.side);
+        if (s.side != 0 && s.side != 1) P.Add("%s: seg %zu has side %d", what, i, s.side);
         if (s.linedef >= 0 && s.linedef < NumLineDefs)
         {
             const LineDef *L = LineDefs[(size_t)s.linedef];
@@ -634,14 +631,12 @@ void CheckClosedConvex(const std::vector<std::pair<uint32_t, uint32_t>> &subs, c
     for (size_t i = 0; i < subs.size(); i++)
     {
         uint32_t n = subs[i].first, first = subs[i].second;
-        if ((uint64_t)first + n > segs.size())
-            return;
+        if ((uint64_t)first + n > segs.size()) return;
         for (uint32_t k = 0; k < n; k++)
         {
             const seg_t &a = segs[first + k];
             const seg_t &b = segs[first + (k + 1) % n];
-            if (a.v2 >= verts.size() || b.v1 >= verts.size())
-                return;
+            if (a.v2 >= verts.size() || b.v1 >= verts.size()) return;
             if (verts[a.v2].x != verts[b.v1].x || verts[a.v2].y != verts[b.v1].y)
             {
                 P.Add("%s: subsector %zu is not closed after seg %u: (%.3f,%.3f) then (%.3f,%.3f)", what, i,
@@ -665,7 +660,8 @@ void CheckClosedConvex(const std::vector<std::pair<uint32_t, uint32_t>> &subs, c
                 double d = ((q.x - p1.x) * dy - (q.y - p1.y) * dx) / len;
                 if (d < -0.01)
                 {
-                    P.Add("%s: subsector %zu is not convex (seg %u, %.3f left of it)", what, i, first + k, -d);
+                    P.Add("%s: subsector %zu is not convex (seg %u, %.3f left of it)", what, i, first + k,
+                          -d);
                     m = n;
                     k = n;
                 }
@@ -689,8 +685,7 @@ bool SegTouchesBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t bx1, 
     {
         if (p[i] == 0)
         {
-            if (q[i] < 0)
-                return false;
+            if (q[i] < 0) return false;
             continue;
         }
         __int128 num = q[i], den = p[i];
@@ -725,8 +720,7 @@ void CheckBlockmap(const bytes_t &B, problems_t &P)
     {
         const Vertex *s = Vertices[(size_t)LineDefs[(size_t)i]->start];
         const Vertex *e = Vertices[(size_t)LineDefs[(size_t)i]->end];
-        if (s->x == e->x && s->y == e->y)
-            continue;
+        if (s->x == e->x && s->y == e->y) continue;
         lines.push_back(i);
         min_x = std::min(min_x, floor(std::min(s->x, e->x) / 4096.0));
         min_y = std::min(min_y, floor(std::min(s->y, e->y) / 4096.0));
@@ -735,8 +729,7 @@ void CheckBlockmap(const bytes_t &B, problems_t &P)
     }
     if (NumLineDefs == 0)
     {
-        if (!B.empty())
-            P.Add("BLOCKMAP: not empty for a level without linedefs");
+        if (!B.empty()) P.Add("BLOCKMAP: not empty for a level without linedefs");
         return;
     }
     int x0 = (int)min_x & ~7, y0 = (int)min_y & ~7;
@@ -756,8 +749,7 @@ void CheckBlockmap(const bytes_t &B, problems_t &P)
             for (int r = 0; r < rows; r++)
             {
                 int64_t by = y0 + 128 * r;
-                if (std::max(y1, y2) < by || std::min(y1, y2) > by + 127)
-                    continue;
+                if (std::max(y1, y2) < by || std::min(y1, y2) > by + 127) continue;
                 for (int c = 0; c < cols; c++)
                 {
                     int64_t bx = x0 + 128 * c;
@@ -771,15 +763,13 @@ void CheckBlockmap(const bytes_t &B, problems_t &P)
     // the size a shared-list lump needs; an empty lump is right only when that passes 16-bit offsets
     std::set<std::vector<int>> distinct;
     for (auto &e : expect)
-        if (!e.empty())
-            distinct.insert(e);
+        if (!e.empty()) distinct.insert(e);
     int64_t words = (int64_t)cols * rows + 6;
     for (auto &e : distinct)
         words += (int64_t)e.size() + 2;
     if (cols <= 0 || rows <= 0 || expect.empty() || words > 65535)
     {
-        if (!B.empty())
-            P.Add("BLOCKMAP: not empty although it cannot fit (%lld words)", (long long)words);
+        if (!B.empty()) P.Add("BLOCKMAP: not empty although it cannot fit (%lld words)", (long long)words);
         return;
     }
     if (B.empty())
@@ -789,8 +779,8 @@ void CheckBlockmap(const bytes_t &B, problems_t &P)
     }
     if (B.size() < 8 || S16(B, 0) != x0 || S16(B, 2) != y0 || S16(B, 4) != cols || S16(B, 6) != rows)
     {
-        P.Add("BLOCKMAP: header (%d,%d %dx%d) expected (%d,%d %dx%d)", S16(B, 0), S16(B, 2), S16(B, 4), S16(B, 6), x0,
-              y0, cols, rows);
+        P.Add("BLOCKMAP: header (%d,%d %dx%d) expected (%d,%d %dx%d)", S16(B, 0), S16(B, 2), S16(B, 4),
+              S16(B, 6), x0, y0, cols, rows);
         return;
     }
     size_t nwords = B.size() / 2;
@@ -819,26 +809,28 @@ void CheckBlockmap(const bytes_t &B, problems_t &P)
         }
         // every linedef touching the block is listed, in ascending order; the builder's clipping works
         // in whole units, so a listed line may miss the block itself by less than a unit
-        if (!std::is_sorted(got.begin(), got.end()) || std::adjacent_find(got.begin(), got.end()) != got.end())
+        if (!std::is_sorted(got.begin(), got.end()) ||
+            std::adjacent_find(got.begin(), got.end()) != got.end())
         {
             P.Add("BLOCKMAP: block %zu list not ascending", b);
             return;
         }
         if (!std::includes(got.begin(), got.end(), expect[b].begin(), expect[b].end()))
         {
-            P.Add("BLOCKMAP: block %zu (col %zu row %zu) misses a linedef touching it", b, b % cols, b / cols);
+            P.Add("BLOCKMAP: block %zu (col %zu row %zu) misses a linedef touching it", b, b % cols,
+                  b / cols);
             return;
         }
         int64_t bx = x0 + 128 * (int64_t)(b % cols), by = y0 + 128 * (int64_t)(b / cols);
         for (int ld : got)
         {
-            if (std::binary_search(expect[b].begin(), expect[b].end(), ld))
-                continue;
+            if (std::binary_search(expect[b].begin(), expect[b].end(), ld)) continue;
             const LineDef *L = ld < NumLineDefs ? LineDefs[(size_t)ld] : nullptr;
             if (!L || !SegTouchesBox((int64_t)(Vertices[(size_t)L->start]->x / 4096.0),
                                      (int64_t)(Vertices[(size_t)L->start]->y / 4096.0),
                                      (int64_t)(Vertices[(size_t)L->end]->x / 4096.0),
-                                     (int64_t)(Vertices[(size_t)L->end]->y / 4096.0), bx - 1, by - 1, bx + 128, by + 128))
+                                     (int64_t)(Vertices[(size_t)L->end]->y / 4096.0), bx - 1, by - 1,
+                                     bx + 128, by + 128))
             {
                 P.Add("BLOCKMAP: block %zu lists linedef %d, which does not come near it", b, ld);
                 return;
@@ -862,25 +854,23 @@ void CheckReject(const bytes_t &R, problems_t &P)
     int n = NumSectors;
     if (n == 0)
     {
-        if (!R.empty())
-            P.Add("REJECT: not empty without sectors");
+        if (!R.empty()) P.Add("REJECT: not empty without sectors");
         return;
     }
     std::vector<int> parent((size_t)n);
     for (int i = 0; i < n; i++)
         parent[(size_t)i] = i;
-    auto find = [&](int a) {
+    auto find = [&](int a)
+    {
         while (parent[(size_t)a] != a)
             a = parent[(size_t)a] = parent[(size_t)parent[(size_t)a]];
         return a;
     };
     for (const LineDef *L : LineDefs)
     {
-        if (L->right < 0 || L->left < 0 || L->right >= NumSideDefs || L->left >= NumSideDefs)
-            continue;
+        if (L->right < 0 || L->left < 0 || L->right >= NumSideDefs || L->left >= NumSideDefs) continue;
         int s1 = SideDefs[(size_t)L->right]->sector, s2 = SideDefs[(size_t)L->left]->sector;
-        if (s1 < 0 || s2 < 0 || s1 >= n || s2 >= n)
-            continue;
+        if (s1 < 0 || s2 < 0 || s1 >= n || s2 >= n) continue;
         parent[(size_t)find(s1)] = find(s2);
     }
     size_t size = ((size_t)n * n + 7) / 8;
@@ -902,8 +892,7 @@ void CheckReject(const bytes_t &R, problems_t &P)
             }
         }
     for (size_t p = (size_t)n * n; p < size * 8; p++)
-        if ((R[p / 8] >> (p % 8)) & 1)
-            P.Add("REJECT: padding bit %zu set", p);
+        if ((R[p / 8] >> (p % 8)) & 1) P.Add("REJECT: padding bit %zu set", p);
 }
 
 // ---- point location ----
@@ -932,8 +921,7 @@ std::vector<ray_line_t> RayLines()
         ray_line_t l;
         l.x1 = Vertices[(size_t)L->start]->x / 4096.0, l.y1 = Vertices[(size_t)L->start]->y / 4096.0;
         l.x2 = Vertices[(size_t)L->end]->x / 4096.0, l.y2 = Vertices[(size_t)L->end]->y / 4096.0;
-        if (l.x1 == l.x2 && l.y1 == l.y2)
-            continue;
+        if (l.x1 == l.x2 && l.y1 == l.y2) continue;
         l.minx = std::min(l.x1, l.x2), l.maxx = std::max(l.x1, l.x2);
         l.miny = std::min(l.y1, l.y2), l.maxy = std::max(l.y1, l.y2);
         l.linedef = i;
@@ -970,8 +958,7 @@ int SectorByRayDir(const std::vector<ray_line_t> &lines, double px0, double py0,
             on_ray = py0 >= l.miny && py0 <= l.maxy && (dir == 0 ? l.maxx > px0 : l.minx < px0);
         else
             on_ray = px0 >= l.minx && px0 <= l.maxx && (dir == 2 ? l.maxy > py0 : l.miny < py0);
-        if (!near && !on_ray)
-            continue;
+        if (!near && !on_ray) continue;
 
         double x1 = l.x1, y1 = l.y1, x2 = l.x2, y2 = l.y2;
         bool flipped = false;
@@ -997,16 +984,12 @@ int SectorByRayDir(const std::vector<ray_line_t> &lines, double px0, double py0,
             double t = ((px - x1) * dx + (py - y1) * dy) / len2;
             t = std::max(0.0, std::min(1.0, t));
             double ex = px - (x1 + t * dx), ey = py - (y1 + t * dy);
-            if (ex * ex + ey * ey < NEAR_LINE * NEAR_LINE)
-                return -1;
+            if (ex * ex + ey * ey < NEAR_LINE * NEAR_LINE) return -1;
         }
-        if (!on_ray || y1 == y2)
-            continue;
-        if (!((y1 <= py && py < y2) || (y2 <= py && py < y1)))
-            continue;
+        if (!on_ray || y1 == y2) continue;
+        if (!((y1 <= py && py < y2) || (y2 <= py && py < y1))) continue;
         double x = x1 + (py - y1) * dx / dy;
-        if (x <= px)
-            continue;
+        if (x <= px) continue;
         double d = x - px;
         if (d < best)
         {
@@ -1018,8 +1001,7 @@ int SectorByRayDir(const std::vector<ray_line_t> &lines, double px0, double py0,
         else if (d < second)
             second = d;
     }
-    if (best_sector == -2 || second - best < 0.01)
-        return -1;
+    if (best_sector == -2 || second - best < 0.01) return -1;
     return best_sector;
 }
 
@@ -1028,16 +1010,14 @@ int SectorByRay(const std::vector<ray_line_t> &lines, double px, double py)
 {
     int s = SectorByRayDir(lines, px, py, 0);
     for (int dir = 1; dir < 4 && s >= 0; dir++)
-        if (SectorByRayDir(lines, px, py, dir) != s)
-            return -1;
+        if (SectorByRayDir(lines, px, py, dir) != s) return -1;
     return s;
 }
 
 std::vector<sample_t> MakeSamples()
 {
     std::vector<sample_t> out;
-    if (NumLineDefs == 0 || NumSectors == 0)
-        return out;
+    if (NumLineDefs == 0 || NumSectors == 0) return out;
     double minx = 1e30, miny = 1e30, maxx = -1e30, maxy = -1e30;
     for (const Vertex *v : Vertices)
     {
@@ -1059,13 +1039,11 @@ std::vector<sample_t> MakeSamples()
         double x1 = Vertices[(size_t)L->start]->x / 4096.0, y1 = Vertices[(size_t)L->start]->y / 4096.0;
         double x2 = Vertices[(size_t)L->end]->x / 4096.0, y2 = Vertices[(size_t)L->end]->y / 4096.0;
         double len = hypot(x2 - x1, y2 - y1);
-        if (len < 4)
-            continue;
+        if (len < 4) continue;
         for (int side = 0; side < 2; side++)
         {
             int s = SectorOfSide(i, side);
-            if (s < 0 || per_sector[(size_t)s] >= 2)
-                continue;
+            if (s < 0 || per_sector[(size_t)s] >= 2) continue;
             per_sector[(size_t)s]++;
             double nx = (y2 - y1) / len, ny = -(x2 - x1) / len; // right-hand normal
             double off = std::min(2.0, len / 4) * (side ? -1 : 1);
@@ -1076,8 +1054,7 @@ std::vector<sample_t> MakeSamples()
     for (const pt_t &p : cand)
     {
         int s = SectorByRay(lines, p.x, p.y);
-        if (s >= 0)
-            out.push_back({p.x, p.y, s});
+        if (s >= 0) out.push_back({p.x, p.y, s});
     }
     return out;
 }
@@ -1086,7 +1063,8 @@ std::vector<sample_t> MakeSamples()
 uint64_t SampleKey()
 {
     uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](int64_t v) {
+    auto mix = [&h](int64_t v)
+    {
         h ^= (uint64_t)v;
         h *= 1099511628211ull;
     };
@@ -1142,8 +1120,7 @@ void CheckPoints(const tree_t &tree, const std::vector<sample_t> &samples, const
 void ReadVanillaTree(const bytes_t &N, bool v5, tree_t &tree, problems_t &P, const char *what)
 {
     size_t rec = v5 ? 32 : 28;
-    if (N.size() % rec)
-        P.Add("%s: size %zu not a multiple of %zu", what, N.size(), rec);
+    if (N.size() % rec) P.Add("%s: size %zu not a multiple of %zu", what, N.size(), rec);
     tree.sub_flag = v5 ? 0x80000000u : 0x8000u;
     for (size_t off = 0; off + rec <= N.size(); off += rec)
     {
@@ -1156,17 +1133,16 @@ void ReadVanillaTree(const bytes_t &N, bool v5, tree_t &tree, problems_t &P, con
             n.box[k / 4][k % 4] = S16(N, off + 8 + 2 * (size_t)k);
         n.child[0] = v5 ? U32(N, off + 24) : (uint32_t)U16(N, off + 24);
         n.child[1] = v5 ? U32(N, off + 28) : (uint32_t)U16(N, off + 26);
-        if (n.dx == 0 && n.dy == 0)
-            P.Add("%s: node %zu has no direction", what, off / rec);
+        if (n.dx == 0 && n.dy == 0) P.Add("%s: node %zu has no direction", what, off / rec);
         tree.nodes.push_back(n);
     }
 }
 
-std::vector<std::pair<uint32_t, uint32_t>> ReadSubsectors(const bytes_t &S, bool v5, problems_t &P, const char *what)
+std::vector<std::pair<uint32_t, uint32_t>> ReadSubsectors(const bytes_t &S, bool v5, problems_t &P,
+                                                          const char *what)
 {
     size_t rec = v5 ? 8 : 4;
-    if (S.size() % rec)
-        P.Add("%s: size %zu not a multiple of %zu", what, S.size(), rec);
+    if (S.size() % rec) P.Add("%s: size %zu not a multiple of %zu", what, S.size(), rec);
     std::vector<std::pair<uint32_t, uint32_t>> out;
     for (size_t off = 0; off + rec <= S.size(); off += rec)
         out.push_back(v5 ? std::make_pair(U32(S, off), U32(S, off + 4))
@@ -1185,11 +1161,11 @@ void CheckVanilla(const level_lumps_t &lumps, const geometry_t &geo, const std::
         verts.push_back({(double)S16(V, off), (double)S16(V, off + 2)});
 
     const bytes_t &S = lumps.Get("SEGS");
-    if (S.size() % 12)
-        P.Add("SEGS: size %zu not a multiple of 12", S.size());
+    if (S.size() % 12) P.Add("SEGS: size %zu not a multiple of 12", S.size());
     std::vector<seg_t> segs;
     for (size_t off = 0; off + 12 <= S.size(); off += 12)
-        segs.push_back({(uint32_t)U16(S, off), (uint32_t)U16(S, off + 2), U16(S, off + 6), U16(S, off + 8), -1});
+        segs.push_back(
+            {(uint32_t)U16(S, off), (uint32_t)U16(S, off + 2), U16(S, off + 6), U16(S, off + 8), -1});
     CheckSegRefs(segs, verts, false, "SEGS", P);
 
     auto subs = ReadSubsectors(lumps.Get("SSECTORS"), false, P, "SSECTORS");
@@ -1199,8 +1175,7 @@ void CheckVanilla(const level_lumps_t &lumps, const geometry_t &geo, const std::
     ReadVanillaTree(lumps.Get("NODES"), false, tree, P, "NODES");
     tree.num_subs = (int)subs.size();
     CheckTreeShape(tree, "NODES", P);
-    if (!P.list.empty())
-        return;
+    if (!P.list.empty()) return;
     SubsectorSectors(tree, subs, segs);
     CheckPoints(tree, samples, "NODES", P);
 }
@@ -1218,10 +1193,8 @@ void CheckGL(const level_lumps_t &lumps, const geometry_t &geo, bool v5, bool cl
         std::string text(M.begin(), M.end());
         uLong crc = adler32(1, nullptr, 0);
         const bytes_t &V = lumps.Get("VERTEXES"), &L = lumps.Get("LINEDEFS");
-        if (!V.empty())
-            crc = adler32(crc, V.data(), (uInt)V.size());
-        if (!L.empty())
-            crc = adler32(crc, L.data(), (uInt)L.size());
+        if (!V.empty()) crc = adler32(crc, V.data(), (uInt)V.size());
+        if (!L.empty()) crc = adler32(crc, L.data(), (uInt)L.size());
         char want[64];
         snprintf(want, sizeof(want), "CHECKSUM=0x%08x\n", (unsigned)crc);
         if (text.find(want) == std::string::npos)
@@ -1242,8 +1215,7 @@ void CheckGL(const level_lumps_t &lumps, const geometry_t &geo, bool v5, bool cl
             break;
         }
     }
-    if (!lumps.Get("GL_PVS").empty())
-        P.Add("GL_PVS not empty");
+    if (!lumps.Get("GL_PVS").empty()) P.Add("GL_PVS not empty");
 
     const bytes_t &GV = lumps.Get("GL_VERT");
     if (GV.size() < 4 || memcmp(GV.data(), v5 ? "gNd5" : "gNd2", 4) != 0 || (GV.size() - 4) % 8)
@@ -1257,16 +1229,15 @@ void CheckGL(const level_lumps_t &lumps, const geometry_t &geo, bool v5, bool cl
         verts.push_back({S32(GV, off) / 65536.0, S32(GV, off + 4) / 65536.0});
 
     uint32_t high = v5 ? 0x80000000u : 0x8000u;
-    auto vnum = [&](uint32_t v) -> uint32_t {
-        if (v & high)
-            return (uint32_t)num_normal + (v & ~high);
+    auto vnum = [&](uint32_t v) -> uint32_t
+    {
+        if (v & high) return (uint32_t)num_normal + (v & ~high);
         return v < num_normal ? v : 0xFFFFFFFFu;
     };
 
     const bytes_t &S = lumps.Get("GL_SEGS");
     size_t rec = v5 ? 16 : 10;
-    if (S.size() % rec)
-        P.Add("GL_SEGS: size %zu not a multiple of %zu", S.size(), rec);
+    if (S.size() % rec) P.Add("GL_SEGS: size %zu not a multiple of %zu", S.size(), rec);
     std::vector<seg_t> segs;
     for (size_t off = 0; off + rec <= S.size(); off += rec)
     {
@@ -1289,24 +1260,20 @@ void CheckGL(const level_lumps_t &lumps, const geometry_t &geo, bool v5, bool cl
             int p = U16(S, off + 8);
             s.partner = (p == 0xFFFF) ? -1 : p;
         }
-        if (s.linedef == 0xFFFF)
-            s.linedef = -1;
+        if (s.linedef == 0xFFFF) s.linedef = -1;
         segs.push_back(s);
     }
     CheckSegRefs(segs, verts, true, "GL_SEGS", P);
     auto subs = ReadSubsectors(lumps.Get("GL_SSECT"), v5, P, "GL_SSECT");
     CheckRanges(subs, segs.size(), "GL_SSECT", P);
-    if (!P.list.empty())
-        return;
-    if (closed_convex)
-        CheckClosedConvex(subs, segs, verts, "GL_SSECT", P);
+    if (!P.list.empty()) return;
+    if (closed_convex) CheckClosedConvex(subs, segs, verts, "GL_SSECT", P);
 
     tree_t tree;
     ReadVanillaTree(lumps.Get("GL_NODES"), v5, tree, P, "GL_NODES");
     tree.num_subs = (int)subs.size();
     CheckTreeShape(tree, "GL_NODES", P);
-    if (!P.list.empty())
-        return;
+    if (!P.list.empty()) return;
     SubsectorSectors(tree, subs, segs);
     CheckPoints(tree, samples, "GL_NODES", P);
 }
@@ -1460,12 +1427,10 @@ void CheckExtended(const bytes_t &lump, const geometry_t &geo, bool xgl3, bool c
         P.Add("%s: sections run past the end", what);
         return;
     }
-    if (R.pos != data.size())
-        P.Add("%s: %zu bytes after the four sections", what, data.size() - R.pos);
+    if (R.pos != data.size()) P.Add("%s: %zu bytes after the four sections", what, data.size() - R.pos);
 
     CheckRanges(subs, segs.size(), what, P);
-    if (!P.list.empty())
-        return;
+    if (!P.list.empty()) return;
     if (xgl3)
     {
         // a seg ends where the next seg of its subsector starts
@@ -1475,12 +1440,10 @@ void CheckExtended(const bytes_t &lump, const geometry_t &geo, bool xgl3, bool c
     }
     // an XGL3 seg's end is the next seg's start, which an open subsector does not give
     CheckSegRefs(segs, verts, xgl3, what, P, !xgl3 || closed_convex);
-    if (xgl3 && closed_convex && P.list.empty())
-        CheckClosedConvex(subs, segs, verts, what, P);
+    if (xgl3 && closed_convex && P.list.empty()) CheckClosedConvex(subs, segs, verts, what, P);
     tree.num_subs = (int)subs.size();
     CheckTreeShape(tree, what, P);
-    if (!P.list.empty())
-        return;
+    if (!P.list.empty()) return;
     SubsectorSectors(tree, subs, segs);
     CheckPoints(tree, samples, what, P);
 }
@@ -1509,8 +1472,7 @@ bool MapHasCrossingLines()
         for (size_t j = i + 1; j < lines.size() && lines[j].lo <= lines[i].hi; j++)
         {
             const line_t &A = lines[i], &B = lines[j];
-            if (A.v1 == B.v1 || A.v1 == B.v2 || A.v2 == B.v1 || A.v2 == B.v2)
-                continue;
+            if (A.v1 == B.v1 || A.v1 == B.v2 || A.v2 == B.v1 || A.v2 == B.v2) continue;
             double d1 = cross(A.x2 - A.x1, A.y2 - A.y1, B.x1 - A.x1, B.y1 - A.y1);
             double d2 = cross(A.x2 - A.x1, A.y2 - A.y1, B.x2 - A.x1, B.y2 - A.y1);
             double d3 = cross(B.x2 - B.x1, B.y2 - B.y1, A.x1 - B.x1, A.y1 - B.y1);
@@ -1540,8 +1502,7 @@ std::vector<std::string> CheckBuiltLevel(const level_lumps_t &lumps, const check
         }
 
     // a map whose linedefs cross can leave subsectors open
-    if (expect.closed_convex && MapHasCrossingLines())
-        expect.closed_convex = false;
+    if (expect.closed_convex && MapHasCrossingLines()) expect.closed_convex = false;
     check_points_tested = check_sectors_covered = 0;
     static const std::vector<sample_t> no_samples;
     const std::vector<sample_t> &samples = expect.point_location ? SamplesOfLevel() : no_samples;
@@ -1549,14 +1510,14 @@ std::vector<std::string> CheckBuiltLevel(const level_lumps_t &lumps, const check
     // a level whose sided linedefs all have zero length has nothing to build a tree from
     bool any_sided = false;
     for (const LineDef *L : LineDefs)
-        if ((L->right >= 0 || L->left >= 0) && (Vertices[(size_t)L->start]->x != Vertices[(size_t)L->end]->x ||
-                                                 Vertices[(size_t)L->start]->y != Vertices[(size_t)L->end]->y))
+        if ((L->right >= 0 || L->left >= 0) &&
+            (Vertices[(size_t)L->start]->x != Vertices[(size_t)L->end]->x ||
+             Vertices[(size_t)L->start]->y != Vertices[(size_t)L->end]->y))
             any_sided = true;
     if (!expect.tree)
     {
         for (const char *name : {"SEGS", "SSECTORS", "NODES", "GL_VERT"})
-            if (!lumps.Get(name).empty())
-                P.Add("%s not empty although there was no tree", name);
+            if (!lumps.Get(name).empty()) P.Add("%s not empty although there was no tree", name);
         any_sided = false;
     }
 

@@ -63,7 +63,7 @@ struct check_expect_t
     bool compress = false; // ZNOD
     bool udmf = false;     // XGL3 in ZNODES only
     bool point_location = true;
-    bool tree = true; // false when the build found no segs at all: the node lumps must then be empty
+    bool tree = true;          // false when the build found no segs at all: the node lumps must then be empty
     bool closed_convex = true; // GL subsectors closed and convex (random crossing lines need not be)
 };
 

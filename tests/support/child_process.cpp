@@ -101,7 +101,10 @@ void ChildProcess::Terminate()
     }
 }
 
-std::string ChildProcess::Output() const { return ReadFile(output_); }
+std::string ChildProcess::Output() const
+{
+    return ReadFile(output_);
+}
 
 std::string RunAndCapture(const std::vector<std::string> &argv, int *exit_code, const std::string &display)
 {
@@ -198,7 +201,8 @@ std::vector<std::string> PrivateDisplay::WaitForWindow(const std::string &patter
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds((int)(timeout * 1000));
     for (;;)
     {
-        std::string ids = RunAndCapture({"xdotool", "search", "--onlyvisible", "--name", pattern}, nullptr, name_);
+        std::string ids =
+            RunAndCapture({"xdotool", "search", "--onlyvisible", "--name", pattern}, nullptr, name_);
         std::vector<std::string> names;
         size_t i = 0;
         while (i < ids.size())
@@ -221,7 +225,8 @@ std::vector<std::string> PrivateDisplay::WaitForWindow(const std::string &patter
 
 bool PrivateDisplay::SendKey(const std::string &pattern, const char *key) const
 {
-    std::string ids = RunAndCapture({"xdotool", "search", "--onlyvisible", "--name", pattern}, nullptr, name_);
+    std::string ids =
+        RunAndCapture({"xdotool", "search", "--onlyvisible", "--name", pattern}, nullptr, name_);
     if (ids.empty()) return false;
     std::string id = ids.substr(0, ids.find('\n'));
     int code = -1;

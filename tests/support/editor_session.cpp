@@ -143,8 +143,10 @@ std::string EditorSession::MakePwad(const std::string &name, const std::vector<s
     edit_wad = old_edit;
     Level_name = old_level;
     delete wad;
-    if (edit_wad) LoadLevelByName(edit_wad, Level_name.c_str());
-    else LoadLevelByName(game_wad, Level_name.c_str());
+    if (edit_wad)
+        LoadLevelByName(edit_wad, Level_name.c_str());
+    else
+        LoadLevelByName(game_wad, Level_name.c_str());
     return path;
 }
 
@@ -185,14 +187,15 @@ std::string LevelText()
                     std::to_string(NumLineDefs) + " S" + std::to_string(NumSideDefs) + " R" +
                     std::to_string(NumSectors) + "\n";
     for (const Thing *t : Things)
-        s += "t " + std::to_string(t->x / 4096) + " " + std::to_string(t->y / 4096) + " " + std::to_string(t->angle) +
-             " " + std::to_string(t->type) + " " + std::to_string(t->options) + "\n";
+        s += "t " + std::to_string(t->x / 4096) + " " + std::to_string(t->y / 4096) + " " +
+             std::to_string(t->angle) + " " + std::to_string(t->type) + " " + std::to_string(t->options) +
+             "\n";
     for (const Vertex *v : Vertices)
         s += "v " + std::to_string(v->x / 4096) + " " + std::to_string(v->y / 4096) + "\n";
     for (const LineDef *l : LineDefs)
-        s += "l " + std::to_string(l->start) + " " + std::to_string(l->end) + " " + std::to_string(l->right) + " " +
-             std::to_string(l->left) + " " + std::to_string(l->flags) + " " + std::to_string(l->type) + " " +
-             std::to_string(l->tag) + "\n";
+        s += "l " + std::to_string(l->start) + " " + std::to_string(l->end) + " " + std::to_string(l->right) +
+             " " + std::to_string(l->left) + " " + std::to_string(l->flags) + " " + std::to_string(l->type) +
+             " " + std::to_string(l->tag) + "\n";
     for (const SideDef *d : SideDefs)
         s += std::string("d ") + d->UpperTex() + " " + d->MidTex() + " " + d->LowerTex() + " " +
              std::to_string(d->sector) + "\n";

@@ -18,7 +18,7 @@ class ScriptedUI_c : public UI_Services_c
 {
   public:
     std::deque<int> answers;
-    std::vector<std::string> notices;  // Dialog_Notify texts
+    std::vector<std::string> notices;   // Dialog_Notify texts
     std::vector<std::string> questions; // "BUTTONS: text" of every Dialog_Confirm
     std::string status;
     std::vector<std::string> statuses; // every status text shown, in order

@@ -6,17 +6,45 @@
 
 fake_input_t fake_input;
 
-static int F_Key() { return fake_input.key; }
-static int F_State() { return fake_input.state; }
-static int F_Dx() { return fake_input.dx; }
-static int F_Dy() { return fake_input.dy; }
-static int F_X() { return fake_input.x; }
-static int F_Y() { return fake_input.y; }
-static bool F_KeyDown(int key) { return fake_input.keys_down.count(key) != 0; }
-static int F_Buttons() { return fake_input.buttons; }
-static unsigned int F_Ticks() { return fake_input.ticks; }
+static int F_Key()
+{
+    return fake_input.key;
+}
+static int F_State()
+{
+    return fake_input.state;
+}
+static int F_Dx()
+{
+    return fake_input.dx;
+}
+static int F_Dy()
+{
+    return fake_input.dy;
+}
+static int F_X()
+{
+    return fake_input.x;
+}
+static int F_Y()
+{
+    return fake_input.y;
+}
+static bool F_KeyDown(int key)
+{
+    return fake_input.keys_down.count(key) != 0;
+}
+static int F_Buttons()
+{
+    return fake_input.buttons;
+}
+static unsigned int F_Ticks()
+{
+    return fake_input.ticks;
+}
 
-static const input_seam_t fake_seam = {&F_Key, &F_State, &F_Dx, &F_Dy, &F_X, &F_Y, &F_KeyDown, &F_Buttons, &F_Ticks};
+static const input_seam_t fake_seam = {&F_Key, &F_State,   &F_Dx,      &F_Dy,   &F_X,
+                                       &F_Y,   &F_KeyDown, &F_Buttons, &F_Ticks};
 
 FakeInputGuard::FakeInputGuard()
 {

@@ -3,8 +3,7 @@
 
 void TestLevel_Clear()
 {
-    if (cur_group)
-        BA_Abort(true);
+    if (cur_group) BA_Abort(true);
     BA_ClearAll();
     level_modified = 0;
     basis_changed = false;

@@ -23,7 +23,7 @@ level_snapshot_t TestLevel_Snapshot();
 // Clears the level when a test ends.
 class TestLevelGuard
 {
-public:
+  public:
     TestLevelGuard() { TestLevel_Clear(); }
     ~TestLevelGuard() { TestLevel_Clear(); }
 };

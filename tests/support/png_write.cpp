@@ -24,8 +24,7 @@ static void Chunk(FILE *fp, const char *type, const std::vector<uint8_t> &data)
 
 bool WritePNG(const std::string &path, int w, int h, const std::vector<uint8_t> &rgb)
 {
-    if (w <= 0 || h <= 0 || rgb.size() < (size_t)w * h * 3)
-        return false;
+    if (w <= 0 || h <= 0 || rgb.size() < (size_t)w * h * 3) return false;
     std::vector<uint8_t> raw;
     raw.reserve((size_t)(w * 3 + 1) * h);
     for (int y = h - 1; y >= 0; y--)
@@ -36,13 +35,11 @@ bool WritePNG(const std::string &path, int w, int h, const std::vector<uint8_t> 
     }
     uLongf size = compressBound((uLong)raw.size());
     std::vector<uint8_t> packed(size);
-    if (compress(packed.data(), &size, raw.data(), (uLong)raw.size()) != Z_OK)
-        return false;
+    if (compress(packed.data(), &size, raw.data(), (uLong)raw.size()) != Z_OK) return false;
     packed.resize(size);
 
     FILE *fp = fopen(path.c_str(), "wb");
-    if (!fp)
-        return false;
+    if (!fp) return false;
     static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     fwrite(sig, 1, 8, fp);
     std::vector<uint8_t> ihdr;

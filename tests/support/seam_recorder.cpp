@@ -97,11 +97,26 @@ void Rec_Install()
     View_SetServices(&view_rec);
 }
 
-const char *Rec_UICalls() { return ui_rec.calls.c_str(); }
-void Rec_ClearUICalls() { ui_rec.calls.clear(); }
-const char *Rec_StatusText() { return ui_rec.status.c_str(); }
-const char *Rec_WindowTitle() { return ui_rec.title.c_str(); }
-const char *Rec_Notices() { return ui_rec.notices.c_str(); }
+const char *Rec_UICalls()
+{
+    return ui_rec.calls.c_str();
+}
+void Rec_ClearUICalls()
+{
+    ui_rec.calls.clear();
+}
+const char *Rec_StatusText()
+{
+    return ui_rec.status.c_str();
+}
+const char *Rec_WindowTitle()
+{
+    return ui_rec.title.c_str();
+}
+const char *Rec_Notices()
+{
+    return ui_rec.notices.c_str();
+}
 
 void Rec_SetCanvasSize(int w, int h)
 {
@@ -109,5 +124,11 @@ void Rec_SetCanvasSize(int w, int h)
     view_rec.canvas_h = h;
 }
 
-int Rec_SectorCacheDrops() { return view_rec.drops; }
-int Rec_View3DOffs() { return view_rec.view3d_offs; }
+int Rec_SectorCacheDrops()
+{
+    return view_rec.drops;
+}
+int Rec_View3DOffs()
+{
+    return view_rec.view3d_offs;
+}

@@ -18,9 +18,18 @@ static void Record(const char *name)
     recorded_calls.push_back(call);
 }
 
-static void CMD_T_Record() { Record("T_Record"); }
-static void CMD_T_Other() { Record("T_Other"); }
-static void CMD_T_Line() { Record("LIN_T_Line"); }
+static void CMD_T_Record()
+{
+    Record("T_Record");
+}
+static void CMD_T_Other()
+{
+    Record("T_Other");
+}
+static void CMD_T_Line()
+{
+    Record("LIN_T_Line");
+}
 
 static command_entry_t test_commands[] = {
     {"T_Record", "Test", &CMD_T_Record, "/a /b", "one two", KCTX_NONE},

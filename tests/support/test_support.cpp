@@ -11,8 +11,7 @@
 TempDir::TempDir()
 {
     char templ[] = "/tmp/varnel-test-XXXXXX";
-    if (!mkdtemp(templ))
-        throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
     path_ = templ;
 }
 

@@ -24,8 +24,7 @@ std::string Changed(int n, std::initializer_list<std::pair<int, const char *>> c
     {
         std::string line = "line " + std::to_string(i);
         for (const auto &c : changes)
-            if (c.first == i)
-                line = c.second;
+            if (c.first == i) line = c.second;
         s += line + "\n";
     }
     return s;
@@ -44,8 +43,10 @@ TEST(TextDiff, ShowsChangesWithContextAndLineNumbers)
         {"equal texts", Lines(1, 5), Lines(1, 5), ""},
         {"one changed line", Lines(1, 20), Changed(20, {{10, "new"}}),
          "@@ -7,7 +7,7 @@\n line 7\n line 8\n line 9\n-line 10\n+new\n line 11\n line 12\n line 13\n"},
-        {"a line added at the end", Lines(1, 5), Lines(1, 6), "@@ -3,3 +3,4 @@\n line 3\n line 4\n line 5\n+line 6\n"},
-        {"a line removed at the start", Lines(1, 5), Lines(2, 5), "@@ -1,4 +1,3 @@\n-line 1\n line 2\n line 3\n line 4\n"},
+        {"a line added at the end", Lines(1, 5), Lines(1, 6),
+         "@@ -3,3 +3,4 @@\n line 3\n line 4\n line 5\n+line 6\n"},
+        {"a line removed at the start", Lines(1, 5), Lines(2, 5),
+         "@@ -1,4 +1,3 @@\n-line 1\n line 2\n line 3\n line 4\n"},
         {"everything from nothing", "", Lines(1, 2), "@@ -0,0 +1,2 @@\n+line 1\n+line 2\n"},
         {"changes six lines apart share a hunk", Lines(1, 20), Changed(20, {{5, "x"}, {12, "y"}}),
          "@@ -2,14 +2,14 @@\n line 2\n line 3\n line 4\n-line 5\n+x\n line 6\n line 7\n line 8\n line 9\n"
@@ -57,6 +58,7 @@ TEST(TextDiff, ShowsChangesWithContextAndLineNumbers)
     for (const case_t &c : cases)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(UnifiedDiff(c.expected, c.actual, "old", "new"), c.hunks.empty() ? "" : "--- old\n+++ new\n" + c.hunks);
+        EXPECT_EQ(UnifiedDiff(c.expected, c.actual, "old", "new"),
+                  c.hunks.empty() ? "" : "--- old\n+++ new\n" + c.hunks);
     }
 }

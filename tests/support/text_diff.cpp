@@ -12,8 +12,7 @@ static std::vector<std::string> SplitLines(const std::string &text)
     while (start < text.size())
     {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
@@ -23,8 +22,7 @@ static std::vector<std::string> SplitLines(const std::string &text)
 std::string UnifiedDiff(const std::string &expected, const std::string &actual, const std::string &from_name,
                         const std::string &to_name)
 {
-    if (expected == actual)
-        return "";
+    if (expected == actual) return "";
     const std::vector<std::string> a = SplitLines(expected), b = SplitLines(actual);
     const size_t n = a.size(), m = b.size();
 
@@ -71,8 +69,7 @@ std::string UnifiedDiff(const std::string &expected, const std::string &actual, 
         {
             if (ops[e].kind == ' ')
             {
-                if (++kept_run > 2 * context)
-                    break;
+                if (++kept_run > 2 * context) break;
             }
             else
             {
@@ -89,8 +86,8 @@ std::string UnifiedDiff(const std::string &expected, const std::string &actual, 
             b_count += ops[e].kind != '-';
         }
         size_t a_start = ops[begin].ai + (a_count ? 1 : 0), b_start = ops[begin].bi + (b_count ? 1 : 0);
-        out += "@@ -" + std::to_string(a_start) + "," + std::to_string(a_count) + " +" + std::to_string(b_start) +
-               "," + std::to_string(b_count) + " @@\n";
+        out += "@@ -" + std::to_string(a_start) + "," + std::to_string(a_count) + " +" +
+               std::to_string(b_start) + "," + std::to_string(b_count) + " @@\n";
         for (size_t e = begin; e < end; e++)
         {
             const std::string &line = ops[e].kind == '+' ? b[ops[e].bi] : a[ops[e].ai];

@@ -102,17 +102,17 @@ void MakeRandomUdmfLevel(unsigned seed, int things, int vertices, int linedefs, 
     std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     // mostly zero, sometimes anything: both the skipped and the written forms of optional keys
-    auto sparse = [&]() {
+    auto sparse = [&]()
+    {
         int r = pick(0, 9);
-        if (r < 5)
-            return 0;
-        if (r == 9)
-            return pick(0, 1) ? 2147483647 : (int)0x80000000;
+        if (r < 5) return 0;
+        if (r == 9) return pick(0, 1) ? 2147483647 : (int)0x80000000;
         return pick(-100000, 100000);
     };
     // coordinates as typed with at most three decimals, within the range a field holds
     auto coord = [&]() { return CoordFromDouble(pick(-32768000, 32767000) / 1000.0); };
-    auto texname = [&]() {
+    auto texname = [&]()
+    {
         static const char *const names[] = {"-", "STARTAN3", "FLAT1", "A", "SKY_1", "X\\Y", "ZZZZZZZZ", "B2"};
         return BA_InternString(names[pick(0, 7)]);
     };
@@ -188,8 +188,7 @@ void MakeRandomUdmfLevel(unsigned seed, int things, int vertices, int linedefs, 
                 }
         for (SideDef *d : pool)
             delete d;
-        if (!LineDefs.empty() && LineDefs[0]->start != vertices - 1)
-            LineDefs[0]->end = vertices - 1;
+        if (!LineDefs.empty() && LineDefs[0]->start != vertices - 1) LineDefs[0]->end = vertices - 1;
     }
 }
 
@@ -197,17 +196,13 @@ std::string SetCommaLocale(TempDir &tmp)
 {
     const char *names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "fr_FR"};
     for (const char *n : names)
-        if (setlocale(LC_NUMERIC, n))
-            return n;
+        if (setlocale(LC_NUMERIC, n)) return n;
     if (system("command -v localedef >/dev/null 2>&1") != 0 ||
         system("test -f /usr/share/i18n/locales/de_DE") != 0)
         return "";
     std::string cmd = "localedef -i de_DE -f UTF-8 " + tmp.file("de_DE.UTF-8") + " >/dev/null 2>&1";
-    if (system(cmd.c_str()) != 0)
-        return "";
+    if (system(cmd.c_str()) != 0) return "";
     setenv("LOCPATH", tmp.path().c_str(), 1);
-    if (setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        return "de_DE.UTF-8";
+    if (setlocale(LC_NUMERIC, "de_DE.UTF-8")) return "de_DE.UTF-8";
     return "";
 }
-

@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <memory>
 
-#define NEED_DISPLAY()                                                                                         \
+#define NEED_DISPLAY()                                                                                       \
     if (!UseOwnDisplayForToolkit()) GTEST_SKIP() << "no display"
 
 TEST(MessageBox, ButtonLabels)
@@ -34,7 +34,10 @@ TEST(MessageBox, ButtonLabels)
     EXPECT_EQ(ParseButtons("OK"), (std::vector<std::string>{"OK"}));
 }
 
-TEST(MessageBoxDeath, EmptyLabelBeforeABar) { EXPECT_DEATH(ParseButtons("a||b"), "len > 0"); }
+TEST(MessageBoxDeath, EmptyLabelBeforeABar)
+{
+    EXPECT_DEATH(ParseButtons("a||b"), "len > 0");
+}
 
 namespace
 {
@@ -99,8 +102,8 @@ int Ask(const std::string &click, const char *buttons, const char *text)
 
 // The boxes wait for events: only in a process of their own (as ctest runs each test) and on a display
 // of its own, where no other test's windows, timers or events are about.
-#define NEED_OWN_DISPLAY()                                                                                     \
-    if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1 || !ToolkitOnOwnDisplay())                 \
+#define NEED_OWN_DISPLAY()                                                                                   \
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1 || !ToolkitOnOwnDisplay())               \
     GTEST_SKIP() << "needs a process and display of its own"
 
 TEST(MessageBox, SizesAndAnswers)
@@ -136,9 +139,9 @@ TEST(ChooseMap, SlotGridsAndNames)
     {
         const char *name;
         bool valid;
-    } names[] = {{"MAP01", true}, {"e1m1", true}, {"A", true}, {"ABCDEFGH", true}, {"A_1", true},
-                 {"", false}, {"1MAP", false}, {"_X", false}, {"ABCDEFGHI", false}, {"MAP 1", false},
-                 {"MAP.1", false}};
+    } names[] = {{"MAP01", true},      {"e1m1", true},   {"A", true},     {"ABCDEFGH", true},
+                 {"A_1", true},        {"", false},      {"1MAP", false}, {"_X", false},
+                 {"ABCDEFGHI", false}, {"MAP 1", false}, {"MAP.1", false}};
     for (const auto &n : names)
         EXPECT_EQ(ValidMapName(n.name), n.valid) << n.name;
 
@@ -152,7 +155,8 @@ TEST(ChooseMap, SlotGridsAndNames)
     ASSERT_EQ(dlg->button_grid->children(), 32);
     Fl_Widget *third_row = nullptr;
     for (int i = 0; i < 32; i++)
-        if (std::string(dlg->button_grid->child(i)->label()) == "MAP10") third_row = dlg->button_grid->child(i);
+        if (std::string(dlg->button_grid->child(i)->label()) == "MAP10")
+            third_row = dlg->button_grid->child(i);
     ASSERT_NE(third_row, nullptr);
     EXPECT_EQ(third_row->x(), 30);
     EXPECT_EQ(third_row->y(), 80 + 48 + 10);

@@ -50,7 +50,10 @@
 namespace
 {
 
-uint32_t RGB(int r, int g, int b) { return ((uint32_t)r << 24) | ((uint32_t)g << 16) | ((uint32_t)b << 8); }
+uint32_t RGB(int r, int g, int b)
+{
+    return ((uint32_t)r << 24) | ((uint32_t)g << 16) | ((uint32_t)b << 8);
+}
 
 struct frame_t
 {
@@ -82,7 +85,10 @@ struct frame_t
 bool display_ok = false;
 
 // Test commands that drive the view the way the editor's own zoom and pan commands do.
-void CMD_T_MV_Zoom() { EV_Zoom(atoi(CmdArg_Param[0]), edit.map_x, edit.map_y); }
+void CMD_T_MV_Zoom()
+{
+    EV_Zoom(atoi(CmdArg_Param[0]), edit.map_x, edit.map_y);
+}
 void CMD_T_MV_Pan()
 {
     edit.panning_speed = 1;
@@ -199,15 +205,15 @@ class MainWindowTest : public ::testing::Test
         int v0 = TestLevel_AddVertex(0, 0), v1 = TestLevel_AddVertex(0, 128);
         int v2 = TestLevel_AddVertex(128, 128), v3 = TestLevel_AddVertex(128, 0);
         int v4 = TestLevel_AddVertex(256, 128), v5 = TestLevel_AddVertex(256, 0);
-        TestLevel_AddLineDef(v0, v1, TestLevel_AddSideDef(A));                             // 0 plain
-        int l1 = TestLevel_AddLineDef(v1, v2, TestLevel_AddSideDef(A));                    // 1 type only
-        int l2 = TestLevel_AddLineDef(v3, v0, TestLevel_AddSideDef(A));                    // 2 type and tag
-        TestLevel_AddLineDef(v2, v3, TestLevel_AddSideDef(A), TestLevel_AddSideDef(B));    // 3 two-sided
-        TestLevel_AddLineDef(v2, v4, TestLevel_AddSideDef(B));                             // 4
-        TestLevel_AddLineDef(v4, v5, TestLevel_AddSideDef(B));                             // 5
-        TestLevel_AddLineDef(v5, v3, TestLevel_AddSideDef(B));                             // 6
+        TestLevel_AddLineDef(v0, v1, TestLevel_AddSideDef(A));                          // 0 plain
+        int l1 = TestLevel_AddLineDef(v1, v2, TestLevel_AddSideDef(A));                 // 1 type only
+        int l2 = TestLevel_AddLineDef(v3, v0, TestLevel_AddSideDef(A));                 // 2 type and tag
+        TestLevel_AddLineDef(v2, v3, TestLevel_AddSideDef(A), TestLevel_AddSideDef(B)); // 3 two-sided
+        TestLevel_AddLineDef(v2, v4, TestLevel_AddSideDef(B));                          // 4
+        TestLevel_AddLineDef(v4, v5, TestLevel_AddSideDef(B));                          // 5
+        TestLevel_AddLineDef(v5, v3, TestLevel_AddSideDef(B));                          // 6
         int v6 = TestLevel_AddVertex(300, 0), v7 = TestLevel_AddVertex(300, 100);
-        TestLevel_AddLineDef(v6, v7, -1);                                                  // 7 no sides
+        TestLevel_AddLineDef(v6, v7, -1); // 7 no sides
         LineDefs[l1]->type = 1;
         LineDefs[l2]->type = 1;
         LineDefs[l2]->tag = 5;
@@ -499,7 +505,8 @@ TEST_F(MainWindowTest, EventsReachTheEditor)
     UI_Canvas *c = Canvas();
     int cx = c->x() + c->w() / 2, cy = c->y() + c->h() / 2;
 
-    auto send = [&](int event, int wx, int wy) {
+    auto send = [&](int event, int wx, int wy)
+    {
         Fl::e_x = wx;
         Fl::e_y = wy;
         Fl::e_x_root = main_win->x_root() + wx;
@@ -599,8 +606,7 @@ static bool XdoTool(std::vector<std::string> args)
         _exit(127);
     }
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) < 0)
-        return false;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -624,8 +630,7 @@ TEST_F(MainWindowTest, RealPointerThroughTheServer)
         sx = c->x_root() + c->w() / 2 + 40;
         sy = c->y_root() + c->h() - 40;
         moved = XdoTool({"mousemove", std::to_string(sx), std::to_string(sy)});
-        if (!moved)
-            GTEST_SKIP() << "xdotool is not available";
+        if (!moved) GTEST_SKIP() << "xdotool is not available";
         Settle();
     }
     EXPECT_EQ(edit.map_x, 128 + 40);
@@ -889,7 +894,8 @@ TEST_F(MainWindowTest, LargeSectorSelectionsDrawTheSameOutline)
                 TestLevel_AddLineDef(v(i, j + 1), v(i, j), TestLevel_AddSideDef(left));
         }
     int far = K * J;
-    int a = TestLevel_AddVertex(9000, 9000), b = TestLevel_AddVertex(9000, 9064), c = TestLevel_AddVertex(9064, 9000);
+    int a = TestLevel_AddVertex(9000, 9000), b = TestLevel_AddVertex(9000, 9064),
+        c = TestLevel_AddVertex(9064, 9000);
     TestLevel_AddLineDef(a, b, TestLevel_AddSideDef(far));
     TestLevel_AddLineDef(b, c, TestLevel_AddSideDef(far));
     TestLevel_AddLineDef(c, a, TestLevel_AddSideDef(far));
@@ -1022,11 +1028,11 @@ TEST_F(MainWindowTest, FloorFlatFillsRepeatEverySixtyFourUnits)
     ASSERT_EQ(img->width, 64);
 
     // the texel under a map point, the picture's bottom row at t = 0
-    auto texel = [&](int mx, int my) {
+    auto texel = [&](int mx, int my)
+    {
         int col = ((mx % 64) + 64) % 64, row = 63 - ((my % 64) + 64) % 64;
         uint16_t p = img->pixel_data()[row * 64 + col];
-        if (p & 0x8000)
-            return RGB(ramp5_view[(p >> 10) & 31], ramp5_view[(p >> 5) & 31], ramp5_view[p & 31]);
+        if (p & 0x8000) return RGB(ramp5_view[(p >> 10) & 31], ramp5_view[(p >> 5) & 31], ramp5_view[p & 31]);
         return pal_view[p & 255];
     };
     // full brightness shows the flat's own colours, aligned to the map's origin
@@ -1074,7 +1080,8 @@ TEST_F(MainWindowTest, EditingActionsOnTheRealCanvas)
     install_dir = old_install;
 
     UI_Canvas *c = Canvas();
-    auto send = [&](int event, double map_x, double map_y, int state = 0, int key = 0) {
+    auto send = [&](int event, double map_x, double map_y, int state = 0, int key = 0)
+    {
         int wx = c->x() + SX(map_x), wy = c->y() + c->h() - 1 - SY(map_y);
         Fl::e_x = wx;
         Fl::e_y = wy;
@@ -1084,13 +1091,15 @@ TEST_F(MainWindowTest, EditingActionsOnTheRealCanvas)
         if (key) Fl::e_keysym = key;
         return Fl::handle(event, main_win);
     };
-    auto button = [&](int n, double x, double y, std::initializer_list<std::pair<double, double>> moves) {
+    auto button = [&](int n, double x, double y, std::initializer_list<std::pair<double, double>> moves)
+    {
         int held = (n == 1) ? FL_BUTTON1 : FL_BUTTON3;
         send(FL_MOVE, x, y);
         send(FL_PUSH, x, y, held, FL_Button + n);
-        for (auto m : moves) send(FL_DRAG, m.first, m.second, held);
-        send(FL_RELEASE, moves.size() ? (moves.end() - 1)->first : x, moves.size() ? (moves.end() - 1)->second : y, 0,
-             FL_Button + n);
+        for (auto m : moves)
+            send(FL_DRAG, m.first, m.second, held);
+        send(FL_RELEASE, moves.size() ? (moves.end() - 1)->first : x,
+             moves.size() ? (moves.end() - 1)->second : y, 0, FL_Button + n);
         send(FL_MOVE, x, y); // the release is seen at the next event
     };
 

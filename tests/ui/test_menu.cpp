@@ -226,7 +226,8 @@ TEST_F(MenuTest, ShippedBindingsTakeNoShortcutAway)
         {
             if (!it->shortcut_ || ShortcutKey(it->shortcut_) != key) continue;
             const menu_command_t *cmd = Menu_ItemCommand(it);
-            std::string want = std::string(cmd->name) + (cmd->param1[0] ? std::string(" ") + cmd->param1 : "") +
+            std::string want = std::string(cmd->name) +
+                               (cmd->param1[0] ? std::string(" ") + cmd->param1 : "") +
                                (cmd->param2[0] ? std::string(" ") + cmd->param2 : "");
             std::string bound = w[2];
             for (size_t k = 3; k < w.size(); k++)

@@ -18,7 +18,10 @@ UI_Scroll *MakeList(int n)
     S->LineSize(98);
     return S;
 }
-int Pos(UI_Scroll *S) { return S->y() - S->Child(0)->y(); }
+int Pos(UI_Scroll *S)
+{
+    return S->y() - S->Child(0)->y();
+}
 } // namespace
 
 TEST(UIScroll, StepCodesAndClamping)

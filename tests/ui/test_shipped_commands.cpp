@@ -24,9 +24,9 @@ namespace
 
 // Commands whose window or view is built later; their bindings wait for them.
 const std::set<std::string> later = {
-    "DefaultProps", "FindDialog", "FindNext", "JumpToObject", "BrowserMode", "BR_Scroll", "BR_CycleCategory",
-    "BR_ClearSearch", "MoveObjectsDialog", "ScaleObjectsDialog", "RotateObjectsDialog", "PreferenceDialog",
-    "EditLump", "AddBehavior", "LogViewer",
+    "DefaultProps",        "FindDialog",       "FindNext",       "JumpToObject",      "BrowserMode",
+    "BR_Scroll",           "BR_CycleCategory", "BR_ClearSearch", "MoveObjectsDialog", "ScaleObjectsDialog",
+    "RotateObjectsDialog", "PreferenceDialog", "EditLump",       "AddBehavior",       "LogViewer",
 };
 
 // Every line of the log text that is not an "unknown function" of a later command.
@@ -76,7 +76,8 @@ TEST(ShippedCommands, FilesReadCleanlyAndEveryCommandHasAWayIn)
             continue;
         }
         if (items[i].flags & FL_SUBMENU) depth++;
-        if (const menu_command_t *mc = Menu_ItemCommand(&items[i])) reached.insert(FindEditorCommand(mc->name));
+        if (const menu_command_t *mc = Menu_ItemCommand(&items[i]))
+            reached.insert(FindEditorCommand(mc->name));
     }
     Menu_FreeItems(items);
 
@@ -84,7 +85,8 @@ TEST(ShippedCommands, FilesReadCleanlyAndEveryCommandHasAWayIn)
     for (int i = 0; const command_entry_t *cmd = LookupEditorCommand(i); i++)
     {
         std::string name = cmd->name;
-        if (name == "Nothing" || name == "GivenFile" || name.rfind("T_", 0) == 0 || name.find("_T_") != std::string::npos)
+        if (name == "Nothing" || name == "GivenFile" || name.rfind("T_", 0) == 0 ||
+            name.find("_T_") != std::string::npos)
             continue; // the test programs' own commands are left out too
         EXPECT_TRUE(reached.count(cmd)) << name << " has no binding, menu entry or operation-menu row";
     }

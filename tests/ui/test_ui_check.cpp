@@ -174,38 +174,41 @@ TEST_F(CheckWindowTest, LayoutColoursAndAScreenshot)
     BuildSquareRoom(0, 0, 64);
     int a = TestLevel_AddVertex(300, 300), b = TestLevel_AddVertex(300, 300); // overlapping: major
     (void)a, (void)b;                                                         // and unused: minor
-    Script({[](UI_Check_base *win) {
-        EXPECT_STREQ(win->label(), "Check : Vertices");
-        EXPECT_EQ(win->w(), 520);
-        EXPECT_EQ(win->h(), 224);
-        EXPECT_TRUE(win->modal());
-        EXPECT_STREQ(win->ok_button->label(), "OK");
-        EXPECT_EQ(win->ok_button->x(), 520 / 2 - 35);
-        EXPECT_EQ(win->ok_button->y(), 224 - 48);
-        ASSERT_EQ(win->line_labels.size(), 3u);
-        EXPECT_STREQ(win->line_labels[0]->label(), "1 overlapping vertices");
-        EXPECT_EQ(win->line_labels[0]->labelcolor(), (Fl_Color)88);
-        EXPECT_EQ(win->line_labels[2]->labelcolor(), (Fl_Color)216);
-        // a line's buttons start at its width + 30, 80 wide, 90 apart
-        Fl_Widget *merge = ButtonOn(win, 0, "Merge");
-        ASSERT_NE(merge, nullptr);
-        EXPECT_EQ(merge->x(), 210 + 120);
-        EXPECT_EQ(ButtonOn(win, 0, "Show")->x(), 210 + 30);
-        EXPECT_EQ(win->line_labels[1]->w(), 480); // the all-clear line is w - 40 wide
+    Script({[](UI_Check_base *win)
+            {
+                EXPECT_STREQ(win->label(), "Check : Vertices");
+                EXPECT_EQ(win->w(), 520);
+                EXPECT_EQ(win->h(), 224);
+                EXPECT_TRUE(win->modal());
+                EXPECT_STREQ(win->ok_button->label(), "OK");
+                EXPECT_EQ(win->ok_button->x(), 520 / 2 - 35);
+                EXPECT_EQ(win->ok_button->y(), 224 - 48);
+                ASSERT_EQ(win->line_labels.size(), 3u);
+                EXPECT_STREQ(win->line_labels[0]->label(), "1 overlapping vertices");
+                EXPECT_EQ(win->line_labels[0]->labelcolor(), (Fl_Color)88);
+                EXPECT_EQ(win->line_labels[2]->labelcolor(), (Fl_Color)216);
+                // a line's buttons start at its width + 30, 80 wide, 90 apart
+                Fl_Widget *merge = ButtonOn(win, 0, "Merge");
+                ASSERT_NE(merge, nullptr);
+                EXPECT_EQ(merge->x(), 210 + 120);
+                EXPECT_EQ(ButtonOn(win, 0, "Show")->x(), 210 + 30);
+                EXPECT_EQ(win->line_labels[1]->w(), 480); // the all-clear line is w - 40 wide
 
-        std::vector<uint8_t> rgb = ReadWindow(win);
-        EXPECT_GT(PixelsOf(rgb, win->w(), 30, 45, 210, 25, 88), 10) << "red text on the major line";
-        EXPECT_GT(PixelsOf(rgb, win->w(), 30, 105, 210, 25, 216), 10) << "blue text on the minor line";
-        EXPECT_EQ(PixelsOf(rgb, win->w(), 30, 75, 210, 25, 88), 0);
-        // the top row first: flip for the PNG writer, which takes OpenGL's order
-        std::vector<uint8_t> flipped(rgb.size());
-        size_t row = (size_t)win->w() * 3;
-        for (int y = 0; y < win->h(); y++)
-            std::copy(rgb.begin() + y * row, rgb.begin() + (y + 1) * row, flipped.begin() + (win->h() - 1 - y) * row);
-        std::string dir = std::string(VARNEL_BINARY_DIR) + "/test-artifacts";
-        mkdir(dir.c_str(), 0755);
-        EXPECT_TRUE(WritePNG(dir + "/check_vertices.png", win->w(), win->h(), flipped));
-    },
+                std::vector<uint8_t> rgb = ReadWindow(win);
+                EXPECT_GT(PixelsOf(rgb, win->w(), 30, 45, 210, 25, 88), 10) << "red text on the major line";
+                EXPECT_GT(PixelsOf(rgb, win->w(), 30, 105, 210, 25, 216), 10)
+                    << "blue text on the minor line";
+                EXPECT_EQ(PixelsOf(rgb, win->w(), 30, 75, 210, 25, 88), 0);
+                // the top row first: flip for the PNG writer, which takes OpenGL's order
+                std::vector<uint8_t> flipped(rgb.size());
+                size_t row = (size_t)win->w() * 3;
+                for (int y = 0; y < win->h(); y++)
+                    std::copy(rgb.begin() + y * row, rgb.begin() + (y + 1) * row,
+                              flipped.begin() + (win->h() - 1 - y) * row);
+                std::string dir = std::string(VARNEL_BINARY_DIR) + "/test-artifacts";
+                mkdir(dir.c_str(), 0755);
+                EXPECT_TRUE(WritePNG(dir + "/check_vertices.png", win->w(), win->h(), flipped));
+            },
             [](UI_Check_base *win) { Click(win, win->ok_button); }});
     EXPECT_EQ(Checks_Vertices(0), CHECK_MAJOR);
     EXPECT_EQ(OpenCheckWindow(), nullptr); // destroyed before the checker returns
@@ -216,12 +219,14 @@ TEST_F(CheckWindowTest, RepairRebuildsTheSameWindowUntilOK)
     BuildSquareRoom(0, 0, 64);
     TestLevel_AddVertex(300, 300);
     UI_Check_base *first = nullptr;
-    Script({[&first](UI_Check_base *win) {
+    Script({[&first](UI_Check_base *win)
+            {
                 first = win;
                 EXPECT_STREQ(win->line_labels[2]->label(), "1 unused vertices");
                 Click(win, ButtonOn(win, 2, "Remove"));
             },
-            [&first](UI_Check_base *win) {
+            [&first](UI_Check_base *win)
+            {
                 EXPECT_EQ(win, first);
                 ASSERT_EQ(win->line_labels.size(), 3u);
                 EXPECT_STREQ(win->line_labels[2]->label(), "No unused vertices");
@@ -253,12 +258,13 @@ TEST_F(CheckWindowTest, ShowSelectsTheFindingsAndBringsThemIntoView)
 TEST_F(CheckWindowTest, EscapeClosesLikeOK)
 {
     BuildSquareRoom(0, 0, 64);
-    Script({[](UI_Check_base *win) {
-        Fl::e_keysym = FL_Escape;
-        Fl::e_text = (char *)"\033";
-        Fl::e_length = 1;
-        Fl::handle(FL_KEYDOWN, win);
-    }});
+    Script({[](UI_Check_base *win)
+            {
+                Fl::e_keysym = FL_Escape;
+                Fl::e_text = (char *)"\033";
+                Fl::e_length = 1;
+                Fl::handle(FL_KEYDOWN, win);
+            }});
     EXPECT_EQ(Checks_Vertices(0), CHECK_OK);
     EXPECT_EQ(OpenCheckWindow(), nullptr);
 }
@@ -275,12 +281,14 @@ TEST_F(CheckWindowTest, CheckAllShowsOnlyTheGroupWithAProblemWithContinue)
     std::vector<std::string> titles;
     // every other group may show lines the test's bare resources give; each is continued
     for (int i = 0; i < 6; i++)
-        steps.push_back([&titles](UI_Check_base *win) {
-            titles.push_back(win->label());
-            EXPECT_STREQ(win->ok_button->label(), "Continue");
-            EXPECT_EQ(win->ok_button->w(), 110);
-            Click(win, win->ok_button);
-        });
+        steps.push_back(
+            [&titles](UI_Check_base *win)
+            {
+                titles.push_back(win->label());
+                EXPECT_STREQ(win->ok_button->label(), "Continue");
+                EXPECT_EQ(win->ok_button->w(), 110);
+                Click(win, win->ok_button);
+            });
     Fl::add_timeout(0.1, &RunNextStep);
     Checks_RunAll(false);
     steps.clear();

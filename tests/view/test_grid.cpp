@@ -50,7 +50,10 @@ class GridTest : public ::testing::Test
 };
 
 int redraws;
-void CountRedraw() { redraws++; }
+void CountRedraw()
+{
+    redraws++;
+}
 
 } // namespace
 
@@ -76,7 +79,8 @@ TEST_F(GridTest, SnappingForms)
     {
         double x;
         int near, side, far;
-    } cases[] = {{10, 0, -1, 64}, {40, 64, +1, 0}, {-0.4, 0, +1, -64}, {128, 128, 0, 128}, {-64, -64, 0, -64}};
+    } cases[] = {
+        {10, 0, -1, 64}, {40, 64, +1, 0}, {-0.4, 0, +1, -64}, {128, 128, 0, 128}, {-64, -64, 0, -64}};
     grid.step = 64;
     for (const either_t &c : cases)
     {
@@ -92,8 +96,8 @@ TEST_F(GridTest, PixelSnappingFollowsTheZoom)
     struct pix_t
     {
         double scale, x, want;
-    } cases[] = {{1, 10.4, 10}, {1, -10.5, -11}, {4, 1.13, 1.25}, {3, 1.3, 1.5},
-                 {0.5, 3.1, 4},  {1.0 / 3, 2.9, 2}, {1.0 / 64, 40, 64}, {32, 0.01, 0}};
+    } cases[] = {{1, 10.4, 10}, {1, -10.5, -11},   {4, 1.13, 1.25},    {3, 1.3, 1.5},
+                 {0.5, 3.1, 4}, {1.0 / 3, 2.9, 2}, {1.0 / 64, 40, 64}, {32, 0.01, 0}};
     for (const pix_t &c : cases)
     {
         grid.Scale = c.scale;
@@ -111,8 +115,8 @@ TEST_F(GridTest, RatioLockBendsTheVector)
         int ratio;
         double x, y, want_x, want_y;
     } cases[] = {
-        {1, 100, 30, 100, 0}, {1, 100, 60, 100, 100}, {1, 60, 100, 100, 100}, {1, -100, 60, -100, 100},
-        {2, 100, 30, 100, 50}, {3, 100, 20, 100, 25}, {5, 100, 50, 100, 80},  {0, 17, 3, 17, 3},
+        {1, 100, 30, 100, 0},  {1, 100, 60, 100, 100}, {1, 60, 100, 100, 100}, {1, -100, 60, -100, 100},
+        {2, 100, 30, 100, 50}, {3, 100, 20, 100, 25},  {5, 100, 50, 100, 80},  {0, 17, 3, 17, 3},
     };
     grid.snap = false;
     for (const lock_t &c : cases)

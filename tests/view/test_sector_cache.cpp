@@ -135,8 +135,14 @@ void CheckEveryMap(const char *iwad_name)
 
 } // namespace
 
-TEST(SectorPolygons, EverySectorOfFreedoom1IsFilledExactly) { CheckEveryMap("freedoom1.wad"); }
-TEST(SectorPolygons, EverySectorOfFreedoom2IsFilledExactly) { CheckEveryMap("freedoom2.wad"); }
+TEST(SectorPolygons, EverySectorOfFreedoom1IsFilledExactly)
+{
+    CheckEveryMap("freedoom1.wad");
+}
+TEST(SectorPolygons, EverySectorOfFreedoom2IsFilledExactly)
+{
+    CheckEveryMap("freedoom2.wad");
+}
 
 TEST_F(SectorCacheTest, SmallShapesGiveTheirPieces)
 {
@@ -182,7 +188,8 @@ TEST_F(SectorCacheTest, HoleIsLeftOpen)
     TestLevel_AddVertex(200, 200);
     TestLevel_AddVertex(200, 100);
     for (int i = 0; i < 4; i++)
-        TestLevel_AddLineDef(v + i, v + (i + 1) % 4, TestLevel_AddSideDef(inner), TestLevel_AddSideDef(outer));
+        TestLevel_AddLineDef(v + i, v + (i + 1) % 4, TestLevel_AddSideDef(inner),
+                             TestLevel_AddSideDef(outer));
     Ready();
 
     const auto &P = *RenderSector(outer);

@@ -211,6 +211,22 @@ void Objs_Mirror(const sel_set_c &list, bool vertical, double cx, double cy)
     }
 }
 
+// Where a quarter turn about (icx, icy) takes the point (x, y), in whole fixed-point steps, so that
+// four turns give every coordinate back exactly.
+static void Rotate90Point(int x, int y, int icx, int icy, bool anticlockwise, int &nx, int &ny)
+{
+    if (anticlockwise)
+    {
+        nx = icx + icy - y;
+        ny = x + icy - icx;
+    }
+    else
+    {
+        nx = icx - icy + y;
+        ny = icx + icy - x;
+    }
+}
+
 void TH_Rotate90(const sel_set_c &things, bool anticlockwise, double cx, double cy)
 {
     int icx = CoordFromDouble(cx);
@@ -219,17 +235,10 @@ void TH_Rotate90(const sel_set_c &things, bool anticlockwise, double cx, double 
     for (sel_iter_c it(things); !it.done(); it.next())
     {
         const Thing *T = Things[*it];
-        int x = T->x, y = T->y;
-        if (anticlockwise)
-        {
-            BA_ChangeTH(*it, Thing::F_X, icx + icy - y);
-            BA_ChangeTH(*it, Thing::F_Y, x + icy - icx);
-        }
-        else
-        {
-            BA_ChangeTH(*it, Thing::F_X, icx - icy + y);
-            BA_ChangeTH(*it, Thing::F_Y, icx + icy - x);
-        }
+        int nx, ny;
+        Rotate90Point(T->x, T->y, icx, icy, anticlockwise, nx, ny);
+        BA_ChangeTH(*it, Thing::F_X, nx);
+        BA_ChangeTH(*it, Thing::F_Y, ny);
         BA_ChangeTH(*it, Thing::F_ANGLE, TH_AddAngle(T->angle, anticlockwise ? 90 : -90));
     }
 }
@@ -242,17 +251,10 @@ static void VerticesRotate90(const sel_set_c &verts, bool anticlockwise, double 
     for (sel_iter_c it(verts); !it.done(); it.next())
     {
         const Vertex *V = Vertices[*it];
-        int x = V->x, y = V->y;
-        if (anticlockwise)
-        {
-            BA_ChangeVT(*it, Vertex::F_X, icx + icy - y);
-            BA_ChangeVT(*it, Vertex::F_Y, x + icy - icx);
-        }
-        else
-        {
-            BA_ChangeVT(*it, Vertex::F_X, icx - icy + y);
-            BA_ChangeVT(*it, Vertex::F_Y, icx + icy - x);
-        }
+        int nx, ny;
+        Rotate90Point(V->x, V->y, icx, icy, anticlockwise, nx, ny);
+        BA_ChangeVT(*it, Vertex::F_X, nx);
+        BA_ChangeVT(*it, Vertex::F_Y, ny);
     }
 }
 

@@ -95,7 +95,7 @@ void Nodes_Failure(const char *fmt, ...)
 #endif
 #endif
 
-static const size_t ARENA_CHUNK = 60 * 1024; // kept below the size the heap maps on its own
+[[maybe_unused]] static const size_t ARENA_CHUNK = 60 * 1024; // kept below the size the heap maps on its own
 static std::vector<void *> arena_chunks;
 static char *arena_next, *arena_end;
 

@@ -249,11 +249,15 @@ static void SetRatio(int ratio)
     Edit_Redraw();
 }
 
-static void SetSectorRender(int mode, bool switch_mode)
+// Set leaves the 3D view and brings the sound mode into sector mode; Toggle only steps the mode.
+static void SetSectorRender(int mode, bool from_set)
 {
     edit.sector_render_mode = std::max(0, std::min(6, mode));
-    View3D_SetActive(false);
-    if (switch_mode && edit.sector_render_mode == 6 && edit.mode != OBJ_SECTORS) Edit_SwitchMode('s');
+    if (from_set)
+    {
+        View3D_SetActive(false);
+        if (edit.sector_render_mode == 6 && edit.mode != OBJ_SECTORS) Edit_SwitchMode('s');
+    }
     Edit_Redraw();
 }
 

@@ -8,6 +8,7 @@
 #include "edit/e_commands.h"
 #include "edit/e_main.h"
 #include "edit/e_objects.h"
+#include "game/m_game.h"
 #include "view/r_grid.h"
 
 #include <algorithm>
@@ -20,14 +21,14 @@ void Sound_MarkStale()
     sound_cache_stale = true;
 }
 
-// The selection's bounding box in map units; all 0 for an empty selection.
+// The selection's bounding box in map units, things reaching out by their type's radius; all 0 for an
+// empty selection.
 static void SelectionBox(const sel_set_c &sel, double *x1, double *y1, double *x2, double *y2)
 {
     bool any = false;
     double lx = 0, ly = 0, hx = 0, hy = 0;
-    auto add = [&](int fx, int fy)
+    auto add = [&](double x, double y)
     {
-        double x = fx / 4096.0, y = fy / 4096.0;
         if (!any || x < lx) lx = x;
         if (!any || x > hx) hx = x;
         if (!any || y < ly) ly = y;
@@ -36,7 +37,7 @@ static void SelectionBox(const sel_set_c &sel, double *x1, double *y1, double *x
     };
     auto add_vertex = [&](int v)
     {
-        if (is_vertex(v)) add(Vertices[v]->x, Vertices[v]->y);
+        if (is_vertex(v)) add(Vertices[v]->x / 4096.0, Vertices[v]->y / 4096.0);
     };
 
     for (sel_iter_c it(sel); !it.done(); it.next())
@@ -45,7 +46,13 @@ static void SelectionBox(const sel_set_c &sel, double *x1, double *y1, double *x
         switch (sel.what_type())
         {
         case OBJ_THINGS:
-            if (is_thing(n)) add(Things[n]->x, Things[n]->y);
+            if (is_thing(n))
+            {
+                double x = Things[n]->x / 4096.0, y = Things[n]->y / 4096.0;
+                double r = M_ThingTypeInfo(Things[n]->type)->radius;
+                add(x - r, y - r);
+                add(x + r, y + r);
+            }
             break;
         case OBJ_VERTICES:
             add_vertex(n);

@@ -138,23 +138,42 @@ bool PL_LaunchProcess(const std::vector<std::string> &argv, const char *work_dir
     args.push_back(nullptr);
 
     // The child detaches into its own session so the editor never waits on it; a double fork
-    // keeps it from lingering as a zombie.
+    // keeps it from lingering as a zombie. The grandchild reports a failed start through a
+    // close-on-exec pipe, which closes without a word once the program runs.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
     pid_t pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0)
+    {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
     if (pid == 0)
     {
+        close(fds[0]);
         setsid();
         pid_t inner = fork();
         if (inner != 0) _exit(inner < 0 ? 127 : 0);
-        if (work_dir && chdir(work_dir) != 0) _exit(127);
-        execvp(args[0], args.data());
+        if (!work_dir || chdir(work_dir) == 0) execvp(args[0], args.data());
+        int err = errno;
+        if (write(fds[1], &err, sizeof(err)) < 0)
+        {
+        }
         _exit(127);
     }
+    close(fds[1]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
     {
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    int err = 0;
+    ssize_t got;
+    while ((got = read(fds[0], &err, sizeof(err))) < 0 && errno == EINTR)
+    {
+    }
+    close(fds[0]);
+    return got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 pl_exit_t PL_RunProcessWait(const std::vector<std::string> &argv, const char *work_dir)

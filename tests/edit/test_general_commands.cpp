@@ -12,9 +12,15 @@
 #include "edit_fixture.h"
 #include "geometry_util.h"
 #include "support/seam_recorder.h"
+#include "support/test_support.h"
 #include "view/r_grid.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -47,14 +53,17 @@ TEST_F(General, SetAndToggleVariables)
     EXPECT_EQ(Run("Toggle", "gamma"), "gamma level 0");
     EXPECT_EQ(Run("Set", "gamma", "9"), "gamma level 4");
 
+    int offs = Rec_View3DOffs();
     Run("Set", "sec_render", "9");
     EXPECT_EQ(edit.sector_render_mode, 6);
     EXPECT_EQ(edit.mode, OBJ_SECTORS);
+    EXPECT_EQ(Rec_View3DOffs(), offs + 1); // Set leaves the 3D view, Toggle does not
     Mode(OBJ_THINGS);
     edit.sector_render_mode = 5;
     Run("Toggle", "sec_render");
     EXPECT_EQ(edit.sector_render_mode, 6);
     EXPECT_EQ(edit.mode, OBJ_THINGS);
+    EXPECT_EQ(Rec_View3DOffs(), offs + 1);
     Run("Toggle", "sec_render");
     EXPECT_EQ(edit.sector_render_mode, 0);
 
@@ -197,4 +206,37 @@ TEST_F(General, MergeAndDisconnectByModeAndCameraBeeps)
     EXPECT_FALSE(edit.render3d);
     Mode(OBJ_THINGS);
     EXPECT_EQ(Run("ZoomSelection"), "No selection to zoom");
+}
+
+TEST_F(General, OnlineDocsRunsTheOpenerWithTheAddressAsOneArgumentAndReportsAFailedStart)
+{
+    // a stand-in opener on the search path writes down what it was given
+    TempDir dir;
+    WriteFile(dir.file("xdg-open"), "#!/bin/sh\necho \"$#:$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+    chmod(dir.file("xdg-open").c_str(), 0755);
+    const char *old = getenv("PATH");
+    std::string saved = old ? old : "";
+
+    struct
+    {
+        std::string path;
+        const char *status;
+    } cases[] = {
+        {dir.path() + ":" + saved, "Opened web browser"},
+        {dir.path() + "/none", "Failed to open web browser"},
+    };
+    for (const auto &c : cases)
+    {
+        setenv("PATH", c.path.c_str(), 1);
+        EXPECT_EQ(Run("OnlineDocs"), c.status);
+    }
+    setenv("PATH", saved.c_str(), 1);
+
+    std::string args;
+    for (int i = 0; i < 200 && args.empty(); i++)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        args = ReadFile(dir.file("xdg-open.args"));
+    }
+    EXPECT_EQ(args, std::string("1:") + online_docs_address + "\n");
 }

@@ -297,6 +297,7 @@ TEST_F(Paths, ShowingTheSelectionCentresAndZoomsToFit)
         {"a tiny selection above scale 1 is not zoomed in", {{100, 50}}, 4, 100, 50, 4},
         {"a tiny selection below 1 is zoomed in to 1 only", {{100, 50}}, 0.25, 100, 50, 1},
         {"too wide for the canvas: zoomed out until it fits", {{0, 0}, {1000, 0}}, 1, 500, 0, 2.0 / 3},
+        {"a thing's radius counts in the box", {{0, 0}, {760, 0}}, 1, 380, 0, 2.0 / 3},
         {"wider than every scale: the smallest", {{-30000, -30000}, {30000, 30000}}, 1, 0, 0, 1.0 / 64},
     };
     Rec_SetCanvasSize(800, 600);

@@ -149,6 +149,35 @@ void Objs_CalcTransformCentre(double *x, double *y, double pos_x, double pos_y)
 
 // ---- mirroring and quarter turns ----------------------------------------------------------------
 
+// Turns the things' angles as a mirror would (a vertical mirror keeps an angle of 0).
+static void TH_MirrorAngles(const sel_set_c &things, bool vertical)
+{
+    for (sel_iter_c it(things); !it.done(); it.next())
+    {
+        const Thing *T = Things[*it];
+        if (vertical)
+        {
+            if (T->angle != 0) BA_ChangeTH(*it, Thing::F_ANGLE, 360 - T->angle);
+        }
+        else
+            BA_ChangeTH(*it, Thing::F_ANGLE, (T->angle <= 180) ? 180 - T->angle : 540 - T->angle);
+    }
+}
+
+// A mirror turns every line round; swapping the ends of each line with both ends among verts keeps
+// each side facing its sector.
+static void LinesTurnRound(const sel_set_c &verts)
+{
+    for (int n = 0; n < NumLineDefs; n++)
+    {
+        const LineDef *L = LineDefs[n];
+        if (!verts.get(L->start) || !verts.get(L->end)) continue;
+        int start = L->start, end = L->end;
+        BA_ChangeLD(n, LineDef::F_START, end);
+        BA_ChangeLD(n, LineDef::F_END, start);
+    }
+}
+
 void TH_Mirror(const sel_set_c &things, bool vertical, double cx, double cy)
 {
     int icx = CoordFromDouble(cx);
@@ -158,16 +187,11 @@ void TH_Mirror(const sel_set_c &things, bool vertical, double cx, double cy)
     {
         const Thing *T = Things[*it];
         if (vertical)
-        {
             BA_ChangeTH(*it, Thing::F_Y, 2 * icy - T->y);
-            if (T->angle != 0) BA_ChangeTH(*it, Thing::F_ANGLE, 360 - T->angle);
-        }
         else
-        {
             BA_ChangeTH(*it, Thing::F_X, 2 * icx - T->x);
-            BA_ChangeTH(*it, Thing::F_ANGLE, (T->angle <= 180) ? 180 - T->angle : 540 - T->angle);
-        }
     }
+    TH_MirrorAngles(things, vertical);
 }
 
 void Objs_Mirror(const sel_set_c &list, bool vertical, double cx, double cy)
@@ -200,15 +224,7 @@ void Objs_Mirror(const sel_set_c &list, bool vertical, double cx, double cy)
             BA_ChangeVT(*it, Vertex::F_X, 2 * icx - V->x);
     }
 
-    // a mirror turns every line round; swapping its ends keeps each side facing its sector
-    for (int n = 0; n < NumLineDefs; n++)
-    {
-        const LineDef *L = LineDefs[n];
-        if (!verts.get(L->start) || !verts.get(L->end)) continue;
-        int start = L->start, end = L->end;
-        BA_ChangeLD(n, LineDef::F_START, end);
-        BA_ChangeLD(n, LineDef::F_END, start);
-    }
+    LinesTurnRound(verts);
 }
 
 // Where a quarter turn about (icx, icy) takes the point (x, y), in whole fixed-point steps, so that
@@ -356,15 +372,28 @@ bool TransformObjects(transform_c &t)
     BA_Begin();
     BA_MessageForSelection("scaled", edit.Selected, "");
 
-    if (t.scale_x < 0)
+    // A negative scale mirrors. The positions go through the transform itself, about its exact centre,
+    // so that they land where the drag's preview drew them (a mirror about the centre rounded to whole
+    // units first would put them up to two units off); the angles and the lines follow the mirror.
+    const bool flip_x = t.scale_x < 0, flip_y = t.scale_y < 0;
+    if (flip_x || flip_y)
     {
-        t.scale_x = -t.scale_x;
-        Objs_Mirror(*edit.Selected, false, t.mid_x, t.mid_y);
-    }
-    if (t.scale_y < 0)
-    {
-        t.scale_y = -t.scale_y;
-        Objs_Mirror(*edit.Selected, true, t.mid_x, t.mid_y);
+        const sel_set_c &list = *edit.Selected;
+        sel_set_c things(OBJ_THINGS);
+        if (list.what_type() == OBJ_THINGS)
+            things.merge(list);
+        else if (list.what_type() == OBJ_SECTORS)
+            ThingsInSectors(list, things);
+        if (flip_x) TH_MirrorAngles(things, false);
+        if (flip_y) TH_MirrorAngles(things, true);
+
+        // two mirrors are a half turn, which keeps every line's direction round its sector
+        if (flip_x != flip_y && list.what_type() != OBJ_THINGS)
+        {
+            sel_set_c verts(OBJ_VERTICES);
+            SelectionVertices(list, verts);
+            LinesTurnRound(verts);
+        }
     }
 
     Objs_ApplyTransform(*edit.Selected, t);

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 static const char mode_letters[4] = {'t', 'l', 's', 'v'};
 static const double zoom_values[9] = {0.0625, 0.125, 0.25, 0.33333, 0.5, 1.0, 2.0, 4.0, 8.0};
@@ -384,7 +386,8 @@ void UI_StatusBar::draw()
         DrawDragInfo();
         break;
     case ACTION_TRANSFORM:
-        break; // the transform's figures live with the transform
+        DrawTransformInfo();
+        break;
     case ACTION_ADJUST_OFS:
         DrawOffsetInfo();
         break;
@@ -417,6 +420,57 @@ void UI_StatusBar::DrawDragInfo()
     Canvas_DragOffset(&dx, &dy);
     Coord("dragging delta x", dx);
     Coord("y", dy);
+}
+
+// The pieces of the transform's figures, by the transform's mode.
+static std::vector<std::string> TransformPieces()
+{
+    const transform_c &t = edit.trans_param;
+    auto number = [](const char *label, int width, int value)
+    {
+        char buf[128];
+        snprintf(buf, sizeof(buf), "%s:%-*d ", label, width, value);
+        return std::string(buf);
+    };
+    auto coord = [](const char *label, double value)
+    {
+        char buf[128];
+        snprintf(buf, sizeof(buf), "%s:%-8.2f ", label, value);
+        return std::string(buf);
+    };
+    // a binary angle in whole degrees, toward zero
+    int degrees = (int)((long long)t.rotate * 90 / 16384);
+
+    switch (edit.trans_mode)
+    {
+    case 0:
+        return {coord("scale by", t.scale_x)};
+    case 1:
+        return {coord("stretch x", t.scale_x), coord("y", t.scale_y)};
+    case 2:
+        return {number("rotate by", 3, degrees)};
+    case 3:
+        return {number("rotate by", 3, degrees), coord("scale", t.scale_x)};
+    case 4:
+        return {coord("skew x", t.skew_x), coord("y", t.skew_y)};
+    default:
+        return {};
+    }
+}
+
+std::string UI_StatusBar::TransformText() const
+{
+    std::string text;
+    for (const std::string &p : TransformPieces())
+        text += p;
+    return text;
+}
+
+void UI_StatusBar::DrawTransformInfo()
+{
+    fl_color(COL_TEXT);
+    for (const std::string &p : TransformPieces())
+        Piece(p.c_str());
 }
 
 void UI_StatusBar::DrawOffsetInfo()

@@ -62,6 +62,8 @@ class UI_StatusBar : public Fl_Widget
     void SetStatus(const char *text);
     // The pointer's position as the bar shows it in 2D: snapped when snapping is on, held to 32767.
     std::string PositionText() const;
+    // The running transform's figures as the bar shows them (empty for an unknown mode).
+    std::string TransformText() const;
 
   private:
     int cx = 0; // the running x position of a draw
@@ -71,6 +73,7 @@ class UI_StatusBar : public Fl_Widget
     void Coord(const char *label, double value);
     void Flag(const char *text, bool on);
     void DrawDragInfo();
+    void DrawTransformInfo();
     void DrawOffsetInfo();
     void DrawLineInfo();
 };

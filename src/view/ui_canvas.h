@@ -92,6 +92,7 @@ class UI_Canvas : public Fl_Gl_Window
     void DrawSelection(sel_set_c *sel);
     void DrawHighlight(int kind, int num, bool sel_style, double dx, double dy);
     void DrawTagged(int kind, int num);
+    void DrawTransformed(int kind, int num);
     void DrawSectorsBulk(sel_set_c *sel, double dx, double dy);
     void DrawArrowLine(double x1, double y1, double x2, double y2);
     void DrawSplitPoint(double x, double y);

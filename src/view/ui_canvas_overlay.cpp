@@ -133,11 +133,21 @@ void UI_Canvas::DrawSelection(sel_set_c *sel)
     if (!sel || sel->empty()) return;
     const int kind = sel->what_type();
 
+    // a running transform shows every member where the release would put it
+    if (edit.action == ACTION_TRANSFORM)
+    {
+        Canvas_GLColor(COL_SEL_BLUE);
+        if (WideKind(kind)) Width(2);
+        for (sel_iter_c it(sel); !it.done(); it.next())
+            DrawTransformed(kind, *it);
+        Width(1);
+        return;
+    }
+
     double dx = 0, dy = 0;
     if (edit.action == ACTION_DRAG && edit.dragged.num < 0) CurrentDragOffset(&dx, &dy);
 
-    // a running transform previews the members in the selection colour where they now are
-    Canvas_GLColor((edit.error_mode && edit.action != ACTION_TRANSFORM) ? (uint32_t)FL_RED : COL_SEL_BLUE);
+    Canvas_GLColor(edit.error_mode ? (uint32_t)FL_RED : COL_SEL_BLUE);
     if (WideKind(kind)) Width(2);
 
     if (kind == OBJ_SECTORS && sel->count() > 24)
@@ -146,7 +156,7 @@ void UI_Canvas::DrawSelection(sel_set_c *sel)
         for (sel_iter_c it(sel); !it.done(); it.next())
             DrawHighlight(kind, *it, true, dx, dy);
 
-    if (!edit.error_mode && dx == 0 && dy == 0 && edit.action != ACTION_TRANSFORM)
+    if (!edit.error_mode && dx == 0 && dy == 0)
     {
         Canvas_GLColor(COL_SALMON);
         for (sel_iter_c it(sel); !it.done(); it.next())
@@ -220,6 +230,79 @@ void UI_Canvas::DrawHighlight(int kind, int num, bool sel_style, double dx, doub
     }
 
     default: // sidedefs are never drawn
+        return;
+    }
+}
+
+void UI_Canvas::DrawTransformed(int kind, int num)
+{
+    const transform_c &t = edit.trans_param;
+
+    // a linedef's ends where the transform takes them
+    auto line_ends = [&t](const LineDef *L, double *x1, double *y1, double *x2, double *y2)
+    {
+        *x1 = L->Start()->x / 4096.0;
+        *y1 = L->Start()->y / 4096.0;
+        *x2 = L->End()->x / 4096.0;
+        *y2 = L->End()->y / 4096.0;
+        t.Apply(*x1, *y1);
+        t.Apply(*x2, *y2);
+    };
+
+    switch (kind)
+    {
+    case OBJ_THINGS:
+    {
+        if (!is_thing(num)) return;
+        const Thing *T = Things[num];
+        double x = T->x / 4096.0, y = T->y / 4096.0;
+        t.Apply(x, y);
+        if (!PointVisible(x, y, 128)) return;
+        int r = M_ThingTypeInfo(T->type)->radius;
+        // the angle turns only on release, in whole eighths
+        DrawThing(x, y, r * 3 / 2, T->angle, true);
+        return;
+    }
+
+    case OBJ_LINEDEFS:
+    {
+        if (!is_linedef(num)) return;
+        double x1, y1, x2, y2;
+        line_ends(LineDefs[num], &x1, &y1, &x2, &y2);
+        if (LineVisible(x1, y1, x2, y2)) DrawArrowLine(x1, y1, x2, y2);
+        return;
+    }
+
+    case OBJ_VERTICES:
+    {
+        if (!is_vertex(num)) return;
+        int s = Canvas_VertexPixelSize(grid.Scale);
+        double x = Vertices[num]->x / 4096.0, y = Vertices[num]->y / 4096.0;
+        t.Apply(x, y);
+        if (!PointVisible(x, y, s)) return;
+        DrawVertexCross(x, y, s);
+        int sx = SX(x), sy = SY(y), q = s * 3 / 2;
+        DrawScreenLine(sx - q, sy - q, sx - q, sy + q);
+        DrawScreenLine(sx - q, sy + q, sx + q, sy + q);
+        DrawScreenLine(sx + q, sy + q, sx + q, sy - q);
+        DrawScreenLine(sx + q, sy - q, sx - q, sy - q);
+        return;
+    }
+
+    case OBJ_SECTORS:
+    {
+        if (!is_sector(num)) return;
+        for (const LineDef *L : LineDefs)
+        {
+            if (!L->TouchesSector(num)) continue;
+            double x1, y1, x2, y2;
+            line_ends(L, &x1, &y1, &x2, &y2);
+            if (LineVisible(x1, y1, x2, y2)) DrawMapLine(x1, y1, x2, y2);
+        }
+        return;
+    }
+
+    default:
         return;
     }
 }

@@ -321,6 +321,9 @@ void Drag_Finish()
     delete edit.drag_lines;
     edit.drag_lines = nullptr;
 
+    // a change made while the button was held (an undo) may have taken the dragged object away
+    if (dragged.valid() && dragged.num >= NumObjects((obj_kind_e)edit.mode)) dx = dy = 0;
+
     if (!edit.render3d && (dx != 0 || dy != 0))
     {
         if (dragged.valid())
@@ -426,7 +429,8 @@ void Transform_Finish()
     delete edit.trans_lines;
     edit.trans_lines = nullptr;
 
-    TransformObjects(edit.trans_param);
+    // a change made while the key was held (an undo) may have emptied the selection
+    if (edit.Selected->notempty()) TransformObjects(edit.trans_param);
 
     EditAct_ClearAction();
     Edit_Redraw();

@@ -79,6 +79,9 @@ void DuddedSectors(const sel_set_c &verts, const sel_set_c &lines, sel_set_c &se
     SYS_ASSERT(verts.what_type() == OBJ_VERTICES);
     SYS_ASSERT(lines.what_type() == OBJ_LINEDEFS);
 
+    // without linedefs no sector can lose its closure (and a bit vector needs a size)
+    if (NumLineDefs == 0) return;
+
     bitvec_c going(NumLineDefs);
     sel_set_c candidates(OBJ_SECTORS);
 

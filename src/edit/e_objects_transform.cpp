@@ -91,7 +91,8 @@ void Objs_CalcMiddle(const sel_set_c &list, double *x, double *y)
         }
     }
 
-    SYS_ASSERT(count > 0);
+    // sectors that no linedef faces have no vertices: such a selection has no middle of its own
+    if (count == 0) return;
     *x = sum_x / count;
     *y = sum_y / count;
 }
@@ -128,8 +129,8 @@ void Objs_CalcBBox(const sel_set_c &list, double *x1, double *y1, double *x2, do
             widen(Vertices[*it]->x / 4096.0, Vertices[*it]->y / 4096.0, 0);
     }
 
-    SYS_ASSERT(*x1 <= *x2);
-    SYS_ASSERT(*y1 <= *y2);
+    // sectors that no linedef faces widen nothing
+    if (*x1 > *x2 || *y1 > *y2) *x1 = *y1 = *x2 = *y2 = 0;
 }
 
 void Objs_CalcTransformCentre(double *x, double *y, double pos_x, double pos_y)

@@ -201,3 +201,48 @@ TEST_F(Actions, TransformModesFromThePointer)
     EXPECT_EQ(Rec_StatusText(), std::string("Nothing to scale"));
     ReleaseKey('s');
 }
+
+TEST_F(Actions, AnUndoWhileHoldingLeavesNothingStaleToApply)
+{
+    // the undo takes away the newest vertex, emptying the selection that held it: the release has nothing
+    // left to transform
+    TestLevel_AddVertex(100, 0);
+    BA_Begin();
+    int v = BA_New(OBJ_VERTICES);
+    Vertices[v]->x = 50 * 4096;
+    BA_End();
+    Mode(OBJ_VERTICES);
+    edit.Selected->set(0);
+    edit.Selected->set(v);
+    MoveTo(50, 0);
+    PressKey('s', MOD_ALT);
+    ASSERT_EQ(edit.action, ACTION_TRANSFORM);
+    ExecuteCommandByName("Undo");
+    ASSERT_TRUE(edit.Selected->empty());
+    MoveTo(100, 0);
+    ReleaseKey('s');
+    MoveTo(100, 0);
+    EXPECT_EQ(edit.action, ACTION_NOTHING);
+    EXPECT_EQ(Vertices[0]->x / 4096, 100);
+
+    // the undo takes away the thing being dragged: the release moves nothing
+    TestLevel_Clear();
+    TestLevel_AddThing(100, -100, 99999);
+    BA_Begin();
+    int t = BA_New(OBJ_THINGS);
+    Things[t]->x = 300 * 4096;
+    Things[t]->y = -100 * 4096;
+    BA_End();
+    Mode(OBJ_THINGS);
+    MoveTo(300, 100);
+    Press(1);
+    MoveTo(330, 100);
+    ASSERT_EQ(edit.action, ACTION_DRAG);
+    ASSERT_EQ(edit.dragged.num, t);
+    ExecuteCommandByName("Undo");
+    ASSERT_EQ(NumThings, 1);
+    MoveTo(350, 100);
+    Release(1);
+    EXPECT_EQ(edit.action, ACTION_NOTHING);
+    EXPECT_EQ(TX(0), 100);
+}

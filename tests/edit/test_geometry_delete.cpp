@@ -195,6 +195,19 @@ TEST_F(GeometryDelete, CascadeTable)
          true,
          {0, 7, 8, 6, 2},
          nullptr},
+
+        {"a vertex of a map with no linedefs at all",
+         []
+         {
+             TestLevel_AddVertex(0, 0);
+             TestLevel_AddVertex(64, 0);
+         },
+         OBJ_VERTICES,
+         {0},
+         false,
+         true,
+         {0, 0, 0, 1, 0},
+         nullptr},
     };
 
     for (const delete_case_t &c : cases)

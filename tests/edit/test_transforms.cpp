@@ -315,3 +315,29 @@ TEST_F(Transforms, MiddleBoxAndLineAgainstBox)
     for (const auto &b : boxes)
         EXPECT_EQ(LD_TouchesBox(0, b.x1, b.y1, b.x2, b.y2), b.touches) << b.x1 << "," << b.y1;
 }
+
+TEST_F(Transforms, SectorsThatNoLineFacesHaveNothingToMove)
+{
+    // a sector left without linedefs (as a hostile or half-edited map has them) is selectable but has
+    // no vertices: every transform leaves the level as it was instead of giving up
+    Geo_AddRoom(0, 0, 64);
+    int lonely = TestLevel_AddSector();
+    const level_snapshot_t start = TestLevel_Snapshot();
+    Mode(OBJ_SECTORS);
+
+    for (const char *command : {"Mirror", "Rotate90", "Enlarge", "Shrink", "Quantize"})
+    {
+        edit.Selected->clear_all();
+        edit.Selected->set(lonely);
+        ExecuteCommandByName(command, "cw");
+        EXPECT_EQ(TestLevel_Snapshot(), start) << command;
+    }
+    edit.Selected->clear_all();
+    edit.Selected->set(lonely);
+    EXPECT_TRUE(ScaleObjects3(2, 2, 1, 1));
+    EXPECT_TRUE(Objs_RotateDegrees(90, -1, 1));
+    double x1, y1, x2, y2;
+    Objs_CalcBBox(*edit.Selected, &x1, &y1, &x2, &y2);
+    EXPECT_EQ(x1 + y1 + x2 + y2, 0);
+    EXPECT_EQ(TestLevel_Snapshot(), start);
+}

@@ -1074,6 +1074,84 @@ template <typename Takes> static std::vector<search_item_t> PassItems(std::vecto
     return items;
 }
 
+// ---- the other shared directions ----
+//
+// Candidates of any other direction that many of them share (the walls of rooms turned as a whole, of
+// rows of turned pillars) are costed through a direction class of their own as well: the class normal is
+// that of its first candidate, and every other one strays from it by so little that its window stays
+// narrow. Candidates of directions few share are left to the plain walk of the tree.
+
+// a class takes candidates whose normals stray from its own by at most this many units over the segs
+static const double DIR_CLASS_STRAY = 2.0;
+// and is only sorted for when it has at least this many candidates
+static const int DIR_CLASS_MIN = 8;
+
+struct dir_member_t
+{
+    double key; // orders the normals by angle over the half circle
+    double nx, ny;
+    int i;
+};
+static std::vector<dir_member_t> dir_members;
+static std::vector<int> dir_class_of; // per candidate: its class, or -1
+static std::vector<int> dir_class_list;
+
+static void CostByDirections(std::vector<uint8_t> &done, search_best_t *best)
+{
+    const int count = (int)search_candidates.size();
+    dir_members.clear();
+    for (int i = 0; i < count; i++)
+    {
+        if (done[(size_t)i]) continue;
+        const bsp_seg_c *seg = search_candidates[(size_t)i];
+        // the normal as the costing takes it, turned into the upper half circle
+        double nx = seg->delta_y / seg->p_length, ny = -seg->delta_x / seg->p_length;
+        if (ny < 0 || (ny == 0 && nx < 0)) nx = -nx, ny = -ny;
+        dir_members.push_back(dir_member_t{-nx, nx, ny, i});
+    }
+    if ((int)dir_members.size() < DIR_CLASS_MIN) return;
+    std::sort(dir_members.begin(), dir_members.end(),
+              [](const dir_member_t &a, const dir_member_t &b)
+              { return a.key < b.key || (a.key == b.key && a.i < b.i); });
+
+    dir_class_of.assign((size_t)count, -1);
+    const double limit = DIR_CLASS_STRAY / (search_scale + 1);
+    const int members = (int)dir_members.size();
+    for (int a = 0; a < members;)
+    {
+        const double mx = dir_members[(size_t)a].nx, my = dir_members[(size_t)a].ny;
+        int b = a + 1;
+        while (b < members &&
+               fabs(dir_members[(size_t)b].nx - mx) + fabs(dir_members[(size_t)b].ny - my) <= limit)
+            b++;
+        if (b - a >= DIR_CLASS_MIN)
+        {
+            const int cls = a;
+            dir_class_list.clear();
+            for (int k = a; k < b; k++)
+            {
+                dir_class_of[(size_t)dir_members[(size_t)k].i] = cls;
+                dir_class_list.push_back(dir_members[(size_t)k].i);
+            }
+            std::sort(dir_class_list.begin(), dir_class_list.end());
+            std::vector<search_item_t> items;
+            for (int i : dir_class_list)
+            {
+                if (done[(size_t)i]) continue;
+                int j = MirroredPartner(i);
+                if (j >= 0 && (done[(size_t)j] || dir_class_of[(size_t)j] != cls)) j = -1;
+                items.push_back({i, j});
+                done[(size_t)i] = 1;
+                if (j >= 0) done[(size_t)j] = 1;
+            }
+            FillDirection(search_dir, mx, my);
+            CostItems(items, &search_dir, best);
+            if (build_opts->cancelled) return;
+        }
+        a = b;
+    }
+}
+
 bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
 {
     if (build_opts->fast && tree->real_count >= 200)
@@ -1118,6 +1196,8 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
             CostItems(items, &search_dir, &best);
             if (build_opts->cancelled) return nullptr;
         }
+        CostByDirections(done, &best);
+        if (build_opts->cancelled) return nullptr;
     }
 
     CostItems(PassItems(done, [](int) { return true; }), nullptr, &best);

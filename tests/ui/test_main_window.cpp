@@ -20,6 +20,7 @@
 #include "game/im_img.h"
 #include "game/m_palette.h"
 #include "game/w_texture.h"
+#include "support/child_process.h"
 #include "support/level_builder.h"
 #include "support/main_window.h"
 #include "support/option_state.h"
@@ -108,8 +109,9 @@ class MainWindowTest : public ::testing::Test
 
     static void SetUpTestSuite()
     {
-        const char *d = getenv("DISPLAY");
-        display_ok = d && *d;
+        // a display of its own when it can: keys and the pointer sent by the X server would reach the
+        // windows of tests running beside it on a shared one
+        display_ok = UseOwnDisplayForToolkit();
         if (!display_ok) return;
         static bool registered = false;
         if (!registered)

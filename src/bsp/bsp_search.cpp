@@ -1078,77 +1078,82 @@ template <typename Takes> static std::vector<search_item_t> PassItems(std::vecto
 //
 // Candidates of any other direction that many of them share (the walls of rooms turned as a whole, of
 // rows of turned pillars) are costed through a direction class of their own as well: the class normal is
-// that of its first candidate, and every other one strays from it by so little that its window stays
-// narrow. Candidates of directions few share are left to the plain walk of the tree.
+// that of the first candidate met of it, and every other one strays from it by so little that its
+// window stays narrow. Candidates of directions few share are left to the plain walk of the tree.
 
 // a class takes candidates whose normals stray from its own by at most this many units over the segs
 static const double DIR_CLASS_STRAY = 2.0;
-// and is only sorted for when it has at least this many candidates
+// at most this many classes are gathered per search
+static const int DIR_CLASS_SLOTS = 16;
+// and one is only sorted for when it has at least this many candidates, and one in this many of the segs
 static const int DIR_CLASS_MIN = 8;
+static const int DIR_CLASS_SHARE = 32;
 
-struct dir_member_t
+struct dir_class_t
 {
-    double key; // orders the normals by angle over the half circle
     double nx, ny;
-    int i;
+    std::vector<int> members; // candidates, in traversal order
 };
-static std::vector<dir_member_t> dir_members;
+static dir_class_t dir_classes[DIR_CLASS_SLOTS];
 static std::vector<int> dir_class_of; // per candidate: its class, or -1
-static std::vector<int> dir_class_list;
 
 static void CostByDirections(std::vector<uint8_t> &done, search_best_t *best)
 {
     const int count = (int)search_candidates.size();
-    dir_members.clear();
+    const int need = std::max(DIR_CLASS_MIN, (int)packed_segs.size() / DIR_CLASS_SHARE);
+    if (count < need) return;
+    const double limit = DIR_CLASS_STRAY / (search_scale + 1);
+    int used = 0, last = -1;
+    dir_class_of.resize((size_t)count);
     for (int i = 0; i < count; i++)
     {
+        dir_class_of[(size_t)i] = -1;
         if (done[(size_t)i]) continue;
         const bsp_seg_c *seg = search_candidates[(size_t)i];
         // the normal as the costing takes it, turned into the upper half circle
         double nx = seg->delta_y / seg->p_length, ny = -seg->delta_x / seg->p_length;
         if (ny < 0 || (ny == 0 && nx < 0)) nx = -nx, ny = -ny;
-        dir_members.push_back(dir_member_t{-nx, nx, ny, i});
-    }
-    if ((int)dir_members.size() < DIR_CLASS_MIN) return;
-    std::sort(dir_members.begin(), dir_members.end(),
-              [](const dir_member_t &a, const dir_member_t &b)
-              { return a.key < b.key || (a.key == b.key && a.i < b.i); });
-
-    dir_class_of.assign((size_t)count, -1);
-    const double limit = DIR_CLASS_STRAY / (search_scale + 1);
-    const int members = (int)dir_members.size();
-    for (int a = 0; a < members;)
-    {
-        const double mx = dir_members[(size_t)a].nx, my = dir_members[(size_t)a].ny;
-        int b = a + 1;
-        while (b < members &&
-               fabs(dir_members[(size_t)b].nx - mx) + fabs(dir_members[(size_t)b].ny - my) <= limit)
-            b++;
-        if (b - a >= DIR_CLASS_MIN)
+        int cls = -1;
+        if (last >= 0 && fabs(nx - dir_classes[last].nx) + fabs(ny - dir_classes[last].ny) <= limit)
+            cls = last;
+        else
+            for (int k = 0; k < used; k++)
+                if (fabs(nx - dir_classes[k].nx) + fabs(ny - dir_classes[k].ny) <= limit)
+                {
+                    cls = k;
+                    break;
+                }
+        if (cls < 0 && used < DIR_CLASS_SLOTS)
         {
-            const int cls = a;
-            dir_class_list.clear();
-            for (int k = a; k < b; k++)
-            {
-                dir_class_of[(size_t)dir_members[(size_t)k].i] = cls;
-                dir_class_list.push_back(dir_members[(size_t)k].i);
-            }
-            std::sort(dir_class_list.begin(), dir_class_list.end());
-            std::vector<search_item_t> items;
-            for (int i : dir_class_list)
-            {
-                if (done[(size_t)i]) continue;
-                int j = MirroredPartner(i);
-                if (j >= 0 && (done[(size_t)j] || dir_class_of[(size_t)j] != cls)) j = -1;
-                items.push_back({i, j});
-                done[(size_t)i] = 1;
-                if (j >= 0) done[(size_t)j] = 1;
-            }
-            FillDirection(search_dir, mx, my);
-            CostItems(items, &search_dir, best);
-            if (build_opts->cancelled) return;
+            cls = used++;
+            dir_classes[cls].nx = nx;
+            dir_classes[cls].ny = ny;
+            dir_classes[cls].members.clear();
         }
-        a = b;
+        if (cls < 0) continue;
+        last = cls;
+        dir_class_of[(size_t)i] = cls;
+        dir_classes[cls].members.push_back(i);
+    }
+
+    std::vector<search_item_t> items;
+    for (int cls = 0; cls < used; cls++)
+    {
+        const dir_class_t &dc = dir_classes[cls];
+        if ((int)dc.members.size() < need) continue;
+        items.clear();
+        for (int i : dc.members)
+        {
+            if (done[(size_t)i]) continue;
+            int j = MirroredPartner(i);
+            if (j >= 0 && (done[(size_t)j] || dir_class_of[(size_t)j] != cls)) j = -1;
+            items.push_back({i, j});
+            done[(size_t)i] = 1;
+            if (j >= 0) done[(size_t)j] = 1;
+        }
+        FillDirection(search_dir, dc.nx, dc.ny);
+        CostItems(items, &search_dir, best);
+        if (build_opts->cancelled) return;
     }
 }
 

@@ -35,13 +35,24 @@ static double Nearest(double v)
 
 // ---- Coordinate rules ----------------------------------------------------------------------------
 
+// A pixel distance from the middle of the canvas as an int. A point far beyond the map (a transform
+// being dragged to a huge scale or skew) is held a billion pixels out, which keeps its side of the
+// canvas, where a plain conversion would wrap round to the other side.
+static int PixelOffset(double v)
+{
+    const double lim = 1e9;
+    if (!(v >= -lim)) return (int)-lim; // also not a number
+    if (v > lim) return (int)lim;
+    return (int)Nearest(v);
+}
+
 int Canvas_MapToScreenX(double mx, int w)
 {
-    return w / 2 + (int)Nearest((mx - grid.orig_x) * grid.Scale);
+    return w / 2 + PixelOffset((mx - grid.orig_x) * grid.Scale);
 }
 int Canvas_MapToScreenY(double my, int h)
 {
-    return h / 2 + (int)Nearest((my - grid.orig_y) * grid.Scale);
+    return h / 2 + PixelOffset((my - grid.orig_y) * grid.Scale);
 }
 
 void Canvas_PointerToMap(int px, int py, int w, int h, double *mx, double *my)
@@ -752,8 +763,8 @@ static void Perp(int n, int dx, int dy, int *px, int *py)
         *px = *py = 0;
         return;
     }
-    *px = (int)Nearest(n * dy / len);
-    *py = (int)Nearest(-n * dx / len);
+    *px = (int)Nearest((float)((double)n * dy) / len); // a product of far-off ends may not fit an int
+    *py = (int)Nearest((float)(-(double)n * dx) / len);
 }
 
 void UI_Canvas::DrawTickedLine(double x1, double y1, double x2, double y2, bool reverse)

@@ -46,8 +46,8 @@ static void Perp(int n, int dx, int dy, int *px, int *py)
         *px = *py = 0;
         return;
     }
-    *px = (int)Nearest(n * dy / len);
-    *py = (int)Nearest(-n * dx / len);
+    *px = (int)Nearest((float)((double)n * dy) / len); // a product of far-off ends may not fit an int
+    *py = (int)Nearest((float)(-(double)n * dx) / len);
 }
 
 static bool WideKind(int kind)

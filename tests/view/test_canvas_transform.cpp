@@ -313,3 +313,33 @@ TEST_F(CanvasTransform, PreviewInEveryModeIsWhatTheReleaseApplies)
         EXPECT_EQ(TestLevel_Snapshot(), before);
     }
 }
+
+TEST_F(CanvasTransform, APreviewFarBeyondTheMapKeepsItsSide)
+{
+    // the top and bottom walls of a room stretched ten billion times to the right about its left wall
+    int A = TestLevel_AddSector();
+    int v[4] = {TestLevel_AddVertex(0, 0), TestLevel_AddVertex(0, 128), TestLevel_AddVertex(128, 128),
+                TestLevel_AddVertex(128, 0)};
+    for (int i = 0; i < 4; i++)
+        TestLevel_AddLineDef(v[i], v[(i + 1) % 4], TestLevel_AddSideDef(A));
+    grid.orig_x = 64;
+    grid.orig_y = 64;
+    grid.Scale = 1;
+    edit.mode = OBJ_LINEDEFS;
+    edit.Selected->change_type(OBJ_LINEDEFS);
+    edit.Selected->clear_all();
+    for (int i = 0; i < 4; i++)
+        edit.Selected->set(i);
+    edit.trans_param.Clear();
+    edit.trans_param.mid_x = 0;
+    edit.trans_param.mid_y = 64;
+    edit.trans_param.scale_x = 1e10;
+    edit.action = ACTION_TRANSFORM;
+
+    frame_t f = Render();
+    for (int y : {0, 128})
+    {
+        EXPECT_TRUE(f.Near(Canvas()->SX(100), Canvas()->SY(y), SEL_BLUE)) << y;
+        EXPECT_FALSE(f.Near(Canvas()->SX(-100), Canvas()->SY(y), SEL_BLUE)) << y;
+    }
+}

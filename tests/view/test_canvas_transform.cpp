@@ -266,7 +266,12 @@ TEST_F(CanvasTransform, PreviewInEveryModeIsWhatTheReleaseApplies)
         Send(FL_PUSH, c.start.x, c.start.y, held, FL_Button + 2);
         ASSERT_EQ(edit.action, ACTION_TRANSFORM);
         Send(FL_DRAG, (c.start.x + c.end.x) / 2, (c.start.y + c.end.y) / 2, held);
+        // every motion asks for a new frame and new figures
+        Canvas()->clear_damage();
+        main_win->status_bar->clear_damage();
         Send(FL_DRAG, c.end.x, c.end.y, held);
+        EXPECT_NE(Canvas()->damage(), 0);
+        EXPECT_NE(main_win->status_bar->damage(), 0);
         const transform_c shown = edit.trans_param;
         EXPECT_EQ(main_win->status_bar->TransformText(), c.status);
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -891,7 +892,7 @@ struct search_item_t
 // thread's best and from the lowest cost any thread has found (whose position is not known, so a tie
 // with it is still costed in full): either way a candidate given up on could not have won.
 static void CostItem(const search_item_t &item, const search_dir_t *d, std::atomic<int64_t> &shared_cost,
-                     search_best_t *best)
+                     search_best_t *best, int64_t *result = nullptr, int64_t *used_limit = nullptr)
 {
     auto limit_for = [&](int pos)
     {
@@ -915,6 +916,7 @@ static void CostItem(const search_item_t &item, const search_dir_t *d, std::atom
         Take(part[0], item.i, out[0], ev[0].limit, best);
         // the partner's own limit may have tightened meanwhile
         Take(part[1], item.j, out[1], limit_for(item.j), best);
+        if (result) result[1] = out[1], used_limit[1] = ev[1].limit;
     }
     else
     {
@@ -924,6 +926,7 @@ static void CostItem(const search_item_t &item, const search_dir_t *d, std::atom
             CostBelow<1>(part, ev, out);
         Take(part[0], item.i, out[0], ev[0].limit, best);
     }
+    if (result) result[0] = out[0], used_limit[0] = ev[0].limit;
     int64_t seen = shared_cost.load(std::memory_order_relaxed);
     while (best->cost < seen &&
            !shared_cost.compare_exchange_weak(seen, best->cost, std::memory_order_relaxed))
@@ -1022,6 +1025,141 @@ static search_pool_c *SearchPool()
     return pool;
 }
 
+// ---- candidates on one line ----
+//
+// Every step of a costing is a function of the candidate's delta and line constant (its length is
+// computed from the delta), but for one: the segs of the candidate's own linedef count as lying on the
+// line whatever their numerators. So two candidates with the very same delta and constant come to the
+// very same cost whenever each one's own segs have numerators of exactly zero on that line, as they then
+// count the same either way; in a grid every wall of one line is such a candidate. Once one of them is
+// costed, the others take its cost (or, where it was given up on below a limit, give up at once below
+// any limit as low) instead of costing it again.
+
+static bool line_memo_on; // for this search, on the calling thread alone
+
+struct line_memo_t
+{
+    uint64_t dx, dy, c; // the bits of the delta and constant
+    int64_t value;      // the cost, or a limit the cost is not below
+    uint8_t state;      // 0 empty, 1 the cost, 2 a limit
+};
+static std::vector<line_memo_t> line_memo;
+static size_t line_memo_mask;
+static std::vector<int8_t> line_exact; // per candidate: -1 not known, 0 or 1
+// the packed segs of each linedef: the first by linedef (valid where its stamp is this search's),
+// the next by seg
+static std::vector<int> origin_first, origin_stamp, origin_next;
+static int origin_search;
+
+static inline uint64_t Bits(double v)
+{
+    uint64_t u;
+    memcpy(&u, &v, sizeof(u));
+    return u;
+}
+
+static void PrepareLineMemo()
+{
+    const int count = (int)search_candidates.size();
+    size_t cap = 16;
+    while (cap < (size_t)count * 2)
+        cap *= 2;
+    line_memo.assign(cap, line_memo_t{});
+    line_memo_mask = cap - 1;
+    line_exact.assign((size_t)count, -1);
+
+    const int n = (int)packed_segs.size();
+    if (origin_first.size() < (size_t)NumLineDefs)
+    {
+        origin_first.resize((size_t)NumLineDefs);
+        origin_stamp.resize((size_t)NumLineDefs, 0);
+    }
+    origin_search++;
+    origin_next.resize((size_t)n);
+    for (int k = n - 1; k >= 0; k--)
+    {
+        int o = packed_segs[(size_t)k].origin_line;
+        if (o < 0 || o >= (int)origin_first.size()) continue;
+        if (origin_stamp[(size_t)o] != origin_search)
+        {
+            origin_stamp[(size_t)o] = origin_search;
+            origin_next[(size_t)k] = -1;
+        }
+        else
+            origin_next[(size_t)k] = origin_first[(size_t)o];
+        origin_first[(size_t)o] = k;
+    }
+}
+
+// Whether every seg of candidate i's linedef has numerators of exactly zero on its line.
+static bool OwnSegsExact(int i)
+{
+    int8_t &known = line_exact[(size_t)i];
+    if (known >= 0) return known;
+    const bsp_seg_c *part = search_candidates[(size_t)i];
+    const int o = part->origin_line;
+    known = 0;
+    if (o < 0 || o >= (int)origin_stamp.size() || origin_stamp[(size_t)o] != origin_search) return false;
+    const double pdx = part->delta_x, pdy = part->delta_y, pc = part->perp_const;
+    for (int k = origin_first[(size_t)o]; k >= 0; k = origin_next[(size_t)k])
+    {
+        const bsp_packed_seg_c &p = packed_segs[(size_t)k];
+        double na = p.sx * pdy - p.sy * pdx + pc;
+        double nb = p.ex * pdy - p.ey * pdx + pc;
+        if (na != 0 || nb != 0) return false;
+    }
+    known = 1;
+    return true;
+}
+
+static line_memo_t *MemoSlot(const bsp_seg_c *part)
+{
+    uint64_t dx = Bits(part->delta_x), dy = Bits(part->delta_y), c = Bits(part->perp_const);
+    // the low bits of whole coordinates are all zero: every bit is mixed into every other
+    auto mix = [](uint64_t x)
+    {
+        x ^= x >> 30;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 27;
+        x *= 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
+    };
+    uint64_t h = mix(mix(mix(dx) ^ dy) ^ c);
+    for (size_t at = (size_t)h & line_memo_mask;; at = (at + 1) & line_memo_mask)
+    {
+        line_memo_t &m = line_memo[at];
+        if (m.state == 0)
+        {
+            m.dx = dx, m.dy = dy, m.c = c;
+            return &m;
+        }
+        if (m.dx == dx && m.dy == dy && m.c == c) return &m;
+    }
+}
+
+// Settles candidate i from an earlier one on its line when that can be done; returns whether it was.
+static bool SettleFromMemo(int i, int64_t limit, search_best_t *best)
+{
+    if (!OwnSegsExact(i)) return false;
+    const line_memo_t *m = MemoSlot(search_candidates[(size_t)i]);
+    if (m->state == 1)
+    {
+        Take(search_candidates[(size_t)i], i, m->value, limit, best);
+        return true;
+    }
+    return m->state == 2 && limit <= m->value;
+}
+
+static void Remember(int i, int64_t result, int64_t limit)
+{
+    if (!OwnSegsExact(i)) return;
+    line_memo_t *m = MemoSlot(search_candidates[(size_t)i]);
+    if (result >= 0)
+        m->value = result, m->state = 1;
+    else if (m->state == 0 || (m->state == 2 && limit > m->value))
+        m->value = limit, m->state = 2;
+}
+
 // Costs the items, through d or the tree, merging the best into *best.
 static void CostItems(const std::vector<search_item_t> &items, const search_dir_t *d, search_best_t *best)
 {
@@ -1034,7 +1172,22 @@ static void CostItems(const std::vector<search_item_t> &items, const search_dir_
         for (const search_item_t &item : items)
         {
             if (build_opts->cancelled) return;
-            CostItem(item, d, shared_cost, best);
+            if (!line_memo_on)
+            {
+                CostItem(item, d, shared_cost, best);
+                continue;
+            }
+            bool settled = SettleFromMemo(item.i, LimitFor(item.i, *best), best);
+            if (settled && item.j >= 0) settled = SettleFromMemo(item.j, LimitFor(item.j, *best), best);
+            if (!settled)
+            {
+                int64_t result[2], limit[2];
+                CostItem(item, d, shared_cost, best, result, limit);
+                Remember(item.i, result[0], limit[0]);
+                if (item.j >= 0) Remember(item.j, result[1], limit[1]);
+            }
+            if (best->cost < shared_cost.load(std::memory_order_relaxed))
+                shared_cost.store(best->cost, std::memory_order_relaxed);
         }
         return;
     }
@@ -1179,6 +1332,8 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
     search_best_t best = {nullptr, INT64_MAX, -1};
     std::vector<uint8_t> &done = search_done;
     done.assign((size_t)count, 0);
+    line_memo_on = (int)packed_segs.size() >= DIR_MIN_SEGS;
+    if (line_memo_on) PrepareLineMemo();
 
     // The vertical and the horizontal candidates go first, each kind sharing one sorting of the segs (lists
     // with protected segs have other split costs, and are searched plainly)

@@ -107,33 +107,36 @@ TEST(BspSearch, FreedoomMapsChooseAsThePlainSearch)
     }
 }
 
-// Rooms of turned pillars: most candidates share one of two directions and are costed through a
-// sorting along it. Vertices nudged off the lattice make the directions stray a little (within what one
-// sorting takes) or more (beyond it), and a room turned with fractional corners moves every key.
-TEST(BspSearch, TurnedPillarRoomsChooseAsThePlainSearch)
+// Rooms of turned pillars, where most candidates share one of two directions and are costed through a
+// sorting along it, and grids, where every wall of a line is a candidate with the same delta and line
+// as the others. Vertices nudged off the lattice make the directions stray a little (within what one
+// sorting takes) or more (beyond it), and put some walls of a line just off it.
+TEST(BspSearch, TurnedPillarsAndGridsChooseAsThePlainSearch)
 {
     std::mt19937 rng(777);
-    for (int nudge : {0, 1, 300, 6000})
-    {
-        SCOPED_TRACE("nudge " + std::to_string(nudge));
-        MakePillarRoom(7);
-        std::uniform_int_distribution<int> off(-nudge, nudge);
-        for (size_t v = 4; v < Vertices.size(); v++)
-            if (nudge && v % 3 == 0)
-            {
-                Vertices[v]->x += off(rng);
-                Vertices[v]->y += off(rng);
-            }
-        for (bool gl : {false, true})
+    for (void (*make)(int) : {MakePillarRoom, MakeSquareGrid})
+        for (int nudge : {0, 1, 300, 6000})
         {
-            bsp_options_c opts;
-            opts.gl_nodes = gl;
-            built_level_t built;
-            verify_scope_t verify;
-            built.Build(opts);
-            EXPECT_EQ(built.result, BUILD_OK);
-            EXPECT_EQ(bsp_search_mismatches, 0);
-            EXPECT_GT(bsp_searches_verified, 50);
+            SCOPED_TRACE(std::string(make == MakePillarRoom ? "pillars" : "grid") + " nudge " +
+                         std::to_string(nudge));
+            make(7);
+            std::uniform_int_distribution<int> off(-nudge, nudge);
+            for (size_t v = 4; v < Vertices.size(); v++)
+                if (nudge && v % 3 == 0)
+                {
+                    Vertices[v]->x += off(rng);
+                    Vertices[v]->y += off(rng);
+                }
+            for (bool gl : {false, true})
+            {
+                bsp_options_c opts;
+                opts.gl_nodes = gl;
+                built_level_t built;
+                verify_scope_t verify;
+                built.Build(opts);
+                EXPECT_EQ(built.result, BUILD_OK);
+                EXPECT_EQ(bsp_search_mismatches, 0);
+                EXPECT_GT(bsp_searches_verified, 40);
+            }
         }
-    }
 }

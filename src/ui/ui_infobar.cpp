@@ -317,20 +317,32 @@ void UI_StatusBar::Piece(const char *text)
     cx += (int)fl_width(text);
 }
 
-void UI_StatusBar::Number(const char *label, int width, int value)
+// A number piece: the label, a colon, the value padded on the right to width, a space.
+static std::string NumberText(const char *label, int width, int value)
 {
     char buf[128];
     snprintf(buf, sizeof(buf), "%s:%-*d ", label, width, value);
+    return buf;
+}
+
+// A coordinate piece, with two decimals.
+static std::string CoordText(const char *label, double value)
+{
+    char buf[128];
+    snprintf(buf, sizeof(buf), "%s:%-8.2f ", label, value);
+    return buf;
+}
+
+void UI_StatusBar::Number(const char *label, int width, int value)
+{
     fl_color(COL_TEXT);
-    Piece(buf);
+    Piece(NumberText(label, width, value).c_str());
 }
 
 void UI_StatusBar::Coord(const char *label, double value)
 {
-    char buf[128];
-    snprintf(buf, sizeof(buf), "%s:%-8.2f ", label, value);
     fl_color(COL_TEXT);
-    Piece(buf);
+    Piece(CoordText(label, value).c_str());
 }
 
 void UI_StatusBar::Flag(const char *text, bool on)
@@ -426,33 +438,21 @@ void UI_StatusBar::DrawDragInfo()
 static std::vector<std::string> TransformPieces()
 {
     const transform_c &t = edit.trans_param;
-    auto number = [](const char *label, int width, int value)
-    {
-        char buf[128];
-        snprintf(buf, sizeof(buf), "%s:%-*d ", label, width, value);
-        return std::string(buf);
-    };
-    auto coord = [](const char *label, double value)
-    {
-        char buf[128];
-        snprintf(buf, sizeof(buf), "%s:%-8.2f ", label, value);
-        return std::string(buf);
-    };
     // a binary angle in whole degrees, toward zero
     int degrees = (int)((long long)t.rotate * 90 / 16384);
 
     switch (edit.trans_mode)
     {
     case 0:
-        return {coord("scale by", t.scale_x)};
+        return {CoordText("scale by", t.scale_x)};
     case 1:
-        return {coord("stretch x", t.scale_x), coord("y", t.scale_y)};
+        return {CoordText("stretch x", t.scale_x), CoordText("y", t.scale_y)};
     case 2:
-        return {number("rotate by", 3, degrees)};
+        return {NumberText("rotate by", 3, degrees)};
     case 3:
-        return {number("rotate by", 3, degrees), coord("scale", t.scale_x)};
+        return {NumberText("rotate by", 3, degrees), CoordText("scale", t.scale_x)};
     case 4:
-        return {coord("skew x", t.skew_x), coord("y", t.skew_y)};
+        return {CoordText("skew x", t.skew_x), CoordText("y", t.skew_y)};
     default:
         return {};
     }

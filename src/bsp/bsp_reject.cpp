@@ -64,7 +64,6 @@ void WriteReject()
     // group; a row is filled from whichever is shorter: the sectors of the other groups set one by one,
     // or the whole row set and the own group's sectors cleared. A level joined into one group rejects
     // nothing.
-    std::vector<uint8_t> table((size_t)size, 0);
     std::vector<int> group_first((size_t)n + 1, 0), members((size_t)n);
     for (int i = 0; i < n; i++)
         group_first[(size_t)reject_groups[(size_t)i] + 1]++;
@@ -72,19 +71,57 @@ void WriteReject()
         group_first[(size_t)g + 1] += group_first[(size_t)g];
     bool all_joined = group_first[1] == n;
 
-    if (!all_joined)
+    // The table (n * n / 8 bytes, the largest lump of a level with many sectors) is never held whole:
+    // the rows are laid into a window of whole bytes that goes to the lump each time it has filled.
+    Lump_c *lump = PlaceLevelLump("REJECT", (int)size);
+    const size_t flush_at = 256 * 1024;
+    std::vector<uint8_t> window(flush_at + (size_t)n / 8 + 2, 0);
+    int64_t base = 0;   // the table's bit at the window's first bit, a whole byte
+    size_t touched = 0; // bytes of the window that may be non-zero
+    auto flush = [&](size_t bytes)
+    {
+        if (bytes > 0) lump->Write(window.data(), (int)bytes);
+        // the byte at `bytes` may already hold bits of the next row; nothing after it does
+        uint8_t carry = bytes < window.size() ? window[bytes] : 0;
+        std::fill(window.begin(), window.begin() + (std::ptrdiff_t)std::max(touched, (size_t)1), 0);
+        window[0] = carry;
+        touched = 1;
+        base += (int64_t)bytes * 8;
+    };
+
+    if (all_joined)
+    {
+        for (int64_t left = size; left > 0;)
+        {
+            size_t part = (size_t)std::min<int64_t>(left, (int64_t)flush_at);
+            lump->Write(window.data(), (int)part);
+            left -= (int64_t)part;
+        }
+    }
+    else
     {
         std::vector<int> fill(group_first.begin(), group_first.end() - 1);
         for (int i = 0; i < n; i++)
             members[(size_t)fill[(size_t)reject_groups[(size_t)i]]++] = i;
 
-        auto set_bit = [&](int64_t p) { table[(size_t)(p >> 3)] |= (uint8_t)(1 << (p & 7)); };
-        auto clear_bit = [&](int64_t p) { table[(size_t)(p >> 3)] &= (uint8_t) ~(1 << (p & 7)); };
+        auto set_bit = [&](int64_t p)
+        {
+            p -= base;
+            window[(size_t)(p >> 3)] |= (uint8_t)(1 << (p & 7));
+        };
+        auto clear_bit = [&](int64_t p)
+        {
+            p -= base;
+            window[(size_t)(p >> 3)] &= (uint8_t) ~(1 << (p & 7));
+        };
         for (int i = 0; i < n; i++)
         {
+            int64_t row = (int64_t)i * n;
+            if ((size_t)((row - base) >> 3) >= flush_at) flush((size_t)((row - base) >> 3));
+            touched = std::max(touched, (size_t)((row + n - base + 7) >> 3));
+
             int g = reject_groups[(size_t)i];
             int own_from = group_first[(size_t)g], own_to = group_first[(size_t)g + 1];
-            int64_t row = (int64_t)i * n;
             if (own_to - own_from > n / 2)
             {
                 for (int k = 0; k < own_from; k++)
@@ -98,16 +135,14 @@ void WriteReject()
             for (; p < end && (p & 7); p++)
                 set_bit(p);
             int64_t whole = (end - p) >> 3;
-            if (whole > 0) memset(&table[(size_t)(p >> 3)], 0xFF, (size_t)whole);
+            if (whole > 0) memset(&window[(size_t)((p - base) >> 3)], 0xFF, (size_t)whole);
             for (p += whole * 8; p < end; p++)
                 set_bit(p);
             for (int k = own_from; k < own_to; k++)
                 clear_bit(row + members[(size_t)k]);
         }
+        lump->Write(window.data(), (int)(size - base / 8));
     }
-
-    Lump_c *lump = PlaceLevelLump("REJECT", (int)size);
-    lump->Write(table.data(), (int)size);
     lump->Finish();
 
     reject_groups.clear();

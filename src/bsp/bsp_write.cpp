@@ -1,9 +1,10 @@
 // Writers of the vanilla node lumps (VERTEXES, SEGS, SSECTORS, NODES) and of the GL node lumps in
 // versions 2 and 5 (GL_VERT, GL_SEGS, GL_SSECT, GL_NODES, GL_PVS) with the GL marker and its checksum.
-// Every lump is assembled little-endian in memory and written in one piece.
+// Every lump is assembled little-endian and streamed into its place, a stretch at a time.
 #include "bsp/bsp_local.h"
 #include "bsp/bsp_out.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -19,9 +20,30 @@ void bsp_out_c::WriteTo(Lump_c *lump) const
     if (used > 0) lump->Write(buf.data(), (int)used);
 }
 
-static void FinishLump(Lump_c *lump, const bsp_out_c &out)
+void bsp_out_c::Flush()
 {
-    out.WriteTo(lump);
+    if (used == 0) return;
+    if (lump)
+        lump->Write(buf.data(), (int)used);
+    else if (sink)
+        sink(buf.data(), (int)used);
+    used = 0;
+}
+
+void bsp_out_c::MakeRoom(size_t len)
+{
+    if (Streams())
+    {
+        Flush();
+        if (buf.size() < len) buf.resize(std::max(len, STRETCH));
+        return;
+    }
+    buf.resize(2 * buf.size() + len + 256);
+}
+
+static void FinishLump(Lump_c *lump, bsp_out_c &out)
+{
+    out.Flush();
     lump->Finish();
 }
 
@@ -29,7 +51,8 @@ static void FinishLump(Lump_c *lump, const bsp_out_c &out)
 
 void PutVertices(const char *name)
 {
-    bsp_out_c out;
+    Lump_c *lump = PlaceLevelLump(name, num_level_verts * 4);
+    bsp_out_c out(lump);
     out.Reserve(4 * (size_t)num_level_verts);
     int count = 0;
     for (const bsp_vertex_c *v : bsp_vertices)
@@ -39,7 +62,6 @@ void PutVertices(const char *name)
         out.I16(BspRound(v->y));
         count++;
     }
-    Lump_c *lump = PlaceLevelLump(name, count * 4);
     FinishLump(lump, out);
 
     if (count != num_level_verts) FatalError("PutVertices miscounted (%d != %d)\n", count, num_level_verts);
@@ -75,7 +97,8 @@ static int SegOffset(const bsp_seg_c *seg)
 void PutSegs()
 {
     int total = (int)bsp_segs.size();
-    bsp_out_c out;
+    Lump_c *lump = PlaceLevelLump("SEGS", total * 12);
+    bsp_out_c out(lump);
     out.Reserve(12 * (size_t)total);
     int count = 0;
     for (const bsp_seg_c *seg : bsp_segs)
@@ -88,7 +111,6 @@ void PutSegs()
         out.I16(SegOffset(seg));
         count++;
     }
-    Lump_c *lump = PlaceLevelLump("SEGS", total * 12);
     FinishLump(lump, out);
 
     if (count > 65534)
@@ -106,14 +128,14 @@ static int FirstSegIndex(const bsp_subsec_c *sub)
 
 void PutSubsectors(const char *name, bool gl)
 {
-    bsp_out_c out;
+    Lump_c *lump = PlaceLevelLump(name, (int)bsp_subsecs.size() * 4);
+    bsp_out_c out(lump);
     out.Reserve(4 * bsp_subsecs.size());
     for (const bsp_subsec_c *sub : bsp_subsecs)
     {
         out.U16(sub->seg_total);
         out.U16(FirstSegIndex(sub));
     }
-    Lump_c *lump = PlaceLevelLump(name, (int)bsp_subsecs.size() * 4);
     FinishLump(lump, out);
 
     if (bsp_subsecs.size() > 32767)
@@ -173,12 +195,11 @@ static void WriteNodeTree(bsp_out_c &out, bsp_node_c *node, bool version5)
 void PutNodes(const char *name, bool version5, bsp_node_c *root)
 {
     int record = version5 ? 32 : 28;
-    bsp_out_c out;
+    Lump_c *lump = PlaceLevelLump(name, ((int)bsp_nodes.size() + 1) * record);
+    bsp_out_c out(lump);
     out.Reserve((size_t)record * bsp_nodes.size());
     node_cur_index = 0;
     if (root) WriteNodeTree(out, root, version5);
-
-    Lump_c *lump = PlaceLevelLump(name, ((int)bsp_nodes.size() + 1) * record);
     FinishLump(lump, out);
 
     if (node_cur_index != (int)bsp_nodes.size())
@@ -194,7 +215,8 @@ void PutNodes(const char *name, bool version5, bsp_node_c *root)
 
 void PutGLVertices(bool version5)
 {
-    bsp_out_c out;
+    Lump_c *lump = PlaceLevelLump("GL_VERT", 4 + 8 * (int)bsp_vertices.size());
+    bsp_out_c out(lump);
     out.Reserve(4 + 8 * (size_t)num_split_verts);
     out.Raw(version5 ? "gNd5" : "gNd2", 4);
     int count = 0;
@@ -205,7 +227,6 @@ void PutGLVertices(bool version5)
         out.U32((uint32_t)(int32_t)BspTrunc64(v->y * 65536.0));
         count++;
     }
-    Lump_c *lump = PlaceLevelLump("GL_VERT", 4 + 8 * (int)bsp_vertices.size());
     FinishLump(lump, out);
 
     if (count != num_split_verts) FatalError("PutGLVertices miscounted (%d != %d)\n", count, num_split_verts);
@@ -216,7 +237,8 @@ void PutGLSegs()
     int total = (int)bsp_segs.size();
     if (total > 65534) FatalError("PutGLSegs with %d (> 65534) segs\n", total);
 
-    bsp_out_c out;
+    Lump_c *lump = PlaceLevelLump("GL_SEGS", total * 10);
+    bsp_out_c out(lump);
     out.Reserve(10 * (size_t)total);
     int count = 0;
     for (const bsp_seg_c *seg : bsp_segs)
@@ -228,7 +250,6 @@ void PutGLSegs()
         out.U16(seg->partner ? seg->partner->index : 0xFFFF);
         count++;
     }
-    Lump_c *lump = PlaceLevelLump("GL_SEGS", total * 10);
     FinishLump(lump, out);
 
     if (count != total) FatalError("PutGLSegs miscounted (%d != %d)\n", count, total);
@@ -237,7 +258,8 @@ void PutGLSegs()
 void PutGLSegsV5()
 {
     int total = (int)bsp_segs.size();
-    bsp_out_c out;
+    Lump_c *lump = PlaceLevelLump("GL_SEGS", total * 16);
+    bsp_out_c out(lump);
     out.Reserve(16 * (size_t)total);
     int count = 0;
     for (const bsp_seg_c *seg : bsp_segs)
@@ -249,7 +271,6 @@ void PutGLSegsV5()
         out.U32(seg->partner ? (uint32_t)seg->partner->index : 0xFFFFFFFFu);
         count++;
     }
-    Lump_c *lump = PlaceLevelLump("GL_SEGS", total * 16);
     FinishLump(lump, out);
 
     if (count != total) FatalError("PutGLSegs miscounted (%d != %d)\n", count, total);
@@ -257,14 +278,14 @@ void PutGLSegsV5()
 
 void PutGLSubsectorsV5()
 {
-    bsp_out_c out;
+    Lump_c *lump = PlaceLevelLump("GL_SSECT", (int)bsp_subsecs.size() * 8);
+    bsp_out_c out(lump);
     out.Reserve(8 * bsp_subsecs.size());
     for (const bsp_subsec_c *sub : bsp_subsecs)
     {
         out.U32((uint32_t)sub->seg_total);
         out.U32((uint32_t)FirstSegIndex(sub));
     }
-    Lump_c *lump = PlaceLevelLump("GL_SSECT", (int)bsp_subsecs.size() * 8);
     FinishLump(lump, out);
 }
 

@@ -72,9 +72,9 @@ static void ZStreamFinish()
     z_compress = false;
 }
 
-static void ZWrite(const bsp_out_c &out)
+static void ZWrite(bsp_out_c &out)
 {
-    ZStreamWrite(out.Data(), (int)out.Size());
+    out.Flush();
 }
 
 static inline uint32_t ZVertexNumber(const bsp_vertex_c *v)
@@ -99,7 +99,7 @@ static int32_t Fixed1616(double v)
 
 static void PutZVertices()
 {
-    bsp_out_c out;
+    bsp_out_c out(ZStreamWrite);
     out.U32((uint32_t)num_level_verts);
     out.U32((uint32_t)num_split_verts);
     int count = 0;
@@ -116,7 +116,7 @@ static void PutZVertices()
 
 static void PutZSubsecs()
 {
-    bsp_out_c out;
+    bsp_out_c out(ZStreamWrite);
     out.U32((uint32_t)bsp_subsecs.size());
     int cur_seg = 0;
     for (const bsp_subsec_c *sub : bsp_subsecs)
@@ -141,7 +141,7 @@ static void PutZSubsecs()
 
 static void PutZSegs()
 {
-    bsp_out_c out;
+    bsp_out_c out(ZStreamWrite);
     out.Reserve(4 + 11 * bsp_segs.size());
     out.U32((uint32_t)bsp_segs.size());
     int count = 0;
@@ -161,7 +161,7 @@ static void PutZSegs()
 
 static void PutXGL3Segs()
 {
-    bsp_out_c out;
+    bsp_out_c out(ZStreamWrite);
     out.Reserve(4 + 13 * bsp_segs.size());
     out.U32((uint32_t)bsp_segs.size());
     int count = 0;
@@ -230,7 +230,7 @@ static void PutZNodeTree(bsp_out_c &out, bsp_node_c *node, bool xgl3)
 
 static void PutZNodes(bsp_node_c *root, bool xgl3)
 {
-    bsp_out_c out;
+    bsp_out_c out(ZStreamWrite);
     out.Reserve(4 + 40 * bsp_nodes.size());
     out.U32((uint32_t)bsp_nodes.size());
     znode_cur_index = 0;

@@ -203,8 +203,9 @@ Lump_c *FindLevelLumpForLoad(const char *name)
     return lump;
 }
 
-// Lump bytes are read into one buffer that is kept from load to load; it only grows, so that it is
-// not cleared again for every lump.
+// Lump bytes are read into one buffer that is kept through the load of a level; it only grows, so that
+// it is not cleared again for every lump, and is let go once the level is in (a big level's sidedefs
+// would otherwise stay held through the node build that follows).
 static std::vector<uint8_t> record_buf;
 
 // The whole records of a level lump (a trailing partial record is ignored); count receives their number.
@@ -602,6 +603,8 @@ void LoadLevel(Wad_file *wad, int16_t lev_num)
         if (Level_format == MAPF_Hexen) LoadBehavior();
     }
 
+    std::vector<uint8_t>().swap(record_buf);
+
     ShowLoadProblems();
     RemoveUnusedVerticesAtEnd();
     for (void (*hook)() : loaded_hooks)
@@ -645,13 +648,14 @@ void LoadLevelByName(Wad_file *wad, const char *name)
 //  Saving
 //------------------------------------------------------------------------
 
-// Records are built in one buffer that is kept from save to save and only grows; the saver writes
-// every byte of the part it uses.
+// Records are built in one buffer that is kept through the save of a level and only grows; the saver
+// writes every byte of the part it uses. It is let go before the node build that follows the save.
+static std::vector<uint8_t> save_buf;
+
 static uint8_t *SaveBuffer(size_t size)
 {
-    static std::vector<uint8_t> buf;
-    if (buf.size() < size) buf.resize(size);
-    return buf.data();
+    if (save_buf.size() < size) save_buf.resize(size);
+    return save_buf.data();
 }
 
 // The stored name of a pool offset not yet in the table below (or outside it), remembered when it can be.
@@ -906,6 +910,7 @@ bool SaveLevel(const char *name)
     if (ok) ok = (Level_format == MAPF_UDMF) ? UDMF_WriteLevel() : SaveBinaryLumps();
 
     ok = edit_wad->EndWrite() && ok;
+    std::vector<uint8_t>().swap(save_buf);
 
     if (!ok)
     {

@@ -4,6 +4,8 @@
 #ifndef VARNEL_E_OBJECTS_H
 #define VARNEL_E_OBJECTS_H
 
+#include <functional>
+
 class sel_set_c;
 class obj_ref_c;
 
@@ -77,6 +79,9 @@ void Objs_Mirror(const sel_set_c &list, bool vertical, double cx, double cy);
 void TH_Rotate90(const sel_set_c &things, bool anticlockwise, double cx, double cy);
 void TH_ApplyTransform(const sel_set_c &things, const transform_c &t);
 void Objs_ApplyTransform(const sel_set_c &list, const transform_c &t);
+// Whether every thing and vertex that moves with the list (the things in listed sectors too) stays
+// within the map's coordinates, finite, where to takes it (map units in and out).
+bool Objs_StayOnMap(const sel_set_c &list, const std::function<void(double &, double &)> &to);
 // False (with a beep) when t would send a point of the selection off the map or is not finite.
 bool Transform_IsSane(const sel_set_c &list, const transform_c &t);
 // One undo group applying t to the selection; false when refused as not sane.

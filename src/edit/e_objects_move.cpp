@@ -70,9 +70,21 @@ void Objs_ShiftBy(const sel_set_c &list, double dx, double dy, double dz)
     }
 }
 
+// Whether the listed objects moved by the offset (as whole units where the format has them) stay on
+// the map; beeps when not.
+static bool MoveStaysOnMap(const sel_set_c &list, double dx, double dy)
+{
+    double ix = CoordFromDouble(dx) / 4096.0, iy = CoordFromDouble(dy) / 4096.0;
+    bool ok = std::isfinite(dx) && std::isfinite(dy) &&
+              Objs_StayOnMap(list, [&](double &x, double &y) { x += ix, y += iy; });
+    if (!ok) Beep("Move would take objects off the map");
+    return ok;
+}
+
 void Objs_Move(const sel_set_c &list, double dx, double dy, double dz)
 {
     if (list.empty()) return;
+    if (!MoveStaysOnMap(list, dx, dy)) return;
 
     BA_Begin();
     BA_MessageForSelection("moved", &list, "");
@@ -122,12 +134,13 @@ void DragSingleObject(const obj_ref_c &obj, double dx, double dy, double dz)
         return;
     }
 
+    sel_set_c list(OBJ_VERTICES);
+    list.set(obj.num);
+    if (!MoveStaysOnMap(list, dx, dy)) return;
+
     BA_Begin();
     int split = edit.split_line.valid() ? edit.split_line.num : -1;
     if (split >= 0) SplitLineDefAtVertex(split, obj.num);
-
-    sel_set_c list(OBJ_VERTICES);
-    list.set(obj.num);
     Objs_ShiftBy(list, dx, dy, dz);
 
     if (split >= 0)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 void transform_c::Clear()
@@ -328,37 +329,39 @@ static double CoordLimit()
     return (Level_format == MAPF_UDMF) ? 524287.0 : 32767.0;
 }
 
-static bool PointSane(const transform_c &t, double x, double y)
+bool Objs_StayOnMap(const sel_set_c &list, const std::function<void(double &, double &)> &to)
 {
-    t.Apply(x, y);
     double lim = CoordLimit();
-    return std::isfinite(x) && std::isfinite(y) && fabs(x) <= lim && fabs(y) <= lim;
+    auto fits = [&](int fx, int fy)
+    {
+        double x = fx / 4096.0, y = fy / 4096.0;
+        to(x, y);
+        return std::isfinite(x) && std::isfinite(y) && fabs(x) <= lim && fabs(y) <= lim;
+    };
+
+    sel_set_c things(OBJ_THINGS);
+    if (list.what_type() == OBJ_THINGS)
+        things.merge(list);
+    else if (list.what_type() == OBJ_SECTORS)
+        ThingsInSectors(list, things);
+    for (sel_iter_c it(things); !it.done(); it.next())
+        if (!fits(Things[*it]->x, Things[*it]->y)) return false;
+
+    if (list.what_type() != OBJ_THINGS)
+    {
+        sel_set_c verts(OBJ_VERTICES);
+        SelectionVertices(list, verts);
+        for (sel_iter_c it(verts); !it.done(); it.next())
+            if (!fits(Vertices[*it]->x, Vertices[*it]->y)) return false;
+    }
+    return true;
 }
 
 bool Transform_IsSane(const sel_set_c &list, const transform_c &t)
 {
     bool ok = std::isfinite(t.mid_x) && std::isfinite(t.mid_y) && std::isfinite(t.scale_x) &&
-              std::isfinite(t.scale_y) && std::isfinite(t.skew_x) && std::isfinite(t.skew_y);
-
-    if (ok)
-    {
-        sel_set_c things(OBJ_THINGS);
-        if (list.what_type() == OBJ_THINGS)
-            things.merge(list);
-        else if (list.what_type() == OBJ_SECTORS)
-            ThingsInSectors(list, things);
-
-        for (sel_iter_c it(things); ok && !it.done(); it.next())
-            ok = PointSane(t, Things[*it]->x / 4096.0, Things[*it]->y / 4096.0);
-
-        if (list.what_type() != OBJ_THINGS)
-        {
-            sel_set_c verts(OBJ_VERTICES);
-            SelectionVertices(list, verts);
-            for (sel_iter_c it(verts); ok && !it.done(); it.next())
-                ok = PointSane(t, Vertices[*it]->x / 4096.0, Vertices[*it]->y / 4096.0);
-        }
-    }
+              std::isfinite(t.scale_y) && std::isfinite(t.skew_x) && std::isfinite(t.skew_y) &&
+              Objs_StayOnMap(list, [&t](double &x, double &y) { t.Apply(x, y); });
 
     if (!ok) Beep("Transform would move objects off the map");
     return ok;
@@ -518,6 +521,22 @@ void CMD_Mirror()
     double mx, my;
     Objs_CalcMiddle(*edit.Selected, &mx, &my);
 
+    // about the middle as whole units, which is what the mirror itself uses
+    double cx = CoordFromDouble(mx) / 4096.0, cy = CoordFromDouble(my) / 4096.0;
+    auto mirrored = [&](double &x, double &y)
+    {
+        if (vertical)
+            y = 2 * cy - y;
+        else
+            x = 2 * cx - x;
+    };
+    if (!Objs_StayOnMap(*edit.Selected, mirrored))
+    {
+        Beep("Transform would move objects off the map");
+        if (borrowed == 1) Edit_ClearSelection(true);
+        return;
+    }
+
     BA_Begin();
     BA_MessageForSelection("mirrored", edit.Selected, vertical ? " vertically" : " horizontally");
     Objs_Mirror(*edit.Selected, vertical, mx, my);
@@ -545,6 +564,20 @@ void CMD_Rotate90()
 
     double mx, my;
     Objs_CalcMiddle(*edit.Selected, &mx, &my);
+
+    double cx = CoordFromDouble(mx) / 4096.0, cy = CoordFromDouble(my) / 4096.0;
+    auto turned = [&](double &x, double &y)
+    {
+        double nx = anticlockwise ? cx + cy - y : cx - cy + y;
+        y = anticlockwise ? x + cy - cx : cx + cy - x;
+        x = nx;
+    };
+    if (!Objs_StayOnMap(*edit.Selected, turned))
+    {
+        Beep("Transform would move objects off the map");
+        if (borrowed == 1) Edit_ClearSelection(true);
+        return;
+    }
 
     BA_Begin();
     BA_MessageForSelection("rotated", edit.Selected, anticlockwise ? " anti-clockwise" : " clockwise");

@@ -13,7 +13,9 @@
 #include "view/r_grid.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -340,4 +342,53 @@ TEST_F(Transforms, SectorsThatNoLineFacesHaveNothingToMove)
     Objs_CalcBBox(*edit.Selected, &x1, &y1, &x2, &y2);
     EXPECT_EQ(x1 + y1 + x2 + y2, 0);
     EXPECT_EQ(TestLevel_Snapshot(), start);
+}
+
+TEST_F(Transforms, NothingIsTakenBeyondTheMapsCoordinates)
+{
+    struct
+    {
+        const char *what;
+        std::vector<std::pair<int, int>> verts; // all selected
+        std::function<void()> run;
+        const char *beep;
+    } cases[] = {
+        {"a quarter turn about a middle near the edge",
+         {{32000, 0}, {32000, 30000}},
+         [] { ExecuteCommandByName("Rotate90", "cw"); },
+         "Transform would move objects off the map"},
+        {"a mirror about a middle far from one vertex",
+         {{-32000, 0}, {-32000, 100}, {32000, 0}},
+         [] { ExecuteCommandByName("Mirror", "horiz"); },
+         "Transform would move objects off the map"},
+        {"a move past the edge",
+         {{32000, 0}},
+         [] { Objs_Move(*edit.Selected, 1000, 0, 0); },
+         "Move would take objects off the map"},
+        {"a move by no finite offset",
+         {{0, 0}},
+         [] { Objs_Move(*edit.Selected, NAN, 0, 0); },
+         "Move would take objects off the map"},
+        {"a single vertex dragged past the edge",
+         {{0, 32000}},
+         [] { DragSingleObject(obj_ref_c(OBJ_VERTICES, 0), 0, 1000, 0); },
+         "Move would take objects off the map"},
+    };
+    for (const auto &c : cases)
+    {
+        TestLevel_Clear();
+        Mode(OBJ_VERTICES);
+        for (auto v : c.verts)
+            edit.Selected->set(TestLevel_AddVertex(v.first, v.second));
+        const level_snapshot_t start = TestLevel_Snapshot();
+        c.run();
+        EXPECT_EQ(Rec_StatusText(), std::string(c.beep)) << c.what;
+        EXPECT_EQ(TestLevel_Snapshot(), start) << c.what;
+        EXPECT_FALSE(BA_Undo()) << c.what;
+    }
+
+    // within the range the same moves are made
+    Objs_Move(*edit.Selected, -1000, 0, 0);
+    EXPECT_EQ(VY(0), 32000);
+    EXPECT_EQ(VX(0), -1000);
 }

@@ -4,6 +4,8 @@
 #ifndef VARNEL_BSP_LOCAL_H
 #define VARNEL_BSP_LOCAL_H
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -77,6 +79,20 @@ struct bsp_seg_c
 struct bsp_bbox_c
 {
     int minx, miny, maxx, maxy;
+};
+
+// The extremes of the ends of a seg list, widened seg by seg.
+struct bsp_extent_c
+{
+    double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
+
+    void Widen(const bsp_seg_c *seg)
+    {
+        lx = std::min(lx, std::min(seg->start_x, seg->end_x));
+        ly = std::min(ly, std::min(seg->start_y, seg->end_y));
+        hx = std::max(hx, std::max(seg->start_x, seg->end_x));
+        hy = std::max(hy, std::max(seg->start_y, seg->end_y));
+    }
 };
 
 struct bsp_node_c;
@@ -237,6 +253,8 @@ inline int BspBoxEdge(int v)
 bsp_seg_c *CreateSegs();
 bsp_seg_c *CreateOneSideSeg(int linedef, bsp_vertex_c *from, bsp_vertex_c *to, int sidedef, int side);
 void GetSegListBounds(bsp_seg_c *list, bsp_bbox_c *box);
+// the bounding box of a non-empty seg list from its extremes
+void BoxOfExtent(const bsp_extent_c &ext, bsp_bbox_c *box);
 bsp_seg_c *ChoosePartition(bsp_quad_c *tree);
 // frees the recycled quad-tree nodes
 void FreeQuadCache();

@@ -11,6 +11,13 @@
 
 static bsp_cut_c *cut_free_list;
 
+// Whether a seg's ends round to one point. Its copies of the ends are read: they are the vertices'
+// coordinates until the rounding passes lengthen a seg.
+static inline bool RoundsToPoint(const bsp_seg_c *seg)
+{
+    return BspRound(seg->start_x) == BspRound(seg->end_x) && BspRound(seg->start_y) == BspRound(seg->end_y);
+}
+
 // ---- splitting ----
 
 static bsp_vertex_c *NewSplitVertex(bsp_seg_c *seg, double x, double y)
@@ -107,10 +114,20 @@ static void AddCutPoint(bsp_cut_c **cuts, bsp_vertex_c *v, bsp_seg_c *part)
     }
 }
 
-static inline void PushSeg(bsp_seg_c **list, bsp_seg_c *seg)
+// One side's seg list as the partition divides them, with the extremes of their ends kept as they
+// go in, so that the next level has its bounds without walking the list again. (Splitting a seg whose
+// partner is already in a list puts both halves of the partner in that list: the extremes stay.)
+struct side_list_t
 {
-    seg->next = *list;
-    *list = seg;
+    bsp_seg_c *segs = nullptr;
+    bsp_extent_c ext;
+};
+
+static inline void PushSeg(side_list_t *side, bsp_seg_c *seg)
+{
+    seg->next = side->segs;
+    side->segs = seg;
+    side->ext.Widen(seg);
 }
 
 static bsp_seg_c *SplitSeg(bsp_seg_c *seg, bsp_vertex_c *v)
@@ -144,7 +161,8 @@ static bsp_seg_c *SplitSeg(bsp_seg_c *seg, bsp_vertex_c *v)
     return other;
 }
 
-static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, bsp_seg_c **left, bsp_seg_c **right, bsp_cut_c **cuts)
+static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_list_t *right,
+                      bsp_cut_c **cuts)
 {
     double a, b;
     if (seg->origin_line == part->origin_line)
@@ -239,7 +257,7 @@ static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, bsp_seg_c **left, bsp_seg
     }
 }
 
-static void SeparateSegsOfNode(bsp_quad_c *node, bsp_seg_c *part, bsp_seg_c **left, bsp_seg_c **right,
+static void SeparateSegsOfNode(bsp_quad_c *node, bsp_seg_c *part, side_list_t *left, side_list_t *right,
                                bsp_cut_c **cuts)
 {
     while (node->segs)
@@ -254,7 +272,7 @@ static void SeparateSegsOfNode(bsp_quad_c *node, bsp_seg_c *part, bsp_seg_c **le
             SeparateSegsOfNode(node->children[c], part, left, right, cuts);
 }
 
-static void AddMinisegPairs(bsp_cut_c *cuts, bsp_seg_c *part, bsp_seg_c **left, bsp_seg_c **right)
+static void AddMinisegPairs(bsp_cut_c *cuts, bsp_seg_c *part, side_list_t *left, side_list_t *right)
 {
     for (bsp_cut_c *cur = cuts; cur && cur->next; cur = cur->next)
     {
@@ -329,13 +347,36 @@ static void SetPartition(bsp_node_c *node, bsp_seg_c *part)
     }
 }
 
+// The count of CountPlainSegs, taken while OrderAllSubsecs walks the segs anyway, and whether it
+// still holds (every pass that changes the subsectors' segs after it clears this).
+static int plain_count;
+static bool plain_count_fresh;
+
+static int BuildNodesOf(side_list_t &list, bsp_bbox_c *box_out, bsp_node_c **node_out,
+                        bsp_subsec_c **subsec_out);
+
 int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_subsec_c **subsec_out)
+{
+    plain_count_fresh = false;
+    side_list_t all;
+    all.segs = list;
+    for (const bsp_seg_c *seg = list; seg; seg = seg->next)
+        all.ext.Widen(seg);
+    return BuildNodesOf(all, box_out, node_out, subsec_out);
+}
+
+static int BuildNodesOf(side_list_t &side, bsp_bbox_c *box_out, bsp_node_c **node_out,
+                        bsp_subsec_c **subsec_out)
 {
     *node_out = nullptr;
     *subsec_out = nullptr;
     if (build_opts->cancelled) return 1;
 
-    GetSegListBounds(list, box_out);
+    bsp_seg_c *list = side.segs;
+    if (list)
+        BoxOfExtent(side.ext, box_out);
+    else
+        GetSegListBounds(list, box_out);
 
     bsp_quad_c *tree = new bsp_quad_c(box_out->minx, box_out->miny, box_out->maxx, box_out->maxy);
     tree->AddSegs(list);
@@ -368,23 +409,23 @@ int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_
     bsp_nodes.push_back(node);
     *node_out = node;
 
-    bsp_seg_c *lefts = nullptr, *rights = nullptr;
+    side_list_t lefts, rights;
     bsp_cut_c *cuts = nullptr;
     part_angle_behind = AngleOfDelta(-part->delta_x, -part->delta_y);
     part_angle_ahead = AngleOfDelta(part->delta_x, part->delta_y);
     SeparateSegsOfNode(tree, part, &lefts, &rights, &cuts);
     delete tree;
 
-    if (!rights) FatalError("Separated seg-list has empty RIGHT side\n");
-    if (!lefts) FatalError("Separated seg-list has empty LEFT side\n");
+    if (!rights.segs) FatalError("Separated seg-list has empty RIGHT side\n");
+    if (!lefts.segs) FatalError("Separated seg-list has empty LEFT side\n");
 
     if (cuts) AddMinisegPairs(cuts, part, &lefts, &rights);
 
     SetPartition(node, part);
 
-    int r = BuildNodes(lefts, &node->left.box, &node->left.to_node, &node->left.to_subsec);
+    int r = BuildNodesOf(lefts, &node->left.box, &node->left.to_node, &node->left.to_subsec);
     if (r != 0) return r;
-    return BuildNodes(rights, &node->right.box, &node->right.to_node, &node->right.to_subsec);
+    return BuildNodesOf(rights, &node->right.box, &node->right.to_node, &node->right.to_subsec);
 }
 
 void bsp_quad_c::MoveSegsTo(bsp_subsec_c *sub)
@@ -469,21 +510,29 @@ void OrderAllSubsecs()
         lead_score[(size_t)i] = LineDefs[(size_t)i]->SameSectorBothSides() ? 2 : 3;
 
     int counter = 0;
+    // the plain count is only asked for when there are more segs than the plain lumps can number
+    const bool count_plain = bsp_segs.size() > 32767;
+    plain_count = 0;
     for (bsp_subsec_c *sub : bsp_subsecs)
     {
         ClockwiseOrder(sub);
 
-        int total = 0, gaps = 0;
+        int total = 0, gaps = 0, kept = 0;
         bool any_real = false;
         for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
         {
             seg->index = counter++;
             total++;
-            if (seg->linedef >= 0) any_real = true;
+            if (seg->linedef >= 0)
+            {
+                any_real = true;
+                if (count_plain && !RoundsToPoint(seg)) kept++;
+            }
             const bsp_seg_c *nxt = seg->next ? seg->next : sub->segs;
             if (seg->end_x != nxt->start_x || seg->end_y != nxt->start_y) gaps++;
         }
         sub->seg_total = total;
+        plain_count += kept ? kept : (any_real ? 1 : 0);
 
         if (gaps > 0)
             DebugPrintf("Subsector #%d near (%1.1f,%1.1f) is not closed (%d gaps, %d segs)\n", sub->index,
@@ -493,6 +542,7 @@ void OrderAllSubsecs()
             FatalError("Subsector #%d near (%1.1f,%1.1f) has no real seg!\n", sub->index, sub->centre_x,
                        sub->centre_y);
     }
+    plain_count_fresh = count_plain;
 }
 
 // ---- normalising, rounding, ordering ----
@@ -541,6 +591,7 @@ void bsp_subsec_c::DropMinisegs()
 
 void DropAllMinisegs()
 {
+    plain_count_fresh = false;
     int counter = 0;
     for (bsp_subsec_c *sub : bsp_subsecs)
     {
@@ -604,6 +655,7 @@ void bsp_subsec_c::DropDegenerateSegs()
 
 void DropMinisegsAndRoundOff()
 {
+    plain_count_fresh = false;
     for (bsp_vertex_c *v : bsp_vertices)
         if (v->created)
         {
@@ -623,6 +675,7 @@ void DropMinisegsAndRoundOff()
 
 int CountPlainSegs()
 {
+    if (plain_count_fresh) return plain_count;
     int total = 0;
     for (const bsp_subsec_c *sub : bsp_subsecs)
     {
@@ -632,9 +685,7 @@ int CountPlainSegs()
         {
             if (seg->linedef < 0) continue;
             any_real = true;
-            if (BspRound(seg->start->x) != BspRound(seg->end->x) ||
-                BspRound(seg->start->y) != BspRound(seg->end->y))
-                kept++;
+            if (!RoundsToPoint(seg)) kept++;
         }
         // a subsector whose real segs all round to a point keeps one of them, lengthened
         total += kept ? kept : (any_real ? 1 : 0);

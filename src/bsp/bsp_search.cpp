@@ -1356,7 +1356,11 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
             CostItems(items, &search_dir, &best);
             if (build_opts->cancelled) return nullptr;
         }
+        // a costing through a class of turned walls is cheap next to looking its line up
+        bool memo = line_memo_on;
+        line_memo_on = false;
         CostByDirections(done, &best);
+        line_memo_on = memo;
         if (build_opts->cancelled) return nullptr;
     }
 

@@ -91,20 +91,21 @@ void GetSegListBounds(bsp_seg_c *list, bsp_bbox_c *box)
         box->maxx = box->maxy = 2;
         return;
     }
-    // floor and ceil keep the order, so they are taken once, of the extremes; the ends are read from
-    // the seg's own copies (refreshed whenever an end changes) rather than through the vertices
-    double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
+    // the ends are read from the seg's own copies (refreshed whenever an end changes) rather than
+    // through the vertices
+    bsp_extent_c ext;
     for (const bsp_seg_c *seg = list; seg; seg = seg->next)
-    {
-        lx = std::min(lx, std::min(seg->start_x, seg->end_x));
-        ly = std::min(ly, std::min(seg->start_y, seg->end_y));
-        hx = std::max(hx, std::max(seg->start_x, seg->end_x));
-        hy = std::max(hy, std::max(seg->start_y, seg->end_y));
-    }
-    double minx = std::min(32767.0, floor(lx - 0.2));
-    double miny = std::min(32767.0, floor(ly - 0.2));
-    double maxx = std::max(-32768.0, ceil(hx + 0.2));
-    double maxy = std::max(-32768.0, ceil(hy + 0.2));
+        ext.Widen(seg);
+    BoxOfExtent(ext, box);
+}
+
+void BoxOfExtent(const bsp_extent_c &ext, bsp_bbox_c *box)
+{
+    // floor and ceil keep the order, so they are taken once, of the extremes
+    double minx = std::min(32767.0, floor(ext.lx - 0.2));
+    double miny = std::min(32767.0, floor(ext.ly - 0.2));
+    double maxx = std::max(-32768.0, ceil(ext.hx + 0.2));
+    double maxy = std::max(-32768.0, ceil(ext.hy + 0.2));
     box->minx = (int)minx;
     box->miny = (int)miny;
     box->maxx = (int)maxx;

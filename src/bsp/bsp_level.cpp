@@ -299,26 +299,20 @@ void AddWallSpoke(bsp_vertex_c *v, bool left_open, bool right_open, double dx, d
     spoke->left_open = left_open;
     spoke->right_open = right_open;
 
-    // find the last spoke, then walk back to the first one at most the new angle (plus a little)
-    bsp_wallspoke_c *after = v->spokes;
-    if (after)
-        while (after->next)
-            after = after->next;
-
-    while (after && after->angle > spoke->angle + BSP_ANG_EPSILON)
-        after = after->prev;
+    // after the last spoke that is at most the new angle (plus a little), else first: the list is
+    // linked one way only, which keeps a spoke (two to every linedef) at 24 bytes
+    bsp_wallspoke_c *after = nullptr;
+    for (bsp_wallspoke_c *s = v->spokes; s; s = s->next)
+        if (s->angle <= spoke->angle + BSP_ANG_EPSILON) after = s;
 
     if (!after)
     {
         spoke->next = v->spokes;
-        if (v->spokes) v->spokes->prev = spoke;
         v->spokes = spoke;
     }
     else
     {
         spoke->next = after->next;
-        spoke->prev = after;
-        if (after->next) after->next->prev = spoke;
         after->next = spoke;
     }
 }

@@ -31,7 +31,6 @@ class Lump_c;
 struct bsp_wallspoke_c
 {
     bsp_wallspoke_c *next;
-    bsp_wallspoke_c *prev;
     double angle; // 0 <= angle < 360, direction of a wall leaving the vertex
     bool left_open;
     bool right_open;
@@ -57,15 +56,16 @@ struct bsp_seg_c
     double start_x, start_y, end_x, end_y;
     double delta_x, delta_y;
 
-    bool protect;   // of a protected linedef
+    bool protect; // of a protected linedef
+    bool degenerate;
     int search_pos; // place among the candidates of the partition search that last laid it out
     double p_length;
     double para_const, perp_const;
     bsp_vertex_c *start, *end;
-    int side; // 0 right side of its linedef, 1 left side
     bsp_seg_c *partner;
+    // (the small fields share 8-byte words: a big level has hundreds of thousands of segs)
+    int side; // 0 right side of its linedef, 1 left side
     int index;
-    bool degenerate;
 
     // Refills the copied end points and the line constants from start and end.
     void Recompute();

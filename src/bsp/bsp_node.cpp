@@ -699,28 +699,33 @@ void OrderSegsByIndex()
         if (seg->index < 0) FatalError("Seg %p never reached a subsector!\n", (void *)seg);
 
     // The kept segs are numbered 0, 1, 2... once each and the dropped ones all BSP_SEG_DROPPED, so each
-    // kept seg goes straight to its place, as the sort would put it; the dropped ones (whose memory
-    // goes with the rest of the build's records) are let go. Any other numbering is sorted.
+    // kept seg goes straight to its place, as the sort would put it, by swaps within the vector (a copy
+    // of it would be one more vector of every seg); the dropped ones (whose memory goes with the rest
+    // of the build's records) are let go. Any other numbering is sorted.
     size_t n = bsp_segs.size(), kept = 0;
-    std::vector<bsp_seg_c *> placed(n, nullptr);
+    std::vector<bool> taken(n, false);
     bool direct = true;
     for (bsp_seg_c *seg : bsp_segs)
     {
         if (seg->index == BSP_SEG_DROPPED) continue;
-        if ((size_t)seg->index >= n || placed[(size_t)seg->index])
+        if ((size_t)seg->index >= n || taken[(size_t)seg->index])
         {
             direct = false;
             break;
         }
-        placed[(size_t)seg->index] = seg;
+        taken[(size_t)seg->index] = true;
         kept++;
     }
     for (size_t i = 0; direct && i < kept; i++)
-        if (!placed[i]) direct = false;
+        if (!taken[i]) direct = false;
     if (direct)
     {
-        placed.resize(kept);
-        bsp_segs.swap(placed);
+        // each swap puts one seg at its place for good, so there are fewer swaps than segs
+        for (size_t i = 0; i < n; i++)
+            for (bsp_seg_c *seg = bsp_segs[i]; seg->index != BSP_SEG_DROPPED && (size_t)seg->index != i;
+                 seg = bsp_segs[i])
+                std::swap(bsp_segs[i], bsp_segs[(size_t)seg->index]);
+        bsp_segs.resize(kept);
         return;
     }
 

@@ -66,7 +66,7 @@ class bsp_out_c
     size_t used = 0;
     Lump_c *lump = nullptr;
     void (*sink)(const void *data, int len) = nullptr;
-    static const size_t STRETCH = 64 * 1024;
+    static constexpr size_t STRETCH = 64 * 1024;
 
     bool Streams() const { return lump || sink; }
     // a full buffer: hands its bytes on when it streams, else grows

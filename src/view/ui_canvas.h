@@ -81,6 +81,7 @@ class UI_Canvas : public Fl_Gl_Window
     void DrawThing(double x, double y, int r, int angle, bool big_arrow);
     void DrawArrow(double x, double y, int len, int angle);
     void DrawVertexCross(double x, double y, int s);
+    void DrawVertexMarker(double x, double y, int s);
     void DrawNumber(int x, int y, int value);
     void DrawDigitText(int x, int y, const char *text);
     void DrawLineNumber(int x1, int y1, int x2, int y2, int side, int value);

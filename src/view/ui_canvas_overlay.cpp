@@ -165,6 +165,17 @@ void UI_Canvas::DrawSelection(sel_set_c *sel)
     Width(1);
 }
 
+// A highlighted vertex: its cross and a square of half-size 3s/2 pixels around it.
+void UI_Canvas::DrawVertexMarker(double x, double y, int s)
+{
+    DrawVertexCross(x, y, s);
+    int sx = SX(x), sy = SY(y), q = s * 3 / 2;
+    DrawScreenLine(sx - q, sy - q, sx - q, sy + q);
+    DrawScreenLine(sx - q, sy + q, sx + q, sy + q);
+    DrawScreenLine(sx + q, sy + q, sx + q, sy - q);
+    DrawScreenLine(sx + q, sy - q, sx - q, sy - q);
+}
+
 void UI_Canvas::DrawHighlight(int kind, int num, bool sel_style, double dx, double dy)
 {
     switch (kind)
@@ -196,13 +207,7 @@ void UI_Canvas::DrawHighlight(int kind, int num, bool sel_style, double dx, doub
         if (!is_vertex(num)) return;
         int s = Canvas_VertexPixelSize(grid.Scale);
         double x = Vertices[num]->x / 4096.0 + dx, y = Vertices[num]->y / 4096.0 + dy;
-        if (!PointVisible(x, y, s)) return;
-        DrawVertexCross(x, y, s);
-        int sx = SX(x), sy = SY(y), q = s * 3 / 2;
-        DrawScreenLine(sx - q, sy - q, sx - q, sy + q);
-        DrawScreenLine(sx - q, sy + q, sx + q, sy + q);
-        DrawScreenLine(sx + q, sy + q, sx + q, sy - q);
-        DrawScreenLine(sx + q, sy - q, sx - q, sy - q);
+        if (PointVisible(x, y, s)) DrawVertexMarker(x, y, s);
         return;
     }
 
@@ -279,13 +284,7 @@ void UI_Canvas::DrawTransformed(int kind, int num)
         int s = Canvas_VertexPixelSize(grid.Scale);
         double x = Vertices[num]->x / 4096.0, y = Vertices[num]->y / 4096.0;
         t.Apply(x, y);
-        if (!PointVisible(x, y, s)) return;
-        DrawVertexCross(x, y, s);
-        int sx = SX(x), sy = SY(y), q = s * 3 / 2;
-        DrawScreenLine(sx - q, sy - q, sx - q, sy + q);
-        DrawScreenLine(sx - q, sy + q, sx + q, sy + q);
-        DrawScreenLine(sx + q, sy + q, sx + q, sy - q);
-        DrawScreenLine(sx + q, sy - q, sx - q, sy - q);
+        if (PointVisible(x, y, s)) DrawVertexMarker(x, y, s);
         return;
     }
 

@@ -8,10 +8,14 @@
 #include "ui/ui_menu.h"
 #include "ui/ui_services.h"
 #include "ui/ui_window.h"
+#include "view/ui_canvas.h"
 #include "view/view_services.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/gl.h>
+
+#include <cstdlib>
 
 static void Settle()
 {
@@ -43,4 +47,47 @@ void TestWindow_Close()
     main_win = nullptr;
     Menu_FreeItems(menu);
     Rec_Install();
+}
+
+uint32_t TestRGB(int r, int g, int b)
+{
+    return ((uint32_t)r << 24) | ((uint32_t)g << 16) | ((uint32_t)b << 8);
+}
+
+uint32_t frame_t::At(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFF;
+    const uint8_t *p = &rgb[((size_t)y * w + x) * 3];
+    return TestRGB(p[0], p[1], p[2]);
+}
+
+bool frame_t::Same(uint32_t a, uint32_t b)
+{
+    for (int s = 8; s <= 24; s += 8)
+        if (abs((int)((a >> s) & 255) - (int)((b >> s) & 255)) > 3) return false;
+    return true;
+}
+
+bool frame_t::Near(int x, int y, uint32_t colour, int r) const
+{
+    for (int dy = -r; dy <= r; dy++)
+        for (int dx = -r; dx <= r; dx++)
+            if (Same(At(x + dx, y + dy), colour)) return true;
+    return false;
+}
+
+frame_t TestWindow_RenderCanvas()
+{
+    UI_Canvas *c = main_win->canvas;
+    c->make_current();
+    c->draw();
+    glFinish();
+    frame_t f;
+    f.w = c->w();
+    f.h = c->h();
+    f.rgb.resize((size_t)f.w * f.h * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, f.w, f.h, GL_RGB, GL_UNSIGNED_BYTE, f.rgb.data());
+    return f;
 }

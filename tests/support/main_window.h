@@ -5,10 +5,33 @@
 
 #include "document/m_types.h"
 
+#include <cstdint>
+#include <vector>
+
 // Shows a new main window (an edit selection of `kind` made first if there is none, since the real
 // pointer may already lie where the window appears) and lets the toolkit settle. Needs a display.
 void TestWindow_Open(obj_kind_e kind);
 // Hides and deletes the main window, if any, and frees its menu items.
 void TestWindow_Close();
+
+// A colour as 0xRRGGBB00, the form frame_t::At gives.
+uint32_t TestRGB(int r, int g, int b);
+
+// One frame read back from a GL widget: RGB bytes, bottom row first.
+struct frame_t
+{
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+
+    // The colour at (x, y), 0xFFFFFFFF outside the frame.
+    uint32_t At(int x, int y) const;
+    // The two colours differ by at most 3 in each channel.
+    static bool Same(uint32_t a, uint32_t b);
+    // Some pixel within r of (x, y) has the colour (lines may fall on either side of a pixel edge).
+    bool Near(int x, int y, uint32_t colour, int r = 1) const;
+};
+
+// One frame of the main window's canvas, drawn now and read back from its back buffer.
+frame_t TestWindow_RenderCanvas();
 
 #endif

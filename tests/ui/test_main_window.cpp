@@ -51,38 +51,6 @@
 namespace
 {
 
-uint32_t RGB(int r, int g, int b)
-{
-    return ((uint32_t)r << 24) | ((uint32_t)g << 16) | ((uint32_t)b << 8);
-}
-
-struct frame_t
-{
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb; // bottom row first
-
-    uint32_t At(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFF;
-        const uint8_t *p = &rgb[((size_t)y * w + x) * 3];
-        return RGB(p[0], p[1], p[2]);
-    }
-    static bool Same(uint32_t a, uint32_t b)
-    {
-        for (int s = 8; s <= 24; s += 8)
-            if (abs((int)((a >> s) & 255) - (int)((b >> s) & 255)) > 3) return false;
-        return true;
-    }
-    // Some pixel within r of (x, y) has the colour (lines may fall on either side of a pixel edge).
-    bool Near(int x, int y, uint32_t colour, int r = 1) const
-    {
-        for (int dy = -r; dy <= r; dy++)
-            for (int dx = -r; dx <= r; dx++)
-                if (Same(At(x + dx, y + dy), colour)) return true;
-        return false;
-    }
-};
-
 bool display_ok = false;
 
 // Test commands that drive the view the way the editor's own zoom and pan commands do.
@@ -180,22 +148,7 @@ class MainWindowTest : public ::testing::Test
 
     static UI_Canvas *Canvas() { return main_win->canvas; }
 
-    // One frame of the canvas, drawn now and read back from its back buffer.
-    static frame_t Render()
-    {
-        UI_Canvas *c = Canvas();
-        c->make_current();
-        c->draw();
-        glFinish();
-        frame_t f;
-        f.w = c->w();
-        f.h = c->h();
-        f.rgb.resize((size_t)f.w * f.h * 3);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, f.w, f.h, GL_RGB, GL_UNSIGNED_BYTE, f.rgb.data());
-        return f;
-    }
+    static frame_t Render() { return TestWindow_RenderCanvas(); }
 
     // Two rooms side by side: A (0..128) and B (128..256) by 0..128, a line without sidedefs at
     // x = 300, and the view centred on (128, 64) at zoom 1.
@@ -231,10 +184,10 @@ class MainWindowTest : public ::testing::Test
     int SY(double y) const { return Canvas()->SY(y); }
 };
 
-const uint32_t WHITE = RGB(255, 255, 255), GREY = RGB(144, 144, 144), RED = RGB(255, 0, 0);
-const uint32_t MINT = RGB(128, 255, 128), PINK = RGB(255, 128, 255), YELLOW = RGB(255, 255, 0);
-const uint32_t SEL_BLUE = RGB(128, 192, 255), GREEN = RGB(0, 255, 0), CYAN = RGB(0, 255, 255);
-const uint32_t BLACK = RGB(0, 0, 0), LIME = RGB(0, 255, 0);
+const uint32_t WHITE = TestRGB(255, 255, 255), GREY = TestRGB(144, 144, 144), RED = TestRGB(255, 0, 0);
+const uint32_t MINT = TestRGB(128, 255, 128), PINK = TestRGB(255, 128, 255), YELLOW = TestRGB(255, 255, 0);
+const uint32_t SEL_BLUE = TestRGB(128, 192, 255), GREEN = TestRGB(0, 255, 0), CYAN = TestRGB(0, 255, 255);
+const uint32_t BLACK = TestRGB(0, 0, 0), LIME = TestRGB(0, 255, 0);
 
 } // namespace
 
@@ -346,8 +299,8 @@ TEST_F(MainWindowTest, LinedefColoursPerModeAndKind)
     // a type only is azure; a line between a typed sector and a tagged one is teal
     Sectors[A]->type = 9;
     f = Render();
-    EXPECT_TRUE(f.Near(SX(40), SY(128), RGB(0, 128, 255)));
-    EXPECT_TRUE(f.Near(SX(128), SY(30), RGB(0, 224, 224)));
+    EXPECT_TRUE(f.Near(SX(40), SY(128), TestRGB(0, 128, 255)));
+    EXPECT_TRUE(f.Near(SX(128), SY(30), TestRGB(0, 224, 224)));
     Sectors[A]->type = 0;
 
     // error mode greys everything
@@ -374,7 +327,7 @@ TEST_F(MainWindowTest, HighlightAndSelection)
     edit.highlight = obj_ref_c(OBJ_LINEDEFS, 4);
     Canvas()->RedrawIfHighlightChanged();
     f = Render();
-    EXPECT_TRUE(f.Near(SX(200), SY(128), RGB(255, 128, 0)));
+    EXPECT_TRUE(f.Near(SX(200), SY(128), TestRGB(255, 128, 0)));
 }
 
 TEST_F(MainWindowTest, ThingBoxesAndSectorFill)
@@ -383,7 +336,7 @@ TEST_F(MainWindowTest, ThingBoxesAndSectorFill)
     edit.mode = OBJ_THINGS;
     frame_t f = Render();
     // the unknown type: radius 16, cyan outline over a box of the colour dimmed twice
-    uint32_t dim2 = PAL_DimColor(PAL_DimColor(RGB(0, 255, 255)));
+    uint32_t dim2 = PAL_DimColor(PAL_DimColor(TestRGB(0, 255, 255)));
     EXPECT_TRUE(f.Near(SX(192) + 5, SY(64) + 5, dim2, 0));
     EXPECT_TRUE(f.Near(SX(192 - 16), SY(64 + 8), CYAN));
     EXPECT_FALSE(f.Near(SX(192 - 20), SY(64 + 8), CYAN));
@@ -411,17 +364,17 @@ TEST_F(MainWindowTest, ThingBoxesAndSectorFill)
     edit.mode = OBJ_SECTORS;
     edit.highlight = obj_ref_c(OBJ_SECTORS, A);
     f = Render();
-    EXPECT_TRUE(f.Near(SX(64), SY(64), RGB(192, 96, 32), 0));
-    EXPECT_TRUE(f.Near(SX(200), SY(40), RGB(192, 96, 32), 0));
+    EXPECT_TRUE(f.Near(SX(64), SY(64), TestRGB(192, 96, 32), 0));
+    EXPECT_TRUE(f.Near(SX(200), SY(40), TestRGB(192, 96, 32), 0));
     LineDefs[3]->flags |= 0x40; // sound-blocking: B is reached through one blocking line
     sound_cache_stale = true;
     f = Render();
-    EXPECT_TRUE(f.Near(SX(64), SY(64), RGB(192, 96, 32), 0));
-    EXPECT_TRUE(f.Near(SX(200), SY(40), RGB(192, 32, 32), 0));
+    EXPECT_TRUE(f.Near(SX(64), SY(64), TestRGB(192, 96, 32), 0));
+    EXPECT_TRUE(f.Near(SX(200), SY(40), TestRGB(192, 32, 32), 0));
     Sectors[B]->ceil_h = 0; // closed: reached only when closed openings are ignored
     sound_cache_stale = true;
     f = Render();
-    EXPECT_TRUE(f.Near(SX(200), SY(40), RGB(64, 64, 192), 0));
+    EXPECT_TRUE(f.Near(SX(200), SY(40), TestRGB(64, 64, 192), 0));
     Sectors[B]->ceil_h = 128;
     edit.highlight = obj_ref_c();
     edit.mode = OBJ_LINEDEFS;
@@ -861,7 +814,7 @@ TEST_F(MainWindowTest, DrawLineMarksWhereItMeetsTheMap)
     edit.draw_to_y = 100;
     frame_t f = Render();
     // the new line crosses the two-sided line x = 128 at y = 64
-    EXPECT_TRUE(f.Near(SX(128), SY(64), RGB(255, 128, 0), 2));
+    EXPECT_TRUE(f.Near(SX(128), SY(64), TestRGB(255, 128, 0), 2));
     EXPECT_TRUE(f.Near(SX(100), SY(50), RED));
 }
 
@@ -1034,7 +987,8 @@ TEST_F(MainWindowTest, FloorFlatFillsRepeatEverySixtyFourUnits)
     {
         int col = ((mx % 64) + 64) % 64, row = 63 - ((my % 64) + 64) % 64;
         uint16_t p = img->pixel_data()[row * 64 + col];
-        if (p & 0x8000) return RGB(ramp5_view[(p >> 10) & 31], ramp5_view[(p >> 5) & 31], ramp5_view[p & 31]);
+        if (p & 0x8000)
+            return TestRGB(ramp5_view[(p >> 10) & 31], ramp5_view[(p >> 5) & 31], ramp5_view[p & 31]);
         return pal_view[p & 255];
     };
     // full brightness shows the flat's own colours, aligned to the map's origin

@@ -39,39 +39,7 @@
 namespace
 {
 
-uint32_t RGB(int r, int g, int b)
-{
-    return ((uint32_t)r << 24) | ((uint32_t)g << 16) | ((uint32_t)b << 8);
-}
-
-const uint32_t SEL_BLUE = RGB(128, 192, 255);
-
-struct frame_t
-{
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb; // bottom row first
-
-    uint32_t At(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFF;
-        const uint8_t *p = &rgb[((size_t)y * w + x) * 3];
-        return RGB(p[0], p[1], p[2]);
-    }
-    // Some pixel within one of (x, y) has the colour (a line may fall on either side of a pixel edge).
-    bool Near(int x, int y, uint32_t colour) const
-    {
-        for (int dy = -1; dy <= 1; dy++)
-            for (int dx = -1; dx <= 1; dx++)
-            {
-                uint32_t c = At(x + dx, y + dy);
-                bool same = true;
-                for (int s = 8; s <= 24; s += 8)
-                    if (abs((int)((c >> s) & 255) - (int)((colour >> s) & 255)) > 3) same = false;
-                if (same) return true;
-            }
-        return false;
-    }
-};
+const uint32_t SEL_BLUE = TestRGB(128, 192, 255);
 
 bool display_ok = false;
 
@@ -132,21 +100,7 @@ class CanvasTransform : public ::testing::Test
 
     static UI_Canvas *Canvas() { return main_win->canvas; }
 
-    static frame_t Render()
-    {
-        UI_Canvas *c = Canvas();
-        c->make_current();
-        c->draw();
-        glFinish();
-        frame_t f;
-        f.w = c->w();
-        f.h = c->h();
-        f.rgb.resize((size_t)f.w * f.h * 3);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, f.w, f.h, GL_RGB, GL_UNSIGNED_BYTE, f.rgb.data());
-        return f;
-    }
+    static frame_t Render() { return TestWindow_RenderCanvas(); }
 
     // A toolkit event at a map point, sent to the main window as the server would deliver it.
     static void Send(int event, double map_x, double map_y, int state = 0, int key = 0)

@@ -406,7 +406,8 @@ void CMD_Scroll()
     double px = atof(CmdArg_Param[0]);
     double py = atof(CmdArg_Param[1]);
 
-    if (px == 0 && py == 0)
+    // a bindings file may say "nan" or "inf", which would leave the view nowhere
+    if ((px == 0 && py == 0) || !std::isfinite(px) || !std::isfinite(py))
     {
         Beep("Bad parameter to Scroll: '%s' %s'", CmdArg_Param[0], CmdArg_Param[1]);
         return;

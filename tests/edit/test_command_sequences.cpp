@@ -28,10 +28,17 @@ class CommandSequences : public EditTest
         EditTest::SetUp();
         LoadShippedBindings();
     }
+    void TearDown() override
+    {
+        Level_format = MAPF_Doom;
+        EditTest::TearDown();
+    }
 
-    void BuildLevel()
+    // Odd seeds use the text format, whose positions keep their fractions.
+    void BuildLevel(unsigned seed)
     {
         TestLevel_Clear();
+        Level_format = (seed & 1) ? MAPF_UDMF : MAPF_Doom;
         Geo_AddRoom(0, 0, 64);
         Geo_AddRoom(64, 0, 64);
         Geo_AddRoom(0, 64, 128);
@@ -134,7 +141,7 @@ TEST_F(CommandSequences, CommandsByNameInTheirModes)
     for (unsigned seed = 1; seed <= 60; seed++)
     {
         std::mt19937 rng(seed);
-        BuildLevel();
+        BuildLevel(seed);
         const level_snapshot_t start = TestLevel_Snapshot();
         for (int step = 0; step < 200; step++)
         {
@@ -182,7 +189,7 @@ TEST_F(CommandSequences, PointerButtonsAndKeys)
     for (unsigned seed = 1; seed <= 60; seed++)
     {
         std::mt19937 rng(seed);
-        BuildLevel();
+        BuildLevel(seed);
         const level_snapshot_t start = TestLevel_Snapshot();
         Mode(modes[rng() % 4]);
         std::set<int> buttons, held;

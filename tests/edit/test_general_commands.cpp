@@ -127,6 +127,8 @@ TEST_F(General, ZoomAndScroll)
     EXPECT_EQ(Run("Zoom", "0"), "Zoom: bad or missing value");
     EXPECT_EQ(Run("Zoom", "abc"), "Zoom: bad or missing value");
     EXPECT_EQ(Run("Scroll", "0", "0"), "Bad parameter to Scroll: '0' 0'");
+    EXPECT_EQ(Run("Scroll", "nan", "10"), "Bad parameter to Scroll: 'nan' 10'");
+    EXPECT_EQ(Run("Scroll", "0", "-inf"), "Bad parameter to Scroll: '0' -inf'");
 
     Rec_SetCanvasSize(600, 400);
     grid.Scale = 2;

@@ -437,19 +437,35 @@ static int RoundAway(double v)
     return (int)((v < 0) ? -floor(-v + 0.5) : floor(v + 0.5));
 }
 
-static void DoScaleSectorHeights(const sel_set_c &list, double scale_z, double pos_z)
+// The height the sector heights are scaled about: the lowest floor, the highest ceiling or half-way
+// between them, by pos_z.
+static int HeightsBase(const sel_set_c &list, double pos_z)
 {
-    SYS_ASSERT(!list.empty());
-
     int lo = 99999, hi = -99999;
     for (sel_iter_c it(list); !it.done(); it.next())
     {
         lo = std::min(lo, Sectors[*it]->floor_h);
         hi = std::max(hi, Sectors[*it]->ceil_h);
     }
+    return (pos_z < 0) ? lo : (pos_z > 0) ? hi : lo + (hi - lo) / 2;
+}
 
-    int base = (pos_z < 0) ? lo : (pos_z > 0) ? hi : lo + (hi - lo) / 2;
+// Whether every scaled floor and ceiling stays a height the map's format can hold.
+static bool SectorHeightsFit(const sel_set_c &list, double scale_z, double pos_z)
+{
+    double lim = (Level_format == MAPF_UDMF) ? 1e9 : 32767;
+    int base = HeightsBase(list, pos_z);
+    for (sel_iter_c it(list); !it.done(); it.next())
+        for (int h : {Sectors[*it]->floor_h, Sectors[*it]->ceil_h})
+            if (fabs(base + scale_z * (h - base)) > lim) return false;
+    return true;
+}
 
+static void DoScaleSectorHeights(const sel_set_c &list, double scale_z, double pos_z)
+{
+    SYS_ASSERT(!list.empty());
+
+    int base = HeightsBase(list, pos_z);
     for (sel_iter_c it(list); !it.done(); it.next())
     {
         const Sector *S = Sectors[*it];
@@ -475,6 +491,11 @@ bool ScaleObjects4(double scale_x, double scale_y, double scale_z, double pos_x,
     t.scale_y = scale_y;
 
     if (!Transform_IsSane(*edit.Selected, t)) return false;
+    if (edit.Selected->notempty() && !SectorHeightsFit(*edit.Selected, scale_z, pos_z))
+    {
+        Beep("Bad scale");
+        return false;
+    }
 
     BA_Begin();
     BA_MessageForSelection("scaled", edit.Selected, "");

@@ -236,6 +236,12 @@ TEST_F(Transforms, SectorHeightsScaleAboutTheirMiddle)
     ScaleObjects4(1, 1, 0.5, 0, 0, -1); // about the lowest floor
     EXPECT_EQ(Sectors[b]->floor_h, -64);
     EXPECT_EQ(Sectors[b]->ceil_h, 64);
+
+    // heights the binary formats cannot hold are refused
+    const level_snapshot_t before = TestLevel_Snapshot();
+    EXPECT_FALSE(ScaleObjects4(1, 1, 1000, 0, 0, 1));
+    EXPECT_EQ(Rec_StatusText(), std::string("Bad scale"));
+    EXPECT_EQ(TestLevel_Snapshot(), before);
 }
 
 TEST_F(Transforms, QuantizeTriesTheFourCandidates)

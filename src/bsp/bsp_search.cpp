@@ -627,6 +627,8 @@ static double dir_room;
 
 // lists smaller than this are searched plainly
 static const int DIR_MIN_SEGS = 16;
+// and an axis is only sorted along for at least this many of its candidates
+static const int DIR_PASS_MIN = 3;
 
 // floor() without a library call for the magnitudes met here
 static inline double FastFloor(double v)
@@ -1036,20 +1038,24 @@ static search_pool_c *SearchPool()
 // any limit as low) instead of costing it again.
 
 static bool line_memo_on; // for this search, on the calling thread alone
+// smaller searches have too few candidates on one line to pay for looking them up
+static const int MEMO_MIN_SEGS = 64;
 
 struct line_memo_t
 {
     uint64_t dx, dy, c; // the bits of the delta and constant
     int64_t value;      // the cost, or a limit the cost is not below
+    int first;          // the candidate costed for it
     uint8_t state;      // 0 empty, 1 the cost, 2 a limit
 };
 static std::vector<line_memo_t> line_memo;
 static size_t line_memo_mask;
 static std::vector<int8_t> line_exact; // per candidate: -1 not known, 0 or 1
-// the packed segs of each linedef: the first by linedef (valid where its stamp is this search's),
-// the next by seg
+// the packed segs of each linedef, made when first needed: the first by linedef (valid where its stamp
+// is this search's), the next by seg
 static std::vector<int> origin_first, origin_stamp, origin_next;
 static int origin_search;
+static bool origin_ready;
 
 static inline uint64_t Bits(double v)
 {
@@ -1067,7 +1073,11 @@ static void PrepareLineMemo()
     line_memo.assign(cap, line_memo_t{});
     line_memo_mask = cap - 1;
     line_exact.assign((size_t)count, -1);
+    origin_ready = false;
+}
 
+static void IndexOrigins()
+{
     const int n = (int)packed_segs.size();
     if (origin_first.size() < (size_t)NumLineDefs)
     {
@@ -1089,6 +1099,7 @@ static void PrepareLineMemo()
             origin_next[(size_t)k] = origin_first[(size_t)o];
         origin_first[(size_t)o] = k;
     }
+    origin_ready = true;
 }
 
 // Whether every seg of candidate i's linedef has numerators of exactly zero on its line.
@@ -1096,6 +1107,7 @@ static bool OwnSegsExact(int i)
 {
     int8_t &known = line_exact[(size_t)i];
     if (known >= 0) return known;
+    if (!origin_ready) IndexOrigins();
     const bsp_seg_c *part = search_candidates[(size_t)i];
     const int o = part->origin_line;
     known = 0;
@@ -1112,6 +1124,7 @@ static bool OwnSegsExact(int i)
     return true;
 }
 
+// The entry of the candidate's delta and line (empty when no candidate of them was costed yet).
 static line_memo_t *MemoSlot(const bsp_seg_c *part)
 {
     uint64_t dx = Bits(part->delta_x), dy = Bits(part->delta_y), c = Bits(part->perp_const);
@@ -1137,23 +1150,29 @@ static line_memo_t *MemoSlot(const bsp_seg_c *part)
     }
 }
 
-// Settles candidate i from an earlier one on its line when that can be done; returns whether it was.
-static bool SettleFromMemo(int i, int64_t limit, search_best_t *best)
+// Settles candidate i from the one costed for its line when that can be done; returns whether it was.
+static bool SettleFromMemo(int i, line_memo_t *m, int64_t limit, search_best_t *best)
 {
-    if (!OwnSegsExact(i)) return false;
-    const line_memo_t *m = MemoSlot(search_candidates[(size_t)i]);
+    if (m->state == 0 || !OwnSegsExact(m->first) || !OwnSegsExact(i)) return false;
     if (m->state == 1)
     {
         Take(search_candidates[(size_t)i], i, m->value, limit, best);
         return true;
     }
-    return m->state == 2 && limit <= m->value;
+    return limit <= m->value;
 }
 
-static void Remember(int i, int64_t result, int64_t limit)
+// Keeps what costing candidate i found for its line (the first candidate costed of a line stands for it).
+static void Remember(int i, line_memo_t *m, int64_t result, int64_t limit)
 {
-    if (!OwnSegsExact(i)) return;
-    line_memo_t *m = MemoSlot(search_candidates[(size_t)i]);
+    if (m->state != 0 && m->first != i)
+    {
+        // another's cost is this one's too only when both are exact; an exact one stands in for one
+        // that is not
+        if (!OwnSegsExact(i)) return;
+        if (!OwnSegsExact(m->first)) m->state = 0;
+    }
+    if (m->state == 0) m->first = i;
     if (result >= 0)
         m->value = result, m->state = 1;
     else if (m->state == 0 || (m->state == 2 && limit > m->value))
@@ -1177,14 +1196,16 @@ static void CostItems(const std::vector<search_item_t> &items, const search_dir_
                 CostItem(item, d, shared_cost, best);
                 continue;
             }
-            bool settled = SettleFromMemo(item.i, LimitFor(item.i, *best), best);
-            if (settled && item.j >= 0) settled = SettleFromMemo(item.j, LimitFor(item.j, *best), best);
+            line_memo_t *mi = MemoSlot(search_candidates[(size_t)item.i]);
+            line_memo_t *mj = item.j >= 0 ? MemoSlot(search_candidates[(size_t)item.j]) : nullptr;
+            bool settled = SettleFromMemo(item.i, mi, LimitFor(item.i, *best), best);
+            if (settled && mj) settled = SettleFromMemo(item.j, mj, LimitFor(item.j, *best), best);
             if (!settled)
             {
                 int64_t result[2], limit[2];
                 CostItem(item, d, shared_cost, best, result, limit);
-                Remember(item.i, result[0], limit[0]);
-                if (item.j >= 0) Remember(item.j, result[1], limit[1]);
+                Remember(item.i, mi, result[0], limit[0]);
+                if (mj) Remember(item.j, mj, result[1], limit[1]);
             }
             if (best->cost < shared_cost.load(std::memory_order_relaxed))
                 shared_cost.store(best->cost, std::memory_order_relaxed);
@@ -1332,7 +1353,7 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
     search_best_t best = {nullptr, INT64_MAX, -1};
     std::vector<uint8_t> &done = search_done;
     done.assign((size_t)count, 0);
-    line_memo_on = (int)packed_segs.size() >= DIR_MIN_SEGS;
+    line_memo_on = (int)packed_segs.size() >= MEMO_MIN_SEGS;
     if (line_memo_on) PrepareLineMemo();
 
     // The vertical and the horizontal candidates go first, each kind sharing one sorting of the segs (lists
@@ -1352,6 +1373,17 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
                               return (axis ? p.dy : p.dx) == 0;
                           });
             if (items.empty()) continue;
+            // a sorting of every seg for one or two lines costs more than it saves: they are costed
+            // with the rest
+            if ((int)items.size() < DIR_PASS_MIN)
+            {
+                for (const search_item_t &item : items)
+                {
+                    done[(size_t)item.i] = 0;
+                    if (item.j >= 0) done[(size_t)item.j] = 0;
+                }
+                continue;
+            }
             FillDirection(search_dir, axis ? 0 : 1, axis ? 1 : 0);
             CostItems(items, &search_dir, &best);
             if (build_opts->cancelled) return nullptr;

@@ -12,9 +12,11 @@
 #include "edit/e_hover.h"
 #include "edit/e_linedef.h"
 #include "edit/e_main.h"
+#include "edit/e_objects.h"
 #include "edit/e_recent.h"
 #include "view/r_grid.h"
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -233,6 +235,24 @@ bool PasteGroupOfObjects()
         for (const Vertex *V : clip_board->verts)
             cx += V->x / 4096.0, cy += V->y / 4096.0;
         if (!clip_board->verts.empty()) cx /= clip_board->verts.size(), cy /= clip_board->verts.size();
+    }
+
+    // a paste far out in the view must not put positions where the map's format cannot hold them
+    double lim = Objs_CoordLimit();
+    auto fits = [&](int x, int y)
+    {
+        double nx = x / 4096.0 + px - cx, ny = y / 4096.0 + py - cy;
+        return std::isfinite(nx) && std::isfinite(ny) && fabs(nx) <= lim && fabs(ny) <= lim;
+    };
+    bool on_map = true;
+    for (const Thing *T : clip_board->things)
+        on_map = on_map && fits(T->x, T->y);
+    for (const Vertex *V : clip_board->verts)
+        on_map = on_map && fits(V->x, V->y);
+    if (!on_map)
+    {
+        Beep("Paste would put objects off the map");
+        return true;
     }
 
     BA_Begin();

@@ -44,7 +44,8 @@ extern bool clip_doing_paste;
 bool Clipboard_CopyObjects();
 // Fills the clipboard from linedefs or sectors with their vertices, sidedefs (and sectors and things).
 void CopyGroupOfObjects(const sel_set_c &list);
-// New objects from the clipboard around the pointer, then selected; false without a clipboard.
+// New objects from the clipboard around the pointer, then selected; false without a clipboard (a paste
+// that would put positions off the map beeps, pastes nothing and counts as done).
 bool PasteGroupOfObjects();
 // Forgets the clipboard and the copy board.
 void Clipboard_Reset();

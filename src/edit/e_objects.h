@@ -79,6 +79,8 @@ void Objs_Mirror(const sel_set_c &list, bool vertical, double cx, double cy);
 void TH_Rotate90(const sel_set_c &things, bool anticlockwise, double cx, double cy);
 void TH_ApplyTransform(const sel_set_c &things, const transform_c &t);
 void Objs_ApplyTransform(const sel_set_c &list, const transform_c &t);
+// The largest distance from the origin, in map units, that a position may have in the map's format.
+double Objs_CoordLimit();
 // Whether every thing and vertex that moves with the list (the things in listed sectors too) stays
 // within the map's coordinates, finite, where to takes it (map units in and out).
 bool Objs_StayOnMap(const sel_set_c &list, const std::function<void(double &, double &)> &to);

@@ -324,14 +324,14 @@ void Objs_ApplyTransform(const sel_set_c &list, const transform_c &t)
 
 // The largest distance from the origin a position may have: the binary formats store 16-bit numbers, UDMF
 // positions are held in the same fixed point as every level, which has 19 bits for whole units.
-static double CoordLimit()
+double Objs_CoordLimit()
 {
     return (Level_format == MAPF_UDMF) ? 524287.0 : 32767.0;
 }
 
 bool Objs_StayOnMap(const sel_set_c &list, const std::function<void(double &, double &)> &to)
 {
-    double lim = CoordLimit();
+    double lim = Objs_CoordLimit();
     auto fits = [&](int fx, int fy)
     {
         double x = fx / 4096.0, y = fy / 4096.0;

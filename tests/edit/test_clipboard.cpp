@@ -197,6 +197,12 @@ TEST_F(Clipboard, EmptyBeepsAndThingCopies)
     EXPECT_EQ(Things[2]->type, 2001);
     EXPECT_TRUE(edit.Selected->get(2));
     EXPECT_EQ(edit.Selected->count(), 1);
+
+    // far out in the view, beyond what the map's format can hold, nothing is pasted
+    PointerAt(40000, 0);
+    ExecuteCommandByName("Clipboard_Paste");
+    EXPECT_EQ(Rec_StatusText(), std::string("Paste would put objects off the map"));
+    EXPECT_EQ(NumThings, 3);
 }
 
 TEST_F(Clipboard, CopyBoardDefaults)

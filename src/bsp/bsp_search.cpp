@@ -68,7 +68,7 @@ static std::vector<uint8_t> scan_real;
 static std::vector<bsp_seg_c *> search_candidates; // the real segs in traversal order
 static std::vector<int> candidate_packed;          // where each is in packed_segs
 static std::vector<uint8_t> search_done;           // which have been costed
-static int packed_count, candidate_count;          // filled so far while laying out
+static int packed_count, candidate_count;          // filled so far while laying out: then the totals
 // scratch of one costing, one set per thread
 static thread_local std::vector<int> straddling; // nodes whose own segs the line passes near
 static thread_local std::vector<int> near_segs;  // segs of one node the line passes near
@@ -649,7 +649,7 @@ static inline int DirBucket(const search_dir_t &d, double v)
 // Sorts the packed segs into buckets along the normal (nx, ny).
 static void FillDirection(search_dir_t &d, double nx, double ny)
 {
-    const int n = (int)packed_segs.size();
+    const int n = packed_count;
     d.nx = nx;
     d.ny = ny;
     key_low.resize((size_t)n);
@@ -848,15 +848,23 @@ static void PrepareSearch(bsp_quad_c *tree)
 {
     const size_t total = (size_t)(tree->real_count + tree->mini_count);
     search_nodes.clear();
-    packed_segs.resize(total);
-    scan_sx.resize(total);
-    scan_sy.resize(total);
-    scan_ex.resize(total);
-    scan_ey.resize(total);
-    scan_origin.resize(total);
-    scan_real.resize(total);
-    search_candidates.resize((size_t)tree->real_count);
-    candidate_packed.resize((size_t)tree->real_count);
+    // the arrays only grow (what is beyond the counts is left over from a bigger search), so that a
+    // search after a smaller one does not clear what it is about to fill
+    if (packed_segs.size() < total)
+    {
+        packed_segs.resize(total);
+        scan_sx.resize(total);
+        scan_sy.resize(total);
+        scan_ex.resize(total);
+        scan_ey.resize(total);
+        scan_origin.resize(total);
+        scan_real.resize(total);
+    }
+    if (search_candidates.size() < (size_t)tree->real_count)
+    {
+        search_candidates.resize((size_t)tree->real_count);
+        candidate_packed.resize((size_t)tree->real_count);
+    }
     packed_count = candidate_count = 0;
     search_scale = 0;
     packed_protect = false;
@@ -877,7 +885,7 @@ static int MirroredPartner(int i)
     const bsp_seg_c *seg = search_candidates[(size_t)i], *p = seg->partner;
     if (!p || p->linedef < 0) return -1;
     int j = p->search_pos;
-    if (j <= i || j >= (int)search_candidates.size() || search_candidates[(size_t)j] != p) return -1;
+    if (j <= i || j >= candidate_count || search_candidates[(size_t)j] != p) return -1;
     if (p->delta_x != -seg->delta_x || p->delta_y != -seg->delta_y || p->perp_const != -seg->perp_const ||
         p->p_length != seg->p_length || p->origin_line != seg->origin_line)
         return -1;
@@ -1066,7 +1074,7 @@ static inline uint64_t Bits(double v)
 
 static void PrepareLineMemo()
 {
-    const int count = (int)search_candidates.size();
+    const int count = candidate_count;
     size_t cap = 16;
     while (cap < (size_t)count * 2)
         cap *= 2;
@@ -1078,7 +1086,7 @@ static void PrepareLineMemo()
 
 static void IndexOrigins()
 {
-    const int n = (int)packed_segs.size();
+    const int n = packed_count;
     if (origin_first.size() < (size_t)NumLineDefs)
     {
         origin_first.resize((size_t)NumLineDefs);
@@ -1184,8 +1192,7 @@ static void CostItems(const std::vector<search_item_t> &items, const search_dir_
 {
     std::atomic<int64_t> shared_cost(best->cost);
     search_pool_c *pool = nullptr;
-    if ((int)items.size() >= PARALLEL_MIN_ITEMS && (int)packed_segs.size() >= PARALLEL_MIN_SEGS)
-        pool = SearchPool();
+    if ((int)items.size() >= PARALLEL_MIN_ITEMS && packed_count >= PARALLEL_MIN_SEGS) pool = SearchPool();
     if (!pool || pool->Helpers() == 0)
     {
         for (const search_item_t &item : items)
@@ -1232,10 +1239,15 @@ static void CostItems(const std::vector<search_item_t> &items, const search_dir_
 
 // The items of one pass: each candidate not costed yet that the pass takes, paired with its mirrored
 // partner when that is not costed yet either.
-template <typename Takes> static std::vector<search_item_t> PassItems(std::vector<uint8_t> &done, Takes takes)
+// (one list serves every pass of every search, so that it is not grown again each time)
+static std::vector<search_item_t> pass_items;
+
+template <typename Takes>
+static const std::vector<search_item_t> &PassItems(std::vector<uint8_t> &done, Takes takes)
 {
-    std::vector<search_item_t> items;
-    const int count = (int)search_candidates.size();
+    std::vector<search_item_t> &items = pass_items;
+    items.clear();
+    const int count = candidate_count;
     for (int i = 0; i < count; i++)
     {
         if (done[(size_t)i] || !takes(i)) continue;
@@ -1273,8 +1285,8 @@ static std::vector<int> dir_class_of; // per candidate: its class, or -1
 
 static void CostByDirections(std::vector<uint8_t> &done, search_best_t *best)
 {
-    const int count = (int)search_candidates.size();
-    const int need = std::max(DIR_CLASS_MIN, (int)packed_segs.size() / DIR_CLASS_SHARE);
+    const int count = candidate_count;
+    const int need = std::max(DIR_CLASS_MIN, packed_count / DIR_CLASS_SHARE);
     if (count < need) return;
     const double limit = DIR_CLASS_STRAY / (search_scale + 1);
     int used = 0, last = -1;
@@ -1310,7 +1322,7 @@ static void CostByDirections(std::vector<uint8_t> &done, search_best_t *best)
         dir_classes[cls].members.push_back(i);
     }
 
-    std::vector<search_item_t> items;
+    std::vector<search_item_t> &items = pass_items;
     for (int cls = 0; cls < used; cls++)
     {
         const dir_class_t &dc = dir_classes[cls];
@@ -1349,23 +1361,23 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
     }
 
     PrepareSearch(tree);
-    const int count = (int)search_candidates.size();
+    const int count = candidate_count;
     search_best_t best = {nullptr, INT64_MAX, -1};
     std::vector<uint8_t> &done = search_done;
     done.assign((size_t)count, 0);
-    line_memo_on = (int)packed_segs.size() >= MEMO_MIN_SEGS;
+    line_memo_on = packed_count >= MEMO_MIN_SEGS;
     if (line_memo_on) PrepareLineMemo();
 
     // The vertical and the horizontal candidates go first, each kind sharing one sorting of the segs (lists
     // with protected segs have other split costs, and are searched plainly)
-    if (!packed_protect && (int)packed_segs.size() >= DIR_MIN_SEGS)
+    if (!packed_protect && packed_count >= DIR_MIN_SEGS)
     {
         // a seg end's distance is computed within a few units in the last place of the coordinates;
         // this is far more
         dir_room = 1e-9 * (search_scale + 1);
         for (int axis = 0; axis < 2; axis++)
         {
-            std::vector<search_item_t> items =
+            const std::vector<search_item_t> &items =
                 PassItems(done,
                           [axis](int i)
                           {

@@ -630,6 +630,13 @@ static const int DIR_MIN_SEGS = 16;
 // and an axis is only sorted along for at least this many of its candidates
 static const int DIR_PASS_MIN = 3;
 
+// Makes v hold at least n elements; it never shrinks, so that what a bigger search left is not cleared
+// again by the next one (every user fills the first n itself).
+template <typename T> static inline void GrowTo(std::vector<T> &v, size_t n)
+{
+    if (v.size() < n) v.resize(n);
+}
+
 // floor() without a library call for the magnitudes met here
 static inline double FastFloor(double v)
 {
@@ -652,8 +659,8 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
     const int n = packed_count;
     d.nx = nx;
     d.ny = ny;
-    key_low.resize((size_t)n);
-    key_high.resize((size_t)n);
+    GrowTo(key_low, (size_t)n);
+    GrowTo(key_high, (size_t)n);
     double *kl = key_low.data(), *kh = key_high.data();
     const double *sx = scan_sx.data(), *sy = scan_sy.data(), *ex = scan_ex.data(), *ey = scan_ey.data();
     double lo = HUGE_VAL, hi = -HUGE_VAL;
@@ -678,10 +685,11 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
     d.count = std::max(1, std::min(n, (int)(range / width) + 1));
 
     const int K = d.count;
-    d.buckets.assign((size_t)K + 1, dir_bucket_t{});
+    GrowTo(d.buckets, (size_t)K + 1);
     dir_bucket_t *B = d.buckets.data();
-    d.low_bucket.resize((size_t)n);
-    high_bucket_tmp.resize((size_t)n);
+    std::fill(B, B + K + 1, dir_bucket_t{});
+    GrowTo(d.low_bucket, (size_t)n);
+    GrowTo(high_bucket_tmp, (size_t)n);
     int *lb = d.low_bucket.data(), *hb = high_bucket_tmp.data();
     const uint8_t *real = scan_real.data();
     for (int i = 0; i < n; i++)
@@ -696,8 +704,8 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
             B[bl + 1].low_mini++, B[bh + 1].high_mini++;
     }
     // running counts; a bucket's segs then start in by_low (by_high) where the counts below it end
-    dir_fill_low.resize((size_t)K);
-    dir_fill_high.resize((size_t)K);
+    GrowTo(dir_fill_low, (size_t)K);
+    GrowTo(dir_fill_high, (size_t)K);
     int *fl = dir_fill_low.data(), *fh = dir_fill_high.data();
     for (int b = 0; b < K; b++)
     {
@@ -708,8 +716,8 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
         fl[b] = B[b].low_real + B[b].low_mini;
         fh[b] = B[b].high_real + B[b].high_mini;
     }
-    d.by_low.resize((size_t)n);
-    d.by_high.resize((size_t)n);
+    GrowTo(d.by_low, (size_t)n);
+    GrowTo(d.by_high, (size_t)n);
     int *by_low = d.by_low.data(), *by_high = d.by_high.data();
     for (int i = 0; i < n; i++)
     {

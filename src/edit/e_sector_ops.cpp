@@ -272,6 +272,14 @@ void SEC_Disconnect()
     else if (grid.Scale <= 1)
         nx /= grid.Scale, ny /= grid.Scale;
 
+    int ix = CoordFromDouble(nx), iy = CoordFromDouble(ny);
+    if (!Objs_StayOnMap(*edit.Selected, [&](double &x, double &y) { x += ix / 4096.0, y += iy / 4096.0; }))
+    {
+        Beep("Disconnect would move objects off the map");
+        if (borrowed == 1) Edit_ClearSelection(true);
+        return;
+    }
+
     BA_Begin();
     BA_MessageForSelection("disconnected", edit.Selected, "");
 
@@ -356,7 +364,6 @@ void SEC_Disconnect()
 
     sel_set_c verts(OBJ_VERTICES);
     Sel_ConvertKind(*edit.Selected, verts);
-    int ix = CoordFromDouble(nx), iy = CoordFromDouble(ny);
     for (sel_iter_c it(verts); !it.done(); it.next())
     {
         BA_ChangeVT(*it, Vertex::F_X, Vertices[*it]->x + ix);

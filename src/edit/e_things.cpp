@@ -75,7 +75,8 @@ void TH_Merge()
 
 void TH_Disconnect()
 {
-    if (Edit_SelectHighlight() == 2)
+    int borrowed = Edit_SelectHighlight();
+    if (borrowed == 2)
     {
         Beep("Nothing to disconnect");
         return;
@@ -84,7 +85,13 @@ void TH_Disconnect()
     BA_Begin();
     BA_MessageForSelection("disconnected", edit.Selected, "");
 
-    while (edit.Selected->notempty())
+    std::vector<int> selected;
+    for (sel_iter_c it(*edit.Selected); !it.done(); it.next())
+        selected.push_back(*it);
+    double lim = Objs_CoordLimit();
+    bool off_map = false;
+
+    while (edit.Selected->notempty() && !off_map)
     {
         int first = edit.Selected->find_first();
         std::vector<int> group{first};
@@ -102,9 +109,23 @@ void TH_Disconnect()
         {
             float a = (float)((k * 360 / count) * M_PI / 180.0);
             int t = group[k];
-            BA_ChangeTH(t, Thing::F_X, Things[t]->x + CoordFromDouble(radius * cosf(a)));
-            BA_ChangeTH(t, Thing::F_Y, Things[t]->y + CoordFromDouble(radius * sinf(a)));
+            int x = Things[t]->x + CoordFromDouble(radius * cosf(a));
+            int y = Things[t]->y + CoordFromDouble(radius * sinf(a));
+            off_map = off_map || fabs(x / 4096.0) > lim || fabs(y / 4096.0) > lim;
+            BA_ChangeTH(t, Thing::F_X, x);
+            BA_ChangeTH(t, Thing::F_Y, y);
         }
+    }
+
+    // a spread reaching past the edge of the map is taken back whole
+    if (off_map)
+    {
+        BA_Abort(false);
+        if (borrowed == 0)
+            for (int t : selected)
+                edit.Selected->set(t);
+        Beep("Disconnect would move objects off the map");
+        return;
     }
 
     BA_End();

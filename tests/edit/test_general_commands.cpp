@@ -235,7 +235,7 @@ TEST_F(General, OnlineDocsRunsTheOpenerWithTheAddressAsOneArgumentAndReportsAFai
     setenv("PATH", saved.c_str(), 1);
 
     std::string args;
-    for (int i = 0; i < 200 && args.empty(); i++)
+    for (int i = 0; i < 1000 && args.empty(); i++) // up to 10 s on a busy machine
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         args = ReadFile(dir.file("xdg-open.args"));

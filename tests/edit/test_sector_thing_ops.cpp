@@ -15,6 +15,7 @@
 #include "support/seam_recorder.h"
 #include "view/r_grid.h"
 
+#include <functional>
 #include <string>
 
 namespace
@@ -229,4 +230,40 @@ TEST_F(SectorThingOps, DragReferencePointPrefersTheGrid)
     Objs_DragFocusPoint(&fx, &fy, 0, 0);
     EXPECT_DOUBLE_EQ(fx, 5);
     (void)off;
+}
+
+TEST_F(SectorThingOps, DisconnectingAtTheEdgeOfTheMapChangesNothing)
+{
+    struct
+    {
+        const char *what;
+        obj_kind_e mode;
+        std::function<int()> build; // returns the object to select
+    } cases[] = {
+        {"things on one spot spread past the edge", OBJ_THINGS,
+         []
+         {
+             TestLevel_AddThing(32760, 0, 1);
+             TestLevel_AddThing(32760, 2, 1);
+             return TestLevel_AddThing(32758, 0, 1);
+         }},
+        {"a sector nudged past the edge", OBJ_SECTORS,
+         []
+         {
+             Geo_AddRoom(32639, 0, 64);
+             return Geo_AddRoom(32703, 0, 64);
+         }},
+    };
+    for (const auto &c : cases)
+    {
+        TestLevel_Clear();
+        int obj = c.build();
+        const level_snapshot_t start = TestLevel_Snapshot();
+        Mode(c.mode);
+        edit.Selected->set(obj);
+        EXPECT_EQ(Run("Disconnect"), "Disconnect would move objects off the map") << c.what;
+        EXPECT_EQ(TestLevel_Snapshot(), start) << c.what;
+        EXPECT_TRUE(edit.Selected->get(obj)) << c.what;
+        EXPECT_FALSE(BA_Undo()) << c.what;
+    }
 }

@@ -1062,7 +1062,7 @@ struct line_memo_t
     uint64_t dx, dy, c; // the bits of the delta and constant
     int64_t value;      // the cost, or a limit the cost is not below
     int first;          // the candidate costed for it
-    uint8_t state;      // 0 empty, 1 the cost, 2 a limit
+    uint8_t state;      // 0 empty, 1 the cost, 2 a limit, 3 taken for the line with nothing known yet
 };
 static std::vector<line_memo_t> line_memo;
 static size_t line_memo_mask;
@@ -1159,7 +1159,9 @@ static line_memo_t *MemoSlot(const bsp_seg_c *part)
         line_memo_t &m = line_memo[at];
         if (m.state == 0)
         {
+            // the slot is the line's from now on, so that no other line's look-up takes it meanwhile
             m.dx = dx, m.dy = dy, m.c = c;
+            m.state = 3;
             return &m;
         }
         if (m.dx == dx && m.dy == dy && m.c == c) return &m;
@@ -1169,7 +1171,7 @@ static line_memo_t *MemoSlot(const bsp_seg_c *part)
 // Settles candidate i from the one costed for its line when that can be done; returns whether it was.
 static bool SettleFromMemo(int i, line_memo_t *m, int64_t limit, search_best_t *best)
 {
-    if (m->state == 0 || !OwnSegsExact(m->first) || !OwnSegsExact(i)) return false;
+    if ((m->state != 1 && m->state != 2) || !OwnSegsExact(m->first) || !OwnSegsExact(i)) return false;
     if (m->state == 1)
     {
         Take(search_candidates[(size_t)i], i, m->value, limit, best);
@@ -1181,6 +1183,7 @@ static bool SettleFromMemo(int i, line_memo_t *m, int64_t limit, search_best_t *
 // Keeps what costing candidate i found for its line (the first candidate costed of a line stands for it).
 static void Remember(int i, line_memo_t *m, int64_t result, int64_t limit)
 {
+    if (m->state == 3) m->state = 0;
     if (m->state != 0 && m->first != i)
     {
         // another's cost is this one's too only when both are exact; an exact one stands in for one

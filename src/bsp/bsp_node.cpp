@@ -699,21 +699,30 @@ void OrderSegsByIndex()
         if (seg->index < 0) FatalError("Seg %p never reached a subsector!\n", (void *)seg);
 
     // The kept segs are numbered 0, 1, 2... once each and the dropped ones all BSP_SEG_DROPPED, so each
-    // kept seg goes straight to its place, as the sort would put it, by swaps within the vector (a copy
-    // of it would be one more vector of every seg); the dropped ones (whose memory goes with the rest
-    // of the build's records) are let go. Any other numbering is sorted.
+    // kept seg goes straight to its place, as the sort would put it, by swaps within the vector that
+    // follow a copy of the numbers (half the size of a copy of the vector, and read in place of the
+    // scattered segs); the dropped ones (whose memory goes with the rest of the build's records) are
+    // let go. Any other numbering is sorted.
+    const uint32_t dropped = UINT32_MAX;
     size_t n = bsp_segs.size(), kept = 0;
+    std::vector<uint32_t> place(n);
     std::vector<bool> taken(n, false);
     bool direct = true;
-    for (bsp_seg_c *seg : bsp_segs)
+    for (size_t i = 0; i < n; i++)
     {
-        if (seg->index == BSP_SEG_DROPPED) continue;
-        if ((size_t)seg->index >= n || taken[(size_t)seg->index])
+        int index = bsp_segs[i]->index;
+        if (index == BSP_SEG_DROPPED)
+        {
+            place[i] = dropped;
+            continue;
+        }
+        if ((size_t)index >= n || taken[(size_t)index])
         {
             direct = false;
             break;
         }
-        taken[(size_t)seg->index] = true;
+        taken[(size_t)index] = true;
+        place[i] = (uint32_t)index;
         kept++;
     }
     for (size_t i = 0; direct && i < kept; i++)
@@ -722,9 +731,12 @@ void OrderSegsByIndex()
     {
         // each swap puts one seg at its place for good, so there are fewer swaps than segs
         for (size_t i = 0; i < n; i++)
-            for (bsp_seg_c *seg = bsp_segs[i]; seg->index != BSP_SEG_DROPPED && (size_t)seg->index != i;
-                 seg = bsp_segs[i])
-                std::swap(bsp_segs[i], bsp_segs[(size_t)seg->index]);
+            while (place[i] != dropped && place[i] != i)
+            {
+                size_t to = place[i];
+                std::swap(bsp_segs[i], bsp_segs[to]);
+                std::swap(place[i], place[to]);
+            }
         bsp_segs.resize(kept);
         return;
     }

@@ -667,10 +667,17 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
     // along an axis a key is the plain coordinate (the product with the zero part adds nothing)
     const double *axis_s = (nx == 1 && ny == 0) ? sx : (nx == 0 && ny == 1) ? sy : nullptr;
     const double *axis_e = (nx == 1 && ny == 0) ? ex : (nx == 0 && ny == 1) ? ey : nullptr;
-    for (int i = 0; i < n; i++)
+    if (axis_s)
     {
-        double a = axis_s ? axis_s[i] : sx[i] * nx + sy[i] * ny;
-        double b = axis_e ? axis_e[i] : ex[i] * nx + ey[i] * ny;
+        // the extremes along an axis are those of the whole tree, and the keys are read in place below
+        const int at = (nx == 1) ? 0 : 1;
+        lo = search_nodes[0].b[at];
+        hi = search_nodes[0].b[at + 2];
+    }
+    for (int i = 0; !axis_s && i < n; i++)
+    {
+        double a = sx[i] * nx + sy[i] * ny;
+        double b = ex[i] * nx + ey[i] * ny;
         double l = std::min(a, b), h = std::max(a, b);
         kl[i] = l;
         kh[i] = h;
@@ -694,8 +701,18 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
     const uint8_t *real = scan_real.data();
     for (int i = 0; i < n; i++)
     {
-        int bl = DirBucket(d, kl[i]);
-        int bh = DirBucket(d, kh[i]);
+        int bl, bh;
+        if (axis_s)
+        {
+            double a = axis_s[i], b = axis_e[i];
+            bl = DirBucket(d, std::min(a, b));
+            bh = DirBucket(d, std::max(a, b));
+        }
+        else
+        {
+            bl = DirBucket(d, kl[i]);
+            bh = DirBucket(d, kh[i]);
+        }
         lb[i] = bl;
         hb[i] = bh;
         if (real[i])

@@ -79,7 +79,8 @@ void CreateEmptyLump(const char *name);
 // of UDMF_extra_lumps, then an empty ENDMAP. False when a write failed.
 bool UDMF_WriteLevel();
 
-// Forgets the WAD and level of the last load and save and the bad-reference counts.
+// Forgets the WAD and level of the last load and save and the bad-reference counts; the level format
+// goes back to Doom with no namespace.
 void LoadSave_Reset();
 
 #endif

@@ -17,7 +17,7 @@
 
 #include <cstdlib>
 
-static void Settle()
+void TestWindow_Settle()
 {
     for (int i = 0; i < 20; i++)
         Fl::wait(0.01);
@@ -32,7 +32,7 @@ void TestWindow_Open(obj_kind_e kind)
     main_win->BrowserMode(0);
     main_win->show();
     main_win_ready = true;
-    Settle();
+    TestWindow_Settle();
 }
 
 void TestWindow_Close()
@@ -40,7 +40,7 @@ void TestWindow_Close()
     if (!main_win) return;
     main_win_ready = false;
     main_win->hide();
-    Settle();
+    TestWindow_Settle();
     // the menu's items live as long as the program; this window goes before it ends
     Fl_Menu_Item *menu = const_cast<Fl_Menu_Item *>(main_win->menu_bar->menu());
     delete main_win;

@@ -11,6 +11,8 @@
 // Shows a new main window (an edit selection of `kind` made first if there is none, since the real
 // pointer may already lie where the window appears) and lets the toolkit settle. Needs a display.
 void TestWindow_Open(obj_kind_e kind);
+// Lets the toolkit handle what is pending for a moment (20 short waits).
+void TestWindow_Settle();
 // Hides and deletes the main window, if any, and frees its menu items.
 void TestWindow_Close();
 

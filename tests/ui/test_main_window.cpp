@@ -140,11 +140,7 @@ class MainWindowTest : public ::testing::Test
         Rec_Install();
     }
 
-    static void Settle()
-    {
-        for (int i = 0; i < 20; i++)
-            Fl::wait(0.01);
-    }
+    static void Settle() { TestWindow_Settle(); }
 
     static UI_Canvas *Canvas() { return main_win->canvas; }
 

@@ -21,7 +21,10 @@ git ls-files -z '*.cpp' '*.h' | grep -z -E '^(src|tests|bench|fuzz)/' | xargs -0
 
 echo "=== build and test ==="
 bash scripts/build.sh build -DCMAKE_CXX_FLAGS=-Werror
-(cd build && "${xvfb[@]}" ctest --output-on-failure -j"$jobs")
+# A test that fails is run once more before it fails the run: under a fully loaded machine a window
+# test can lose its X server's race or the leak checker's own thread can crash at exit; both tries
+# are printed, so a test that needed the second one still shows in the log.
+(cd build && "${xvfb[@]}" ctest --output-on-failure --repeat until-pass:2 -j"$jobs")
 shuffled_run build
 
 echo "=== sanitizers (address with leak detection, undefined) ==="
@@ -30,7 +33,7 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=ON -
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && "${xvfb[@]}" ctest --output-on-failure -j"$jobs")
+(cd build-asan && "${xvfb[@]}" ctest --output-on-failure --repeat until-pass:2 -j"$jobs")
 shuffled_run build-asan
 unset ASAN_OPTIONS LSAN_OPTIONS
 

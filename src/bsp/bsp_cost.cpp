@@ -35,8 +35,8 @@ static bool PartitionCostWorker(bsp_quad_c *node, bsp_seg_c *part, int64_t best_
             a = b = 0;
         else
         {
-            a = part->PerpDist(seg->start_x, seg->start_y);
-            b = part->PerpDist(seg->end_x, seg->end_y);
+            a = part->PerpDist(seg->StartX(), seg->StartY());
+            b = part->PerpDist(seg->EndX(), seg->EndY());
         }
 
         double fa = fabs(a), fb = fabs(b);
@@ -44,7 +44,7 @@ static bool PartitionCostWorker(bsp_quad_c *node, bsp_seg_c *part, int64_t best_
 
         if (fa <= BSP_EPSILON && fb <= BSP_EPSILON)
         {
-            if (seg->delta_x * part->delta_x + seg->delta_y * part->delta_y >= 0)
+            if (seg->DeltaX() * part->DeltaX() + seg->DeltaY() * part->DeltaY() >= 0)
             {
                 if (real)
                     info->right_real += 1;
@@ -137,7 +137,7 @@ int64_t PartitionCost(bsp_quad_c *tree, bsp_seg_c *part, int64_t best_cost)
     int64_t cost = info.cost;
     cost += 100 * (int64_t)std::abs(info.left_real - info.right_real);
     cost += 50 * (int64_t)std::abs(info.left_mini - info.right_mini);
-    if (part->delta_x != 0 && part->delta_y != 0) cost += 25;
+    if (part->DeltaX() != 0 && part->DeltaY() != 0) cost += 25;
     return cost;
 }
 
@@ -149,18 +149,18 @@ void FindFastCandidates(bsp_quad_c *node, int mx, int my, bsp_seg_c **horiz, int
     for (bsp_seg_c *seg = node->segs; seg; seg = seg->next)
     {
         if (seg->linedef < 0) continue;
-        if (seg->delta_y == 0)
+        if (seg->DeltaY() == 0)
         {
-            int64_t d = std::llabs(BspTrunc64(seg->start_y) - my);
+            int64_t d = std::llabs(BspTrunc64(seg->StartY()) - my);
             if (!*horiz || d < *h_dist)
             {
                 *horiz = seg;
                 *h_dist = d;
             }
         }
-        if (seg->delta_x == 0)
+        if (seg->DeltaX() == 0)
         {
-            int64_t d = std::llabs(BspTrunc64(seg->start_x) - mx);
+            int64_t d = std::llabs(BspTrunc64(seg->StartX()) - mx);
             if (!*vert || d < *v_dist)
             {
                 *vert = seg;

@@ -49,32 +49,47 @@ class bsp_quad_c;
 
 struct bsp_seg_c
 {
-    // what the partition search reads of every seg comes first, within 64 bytes
+    // One record per seg, and a big level has hundreds of thousands: the geometry is worked out from
+    // the two vertices (which never move once made) where it is read, and only the length, which costs
+    // a square root, is kept. The partition search copies what it scans into packed arrays anyway.
     bsp_seg_c *next;
-    int linedef; // -1 for a miniseg
-    int origin_line;
-    double start_x, start_y, end_x, end_y;
-    double delta_x, delta_y;
-
-    bool protect; // of a protected linedef
-    bool degenerate;
-    int search_pos; // place among the candidates of the partition search that last laid it out
-    double p_length;
-    double para_const, perp_const;
     bsp_vertex_c *start, *end;
     bsp_seg_c *partner;
-    // (the small fields share 8-byte words: a big level has hundreds of thousands of segs)
-    int side; // 0 right side of its linedef, 1 left side
+    double p_length;
+    int linedef; // -1 for a miniseg
+    int origin_line;
     int index;
+    int search_pos;   // place among the candidates of the partition search that last laid it out
+    signed char side; // 0 right side of its linedef, 1 left side
+    bool protect;     // of a protected linedef
+    bool degenerate;
 
-    // Refills the copied end points and the line constants from start and end.
+    // Refills the length from start and end.
     void Recompute();
 
+    double StartX() const { return start->x; }
+    double StartY() const { return start->y; }
+    double EndX() const { return end->x; }
+    double EndY() const { return end->y; }
+    double DeltaX() const { return end->x - start->x; }
+    double DeltaY() const { return end->y - start->y; }
+    double PerpConst() const { return start->y * DeltaX() - start->x * DeltaY(); }
+    double ParaConst() const { return -start->x * DeltaX() - start->y * DeltaY(); }
+
     // Signed distance of a point from this seg's line, positive on its right.
-    double PerpDist(double x, double y) const { return (x * delta_y - y * delta_x + perp_const) / p_length; }
+    double PerpDist(double x, double y) const
+    {
+        return (x * DeltaY() - y * DeltaX() + PerpConst()) / p_length;
+    }
     // Distance along this seg's line from its start.
-    double ParaDist(double x, double y) const { return (x * delta_x + y * delta_y + para_const) / p_length; }
+    double ParaDist(double x, double y) const
+    {
+        return (x * DeltaX() + y * DeltaY() + ParaConst()) / p_length;
+    }
 };
+
+// a cache line: the seg lists of a big level are walked many times over
+static_assert(sizeof(bsp_seg_c) <= 64, "the seg record outgrew a cache line");
 
 struct bsp_bbox_c
 {
@@ -88,10 +103,11 @@ struct bsp_extent_c
 
     void Widen(const bsp_seg_c *seg)
     {
-        lx = std::min(lx, std::min(seg->start_x, seg->end_x));
-        ly = std::min(ly, std::min(seg->start_y, seg->end_y));
-        hx = std::max(hx, std::max(seg->start_x, seg->end_x));
-        hy = std::max(hy, std::max(seg->start_y, seg->end_y));
+        const double sx = seg->StartX(), sy = seg->StartY(), ex = seg->EndX(), ey = seg->EndY();
+        lx = std::min(lx, std::min(sx, ex));
+        ly = std::min(ly, std::min(sy, ey));
+        hx = std::max(hx, std::max(sx, ex));
+        hy = std::max(hy, std::max(sy, ey));
     }
 };
 

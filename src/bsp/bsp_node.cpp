@@ -15,7 +15,8 @@ static bsp_cut_c *cut_free_list;
 // coordinates until the rounding passes lengthen a seg.
 static inline bool RoundsToPoint(const bsp_seg_c *seg)
 {
-    return BspRound(seg->start_x) == BspRound(seg->end_x) && BspRound(seg->start_y) == BspRound(seg->end_y);
+    return BspRound(seg->StartX()) == BspRound(seg->EndX()) &&
+           BspRound(seg->StartY()) == BspRound(seg->EndY());
 }
 
 // ---- splitting ----
@@ -40,8 +41,8 @@ static bsp_vertex_c *NewSplitVertex(bsp_seg_c *seg, double x, double y)
         }
     }
 
-    AddWallSpoke(v, left_open, right_open, -seg->delta_x, -seg->delta_y);
-    AddWallSpoke(v, right_open, left_open, seg->delta_x, seg->delta_y);
+    AddWallSpoke(v, left_open, right_open, -seg->DeltaX(), -seg->DeltaY());
+    AddWallSpoke(v, right_open, left_open, seg->DeltaX(), seg->DeltaY());
     return v;
 }
 
@@ -174,8 +175,8 @@ static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_l
         // power of two, so the product is exact), both distances are at least twice epsilon once
         // divided and rounded, and the seg goes to that side with no cut, as below; the divisions
         // are only made for the others.
-        double na = seg->start_x * part->delta_y - seg->start_y * part->delta_x + part->perp_const;
-        double nb = seg->end_x * part->delta_y - seg->end_y * part->delta_x + part->perp_const;
+        double na = seg->StartX() * part->DeltaY() - seg->StartY() * part->DeltaX() + part->PerpConst();
+        double nb = seg->EndX() * part->DeltaY() - seg->EndY() * part->DeltaX() + part->PerpConst();
         double far = 2 * BSP_EPSILON * part->p_length;
         if (na > far && nb > far)
         {
@@ -195,7 +196,7 @@ static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_l
     {
         AddCutPoint(cuts, seg->start, part);
         AddCutPoint(cuts, seg->end, part);
-        if (seg->delta_x * part->delta_x + seg->delta_y * part->delta_y >= 0)
+        if (seg->DeltaX() * part->DeltaX() + seg->DeltaY() * part->DeltaY() >= 0)
             PushSeg(right, seg);
         else
             PushSeg(left, seg);
@@ -224,21 +225,21 @@ static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_l
 
     // the partition crosses the seg
     double x, y;
-    if (part->delta_y == 0 && seg->delta_x == 0)
+    if (part->DeltaY() == 0 && seg->DeltaX() == 0)
     {
-        x = seg->start_x;
-        y = part->start_y;
+        x = seg->StartX();
+        y = part->StartY();
     }
-    else if (part->delta_x == 0 && seg->delta_y == 0)
+    else if (part->DeltaX() == 0 && seg->DeltaY() == 0)
     {
-        x = part->start_x;
-        y = seg->start_y;
+        x = part->StartX();
+        y = seg->StartY();
     }
     else
     {
         double t = a / (a - b);
-        x = (seg->delta_x == 0) ? seg->start_x : seg->start_x + seg->delta_x * t;
-        y = (seg->delta_y == 0) ? seg->start_y : seg->start_y + seg->delta_y * t;
+        x = (seg->DeltaX() == 0) ? seg->StartX() : seg->StartX() + seg->DeltaX() * t;
+        y = (seg->DeltaY() == 0) ? seg->StartY() : seg->StartY() + seg->DeltaY() * t;
     }
 
     bsp_vertex_c *v = NewSplitVertex(seg, x, y);
@@ -393,8 +394,8 @@ static int BuildNodesOf(side_list_t &side, bsp_bbox_c *box_out, bsp_node_c **nod
         int total = 0;
         for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
         {
-            sx += seg->start_x + seg->end_x;
-            sy += seg->start_y + seg->end_y;
+            sx += seg->StartX() + seg->EndX();
+            sy += seg->StartY() + seg->EndY();
             total += 2;
         }
         sub->centre_x = total ? sx / total : 0;
@@ -411,8 +412,8 @@ static int BuildNodesOf(side_list_t &side, bsp_bbox_c *box_out, bsp_node_c **nod
 
     side_list_t lefts, rights;
     bsp_cut_c *cuts = nullptr;
-    part_angle_behind = AngleOfDelta(-part->delta_x, -part->delta_y);
-    part_angle_ahead = AngleOfDelta(part->delta_x, part->delta_y);
+    part_angle_behind = AngleOfDelta(-part->DeltaX(), -part->DeltaY());
+    part_angle_ahead = AngleOfDelta(part->DeltaX(), part->DeltaY());
     SeparateSegsOfNode(tree, part, &lefts, &rights, &cuts);
     delete tree;
 
@@ -461,7 +462,7 @@ static void ClockwiseOrder(bsp_subsec_c *sub)
     clock_order.clear();
     for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
         clock_order.push_back(
-            clock_entry_t{AngleOfDelta(seg->start_x - sub->centre_x, seg->start_y - sub->centre_y), seg});
+            clock_entry_t{AngleOfDelta(seg->StartX() - sub->centre_x, seg->StartY() - sub->centre_y), seg});
     clock_entry_t *array = clock_order.data();
     const int total = (int)clock_order.size();
 
@@ -529,7 +530,7 @@ void OrderAllSubsecs()
                 if (count_plain && !RoundsToPoint(seg)) kept++;
             }
             const bsp_seg_c *nxt = seg->next ? seg->next : sub->segs;
-            if (seg->end_x != nxt->start_x || seg->end_y != nxt->start_y) gaps++;
+            if (seg->EndX() != nxt->StartX() || seg->EndY() != nxt->StartY()) gaps++;
         }
         sub->seg_total = total;
         plain_count += kept ? kept : (any_real ? 1 : 0);

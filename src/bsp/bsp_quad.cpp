@@ -76,8 +76,8 @@ void bsp_quad_c::AddSeg(bsp_seg_c *seg)
 {
     const bool real = seg->linedef >= 0;
     // the seg's extent along x (axis 0) and y (axis 1)
-    const double lo[2] = {std::min(seg->start_x, seg->end_x), std::min(seg->start_y, seg->end_y)};
-    const double hi[2] = {std::max(seg->start_x, seg->end_x), std::max(seg->start_y, seg->end_y)};
+    const double lo[2] = {std::min(seg->StartX(), seg->EndX()), std::min(seg->StartY(), seg->EndY())};
+    const double hi[2] = {std::max(seg->StartX(), seg->EndX()), std::max(seg->StartY(), seg->EndY())};
 
     bsp_quad_c *node = this;
     for (;;)
@@ -108,7 +108,7 @@ void bsp_quad_c::AddSeg(bsp_seg_c *seg)
 static inline int PointSide(const bsp_seg_c *part, double x, double y)
 {
     // the distance's numerator against epsilon times the length (exact, epsilon being a power of two)
-    double num = x * part->delta_y - y * part->delta_x + part->perp_const;
+    double num = x * part->DeltaY() - y * part->DeltaX() + part->PerpConst();
     if (fabs(num) <= BSP_EPSILON * part->p_length) return 0;
     return num > 0 ? 1 : -1;
 }
@@ -118,27 +118,27 @@ int bsp_quad_c::SideOfPartition(const bsp_seg_c *part) const
     double tx1 = x1 - 4, ty1 = y1 - 4, tx2 = x2 + 4, ty2 = y2 + 4;
     int p1, p2;
 
-    if (part->delta_x == 0)
+    if (part->DeltaX() == 0)
     {
-        p1 = (tx1 > part->start_x) ? 1 : -1;
-        p2 = (tx2 > part->start_x) ? 1 : -1;
-        if (part->delta_y < 0)
+        p1 = (tx1 > part->StartX()) ? 1 : -1;
+        p2 = (tx2 > part->StartX()) ? 1 : -1;
+        if (part->DeltaY() < 0)
         {
             p1 = -p1;
             p2 = -p2;
         }
     }
-    else if (part->delta_y == 0)
+    else if (part->DeltaY() == 0)
     {
-        p1 = (ty1 < part->start_y) ? 1 : -1;
-        p2 = (ty2 < part->start_y) ? 1 : -1;
-        if (part->delta_x < 0)
+        p1 = (ty1 < part->StartY()) ? 1 : -1;
+        p2 = (ty2 < part->StartY()) ? 1 : -1;
+        if (part->DeltaX() < 0)
         {
             p1 = -p1;
             p2 = -p2;
         }
     }
-    else if (part->delta_x * part->delta_y > 0)
+    else if (part->DeltaX() * part->DeltaY() > 0)
     {
         p1 = PointSide(part, tx1, ty2);
         p2 = PointSide(part, tx2, ty1);

@@ -109,12 +109,12 @@ static void PackNode(bsp_quad_c *node)
     {
         const int k = packed_count++;
         bsp_packed_seg_c &p = packed_segs[(size_t)k];
-        p.sx = scan_sx[(size_t)k] = seg->start_x;
-        p.sy = scan_sy[(size_t)k] = seg->start_y;
-        p.ex = scan_ex[(size_t)k] = seg->end_x;
-        p.ey = scan_ey[(size_t)k] = seg->end_y;
-        p.dx = seg->delta_x;
-        p.dy = seg->delta_y;
+        p.sx = scan_sx[(size_t)k] = seg->StartX();
+        p.sy = scan_sy[(size_t)k] = seg->StartY();
+        p.ex = scan_ex[(size_t)k] = seg->EndX();
+        p.ey = scan_ey[(size_t)k] = seg->EndY();
+        p.dx = seg->DeltaX();
+        p.dy = seg->DeltaY();
         p.origin_line = scan_origin[(size_t)k] = seg->origin_line;
         p.real = seg->linedef >= 0;
         scan_real[(size_t)k] = p.real;
@@ -159,9 +159,9 @@ static inline int64_t BalanceBound(const search_tally_t &t)
 
 static inline void MakeLine(const bsp_seg_c *part, search_line_t *L)
 {
-    L->pdx = part->delta_x;
-    L->pdy = part->delta_y;
-    L->pc = part->perp_const;
+    L->pdx = part->DeltaX();
+    L->pdy = part->DeltaY();
+    L->pc = part->PerpConst();
     L->len = part->p_length;
     L->eps_len = BSP_EPSILON * L->len;
     L->near_len = BSP_NEAR_MISS * L->len;
@@ -911,8 +911,9 @@ static int MirroredPartner(int i)
     if (!p || p->linedef < 0) return -1;
     int j = p->search_pos;
     if (j <= i || j >= candidate_count || search_candidates[(size_t)j] != p) return -1;
-    if (p->delta_x != -seg->delta_x || p->delta_y != -seg->delta_y || p->perp_const != -seg->perp_const ||
-        p->p_length != seg->p_length || p->origin_line != seg->origin_line)
+    if (p->DeltaX() != -seg->DeltaX() || p->DeltaY() != -seg->DeltaY() ||
+        p->PerpConst() != -seg->PerpConst() || p->p_length != seg->p_length ||
+        p->origin_line != seg->origin_line)
         return -1;
     return j;
 }
@@ -1145,7 +1146,7 @@ static bool OwnSegsExact(int i)
     const int o = part->origin_line;
     known = 0;
     if (o < 0 || o >= (int)origin_stamp.size() || origin_stamp[(size_t)o] != origin_search) return false;
-    const double pdx = part->delta_x, pdy = part->delta_y, pc = part->perp_const;
+    const double pdx = part->DeltaX(), pdy = part->DeltaY(), pc = part->PerpConst();
     for (int k = origin_first[(size_t)o]; k >= 0; k = origin_next[(size_t)k])
     {
         const bsp_packed_seg_c &p = packed_segs[(size_t)k];
@@ -1160,7 +1161,7 @@ static bool OwnSegsExact(int i)
 // The entry of the candidate's delta and line (empty when no candidate of them was costed yet).
 static line_memo_t *MemoSlot(const bsp_seg_c *part)
 {
-    uint64_t dx = Bits(part->delta_x), dy = Bits(part->delta_y), c = Bits(part->perp_const);
+    uint64_t dx = Bits(part->DeltaX()), dy = Bits(part->DeltaY()), c = Bits(part->PerpConst());
     // the low bits of whole coordinates are all zero: every bit is mixed into every other
     auto mix = [](uint64_t x)
     {
@@ -1325,7 +1326,7 @@ static void CostByDirections(std::vector<uint8_t> &done, search_best_t *best)
         if (done[(size_t)i]) continue;
         const bsp_seg_c *seg = search_candidates[(size_t)i];
         // the normal as the costing takes it, turned into the upper half circle
-        double nx = seg->delta_y / seg->p_length, ny = -seg->delta_x / seg->p_length;
+        double nx = seg->DeltaY() / seg->p_length, ny = -seg->DeltaX() / seg->p_length;
         if (ny < 0 || (ny == 0 && nx < 0)) nx = -nx, ny = -ny;
         int cls = -1;
         if (last >= 0 && fabs(nx - dir_classes[last].nx) + fabs(ny - dir_classes[last].ny) <= limit)

@@ -9,16 +9,8 @@
 
 void bsp_seg_c::Recompute()
 {
-    start_x = start->x;
-    start_y = start->y;
-    end_x = end->x;
-    end_y = end->y;
-    delta_x = end_x - start_x;
-    delta_y = end_y - start_y;
-    p_length = hypot(delta_x, delta_y);
+    p_length = hypot(DeltaX(), DeltaY());
     if (!(p_length > 0)) FatalError("Seg %p has zero p_length.\n", (void *)this);
-    perp_const = start_y * delta_x - start_x * delta_y;
-    para_const = -start_x * delta_x - start_y * delta_y;
 }
 
 bsp_seg_c *CreateOneSideSeg(int linedef, bsp_vertex_c *from, bsp_vertex_c *to, int sidedef, int side)

@@ -274,6 +274,8 @@ void BoxOfExtent(const bsp_extent_c &ext, bsp_bbox_c *box);
 bsp_seg_c *ChoosePartition(bsp_quad_c *tree);
 // frees the recycled quad-tree nodes
 void FreeQuadCache();
+// frees what the partition searches keep between searches (sized by the biggest, the first)
+void FreeSearchScratch();
 // For tests: ChoosePartition also runs the search plainly, without its shortcuts, and counts the
 // searches whose choice or cost differ.
 extern bool bsp_verify_search;

@@ -1083,6 +1083,7 @@ struct line_memo_t
     uint8_t state;      // 0 empty, 1 the cost, 2 a limit, 3 taken for the line with nothing known yet
 };
 static std::vector<line_memo_t> line_memo;
+template <typename T> static void Release(std::vector<T> &v);
 static size_t line_memo_mask;
 static std::vector<int8_t> line_exact; // per candidate: -1 not known, 0 or 1
 // the packed segs of each linedef, made when first needed: the first by linedef (valid where its stamp
@@ -1104,6 +1105,8 @@ static void PrepareLineMemo()
     size_t cap = 16;
     while (cap < (size_t)count * 2)
         cap *= 2;
+    // the first search is the biggest: the later ones do not keep its table
+    if (line_memo.capacity() >= cap * 4) Release(line_memo);
     line_memo.assign(cap, line_memo_t{});
     line_memo_mask = cap - 1;
     line_exact.assign((size_t)count, -1);
@@ -1449,4 +1452,31 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
         bsp_searches_verified++;
     }
     return best.seg;
+}
+
+template <typename T> static void Release(std::vector<T> &v)
+{
+    std::vector<T>().swap(v);
+}
+
+void FreeSearchScratch()
+{
+    Release(search_nodes);
+    Release(packed_segs);
+    Release(scan_sx), Release(scan_sy), Release(scan_ex), Release(scan_ey);
+    Release(scan_origin);
+    Release(scan_real);
+    Release(search_candidates);
+    Release(candidate_packed);
+    Release(search_done);
+    Release(straddling);
+    Release(near_segs);
+    Release(key_low), Release(key_high);
+    Release(high_bucket_tmp);
+    Release(dir_fill_low), Release(dir_fill_high);
+    Release(line_memo);
+    Release(line_exact);
+    Release(origin_first), Release(origin_stamp), Release(origin_next);
+    Release(pass_items);
+    Release(dir_class_of);
 }

@@ -71,6 +71,8 @@ void FreeCutCache()
 // The directions of the partition being separated against, backward and forward: every cut point
 // looks both ways along the same line, so the angles are taken once per partition.
 static double part_angle_behind, part_angle_ahead;
+// the line of the partition the segs are being divided by, worked out once for them all
+static double part_dx, part_dy, part_pc;
 
 static void AddCutPoint(bsp_cut_c **cuts, bsp_vertex_c *v, bsp_seg_c *part)
 {
@@ -175,8 +177,8 @@ static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_l
         // power of two, so the product is exact), both distances are at least twice epsilon once
         // divided and rounded, and the seg goes to that side with no cut, as below; the divisions
         // are only made for the others.
-        double na = seg->StartX() * part->DeltaY() - seg->StartY() * part->DeltaX() + part->PerpConst();
-        double nb = seg->EndX() * part->DeltaY() - seg->EndY() * part->DeltaX() + part->PerpConst();
+        double na = seg->StartX() * part_dy - seg->StartY() * part_dx + part_pc;
+        double nb = seg->EndX() * part_dy - seg->EndY() * part_dx + part_pc;
         double far = 2 * BSP_EPSILON * part->p_length;
         if (na > far && nb > far)
         {
@@ -196,7 +198,7 @@ static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_l
     {
         AddCutPoint(cuts, seg->start, part);
         AddCutPoint(cuts, seg->end, part);
-        if (seg->DeltaX() * part->DeltaX() + seg->DeltaY() * part->DeltaY() >= 0)
+        if (seg->DeltaX() * part_dx + seg->DeltaY() * part_dy >= 0)
             PushSeg(right, seg);
         else
             PushSeg(left, seg);
@@ -414,6 +416,7 @@ static int BuildNodesOf(side_list_t &side, bsp_bbox_c *box_out, bsp_node_c **nod
     bsp_cut_c *cuts = nullptr;
     part_angle_behind = AngleOfDelta(-part->DeltaX(), -part->DeltaY());
     part_angle_ahead = AngleOfDelta(part->DeltaX(), part->DeltaY());
+    part_dx = part->DeltaX(), part_dy = part->DeltaY(), part_pc = part->PerpConst();
     SeparateSegsOfNode(tree, part, &lefts, &rights, &cuts);
     delete tree;
 

@@ -59,6 +59,12 @@ struct search_tally_t
     int unseen_real, unseen_mini;
 };
 
+// gives a vector's memory back
+template <typename T> static void Release(std::vector<T> &v)
+{
+    std::vector<T>().swap(v);
+}
+
 static std::vector<search_node_t> search_nodes;
 static std::vector<bsp_packed_seg_c> packed_segs;
 // the coordinates of packed_segs again, one array each, with their linedefs and kinds, for the scan
@@ -874,7 +880,15 @@ static void PrepareSearch(bsp_quad_c *tree)
     const size_t total = (size_t)(tree->real_count + tree->mini_count);
     search_nodes.clear();
     // the arrays only grow (what is beyond the counts is left over from a bigger search), so that a
-    // search after a smaller one does not clear what it is about to fill
+    // search after a smaller one does not clear what it is about to fill; but the first search is
+    // the biggest, and deep in the tree its arrays would be held idle beside the segs made since
+    if (packed_segs.size() >= total * 4 && packed_segs.size() > 4096)
+    {
+        Release(packed_segs);
+        Release(scan_sx), Release(scan_sy), Release(scan_ex), Release(scan_ey);
+        Release(scan_origin);
+        Release(scan_real);
+    }
     if (packed_segs.size() < total)
     {
         packed_segs.resize(total);
@@ -884,6 +898,11 @@ static void PrepareSearch(bsp_quad_c *tree)
         scan_ey.resize(total);
         scan_origin.resize(total);
         scan_real.resize(total);
+    }
+    if (search_candidates.size() >= (size_t)tree->real_count * 4 && search_candidates.size() > 4096)
+    {
+        Release(search_candidates);
+        Release(candidate_packed);
     }
     if (search_candidates.size() < (size_t)tree->real_count)
     {
@@ -1083,7 +1102,6 @@ struct line_memo_t
     uint8_t state;      // 0 empty, 1 the cost, 2 a limit, 3 taken for the line with nothing known yet
 };
 static std::vector<line_memo_t> line_memo;
-template <typename T> static void Release(std::vector<T> &v);
 static size_t line_memo_mask;
 static std::vector<int8_t> line_exact; // per candidate: -1 not known, 0 or 1
 // the packed segs of each linedef, made when first needed: the first by linedef (valid where its stamp
@@ -1452,11 +1470,6 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
         bsp_searches_verified++;
     }
     return best.seg;
-}
-
-template <typename T> static void Release(std::vector<T> &v)
-{
-    std::vector<T>().swap(v);
 }
 
 void FreeSearchScratch()

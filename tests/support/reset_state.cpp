@@ -20,6 +20,8 @@
 
 #include <FL/Fl_Group.H>
 
+bool test_leak_check_unsafe_alone = false;
+
 void Test_ResetAll()
 {
     Rec_Install();

@@ -12,4 +12,9 @@
 // the product services installs them in its SetUp, not in SetUpTestSuite.
 void Test_ResetAll();
 
+// Set by a test after which the leak checker's thread-stopping tracer has been seen to crash on a
+// loaded machine (the window test that drives the X server through xdotool): a process that ran that
+// test alone skips the leak check; every other process, and the whole suite in one process, keep it.
+extern bool test_leak_check_unsafe_alone;
+
 #endif

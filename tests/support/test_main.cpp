@@ -50,7 +50,8 @@ int main(int argc, char **argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);
     int result = RUN_ALL_TESTS();
 #ifdef VARNEL_LEAK_CHECK
-    if (__lsan_do_recoverable_leak_check() != 0) result = 1;
+    bool alone = ::testing::UnitTest::GetInstance()->test_to_run_count() == 1;
+    if (!(test_leak_check_unsafe_alone && alone) && __lsan_do_recoverable_leak_check() != 0) result = 1;
 #endif
     return result;
 }

@@ -8,6 +8,7 @@
 #include "edit/e_commands.h"
 #include "edit/e_main.h"
 #include "edit/m_keys.h"
+#include "support/reset_state.h"
 #include "support/child_process.h"
 #include "support/def_files.h"
 #include "support/main_window.h"
@@ -204,7 +205,11 @@ class DefaultKeysTest : public ::testing::Test
         display_ok = UseOwnDisplayForToolkit() && !FindProgram("xdotool").empty();
         if (display_ok) TestWindow_Open(OBJ_THINGS);
     }
-    static void TearDownTestSuite() { TestWindow_Close(); }
+    static void TearDownTestSuite()
+    {
+        TestWindow_Close();
+        test_leak_check_unsafe_alone = true;
+    }
 
     static void Settle(int passes = 10)
     {

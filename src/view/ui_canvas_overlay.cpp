@@ -244,7 +244,7 @@ void UI_Canvas::DrawTransformed(int kind, int num)
     const transform_c &t = edit.trans_param;
 
     // a linedef's ends where the transform takes them
-    auto line_ends = [&t](const LineDef *L, double *x1, double *y1, double *x2, double *y2)
+    auto line_ends = [&](const LineDef *L, double *x1, double *y1, double *x2, double *y2)
     {
         *x1 = L->Start()->x / 4096.0;
         *y1 = L->Start()->y / 4096.0;

@@ -14,6 +14,17 @@ command -v zdbsp >/dev/null || { echo "zdbsp is not installed (scripts/install-d
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
+# One run of a builder: its wall time to the microsecond (time(1) gives hundredths, too coarse for the
+# small maps, whose runs last a few hundredths), its CPU times and its peak memory.
+timed() {
+  local who=$1 t0 t1
+  shift
+  t0=$(date +%s%N)
+  /usr/bin/time -f "%U %S %M" -o "$tmp/one" "$@" >/dev/null 2>&1
+  t1=$(date +%s%N)
+  echo "$who $(( (t1 - t0) / 1000 )) $(cat "$tmp/one")" >>"$tmp/times"
+}
+
 wads=("$@")
 if [ ${#wads[@]} -eq 0 ]; then
   wads=(/usr/share/games/doom/freedoom2.wad)
@@ -28,15 +39,15 @@ for wad in "${wads[@]}"; do
     [ "$mode" = gl ] && ours=(--gl) zd=(-g)
     : >"$tmp/times"
     for _ in $(seq "$runs"); do
-      /usr/bin/time -f "ours %e %U %S %M" -a -o "$tmp/times" "$build/bench/buildnodes" "${ours[@]}" "$wad" "$tmp/ours.wad" >/dev/null
-      /usr/bin/time -f "zdbsp %e %U %S %M" -a -o "$tmp/times" zdbsp -t "${zd[@]}" -o "$tmp/zdbsp.wad" "$wad" >/dev/null 2>&1
+      timed ours "$build/bench/buildnodes" "${ours[@]}" "$wad" "$tmp/ours.wad"
+      timed zdbsp zdbsp -t "${zd[@]}" -o "$tmp/zdbsp.wad" "$wad"
     done
     awk -v map="$(basename "$wad" .wad)" -v mode="$mode" '
       function median(list, n,   i, j, t) {
         for (i = 2; i <= n; i++) for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
         return (n % 2) ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
       }
-      $1 == "ours" || $1 == "zdbsp" { n[$1]++; wall[$1, n[$1]] = $2; cpu[$1, n[$1]] = $3 + $4; mem[$1, n[$1]] = $5 }
+      $1 == "ours" || $1 == "zdbsp" { n[$1]++; wall[$1, n[$1]] = $2 / 1e6; cpu[$1, n[$1]] = $3 + $4; mem[$1, n[$1]] = $5 }
       END {
         for (who in n) {
           for (i = 1; i <= n[who]; i++) { w[i] = wall[who, i]; c[i] = cpu[who, i]; m[i] = mem[who, i] }

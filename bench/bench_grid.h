@@ -11,11 +11,14 @@
 #include "document/main.h"
 #include "document/w_wad.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 inline double Bench_NowMs()
 {
@@ -98,6 +101,68 @@ inline void Bench_SaveGrid(const std::string &path)
     }
     edit_wad = nullptr;
     delete wad;
+}
+
+// A map a benchmark times the editor on: a level of an open WAD.
+struct bench_map_t
+{
+    std::string label;
+    Wad_file *wad;
+    int16_t level;
+    std::string made; // the generated file, removed by Bench_CloseMaps
+};
+
+// The two maps the editing benchmarks time: MAP12 of the IWAD at iwad_path and a grid of cells x cells
+// sectors, which write_grid (Bench_BuildGrid and Bench_SaveGrid when null) writes into a new PWAD in a
+// temporary folder named after the benchmark, read back by the loader. Exits when either cannot be read.
+inline std::vector<bench_map_t> Bench_OpenMaps(const char *iwad_path, const char *bench, int cells,
+                                               void (*write_grid)(const std::string &path,
+                                                                  int cells) = nullptr)
+{
+    Wad_file *iwad = Wad_file::Open(iwad_path, 'r');
+    int16_t map12 = iwad ? iwad->LevelFind("MAP12") : -1;
+    if (map12 < 0)
+    {
+        fprintf(stderr, "cannot read MAP12 of %s\n", iwad_path);
+        exit(1);
+    }
+
+    std::string tmpl = std::string("/tmp/") + bench + "-XXXXXX";
+    if (!mkdtemp(&tmpl[0]))
+    {
+        fprintf(stderr, "cannot make a folder for the generated map\n");
+        exit(1);
+    }
+    std::string gen_path = tmpl + "/grid.wad";
+    if (write_grid)
+        write_grid(gen_path, cells);
+    else
+    {
+        Bench_BuildGrid(cells);
+        Bench_SaveGrid(gen_path);
+    }
+    Wad_file *gen = Wad_file::Open(gen_path.c_str(), 'r');
+    int16_t level = gen ? gen->LevelFind("MAP01") : -1;
+    if (level < 0)
+    {
+        fprintf(stderr, "cannot read back the generated map\n");
+        exit(1);
+    }
+    return {{"MAP12", iwad, map12, ""},
+            {"grid " + std::to_string(cells) + "x" + std::to_string(cells), gen, level, gen_path}};
+}
+
+// Closes the maps of Bench_OpenMaps and removes the generated one with its folder.
+inline void Bench_CloseMaps(std::vector<bench_map_t> &maps)
+{
+    for (bench_map_t &m : maps)
+    {
+        delete m.wad;
+        if (m.made.empty()) continue;
+        unlink(m.made.c_str());
+        rmdir(m.made.substr(0, m.made.rfind('/')).c_str());
+    }
+    maps.clear();
 }
 
 #endif

@@ -28,14 +28,7 @@
 namespace
 {
 
-struct map_source_t
-{
-    std::string label;
-    Wad_file *wad;
-    int16_t level;
-};
-
-void Load(const map_source_t &src)
+void Load(const bench_map_t &src)
 {
     LoadLevel(src.wad, src.level);
     MapBounds_Recalc();
@@ -96,22 +89,7 @@ int main(int argc, char **argv)
     Edit_InitState();
     grid.snap = false;
 
-    Wad_file *iwad = Wad_file::Open(iwad_path, 'r');
-    int16_t map12 = iwad ? iwad->LevelFind("MAP12") : -1;
-    if (map12 < 0)
-    {
-        fprintf(stderr, "cannot read MAP12 of %s\n", iwad_path);
-        return 1;
-    }
-
-    char tmpl[] = "/tmp/edit_ops-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    std::string gen_path = std::string(tmpl) + "/grid.wad";
-    Bench_BuildGrid(224);
-    Bench_SaveGrid(gen_path);
-    Wad_file *gen = Wad_file::Open(gen_path.c_str(), 'r');
-
-    std::vector<map_source_t> maps = {{"MAP12", iwad, map12}, {"grid 224x224", gen, gen->LevelFind("MAP01")}};
+    std::vector<bench_map_t> maps = Bench_OpenMaps(iwad_path, "edit_ops", 224);
 
     struct op_t
     {
@@ -121,7 +99,7 @@ int main(int argc, char **argv)
         {"move", Move}, {"rotate 15 degrees", Rotate}, {"scale 1.5", Scale}, {"copy and paste", CopyPaste}};
 
     printf("%-20s", "operation");
-    for (const map_source_t &m : maps)
+    for (const bench_map_t &m : maps)
     {
         Load(m);
         char head[80];
@@ -161,9 +139,6 @@ int main(int argc, char **argv)
 
     BA_ClearAll();
     Clipboard_Reset();
-    delete gen;
-    unlink(gen_path.c_str());
-    rmdir(tmpl);
-    delete iwad;
+    Bench_CloseMaps(maps);
     return 0;
 }

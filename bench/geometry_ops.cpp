@@ -48,14 +48,7 @@ void WriteGridMap(const std::string &path, int cells)
     Bench_SaveGrid(path);
 }
 
-struct map_source_t
-{
-    std::string label;
-    Wad_file *wad;
-    int16_t level;
-};
-
-void Load(const map_source_t &src)
+void Load(const bench_map_t &src)
 {
     LoadLevel(src.wad, src.level);
     MapBounds_Recalc();
@@ -155,21 +148,7 @@ int main(int argc, char **argv)
     Edit_InitState();
     grid.snap = false;
 
-    Wad_file *iwad = Wad_file::Open(iwad_path, 'r');
-    int16_t map12 = iwad ? iwad->LevelFind("MAP12") : -1;
-    if (map12 < 0)
-    {
-        fprintf(stderr, "cannot read MAP12 of %s\n", iwad_path);
-        return 1;
-    }
-
-    char tmpl[] = "/tmp/geometry_ops-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    std::string gen_path = std::string(tmpl) + "/grid.wad";
-    WriteGridMap(gen_path, 224);
-    Wad_file *gen = Wad_file::Open(gen_path.c_str(), 'r');
-
-    std::vector<map_source_t> maps = {{"MAP12", iwad, map12}, {"grid 224x224", gen, gen->LevelFind("MAP01")}};
+    std::vector<bench_map_t> maps = Bench_OpenMaps(iwad_path, "geometry_ops", 224, WriteGridMap);
 
     struct op_t
     {
@@ -181,7 +160,7 @@ int main(int argc, char **argv)
                {"assign sectors to 1,000 new loops", TimeAssignLoops}};
 
     printf("%-36s", "operation");
-    for (const map_source_t &m : maps)
+    for (const bench_map_t &m : maps)
     {
         Load(m);
         char head[80];
@@ -194,7 +173,7 @@ int main(int argc, char **argv)
     {
         printf("%-36s", op.what);
         fflush(stdout);
-        for (const map_source_t &m : maps)
+        for (const bench_map_t &m : maps)
         {
             Load(m);
             double ms = op.run();
@@ -205,9 +184,6 @@ int main(int argc, char **argv)
     }
 
     BA_ClearAll();
-    delete gen;
-    unlink(gen_path.c_str());
-    rmdir(tmpl);
-    delete iwad;
+    Bench_CloseMaps(maps);
     return 0;
 }

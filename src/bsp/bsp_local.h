@@ -1,5 +1,5 @@
 // Records and per-level state shared by the node builder's phases: vertices with their wall spokes, segs,
-// the quad tree of a seg list, nodes, subsectors and cut points, plus the routines each phase offers the
+// the quad tree of a seg list, nodes and subsectors, plus the routines each phase offers the
 // others. Everything here lives from BSP_LoadLevel to FreeLevel.
 #ifndef VARNEL_BSP_LOCAL_H
 #define VARNEL_BSP_LOCAL_H
@@ -139,14 +139,6 @@ struct bsp_subsec_c
     void DropDegenerateSegs();
 };
 
-struct bsp_cut_c
-{
-    bsp_cut_c *next, *prev;
-    bsp_vertex_c *vertex;
-    double along;
-    bool open_behind, open_ahead;
-};
-
 // A node of the quad tree that groups a seg list by area.
 class bsp_quad_c
 {
@@ -164,8 +156,7 @@ class bsp_quad_c
     // a new half: 0 the lower one, 1 the upper one
     bsp_quad_c *MakeHalf(int c) const;
 
-    void AddSeg(bsp_seg_c *seg);
-    // adds every seg of the list, in its order
+    // adds every seg of the list, in its order, to a new tree (the counts are summed at the end)
     void AddSegs(bsp_seg_c *list);
     int SideOfPartition(const bsp_seg_c *part) const;
     void MoveSegsTo(bsp_subsec_c *sub);

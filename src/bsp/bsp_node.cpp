@@ -9,8 +9,6 @@
 #include "document/e_basis.h"
 #include "document/m_types.h"
 
-static bsp_cut_c *cut_free_list;
-
 // Whether a seg's ends round to one point. Its copies of the ends are read: they are the vertices'
 // coordinates until the rounding passes lengthen a seg.
 static inline bool RoundsToPoint(const bsp_seg_c *seg)
@@ -46,75 +44,86 @@ static bsp_vertex_c *NewSplitVertex(bsp_seg_c *seg, double x, double y)
     return v;
 }
 
-static bsp_cut_c *NewCut()
-{
-    if (cut_free_list)
-    {
-        bsp_cut_c *cut = cut_free_list;
-        cut_free_list = cut->next;
-        *cut = bsp_cut_c{};
-        return cut;
-    }
-    return (bsp_cut_c *)BspCalloc(sizeof(bsp_cut_c));
-}
-
-void FreeCutCache()
-{
-    while (cut_free_list)
-    {
-        bsp_cut_c *next = cut_free_list->next;
-        BspFree(cut_free_list);
-        cut_free_list = next;
-    }
-}
-
 // The directions of the partition being separated against, backward and forward: every cut point
 // looks both ways along the same line, so the angles are taken once per partition.
 static double part_angle_behind, part_angle_ahead;
 // the line of the partition the segs are being divided by, worked out once for them all
 static double part_dx, part_dy, part_pc;
 
-static void AddCutPoint(bsp_cut_c **cuts, bsp_vertex_c *v, bsp_seg_c *part)
+// The points where the segs being divided touch or cross the partition line, in order along it.
+// Kept in an array, sorted, and searched by halves: a long partition across a big level gathers
+// hundreds of them, and a list walked from its head for every new one costs their square.
+struct cut_point_t
 {
-    double along = part->ParaDist(v->x, v->y);
+    double along;
+    bsp_vertex_c *vertex;
+    bool open_behind, open_ahead;
+};
+static std::vector<cut_point_t> part_cuts;
+// whether a distance that is not a number went in, which leaves the array out of order: then it is
+// searched from its start as a list would be
+static bool part_cuts_unordered;
 
-    // a vertex already cut needs nothing; the openness is only looked up when it is used
-    bsp_cut_c *last = nullptr;
-    for (bsp_cut_c *cut = *cuts; cut; cut = cut->next)
+static void AddCutPoint(bsp_vertex_c *v, bsp_seg_c *part)
+{
+    const double along = part->ParaDist(v->x, v->y);
+    const double near = 1.0 / 512.0;
+    const size_t n = part_cuts.size();
+    cut_point_t *cuts = part_cuts.data();
+
+    // The first cut (in order) at the same vertex or nearer than `near` takes the new point. A short
+    // array is scanned from its start. In a long one, sorted, the rounded difference from `along`
+    // never falls, and a cut at the same vertex is at the very same distance, so the near ones form
+    // one run, found by halves: its start is the first cut whose difference passes -near.
+    size_t at = n, insert = n;
+    if (n > 8 && !part_cuts_unordered && along == along)
     {
-        if (cut->vertex == v) return;
-        if (fabs(cut->along - along) < 1.0 / 512.0)
+        size_t lo = 0, hi = n;
+        while (lo < hi)
         {
-            cut->open_behind |= VertexOpenToward(v, part_angle_behind);
-            cut->open_ahead |= VertexOpenToward(v, part_angle_ahead);
-            return;
+            size_t mid = (lo + hi) / 2;
+            if (cuts[mid].along - along > -near)
+                hi = mid;
+            else
+                lo = mid + 1;
         }
-        last = cut;
-    }
-
-    bsp_cut_c *cut = NewCut();
-    cut->vertex = v;
-    cut->along = along;
-    cut->open_behind = VertexOpenToward(v, part_angle_behind);
-    cut->open_ahead = VertexOpenToward(v, part_angle_ahead);
-
-    bsp_cut_c *after = last;
-    while (after && after->along > along)
-        after = after->prev;
-
-    if (!after)
-    {
-        cut->next = *cuts;
-        if (*cuts) (*cuts)->prev = cut;
-        *cuts = cut;
+        if (lo < n && cuts[lo].along - along < near) at = lo;
     }
     else
     {
-        cut->next = after->next;
-        cut->prev = after;
-        if (after->next) after->next->prev = cut;
-        after->next = cut;
+        for (size_t i = 0; i < n; i++)
+            if (cuts[i].vertex == v || fabs(cuts[i].along - along) < near)
+            {
+                at = i;
+                break;
+            }
+        if (!(along == along)) part_cuts_unordered = true;
     }
+
+    // a vertex already cut needs nothing; the openness is only looked up when it is used
+    if (at < n)
+    {
+        cut_point_t &cut = cuts[at];
+        if (cut.vertex == v) return;
+        cut.open_behind |= VertexOpenToward(v, part_angle_behind);
+        cut.open_ahead |= VertexOpenToward(v, part_angle_ahead);
+        return;
+    }
+    // a new cut goes after every cut not beyond it, and most go at or near the end
+    while (insert > 0 && cuts[insert - 1].along > along)
+        insert--;
+    cut_point_t cut{along, v, VertexOpenToward(v, part_angle_behind), VertexOpenToward(v, part_angle_ahead)};
+    part_cuts.push_back(cut);
+    cuts = part_cuts.data();
+    for (size_t i = n; i > insert; i--)
+        cuts[i] = cuts[i - 1];
+    cuts[insert] = cut;
+}
+
+void FreeCutCache()
+{
+    part_cuts.clear();
+    part_cuts.shrink_to_fit();
 }
 
 // One side's seg list as the partition divides them, with the extremes of their ends kept as they
@@ -164,8 +173,7 @@ static bsp_seg_c *SplitSeg(bsp_seg_c *seg, bsp_vertex_c *v)
     return other;
 }
 
-static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_list_t *right,
-                      bsp_cut_c **cuts)
+static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_list_t *right)
 {
     double a, b;
     if (seg->origin_line == part->origin_line)
@@ -196,8 +204,8 @@ static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_l
 
     if (fabs(a) <= BSP_EPSILON && fabs(b) <= BSP_EPSILON)
     {
-        AddCutPoint(cuts, seg->start, part);
-        AddCutPoint(cuts, seg->end, part);
+        AddCutPoint(seg->start, part);
+        AddCutPoint(seg->end, part);
         if (seg->DeltaX() * part_dx + seg->DeltaY() * part_dy >= 0)
             PushSeg(right, seg);
         else
@@ -208,9 +216,9 @@ static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_l
     if (a > -BSP_EPSILON && b > -BSP_EPSILON)
     {
         if (a < BSP_EPSILON)
-            AddCutPoint(cuts, seg->start, part);
+            AddCutPoint(seg->start, part);
         else if (b < BSP_EPSILON)
-            AddCutPoint(cuts, seg->end, part);
+            AddCutPoint(seg->end, part);
         PushSeg(right, seg);
         return;
     }
@@ -218,9 +226,9 @@ static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_l
     if (a < BSP_EPSILON && b < BSP_EPSILON)
     {
         if (a > -BSP_EPSILON)
-            AddCutPoint(cuts, seg->start, part);
+            AddCutPoint(seg->start, part);
         else if (b > -BSP_EPSILON)
-            AddCutPoint(cuts, seg->end, part);
+            AddCutPoint(seg->end, part);
         PushSeg(left, seg);
         return;
     }
@@ -246,7 +254,7 @@ static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_l
 
     bsp_vertex_c *v = NewSplitVertex(seg, x, y);
     bsp_seg_c *other = SplitSeg(seg, v);
-    AddCutPoint(cuts, v, part);
+    AddCutPoint(v, part);
 
     if (a < 0)
     {
@@ -260,37 +268,36 @@ static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_l
     }
 }
 
-static void SeparateSegsOfNode(bsp_quad_c *node, bsp_seg_c *part, side_list_t *left, side_list_t *right,
-                               bsp_cut_c **cuts)
+static void SeparateSegsOfNode(bsp_quad_c *node, bsp_seg_c *part, side_list_t *left, side_list_t *right)
 {
     while (node->segs)
     {
         bsp_seg_c *seg = node->segs;
         node->segs = seg->next;
         seg->next = nullptr;
-        DivideSeg(seg, part, left, right, cuts);
+        DivideSeg(seg, part, left, right);
     }
     for (int c = 0; c < 2; c++)
         if (node->children[c] && !node->children[c]->Empty())
-            SeparateSegsOfNode(node->children[c], part, left, right, cuts);
+            SeparateSegsOfNode(node->children[c], part, left, right);
 }
 
-static void AddMinisegPairs(bsp_cut_c *cuts, bsp_seg_c *part, side_list_t *left, side_list_t *right)
+static void AddMinisegPairs(bsp_seg_c *part, side_list_t *left, side_list_t *right)
 {
-    for (bsp_cut_c *cur = cuts; cur && cur->next; cur = cur->next)
+    for (size_t k = 0; k + 1 < part_cuts.size(); k++)
     {
-        bsp_cut_c *nxt = cur->next;
-        if (nxt->along - cur->along < -0.01)
-            FatalError("Bad order in intersect list: %1.3f > %1.3f\n", cur->along, nxt->along);
+        const cut_point_t &cur = part_cuts[k], &nxt = part_cuts[k + 1];
+        if (nxt.along - cur.along < -0.01)
+            FatalError("Bad order in intersect list: %1.3f > %1.3f\n", cur.along, nxt.along);
 
-        if (!(cur->open_ahead && nxt->open_behind)) continue;
+        if (!(cur.open_ahead && nxt.open_behind)) continue;
 
         bsp_seg_c *A = NewSeg();
         bsp_seg_c *B = NewSeg();
-        A->start = cur->vertex;
-        A->end = nxt->vertex;
-        B->start = nxt->vertex;
-        B->end = cur->vertex;
+        A->start = cur.vertex;
+        A->end = nxt.vertex;
+        B->start = nxt.vertex;
+        B->end = cur.vertex;
         A->linedef = B->linedef = -1;
         A->index = B->index = -1;
         A->origin_line = B->origin_line = part->linedef;
@@ -301,13 +308,6 @@ static void AddMinisegPairs(bsp_cut_c *cuts, bsp_seg_c *part, side_list_t *left,
         PushSeg(right, A);
         PushSeg(left, B);
     }
-
-    // the whole cut list goes back to the free list
-    bsp_cut_c *tail = cuts;
-    while (tail->next)
-        tail = tail->next;
-    tail->next = cut_free_list;
-    cut_free_list = cuts;
 }
 
 static void SetPartition(bsp_node_c *node, bsp_seg_c *part)
@@ -413,17 +413,18 @@ static int BuildNodesOf(side_list_t &side, bsp_bbox_c *box_out, bsp_node_c **nod
     *node_out = node;
 
     side_list_t lefts, rights;
-    bsp_cut_c *cuts = nullptr;
+    part_cuts.clear();
+    part_cuts_unordered = false;
     part_angle_behind = AngleOfDelta(-part->DeltaX(), -part->DeltaY());
     part_angle_ahead = AngleOfDelta(part->DeltaX(), part->DeltaY());
     part_dx = part->DeltaX(), part_dy = part->DeltaY(), part_pc = part->PerpConst();
-    SeparateSegsOfNode(tree, part, &lefts, &rights, &cuts);
+    SeparateSegsOfNode(tree, part, &lefts, &rights);
     delete tree;
 
     if (!rights.segs) FatalError("Separated seg-list has empty RIGHT side\n");
     if (!lefts.segs) FatalError("Separated seg-list has empty LEFT side\n");
 
-    if (cuts) AddMinisegPairs(cuts, part, &lefts, &rights);
+    AddMinisegPairs(part, &lefts, &rights);
 
     SetPartition(node, part);
 

@@ -62,47 +62,55 @@ bsp_quad_c *bsp_quad_c::MakeHalf(int c) const
     return c ? new bsp_quad_c(x1, split_mid, x2, y2) : new bsp_quad_c(x1, y1, x2, split_mid);
 }
 
+// Each node's counts first hold only the segs it holds itself; the totals of the areas below are
+// summed once the whole list is in, instead of bumped on the way down by every seg.
+static void SumCounts(bsp_quad_c *node)
+{
+    for (int c = 0; c < 2; c++)
+    {
+        bsp_quad_c *child = node->children[c];
+        if (!child) continue;
+        SumCounts(child);
+        node->real_count += child->real_count;
+        node->mini_count += child->mini_count;
+    }
+}
+
 void bsp_quad_c::AddSegs(bsp_seg_c *list)
 {
     while (list)
     {
         bsp_seg_c *seg = list;
         list = seg->next;
-        AddSeg(seg);
-    }
-}
 
-void bsp_quad_c::AddSeg(bsp_seg_c *seg)
-{
-    const bool real = seg->linedef >= 0;
-    // the seg's extent along x (axis 0) and y (axis 1)
-    const double lo[2] = {std::min(seg->StartX(), seg->EndX()), std::min(seg->StartY(), seg->EndY())};
-    const double hi[2] = {std::max(seg->StartX(), seg->EndX()), std::max(seg->StartY(), seg->EndY())};
+        // the seg's extent along x (axis 0) and y (axis 1)
+        const double sx = seg->StartX(), sy = seg->StartY(), ex = seg->EndX(), ey = seg->EndY();
+        const double lo[2] = {std::min(sx, ex), std::min(sy, ey)};
+        const double hi[2] = {std::max(sx, ex), std::max(sy, ey)};
 
-    bsp_quad_c *node = this;
-    for (;;)
-    {
-        if (real)
-            node->real_count += 1;
+        bsp_quad_c *node = this;
+        for (int axis; (axis = node->split_axis) >= 0;)
+        {
+            // a seg wholly on one side of the dividing line goes into that half
+            int c;
+            if (lo[axis] > node->split_at)
+                c = 1;
+            else if (hi[axis] < node->split_at)
+                c = 0;
+            else
+                break;
+            if (!node->children[c]) node->children[c] = node->MakeHalf(c);
+            node = node->children[c];
+        }
+
+        seg->next = node->segs;
+        node->segs = seg;
+        if (seg->linedef >= 0)
+            node->real_count++;
         else
-            node->mini_count += 1;
-
-        int axis = node->split_axis;
-        if (axis < 0) break;
-        // a seg wholly on one side of the dividing line goes into that half
-        int c;
-        if (lo[axis] > node->split_at)
-            c = 1;
-        else if (hi[axis] < node->split_at)
-            c = 0;
-        else
-            break;
-        if (!node->children[c]) node->children[c] = node->MakeHalf(c);
-        node = node->children[c];
+            node->mini_count++;
     }
-
-    seg->next = node->segs;
-    node->segs = seg;
+    SumCounts(this);
 }
 
 static inline int PointSide(const bsp_seg_c *part, double x, double y)

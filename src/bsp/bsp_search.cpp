@@ -659,6 +659,14 @@ static inline int DirBucket(const search_dir_t &d, double v)
     return (int)b;
 }
 
+// DirBucket of a seg's own key, which is never below the origin (the least key) nor so far above it
+// that the product leaves the range of an int: the floor is then the truncation, and gives the very
+// same bucket.
+static inline int SegBucket(const search_dir_t &d, double v)
+{
+    return std::min((int)((v - d.origin) * d.scale), d.count - 1);
+}
+
 // Sorts the packed segs into buckets along the normal (nx, ny).
 static void FillDirection(search_dir_t &d, double nx, double ny)
 {
@@ -711,13 +719,13 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
         if (axis_s)
         {
             double a = axis_s[i], b = axis_e[i];
-            bl = DirBucket(d, std::min(a, b));
-            bh = DirBucket(d, std::max(a, b));
+            bl = SegBucket(d, std::min(a, b));
+            bh = SegBucket(d, std::max(a, b));
         }
         else
         {
-            bl = DirBucket(d, kl[i]);
-            bh = DirBucket(d, kh[i]);
+            bl = SegBucket(d, kl[i]);
+            bh = SegBucket(d, kh[i]);
         }
         lb[i] = bl;
         hb[i] = bh;
@@ -1099,10 +1107,13 @@ struct line_memo_t
     uint64_t dx, dy, c; // the bits of the delta and constant
     int64_t value;      // the cost, or a limit the cost is not below
     int first;          // the candidate costed for it
+    uint32_t stamp;     // the search the entry is of: an entry of an earlier one is empty
     uint8_t state;      // 0 empty, 1 the cost, 2 a limit, 3 taken for the line with nothing known yet
 };
+// (the table is not cleared between searches: its entries are stamped with the search's number)
 static std::vector<line_memo_t> line_memo;
 static size_t line_memo_mask;
+static uint32_t line_memo_search;
 static std::vector<int8_t> line_exact; // per candidate: -1 not known, 0 or 1
 // the packed segs of each linedef, made when first needed: the first by linedef (valid where its stamp
 // is this search's), the next by seg
@@ -1125,8 +1136,14 @@ static void PrepareLineMemo()
         cap *= 2;
     // the first search is the biggest: the later ones do not keep its table
     if (line_memo.capacity() >= cap * 4) Release(line_memo);
-    line_memo.assign(cap, line_memo_t{});
+    if (line_memo.size() < cap) line_memo.resize(cap, line_memo_t{});
+    // a smaller search uses the start of the table
     line_memo_mask = cap - 1;
+    if (++line_memo_search == 0)
+    {
+        std::fill(line_memo.begin(), line_memo.end(), line_memo_t{});
+        line_memo_search = 1;
+    }
     line_exact.assign((size_t)count, -1);
     origin_ready = false;
 }
@@ -1196,10 +1213,11 @@ static line_memo_t *MemoSlot(const bsp_seg_c *part)
     for (size_t at = (size_t)h & line_memo_mask;; at = (at + 1) & line_memo_mask)
     {
         line_memo_t &m = line_memo[at];
-        if (m.state == 0)
+        if (m.stamp != line_memo_search || m.state == 0)
         {
             // the slot is the line's from now on, so that no other line's look-up takes it meanwhile
             m.dx = dx, m.dy = dy, m.c = c;
+            m.stamp = line_memo_search;
             m.state = 3;
             return &m;
         }

@@ -30,7 +30,6 @@ std::vector<bsp_vertex_c *> bsp_vertices;
 std::vector<bsp_seg_c *> bsp_segs;
 std::vector<bsp_subsec_c *> bsp_subsecs;
 std::vector<bsp_node_c *> bsp_nodes;
-std::vector<bsp_wallspoke_c *> bsp_wallspokes;
 std::vector<int> reject_groups;
 
 static std::string build_name_buf;
@@ -82,7 +81,7 @@ void Nodes_Failure(const char *fmt, ...)
 
 // ---- the build's records ----
 //
-// A build makes hundreds of thousands of small records (vertices, segs, spokes, subsectors, nodes) and
+// A build makes hundreds of thousands of small records (vertices, segs, subsectors, nodes) and
 // frees them all together at its end, so they are cut from large zeroed chunks instead of being taken
 // from the heap one by one: fewer calls, and records made one after another lie side by side. Under
 // AddressSanitizer every record comes from the heap, so that a stale pointer is still caught.
@@ -135,18 +134,20 @@ bsp_vertex_c *NewVertex()
     return v;
 }
 
+bsp_vertex_c *NewVertexOfSplit()
+{
+    bsp_vertex_c *v = (bsp_split_vertex_c *)BspArenaAlloc(sizeof(bsp_split_vertex_c));
+    v->created = true;
+    v->split = true;
+    bsp_vertices.push_back(v);
+    return v;
+}
+
 bsp_seg_c *NewSeg()
 {
     bsp_seg_c *seg = (bsp_seg_c *)BspArenaAlloc(sizeof(bsp_seg_c));
     bsp_segs.push_back(seg);
     return seg;
-}
-
-static bsp_wallspoke_c *NewWallSpoke()
-{
-    bsp_wallspoke_c *spoke = (bsp_wallspoke_c *)BspArenaAlloc(sizeof(bsp_wallspoke_c));
-    bsp_wallspokes.push_back(spoke);
-    return spoke;
 }
 
 double AngleOfDelta(double dx, double dy)
@@ -289,61 +290,129 @@ void FindOverlappingLines()
 }
 
 // ---- wall spokes ----
+//
+// A spoke is the direction of a wall leaving a vertex (0 <= angle < 360) with whether the vertex is open
+// (inside a sector) on its left and on its right; a vertex's spokes go round it by angle. A level
+// vertex's spokes lie together in one array, in the order they are added to it, by its number; a vertex
+// made by splitting a seg holds the two walls of that seg itself. Every vertex of a big level has some,
+// so they are kept as bare arrays, not as records with links.
 
-void AddWallSpoke(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy)
+#define SPOKE_LEFT_OPEN 1
+#define SPOKE_RIGHT_OPEN 2
+
+static std::vector<uint32_t> level_spoke_start; // per level vertex, then the end of the last one
+static std::vector<double> level_spoke_angle;
+static std::vector<uint8_t> level_spoke_open;
+
+static inline uint8_t SpokeBits(bool left_open, bool right_open)
 {
-    if (v->same_as) v = v->same_as;
+    return (uint8_t)((left_open ? SPOKE_LEFT_OPEN : 0) | (right_open ? SPOKE_RIGHT_OPEN : 0));
+}
 
-    bsp_wallspoke_c *spoke = NewWallSpoke();
-    spoke->angle = AngleOfDelta(dx, dy);
-    spoke->left_open = left_open;
-    spoke->right_open = right_open;
-
-    // after the last spoke that is at most the new angle (plus a little), else first: the list is
-    // linked one way only, which keeps a spoke (two to every linedef) at 24 bytes
-    bsp_wallspoke_c *after = nullptr;
-    for (bsp_wallspoke_c *s = v->spokes; s; s = s->next)
-        if (s->angle <= spoke->angle + BSP_ANG_EPSILON) after = s;
-
-    if (!after)
+// Adds a spoke to the `count` already in angle[] and open[]: after the last one that is at most the new
+// angle (plus a little), else first. The order of equal angles is the order they came in.
+static inline void InsertSpoke(double *angle, uint8_t *open, uint32_t count, double new_angle, uint8_t bits)
+{
+    uint32_t at = 0;
+    for (uint32_t k = 0; k < count; k++)
+        if (angle[k] <= new_angle + BSP_ANG_EPSILON) at = k + 1;
+    for (uint32_t k = count; k > at; k--)
     {
-        spoke->next = v->spokes;
-        v->spokes = spoke;
+        angle[k] = angle[k - 1];
+        open[k] = open[k - 1];
     }
-    else
+    angle[at] = new_angle;
+    open[at] = bits;
+}
+
+void AddSplitSpokes(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy)
+{
+    SYS_ASSERT(v->split);
+    // the wall back along the seg, then the one ahead, as they would be added one by one
+    double *angle = static_cast<bsp_split_vertex_c *>(v)->wall_angle;
+    uint8_t open[2];
+    InsertSpoke(angle, open, 0, AngleOfDelta(-dx, -dy), SpokeBits(left_open, right_open));
+    InsertSpoke(angle, open, 1, AngleOfDelta(dx, dy), SpokeBits(right_open, left_open));
+    v->split_open = (uint8_t)(open[0] | open[1] << 2);
+}
+
+// One pass over a vertex's spokes: a wall in the very direction closes it (-1), else the first spoke
+// past the direction tells by its right side (2 * its place + 1), else the last one by its left side.
+static inline int SpokeThatTells(const double *angle, uint32_t count, double dir)
+{
+    uint32_t past = count;
+    for (uint32_t k = 0; k < count; k++)
     {
-        spoke->next = after->next;
-        after->next = spoke;
+        double diff = fabs(angle[k] - dir);
+        if (diff < BSP_ANG_EPSILON || diff > 360.0 - BSP_ANG_EPSILON) return -1;
+        if (past == count && angle[k] > dir + BSP_ANG_EPSILON) past = k;
     }
+    return past < count ? (int)(2 * past + 1) : (int)(2 * (count - 1));
+}
+
+static inline bool OpenBit(uint8_t bits, int tells)
+{
+    return (bits & ((tells & 1) ? SPOKE_RIGHT_OPEN : SPOKE_LEFT_OPEN)) != 0;
 }
 
 bool VertexOpenToward(bsp_vertex_c *v, double angle)
 {
     if (v->same_as) v = v->same_as;
 
-    bsp_wallspoke_c *spoke = v->spokes;
-    if (!spoke) return true;
-
-    // one pass: a wall in the very direction closes it, else the first spoke past the direction
-    // tells (its right side), else the last one (its left side)
-    const bsp_wallspoke_c *past = nullptr, *last = spoke;
-    for (const bsp_wallspoke_c *s = spoke; s; s = s->next)
+    if (v->split)
     {
-        double diff = fabs(s->angle - angle);
-        if (diff < BSP_ANG_EPSILON || diff > 360.0 - BSP_ANG_EPSILON) return false;
-        if (!past && s->angle > angle + BSP_ANG_EPSILON) past = s;
-        last = s;
+        int tells = SpokeThatTells(static_cast<const bsp_split_vertex_c *>(v)->wall_angle, 2, angle);
+        return tells >= 0 && OpenBit((uint8_t)(v->split_open >> (2 * (tells >> 1))), tells);
     }
-    return past ? past->right_open : last->left_open;
+
+    // (a vertex made after the tree, by the rounding passes, has none)
+    if ((size_t)v->index + 1 >= level_spoke_start.size()) return true;
+    uint32_t first = level_spoke_start[(size_t)v->index];
+    uint32_t count = level_spoke_start[(size_t)v->index + 1] - first;
+    if (count == 0) return true;
+    int tells = SpokeThatTells(&level_spoke_angle[first], count, angle);
+    return tells >= 0 && OpenBit(level_spoke_open[first + (uint32_t)(tells >> 1)], tells);
+}
+
+static inline bool LineHasSpokes(const LineDef *L)
+{
+    return !(L->flags & BSP_LF_OVERLAP) && !LineZeroLength(L);
+}
+
+static inline int SpokeVertex(int vert)
+{
+    const bsp_vertex_c *v = bsp_vertices[(size_t)vert];
+    return v->same_as ? v->same_as->index : vert;
 }
 
 void ComputeWallSpokes()
 {
+    // counted first, so that every vertex's spokes have their place from the start
+    level_spoke_start.assign((size_t)NumVertices + 1, 0);
     for (int i = 0; i < NumLineDefs; i++)
     {
         const LineDef *L = LineDefs[(size_t)i];
-        if (L->flags & BSP_LF_OVERLAP) continue;
-        if (LineZeroLength(L)) continue;
+        if (!LineHasSpokes(L)) continue;
+        level_spoke_start[(size_t)SpokeVertex(L->start) + 1]++;
+        level_spoke_start[(size_t)SpokeVertex(L->end) + 1]++;
+    }
+    for (size_t k = 1; k < level_spoke_start.size(); k++)
+        level_spoke_start[k] += level_spoke_start[k - 1];
+    level_spoke_angle.assign(level_spoke_start.back(), 0.0);
+    level_spoke_open.assign(level_spoke_start.back(), 0);
+    std::vector<uint32_t> filled((size_t)NumVertices, 0);
+
+    auto add = [&filled](int vert, bool left_open, bool right_open, double dx, double dy)
+    {
+        uint32_t first = level_spoke_start[(size_t)vert];
+        InsertSpoke(&level_spoke_angle[first], &level_spoke_open[first], filled[(size_t)vert]++,
+                    AngleOfDelta(dx, dy), SpokeBits(left_open, right_open));
+    };
+
+    for (int i = 0; i < NumLineDefs; i++)
+    {
+        const LineDef *L = LineDefs[(size_t)i];
+        if (!LineHasSpokes(L)) continue;
 
         bool left_ok = is_sidedef(L->left) && is_sector(SideDefs[(size_t)L->left]->sector);
         bool right_ok = is_sidedef(L->right) && is_sector(SideDefs[(size_t)L->right]->sector);
@@ -353,9 +422,16 @@ void ComputeWallSpokes()
         double x1 = s->x / 4096.0, y1 = s->y / 4096.0;
         double x2 = e->x / 4096.0, y2 = e->y / 4096.0;
 
-        AddWallSpoke(bsp_vertices[(size_t)L->start], left_ok, right_ok, x2 - x1, y2 - y1);
-        AddWallSpoke(bsp_vertices[(size_t)L->end], right_ok, left_ok, x1 - x2, y1 - y2);
+        add(SpokeVertex(L->start), left_ok, right_ok, x2 - x1, y2 - y1);
+        add(SpokeVertex(L->end), right_ok, left_ok, x1 - x2, y1 - y2);
     }
+}
+
+static void FreeSpokes()
+{
+    std::vector<uint32_t>().swap(level_spoke_start);
+    std::vector<double>().swap(level_spoke_angle);
+    std::vector<uint8_t>().swap(level_spoke_open);
 }
 
 // ---- protected linedefs and polyobjects ----
@@ -511,6 +587,6 @@ void FreeLevel()
     bsp_segs.clear();
     bsp_subsecs.clear();
     bsp_nodes.clear();
-    bsp_wallspokes.clear();
+    FreeSpokes();
     FreeArena();
 }

@@ -1,4 +1,4 @@
-// Records and per-level state shared by the node builder's phases: vertices with their wall spokes, segs,
+// Records and per-level state shared by the node builder's phases: vertices (and their wall spokes), segs,
 // the quad tree of a seg list, nodes and subsectors, plus the routines each phase offers the
 // others. Everything here lives from BSP_LoadLevel to FreeLevel.
 #ifndef VARNEL_BSP_LOCAL_H
@@ -28,21 +28,22 @@ class Lump_c;
 // Angles closer than this (degrees) count as the same direction.
 #define BSP_ANG_EPSILON (1.0 / 1024.0)
 
-struct bsp_wallspoke_c
-{
-    bsp_wallspoke_c *next;
-    double angle; // 0 <= angle < 360, direction of a wall leaving the vertex
-    bool left_open;
-    bool right_open;
-};
-
 struct bsp_vertex_c
 {
     double x, y;
+    // a level vertex's number, or while `created` a split vertex's
     int index;
     bool created;
+    bool split;         // made by splitting a seg: a bsp_split_vertex_c
+    uint8_t split_open; // a split vertex's two walls: whether it is open left and right of each
     bsp_vertex_c *same_as;
-    bsp_wallspoke_c *spokes;
+};
+
+// A vertex made by splitting a seg, with the two walls of that seg leaving it in their order round it
+// (a level vertex's walls are kept apart, by its number).
+struct bsp_split_vertex_c : bsp_vertex_c
+{
+    double wall_angle[2];
 };
 
 class bsp_quad_c;
@@ -200,7 +201,6 @@ extern std::vector<bsp_vertex_c *> bsp_vertices;
 extern std::vector<bsp_seg_c *> bsp_segs;
 extern std::vector<bsp_subsec_c *> bsp_subsecs;
 extern std::vector<bsp_node_c *> bsp_nodes;
-extern std::vector<bsp_wallspoke_c *> bsp_wallspokes;
 extern std::vector<int> reject_groups;
 
 extern int bmap_x0, bmap_y0, bmap_columns, bmap_rows;
@@ -222,7 +222,8 @@ void FindOverlappingLines();
 void ComputeWallSpokes();
 void MarkPolyobjectSectors();
 void MarkSectorProtected(int sector);
-void AddWallSpoke(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy);
+// Sets the two walls of a split vertex: the seg's direction (dx, dy) and the openness of its sides.
+void AddSplitSpokes(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy);
 // whether the vertex is open (inside a sector) in the direction at `angle`, as AngleOfDelta gives it
 bool VertexOpenToward(bsp_vertex_c *v, double angle);
 double AngleOfDelta(double dx, double dy);
@@ -230,6 +231,8 @@ bool LineTouchesBox(int xmin, int ymin, int xmax, int ymax, int x1, int y1, int 
 void FreeLevel();
 
 bsp_vertex_c *NewVertex();
+// a vertex with room for the two walls of the seg it splits
+bsp_vertex_c *NewVertexOfSplit();
 bsp_seg_c *NewSeg();
 
 // a double cut to the int range, towards zero, for values that may be out of range (defined here so

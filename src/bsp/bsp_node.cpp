@@ -21,10 +21,9 @@ static inline bool RoundsToPoint(const bsp_seg_c *seg)
 
 static bsp_vertex_c *NewSplitVertex(bsp_seg_c *seg, double x, double y)
 {
-    bsp_vertex_c *v = NewVertex();
+    bsp_vertex_c *v = NewVertexOfSplit();
     v->x = x;
     v->y = y;
-    v->created = true;
     v->index = num_split_verts++;
 
     bool left_open = true, right_open = true;
@@ -39,8 +38,7 @@ static bsp_vertex_c *NewSplitVertex(bsp_seg_c *seg, double x, double y)
         }
     }
 
-    AddWallSpoke(v, left_open, right_open, -seg->DeltaX(), -seg->DeltaY());
-    AddWallSpoke(v, right_open, left_open, seg->DeltaX(), seg->DeltaY());
+    AddSplitSpokes(v, left_open, right_open, seg->DeltaX(), seg->DeltaY());
     return v;
 }
 

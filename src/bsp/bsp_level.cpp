@@ -204,22 +204,91 @@ bool LineTouchesBox(int xmin, int ymin, int xmax, int ymax, int x1, int y1, int 
 
 // ---- overlaps ----
 
-// The overlap passes sort copies of the coordinates kept next to the numbers, so that the sorts compare
-// values at hand rather than reaching each vertex through its pointer.
+// Both overlap passes want, for each item in number order, the lowest-numbered earlier item with the
+// same coordinates. A hash table of item numbers gives it in one pass. Coordinates made to collide
+// could make the probing quadratic, so past a bound on the probes the table gives up and the caller
+// sorts instead.
+static inline uint64_t MixBits(uint64_t z)
+{
+    z = (z ^ (z >> 30)) * UINT64_C(0xbf58476d1ce4e5b9);
+    z = (z ^ (z >> 27)) * UINT64_C(0x94d049bb133111eb);
+    return z ^ (z >> 31);
+}
+
+static inline uint64_t PairBits(int a, int b)
+{
+    return ((uint64_t)(uint32_t)a << 32) | (uint32_t)b;
+}
+
+bool bsp_overlaps_by_sort = false;
+
+// first[i] = the first item equal to item i (i itself when none comes before it); false when the
+// probes passed their bound
+template <typename KEY> static bool FirstOfEqualKeys(const std::vector<KEY> &keys, std::vector<int> *first)
+{
+    const size_t n = keys.size();
+    size_t size = 16;
+    while (size < 2 * n)
+        size *= 2;
+    const size_t mask = size - 1;
+    std::vector<int> table(size, -1);
+    first->resize(n);
+    size_t probes = 0;
+    const size_t limit = 8 * n + 64;
+    for (size_t i = 0; i < n; i++)
+    {
+        const KEY &key = keys[i];
+        size_t h = (size_t)key.Hash() & mask;
+        for (;;)
+        {
+            int t = table[h];
+            if (t < 0)
+            {
+                table[h] = (int)i;
+                (*first)[i] = (int)i;
+                break;
+            }
+            if (keys[(size_t)t].SamePlace(key))
+            {
+                (*first)[i] = t;
+                break;
+            }
+            h = (h + 1) & mask;
+            if (++probes > limit) return false;
+        }
+    }
+    return true;
+}
+
+// The sorts compare copies of the coordinates kept next to the numbers, rather than reaching each
+// vertex through its pointer.
 struct vertex_key_t
 {
     int x, y, index;
+
+    uint64_t Hash() const { return MixBits(PairBits(x, y)); }
+    bool SamePlace(const vertex_key_t &o) const { return x == o.x && y == o.y; }
 };
 
 void DetectOverlappingVertices()
 {
     SYS_ASSERT((int)bsp_vertices.size() == NumVertices);
 
-    // with the vertex number breaking ties the order is total, so the survivor of a run never depends
-    // on the sort
     std::vector<vertex_key_t> order((size_t)NumVertices);
     for (int i = 0; i < NumVertices; i++)
         order[(size_t)i] = vertex_key_t{Vertices[(size_t)i]->x, Vertices[(size_t)i]->y, i};
+
+    // every vertex at the place of a lower-numbered one is the same as the lowest-numbered of them
+    std::vector<int> first;
+    if (!bsp_overlaps_by_sort && FirstOfEqualKeys(order, &first))
+    {
+        for (size_t i = 0; i < first.size(); i++)
+            if (first[i] != (int)i) bsp_vertices[i]->same_as = bsp_vertices[(size_t)first[i]];
+        return;
+    }
+
+    // with the vertex number breaking ties the order is total, so the survivor of a run never depends
+    // on the sort
     std::sort(order.begin(), order.end(),
               [](const vertex_key_t &a, const vertex_key_t &b)
               {
@@ -248,15 +317,22 @@ static inline bool LineZeroLength(const LineDef *L)
     return s->x == e->x && s->y == e->y;
 }
 
+// each linedef by its lower end (in x, then y), its higher end and its number
+struct line_key_t
+{
+    int lo_x, lo_y, hi_x, hi_y, index;
+
+    uint64_t Hash() const { return MixBits(PairBits(lo_x, lo_y) ^ MixBits(PairBits(hi_x, hi_y))); }
+    bool SamePlace(const line_key_t &o) const
+    {
+        return lo_x == o.lo_x && lo_y == o.lo_y && hi_x == o.hi_x && hi_y == o.hi_y;
+    }
+};
+
 void FindOverlappingLines()
 {
     int n = NumLineDefs;
 
-    // each linedef by its lower end (in x, then y), its higher end and its number
-    struct line_key_t
-    {
-        int lo_x, lo_y, hi_x, hi_y, index;
-    };
     std::vector<line_key_t> order((size_t)n);
     for (int i = 0; i < n; i++)
     {
@@ -268,9 +344,18 @@ void FindOverlappingLines()
         order[(size_t)i] = line_key_t{lo->x, lo->y, hi->x, hi->y, i};
     }
 
-    // Sorted by low end, then high end, then number: the linedefs joining the same two points are then
-    // neighbours, and of each such group all but the lowest-numbered one are marked. (Scanning every pair
-    // with the same low end would mark the same ones, but takes quadratic time on a pile of lines.)
+    // Of each group of linedefs joining the same two points all but the lowest-numbered one are
+    // marked. (Scanning every pair with the same low end would mark the same ones, but takes quadratic
+    // time on a pile of lines.)
+    std::vector<int> first;
+    if (!bsp_overlaps_by_sort && FirstOfEqualKeys(order, &first))
+    {
+        for (int i = 0; i < n; i++)
+            if (first[(size_t)i] != i) LineDefs[(size_t)i]->flags |= BSP_LF_OVERLAP;
+        return;
+    }
+
+    // sorted by low end, then high end, then number, such linedefs are neighbours
     std::sort(order.begin(), order.end(),
               [](const line_key_t &a, const line_key_t &b)
               {

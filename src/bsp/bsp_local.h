@@ -218,6 +218,8 @@ void Nodes_Failure(const char *fmt, ...) VARNEL_PRINTF(1, 2);
 
 void BSP_LoadLevel();
 void DetectOverlappingVertices();
+// For tests: the overlap passes sort, as they do when their hash table gives up, instead of hashing.
+extern bool bsp_overlaps_by_sort;
 void FindOverlappingLines();
 void ComputeWallSpokes();
 void MarkPolyobjectSectors();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bsp/bsp.h"
+#include "bsp/bsp_local.h"
 #include "bsp_test_util.h"
 #include "document/e_basis.h"
 
@@ -104,4 +105,33 @@ TEST(BspFixtures, TwoRoomsGoldenBytes)
     expect.gl = true;
     std::vector<std::string> problems = CheckBuiltLevel(L, expect);
     EXPECT_TRUE(problems.empty()) << problems[0];
+}
+
+TEST(BspFixtures, DuplicateVerticesAndOverlappingLinesBuildAsTheFirstOfEach)
+{
+    // The two rooms again, with a second vertex at each corner of the shared wall (room B's top wall
+    // starts at one) and, added last, a second linedef along that wall joining the copies the other
+    // way round: it makes no segs, and hashing the places gives what sorting them gives.
+    bytes_t hashed_segs, sorted_segs;
+    for (bool by_sort : {false, true})
+    {
+        MakeTwoRooms(0, 0, 256, 256);
+        int b = 1;
+        int top = AddTestVertex(256, 256), bottom = AddTestVertex(256, 0);
+        LineDefs[4]->start = top;
+        AddTestLine(bottom, top, b, -1);
+        bsp_options_c opts;
+        built_level_t lev;
+        bsp_overlaps_by_sort = by_sort;
+        lev.Build(opts);
+        bsp_overlaps_by_sort = false;
+        ASSERT_EQ(lev.result, BUILD_OK);
+        (by_sort ? sorted_segs : hashed_segs) = lev.after.Get("SEGS");
+        EXPECT_EQ(lev.after.Get("SEGS").size(), 8u * 12) << (by_sort ? "sorted" : "hashed");
+        check_expect_t expect;
+        expect.gl = opts.gl_nodes;
+        std::vector<std::string> problems = CheckBuiltLevel(lev.after, expect);
+        EXPECT_TRUE(problems.empty()) << problems[0];
+    }
+    EXPECT_EQ(Hex(hashed_segs), Hex(sorted_segs));
 }

@@ -305,6 +305,9 @@ void PlainSearch(bsp_quad_c *tree, bsp_quad_c *node, bsp_seg_c **best, int64_t *
 
 int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_subsec_c **subsec_out);
 void OrderAllSubsecs();
+// Whether direction a's angle, as AngleOfDelta gives it, is above b's (the clockwise order's test,
+// which works the angles out only where the directions leave it in doubt).
+bool ClockwiseAbove(double ax, double ay, double bx, double by);
 void FreeCutCache();
 void DropAllMinisegs();
 // DropAllMinisegs and then the rounding of every vertex to whole units, dropping the segs this makes

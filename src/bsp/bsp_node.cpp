@@ -450,35 +450,107 @@ void bsp_quad_c::MoveSegsTo(bsp_subsec_c *sub)
 // one-sided), 2 for one with the same sector on both sides; minisegs score 0. Taken once per level.
 static std::vector<uint8_t> lead_score;
 
-// A subsector's segs with their angles around its centre, sorted in one array that serves every
-// subsector of the build.
+// A subsector's segs with their directions from its centre, sorted in one array that serves every
+// subsector of the build. The order is that of the angles AngleOfDelta gives (descending, equal
+// angles keeping their order), but most pairs are told apart by the sign of a cross product: only
+// where that leaves the order in doubt are the angles themselves worked out, and compared.
 struct clock_entry_t
 {
-    double angle;
+    // the direction from the centre to the seg's start, one with no x part made unit (AngleOfDelta
+    // gives every such direction exactly 90 or 270 degrees, by the sign of its y part alone)
+    double gx, gy;
+    double size;  // |gx| + |gy|
+    double angle; // worked out once asked for
     bsp_seg_c *seg;
+    bool has_angle;
+    bool half;  // in the lower half-plane: 180 <= angle < 360
+    bool exact; // whether the cross products can tell (no number is lost)
 };
-static std::vector<clock_entry_t> clock_order;
+static std::vector<clock_entry_t> clock_entries;
+static std::vector<clock_entry_t *> clock_order;
+
+static inline double ClockAngle(clock_entry_t &e)
+{
+    if (!e.has_angle)
+    {
+        e.angle = AngleOfDelta(e.gx, e.gy);
+        e.has_angle = true;
+    }
+    return e.angle;
+}
+
+// Whether a's angle is above b's. The angles AngleOfDelta gives are within 1e-12 degrees of the true
+// ones; where the cross product of the two directions shows their true angles a billionth of a radian
+// or more apart (its rounding error being far below that), their order is that of the true angles.
+// Directions in the same half-plane differ by less than a half turn, so the cross product's sign
+// gives their order; from opposite halves, the lower half's is above unless the two nearly coincide
+// (at 0 or 180 degrees), which a positive dot product shows.
+static inline bool ClockAbove(clock_entry_t &a, clock_entry_t &b)
+{
+    if (a.exact && b.exact)
+    {
+        const double limit = 1e-9 * a.size * b.size;
+        if (a.half == b.half)
+        {
+            const double cross = b.gx * a.gy - b.gy * a.gx; // positive: a is anticlockwise of b
+            if (cross > limit) return true;
+            if (cross < -limit) return false;
+        }
+        else
+        {
+            const double cross = a.gx * b.gy - a.gy * b.gx;
+            const double dot = a.gx * b.gx + a.gy * b.gy;
+            if (cross > limit || cross < -limit || dot < 0) return a.half;
+        }
+    }
+    return ClockAngle(a) > ClockAngle(b);
+}
+
+static inline clock_entry_t ClockEntry(double dx, double dy, bsp_seg_c *seg)
+{
+    clock_entry_t e;
+    e.gx = dx;
+    e.gy = dy;
+    if (e.gx == 0) e.gx = 0, e.gy = e.gy > 0 ? 1.0 : -1.0;
+    e.size = fabs(e.gx) + fabs(e.gy);
+    e.angle = 0;
+    e.seg = seg;
+    e.has_angle = false;
+    e.half = e.gy < 0 || (e.gy == 0 && e.gx < 0);
+    // far from the smallest doubles, with no overflow and no lost number, the bounds hold
+    e.exact = e.size > 1e-100 && e.size < 1e100;
+    return e;
+}
+
+bool ClockwiseAbove(double ax, double ay, double bx, double by)
+{
+    clock_entry_t a = ClockEntry(ax, ay, nullptr), b = ClockEntry(bx, by, nullptr);
+    return ClockAbove(a, b);
+}
 
 static void ClockwiseOrder(bsp_subsec_c *sub)
 {
-    clock_order.clear();
+    clock_entries.clear();
     for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
-        clock_order.push_back(
-            clock_entry_t{AngleOfDelta(seg->StartX() - sub->centre_x, seg->StartY() - sub->centre_y), seg});
-    clock_entry_t *array = clock_order.data();
-    const int total = (int)clock_order.size();
+        clock_entries.push_back(
+            ClockEntry(seg->StartX() - sub->centre_x, seg->StartY() - sub->centre_y, seg));
+    const int total = (int)clock_entries.size();
+    clock_order.resize((size_t)total);
+    clock_entry_t **array = clock_order.data();
+    for (int k = 0; k < total; k++)
+        array[k] = &clock_entries[(size_t)k];
 
     // descending by angle; equal angles keep their order
-    int i = 0;
-    while (i + 1 < total)
+    for (int k = 1; k < total; k++)
     {
-        if (array[i + 1].angle > array[i].angle)
+        clock_entry_t *moved = array[k];
+        int j = k;
+        while (j > 0 && ClockAbove(*moved, *array[j - 1]))
         {
-            std::swap(array[i], array[i + 1]);
-            if (i > 0) i--;
+            array[j] = array[j - 1];
+            j--;
         }
-        else
-            i++;
+        array[j] = moved;
     }
 
     // the first seg of the best kind leads: a real seg between different sectors (the best there is,
@@ -486,7 +558,7 @@ static void ClockwiseOrder(bsp_subsec_c *sub)
     int first = 0, best_score = -1;
     for (int k = 0; k < total && best_score < 3; k++)
     {
-        const bsp_seg_c *seg = array[k].seg;
+        const bsp_seg_c *seg = array[k]->seg;
         int score = seg->linedef >= 0 ? lead_score[(size_t)seg->linedef] : 0;
         if (score > best_score)
         {
@@ -499,7 +571,7 @@ static void ClockwiseOrder(bsp_subsec_c *sub)
     bsp_seg_c **tail = &sub->segs;
     for (int k = 0; k < total; k++)
     {
-        bsp_seg_c *seg = array[(first + k) % total].seg;
+        bsp_seg_c *seg = array[(first + k) % total]->seg;
         seg->next = nullptr;
         *tail = seg;
         tail = &seg->next;

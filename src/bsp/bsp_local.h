@@ -276,10 +276,19 @@ void FreeSearchScratch();
 // searches whose choice or cost differ.
 extern bool bsp_verify_search;
 // Threads the full search costs its candidates on, the caller's included (0: one per core, at most 4).
-// The choice is the same for any number. The default, 1, costs them on the calling thread alone and
-// starts no thread: once the process has helpers the heap locks on every allocation of the whole build,
-// and where the cores are busy with other work waking them costs more than they save.
+// The choice is the same for any number. Only the passes of big searches are shared out; the default,
+// 1, costs them all on the calling thread and starts no thread: the rest of a search and of the build
+// stays on the one thread, so helpers gain little, and where the cores are busy with other work
+// they cost more than they save.
 extern int bsp_search_threads;
+// ---- bsp_pool: the search's helper threads ----
+typedef void (*bsp_pool_job_f)(void *ctx, int k);
+// Runs job(ctx, 0) on the calling thread and job(ctx, k) on each of helpers 1..`helpers` that comes free
+// while it runs (the job hands out its own work, so a late helper finds none left); returns when every
+// one that joined is done, with what they wrote visible to the caller.
+void BspPoolRun(int helpers, bsp_pool_job_f job, void *ctx);
+// For tests: passes of the search shared out among threads.
+extern int bsp_search_parallel_passes;
 extern int bsp_search_mismatches;
 extern int bsp_searches_verified;
 int64_t PartitionCost(bsp_quad_c *tree, bsp_seg_c *part, int64_t best_cost);

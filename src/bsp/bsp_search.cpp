@@ -6,11 +6,8 @@
 #include <cmath>
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <mutex>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -1000,92 +997,19 @@ static void CostItem(const search_item_t &item, const search_dir_t *d, std::atom
 // ---- the search on several threads ----
 //
 // The costings of one search are independent, and the winner is the first candidate of the lowest cost
-// whichever order they run in, so the items are shared out among threads as they come free; each keeps
-// its own best, and the bests are merged by cost and then position. The choice, and so every byte of
-// the output, is the same for any number of threads.
+// whichever order they run in, so the items of a big pass are shared out among threads in groups as
+// they come free; each thread keeps its own best, and the bests are merged by cost and then position.
+// The choice, and so every byte of the output, is the same for any number of threads.
 
 int bsp_search_threads = 1;
+int bsp_search_parallel_passes;
 
-// Items below this many per search, or segs below this many, are costed on the calling thread alone:
-// waking the helpers costs more than such a search (most searches of a tree are this small).
-static const int PARALLEL_MIN_ITEMS = 64;
-static const int PARALLEL_MIN_SEGS = 512;
-
-class search_pool_c
+// The helpers the search uses besides the calling thread.
+static int SearchHelpers()
 {
-  public:
-    int Helpers() const { return active; }
-
-    // Makes sure there are `helpers` helper threads and uses that many from now on.
-    void Resize(int helpers)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        while ((int)threads.size() < helpers)
-        {
-            // no run is going on while the pool grows, so the new thread waits for the run after this one
-            int id = (int)threads.size() + 1;
-            uint64_t start = generation;
-            threads.emplace_back([this, id, start] { Serve(id, start); });
-        }
-        active = helpers;
-    }
-
-    // Runs job(k) on the caller (k = 0) and on the helpers in use (k = 1..Helpers()) that come free
-    // while it runs: the job hands out its own work, so a helper the system has not scheduled yet
-    // when the caller is done is not waited for.
-    void Run(const std::function<void(int)> &job)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            current = &job;
-            open = true;
-            generation++;
-        }
-        wake.notify_all();
-        job(0);
-        std::unique_lock<std::mutex> lock(mutex);
-        open = false;
-        finished.wait(lock, [this] { return inside == 0; });
-        current = nullptr;
-    }
-
-  private:
-    std::vector<std::thread> threads;
-    int active = 0;
-    std::mutex mutex;
-    std::condition_variable wake, finished;
-    const std::function<void(int)> *current = nullptr;
-    bool open = false; // the current job still takes helpers
-    int inside = 0;    // helpers running the current job
-    uint64_t generation = 0;
-
-    void Serve(int id, uint64_t seen)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;)
-        {
-            wake.wait(lock, [&] { return generation != seen; });
-            seen = generation;
-            if (!open || id > active) continue;
-            const std::function<void(int)> *job = current;
-            inside++;
-            lock.unlock();
-            (*job)(id);
-            lock.lock();
-            if (--inside == 0 && !open) finished.notify_one();
-        }
-    }
-};
-
-// The pool of helper threads, grown on first use to the number asked for (never torn down: its threads
-// wait for work until the program ends).
-static search_pool_c *SearchPool()
-{
-    static search_pool_c *pool = new search_pool_c;
     int want = bsp_search_threads;
     if (want <= 0) want = std::min(4, (int)std::max(1u, std::thread::hardware_concurrency()));
-    pool->Resize(want - 1);
-    return pool;
+    return want - 1;
 }
 
 // ---- candidates on one line ----
@@ -1196,8 +1120,9 @@ static bool OwnSegsExact(int i)
     return true;
 }
 
-// The entry of the candidate's delta and line (empty when no candidate of them was costed yet).
-static line_memo_t *MemoSlot(const bsp_seg_c *part)
+// The entry of the candidate's delta and line in a table of mask + 1 slots whose entries of this search
+// are stamped `stamp` (empty when no candidate of them was costed yet).
+static line_memo_t *MemoSlotIn(line_memo_t *table, size_t mask, uint32_t stamp, const bsp_seg_c *part)
 {
     uint64_t dx = Bits(part->DeltaX()), dy = Bits(part->DeltaY()), c = Bits(part->PerpConst());
     // the low bits of whole coordinates are all zero: every bit is mixed into every other
@@ -1210,19 +1135,24 @@ static line_memo_t *MemoSlot(const bsp_seg_c *part)
         return x ^ (x >> 31);
     };
     uint64_t h = mix(mix(mix(dx) ^ dy) ^ c);
-    for (size_t at = (size_t)h & line_memo_mask;; at = (at + 1) & line_memo_mask)
+    for (size_t at = (size_t)h & mask;; at = (at + 1) & mask)
     {
-        line_memo_t &m = line_memo[at];
-        if (m.stamp != line_memo_search || m.state == 0)
+        line_memo_t &m = table[at];
+        if (m.stamp != stamp || m.state == 0)
         {
             // the slot is the line's from now on, so that no other line's look-up takes it meanwhile
             m.dx = dx, m.dy = dy, m.c = c;
-            m.stamp = line_memo_search;
+            m.stamp = stamp;
             m.state = 3;
             return &m;
         }
         if (m.dx == dx && m.dy == dy && m.c == c) return &m;
     }
+}
+
+static line_memo_t *MemoSlot(const bsp_seg_c *part)
+{
+    return MemoSlotIn(line_memo.data(), line_memo_mask, line_memo_search, part);
 }
 
 // Settles candidate i from the one costed for its line when that can be done; returns whether it was.
@@ -1255,14 +1185,179 @@ static void Remember(int i, line_memo_t *m, int64_t result, int64_t limit)
         m->value = limit, m->state = 2;
 }
 
+// ---- passes on several threads ----
+//
+// With the line memo on, the items are grouped by their line (run either way, so that a candidate and
+// its mirrored partner fall together): the candidates of one line are costed on one thread, which
+// settles the others from the first as the calling thread alone would, in a table of its own made for
+// the group. Which items are grouped together does not depend on timing, only which thread takes a group.
+
+// a pass is shared out when its items times the segs reach this (a smaller one is over before the
+// helpers would be of use)
+static const int64_t PARALLEL_MIN_WORK = 64 * 512;
+// groups per thread, so that the threads come out even when some groups take longer
+static const int PARALLEL_GROUPS_PER_THREAD = 8;
+
+// searches of fewer segs are made on the calling thread alone
+static const int PARALLEL_MIN_SEARCH = 2048;
+
+// The helpers a pass of this many items is shared with: none for a small one.
+static int ParallelHelpers(size_t items)
+{
+    if (packed_count < PARALLEL_MIN_SEARCH || (int64_t)items * packed_count < PARALLEL_MIN_WORK) return 0;
+    return std::min(SearchHelpers(), (int)items / 2);
+}
+
+struct parallel_pass_t
+{
+    const search_item_t *items;
+    const int *order;      // the items, group by group (null: in their order)
+    const int *group_from; // where each group starts in order; one more for the end
+    int groups;
+    const search_dir_t *d;
+    std::atomic<int> next_group;
+    std::atomic<int64_t> shared_cost;
+    search_best_t *bests; // one per thread
+};
+
+static std::vector<int> parallel_order, parallel_group_of, parallel_group_from, parallel_group_fill;
+static std::vector<search_best_t> parallel_bests;
+// the memo table of the group a helper (or the calling thread) is costing, stamped with the group's
+// number on this thread instead of cleared
+static thread_local std::vector<line_memo_t> group_memo;
+static thread_local uint32_t group_memo_stamp;
+
+// The group of candidate i's line, the same for the line run the other way (read from the packed
+// copy of the seg, whose delta and constant are the seg's own).
+static uint32_t LineGroupHash(int i)
+{
+    const bsp_packed_seg_c &p = packed_segs[(size_t)candidate_packed[(size_t)i]];
+    double dx = p.dx, dy = p.dy, c = p.sy * p.dx - p.sx * p.dy;
+    if (dx < 0 || (dx == 0 && dy < 0)) dx = -dx, dy = -dy, c = -c;
+    // adding zero turns a negative zero into the positive one
+    uint64_t h = Bits(dx + 0.0) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29) ^ Bits(dy + 0.0)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 32) ^ Bits(c + 0.0)) * 0x94D049BB133111EBull;
+    return (uint32_t)(h >> 32);
+}
+
+static inline void Publish(std::atomic<int64_t> &shared_cost, int64_t cost)
+{
+    int64_t seen = shared_cost.load(std::memory_order_relaxed);
+    while (cost < seen && !shared_cost.compare_exchange_weak(seen, cost, std::memory_order_relaxed))
+    {
+    }
+}
+
+static void CostGroups(void *ctx, int k)
+{
+    parallel_pass_t &pp = *(parallel_pass_t *)ctx;
+    search_best_t &mine = pp.bests[k];
+    auto limit_for = [&](int pos)
+    {
+        int64_t limit = LimitFor(pos, mine);
+        int64_t shared = pp.shared_cost.load(std::memory_order_relaxed);
+        return shared < INT64_MAX ? std::min(limit, shared + 1) : limit;
+    };
+    for (;;)
+    {
+        const int g = pp.next_group.fetch_add(1, std::memory_order_relaxed);
+        if (g >= pp.groups || build_opts->cancelled) return;
+        const int from = pp.group_from[g], to = pp.group_from[g + 1];
+        if (!pp.order)
+        {
+            for (int at = from; at < to; at++)
+                CostItem(pp.items[at], pp.d, pp.shared_cost, &mine);
+            continue;
+        }
+        // two candidates an item at most, and a table at least twice as big
+        size_t cap = 16;
+        while (cap < (size_t)(to - from) * 4)
+            cap *= 2;
+        if (group_memo.size() < cap) group_memo.resize(cap, line_memo_t{});
+        if (++group_memo_stamp == 0)
+        {
+            std::fill(group_memo.begin(), group_memo.end(), line_memo_t{});
+            group_memo_stamp = 1;
+        }
+        const uint32_t stamp = group_memo_stamp;
+        line_memo_t *table = group_memo.data();
+        for (int at = from; at < to; at++)
+        {
+            const search_item_t &item = pp.items[pp.order[at]];
+            line_memo_t *mi = MemoSlotIn(table, cap - 1, stamp, search_candidates[(size_t)item.i]);
+            line_memo_t *mj =
+                item.j >= 0 ? MemoSlotIn(table, cap - 1, stamp, search_candidates[(size_t)item.j]) : nullptr;
+            bool settled = SettleFromMemo(item.i, mi, limit_for(item.i), &mine);
+            if (settled && mj) settled = SettleFromMemo(item.j, mj, limit_for(item.j), &mine);
+            if (!settled)
+            {
+                int64_t result[2], limit[2];
+                CostItem(item, pp.d, pp.shared_cost, &mine, result, limit);
+                Remember(item.i, mi, result[0], limit[0]);
+                if (mj) Remember(item.j, mj, result[1], limit[1]);
+            }
+            else if (mine.seg)
+                Publish(pp.shared_cost, mine.cost);
+        }
+    }
+}
+
+// Costs the items on the calling thread and `helpers` more, merging the best into *best.
+static void CostItemsOnThreads(const std::vector<search_item_t> &items, const search_dir_t *d, int helpers,
+                               search_best_t *best)
+{
+    const int n = (int)items.size();
+    const int groups = std::min(n, (helpers + 1) * PARALLEL_GROUPS_PER_THREAD);
+    parallel_group_from.assign((size_t)groups + 1, 0);
+    int *from = parallel_group_from.data();
+    parallel_pass_t pp;
+    pp.items = items.data();
+    pp.order = nullptr;
+    pp.groups = groups;
+    pp.d = d;
+    if (line_memo_on)
+    {
+        // the candidates' own segs are indexed before any thread looks them up
+        if (!origin_ready) IndexOrigins();
+        GrowTo(parallel_group_of, (size_t)n);
+        GrowTo(parallel_order, (size_t)n);
+        int *group_of = parallel_group_of.data(), *order = parallel_order.data();
+        for (int at = 0; at < n; at++)
+        {
+            int g = (int)(((uint64_t)LineGroupHash(items[(size_t)at].i) * groups) >> 32);
+            group_of[at] = g;
+            from[g + 1]++;
+        }
+        for (int g = 0; g < groups; g++)
+            from[g + 1] += from[g];
+        std::vector<int> &fill = parallel_group_fill;
+        fill.assign(from, from + groups);
+        for (int at = 0; at < n; at++)
+            order[fill[(size_t)group_of[at]]++] = at;
+        pp.order = order;
+    }
+    else
+        for (int g = 0; g <= groups; g++)
+            from[g] = (int)((int64_t)n * g / groups);
+    pp.group_from = from;
+    pp.next_group.store(0, std::memory_order_relaxed);
+    pp.shared_cost.store(best->cost, std::memory_order_relaxed);
+    parallel_bests.assign((size_t)helpers + 1, *best);
+    pp.bests = parallel_bests.data();
+    bsp_search_parallel_passes++;
+    BspPoolRun(helpers, CostGroups, &pp);
+    for (const search_best_t &b : parallel_bests)
+        if (b.seg && (b.cost < best->cost || (b.cost == best->cost && b.pos < best->pos))) *best = b;
+}
+
 // Costs the items, through d or the tree, merging the best into *best.
 static void CostItems(const std::vector<search_item_t> &items, const search_dir_t *d, search_best_t *best)
 {
-    std::atomic<int64_t> shared_cost(best->cost);
-    search_pool_c *pool = nullptr;
-    if ((int)items.size() >= PARALLEL_MIN_ITEMS && packed_count >= PARALLEL_MIN_SEGS) pool = SearchPool();
-    if (!pool || pool->Helpers() == 0)
+    const int helpers = ParallelHelpers(items.size());
+    if (helpers == 0)
     {
+        std::atomic<int64_t> shared_cost(best->cost);
         for (const search_item_t &item : items)
         {
             if (build_opts->cancelled) return;
@@ -1288,21 +1383,7 @@ static void CostItems(const std::vector<search_item_t> &items, const search_dir_
         return;
     }
 
-    std::vector<search_best_t> bests((size_t)pool->Helpers() + 1, *best);
-    std::atomic<size_t> next(0);
-    pool->Run(
-        [&](int k)
-        {
-            search_best_t &mine = bests[(size_t)k];
-            for (;;)
-            {
-                size_t at = next.fetch_add(1, std::memory_order_relaxed);
-                if (at >= items.size() || build_opts->cancelled) break;
-                CostItem(items[at], d, shared_cost, &mine);
-            }
-        });
-    for (const search_best_t &b : bests)
-        if (b.seg && (b.cost < best->cost || (b.cost == best->cost && b.pos < best->pos))) *best = b;
+    CostItemsOnThreads(items, d, helpers, best);
 }
 
 // The items of one pass: each candidate not costed yet that the pass takes, paired with its mirrored
@@ -1510,4 +1591,8 @@ void FreeSearchScratch()
     Release(origin_first), Release(origin_stamp), Release(origin_next);
     Release(pass_items);
     Release(dir_class_of);
+    Release(parallel_order), Release(parallel_group_of);
+    Release(parallel_group_from), Release(parallel_group_fill);
+    Release(parallel_bests);
+    Release(group_memo);
 }

@@ -85,27 +85,42 @@ TEST(BspShapes, GridsAndPillarRoomsCheckOutInEveryFormat)
 TEST(BspShapes, SameBytesForAnyNumberOfSearchThreads)
 {
     threads_scope_t scope;
-    // big enough that the first searches run on several threads
-    MakePillarRoom(24);
-    for (const variant_t &v : {variants[0], variants[3]})
+    // big enough that the first searches share their passes out: the grid's through the line memo, the
+    // pillars' through the classes of turned walls
+    struct
     {
-        SCOPED_TRACE(v.name);
-        std::map<std::string, bytes_t> first;
-        for (int threads : {1, 2, 4, 7})
+        const char *what;
+        void (*make)(int);
+        int n;
+    } shapes[] = {{"grid", MakeSquareGrid, 36}, {"pillars", MakePillarRoom, 32}};
+    for (auto &shape : shapes)
+        for (const variant_t &v : {variants[0], variants[3]})
         {
-            SCOPED_TRACE(threads);
-            bsp_search_threads = threads;
-            bsp_options_c opts = OptionsFor(v);
-            built_level_t lev;
-            lev.Build(opts, v.format);
-            ASSERT_EQ(lev.result, BUILD_OK);
-            std::map<std::string, bytes_t> lumps = NodeLumps(lev.after);
-            if (threads == 1)
-                first = lumps;
-            else
-                EXPECT_TRUE(lumps == first) << "the lumps differ from those of one thread";
+            SCOPED_TRACE(std::string(shape.what) + " " + v.name);
+            shape.make(shape.n);
+            std::map<std::string, bytes_t> first;
+            for (int threads : {1, 2, 3, 8})
+            {
+                SCOPED_TRACE(threads);
+                bsp_search_threads = threads;
+                bsp_search_parallel_passes = 0;
+                bsp_options_c opts = OptionsFor(v);
+                built_level_t lev;
+                lev.Build(opts, v.format);
+                ASSERT_EQ(lev.result, BUILD_OK);
+                std::map<std::string, bytes_t> lumps = NodeLumps(lev.after);
+                if (threads == 1)
+                {
+                    first = lumps;
+                    EXPECT_EQ(bsp_search_parallel_passes, 0);
+                }
+                else
+                {
+                    EXPECT_GT(bsp_search_parallel_passes, 2);
+                    EXPECT_TRUE(lumps == first) << "the lumps differ from those of one thread";
+                }
+            }
         }
-    }
 
     // and each choice made on several threads is the plain search's
     bsp_search_threads = 4;

@@ -211,6 +211,8 @@ static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
         }
     }
 
+    ListAllSegs();
+
     bsp_result_e result = BUILD_Cancelled;
     if (r == 0)
     {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <strings.h>
 
 #include "bsp/m_nodes.h"
@@ -143,11 +144,64 @@ bsp_vertex_c *NewVertexOfSplit()
     return v;
 }
 
+// Segs are the most numerous records, and how many a tree makes is not known until it is built: they
+// are cut from chunks of their own, in the order they are made, and the list of them all is only made
+// once the tree is built, at its exact size. (A list grown seg by seg ends up to twice as long as it
+// needs, at the high mark of the build.)
+[[maybe_unused]] static const size_t SEGS_PER_CHUNK = ARENA_CHUNK / sizeof(bsp_seg_c);
+static std::vector<bsp_seg_c *> seg_chunks;
+static bsp_seg_c *seg_next, *seg_end;
+static size_t segs_made;
+static bool segs_listed;
+
 bsp_seg_c *NewSeg()
 {
-    bsp_seg_c *seg = (bsp_seg_c *)BspArenaAlloc(sizeof(bsp_seg_c));
-    bsp_segs.push_back(seg);
+#ifdef BSP_ARENA_BYPASS
+    bsp_seg_c *seg = (bsp_seg_c *)BspCalloc((int)sizeof(bsp_seg_c));
+    seg_chunks.push_back(seg);
+#else
+    if (seg_next == seg_end)
+    {
+        seg_next = (bsp_seg_c *)BspCalloc((int)(SEGS_PER_CHUNK * sizeof(bsp_seg_c)));
+        seg_end = seg_next + SEGS_PER_CHUNK;
+        seg_chunks.push_back(seg_next);
+    }
+    bsp_seg_c *seg = seg_next++;
+#endif
+    segs_made++;
+    if (segs_listed) bsp_segs.push_back(seg);
     return seg;
+}
+
+void ListAllSegs()
+{
+    if (segs_listed) return;
+    segs_listed = true;
+#ifdef BSP_ARENA_BYPASS
+    const size_t per_chunk = 1;
+#else
+    const size_t per_chunk = SEGS_PER_CHUNK;
+#endif
+    // what the tree's build let go of (the search's arrays) is given back first, as the list is the
+    // next high mark
+    malloc_trim(0);
+    bsp_segs.clear();
+    bsp_segs.reserve(segs_made);
+    size_t left = segs_made;
+    for (bsp_seg_c *chunk : seg_chunks)
+        for (size_t k = 0; k < per_chunk && left > 0; k++, left--)
+            bsp_segs.push_back(chunk + k);
+}
+
+static void FreeSegs()
+{
+    for (bsp_seg_c *chunk : seg_chunks)
+        BspFree(chunk);
+    seg_chunks.clear();
+    seg_next = seg_end = nullptr;
+    segs_made = 0;
+    segs_listed = false;
+    std::vector<bsp_seg_c *>().swap(bsp_segs);
 }
 
 double AngleOfDelta(double dx, double dy)
@@ -669,7 +723,7 @@ void BSP_LoadLevel()
 void FreeLevel()
 {
     bsp_vertices.clear();
-    bsp_segs.clear();
+    FreeSegs();
     bsp_subsecs.clear();
     bsp_nodes.clear();
     FreeSpokes();

@@ -216,7 +216,8 @@ static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
     bsp_result_e result = BUILD_Cancelled;
     if (r == 0)
     {
-        OrderAllSubsecs();
+        // only the GL lumps (and the UDMF ones, which are of their kind) hold minisegs
+        OrderAllSubsecs(Level_format != MAPF_UDMF && !(build_opts->gl_nodes && have_tree));
         if (Level_format == MAPF_UDMF)
             result = BSP_SaveUDMF(root);
         else

@@ -316,7 +316,9 @@ void PlainSearch(bsp_quad_c *tree, bsp_quad_c *node, bsp_seg_c **best, int64_t *
 // ---- bsp_node: tree building, normalising and rounding ----
 
 int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_subsec_c **subsec_out);
-void OrderAllSubsecs();
+// Orders every subsector's segs clockwise and numbers them; with drop_minisegs (for output that
+// holds none) it also does what DropAllMinisegs does, which is then left with nothing to do.
+void OrderAllSubsecs(bool drop_minisegs);
 // Whether direction a's angle, as AngleOfDelta gives it, is above b's (the clockwise order's test,
 // which works the angles out only where the directions leave it in doubt).
 bool ClockwiseAbove(double ax, double ay, double bx, double by);

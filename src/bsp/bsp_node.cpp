@@ -578,7 +578,10 @@ static void ClockwiseOrder(bsp_subsec_c *sub)
     }
 }
 
-void OrderAllSubsecs()
+// Whether OrderAllSubsecs dropped the minisegs in its walk, for the passes after it.
+static bool minisegs_dropped;
+
+void OrderAllSubsecs(bool drop_minisegs)
 {
     lead_score.resize((size_t)NumLineDefs);
     for (int i = 0; i < NumLineDefs; i++)
@@ -592,7 +595,7 @@ void OrderAllSubsecs()
     {
         ClockwiseOrder(sub);
 
-        int total = 0, gaps = 0, kept = 0;
+        int total = 0, gaps = 0, kept = 0, reals = 0;
         bool any_real = false;
         for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
         {
@@ -601,6 +604,7 @@ void OrderAllSubsecs()
             if (seg->linedef >= 0)
             {
                 any_real = true;
+                reals++;
                 if (count_plain && !RoundsToPoint(seg)) kept++;
             }
             const bsp_seg_c *nxt = seg->next ? seg->next : sub->segs;
@@ -616,8 +620,20 @@ void OrderAllSubsecs()
         if (!any_real)
             FatalError("Subsector #%d near (%1.1f,%1.1f) has no real seg!\n", sub->index, sub->centre_x,
                        sub->centre_y);
+
+        // The passes for the output without minisegs drop them and number the rest afresh; done here,
+        // while the subsector's segs are at hand, the numbers come out the same.
+        if (drop_minisegs && reals < total)
+        {
+            counter -= total;
+            sub->DropMinisegs();
+            for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
+                seg->index = counter++;
+            sub->seg_total = reals;
+        }
     }
     plain_count_fresh = count_plain;
+    minisegs_dropped = drop_minisegs;
 }
 
 // ---- normalising, rounding, ordering ----
@@ -666,6 +682,7 @@ void bsp_subsec_c::DropMinisegs()
 
 void DropAllMinisegs()
 {
+    if (minisegs_dropped) return; // and numbered as this would
     plain_count_fresh = false;
     int counter = 0;
     for (bsp_subsec_c *sub : bsp_subsecs)
@@ -742,7 +759,7 @@ void DropMinisegsAndRoundOff()
     int counter = 0;
     for (bsp_subsec_c *sub : bsp_subsecs)
     {
-        sub->DropMinisegs();
+        if (!minisegs_dropped) sub->DropMinisegs();
         sub->DropDegenerateSegs();
         NumberSegsOf(sub, &counter);
     }

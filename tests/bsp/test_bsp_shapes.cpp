@@ -1,6 +1,7 @@
 // The shapes the node builder is timed on (a grid of square sectors, a room of turned pillars) built in
-// every node format: the structural and point-location checks; and the same bytes whatever number of
-// threads the partition search runs on, with the choices of the plain search.
+// every node format: the structural and point-location checks; the same vanilla lumps with GL nodes
+// and without; and the same bytes whatever number of threads the partition search runs on, with the
+// choices of the plain search.
 #include <gtest/gtest.h>
 
 #include "bsp/bsp_local.h"
@@ -18,9 +19,8 @@ struct variant_t
 };
 
 const variant_t variants[] = {
-    {"plain+GLv2", true, false, false, false, MAPF_Doom},
-    {"XNOD+GLv5", true, true, true, false, MAPF_Doom},
-    {"ZNOD", false, false, true, true, MAPF_Doom},
+    {"plain", false, false, false, false, MAPF_Doom},  {"plain+GLv2", true, false, false, false, MAPF_Doom},
+    {"XNOD+GLv5", true, true, true, false, MAPF_Doom}, {"ZNOD", false, false, true, true, MAPF_Doom},
     {"UDMF", false, false, false, false, MAPF_UDMF},
 };
 
@@ -133,4 +133,28 @@ TEST(BspShapes, SameBytesForAnyNumberOfSearchThreads)
     bsp_verify_search = false;
     EXPECT_GT(bsp_searches_verified, 1000);
     EXPECT_EQ(bsp_search_mismatches, 0);
+}
+
+TEST(BspShapes, VanillaLumpsAreTheSameWithAndWithoutGLNodes)
+{
+    // without GL lumps the minisegs go in the pass that orders the subsectors, with them only after
+    // the GL lumps are written: the vanilla lumps (and the extended ones) must not tell the two apart
+    for (bool xnod : {false, true})
+        for (void (*make)(int) : {MakeSquareGrid, MakePillarRoom})
+        {
+            std::map<std::string, bytes_t> lumps[2];
+            for (bool gl : {false, true})
+            {
+                make(30);
+                bsp_options_c opts;
+                opts.gl_nodes = gl;
+                opts.force_xnod = xnod;
+                built_level_t lev;
+                lev.Build(opts);
+                ASSERT_EQ(lev.result, BUILD_OK);
+                lumps[gl] = lev.after.lumps;
+            }
+            for (const char *name : {"VERTEXES", "SEGS", "SSECTORS", "NODES", "BLOCKMAP", "REJECT"})
+                EXPECT_TRUE(lumps[0].at(name) == lumps[1].at(name)) << name << (xnod ? " with XNOD" : "");
+        }
 }

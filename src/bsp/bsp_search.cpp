@@ -503,6 +503,7 @@ template <int N> static void CostBelow(const bsp_seg_c *const *part, search_eval
 #if defined(__SSE2__)
     const __m128d v_pdx = _mm_set1_pd(pdx), v_pdy = _mm_set1_pd(pdy), v_pc = _mm_set1_pd(pc);
     const __m128d v_near = _mm_set1_pd(near_len), v_far_left = _mm_set1_pd(-near_len);
+    const __m128i v_origin = _mm_set1_epi32(origin);
 #endif
     for (int k = 0; k < n_straddling; k++)
     {
@@ -537,7 +538,8 @@ template <int N> static void CostBelow(const bsp_seg_c *const *part, search_eval
                 int right = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(na, v_near), _mm_cmpge_pd(nb, v_near)));
                 int left =
                     _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(na, v_far_left), _mm_cmple_pd(nb, v_far_left)));
-                int keep = ~((so[i] == origin) | ((so[i + 1] == origin) << 1));
+                int keep = ~_mm_movemask_ps(
+                    _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadl_epi64((const __m128i *)(so + i)), v_origin)));
                 right &= keep;
                 left &= keep;
                 acc += side_counts[right | (left << 2) | (sr[i] << 4) | (sr[i + 1] << 5)];
@@ -1037,6 +1039,7 @@ struct line_memo_t
 // (the table is not cleared between searches: its entries are stamped with the search's number)
 static std::vector<line_memo_t> line_memo;
 static size_t line_memo_mask;
+static int line_memo_shift; // 64 less the bits of a slot number
 static uint32_t line_memo_search;
 static std::vector<int8_t> line_exact; // per candidate: -1 not known, 0 or 1
 // the packed segs of each linedef, made when first needed: the first by linedef (valid where its stamp
@@ -1063,6 +1066,9 @@ static void PrepareLineMemo()
     if (line_memo.size() < cap) line_memo.resize(cap, line_memo_t{});
     // a smaller search uses the start of the table
     line_memo_mask = cap - 1;
+    line_memo_shift = 64;
+    for (size_t c = cap; c > 1; c >>= 1)
+        line_memo_shift--;
     if (++line_memo_search == 0)
     {
         std::fill(line_memo.begin(), line_memo.end(), line_memo_t{});
@@ -1098,17 +1104,25 @@ static void IndexOrigins()
     origin_ready = true;
 }
 
-// Whether every seg of candidate i's linedef has numerators of exactly zero on its line.
-static bool OwnSegsExact(int i)
+// The delta and line constant of candidate i, from its packed ends (the very operations of the seg's own).
+static inline void CandidateLine(int i, double *dx, double *dy, double *c)
+{
+    const size_t k = (size_t)candidate_packed[(size_t)i];
+    const double sx = scan_sx[k], sy = scan_sy[k];
+    *dx = scan_ex[k] - sx;
+    *dy = scan_ey[k] - sy;
+    *c = sy * *dx - sx * *dy;
+}
+
+static bool WorkOutOwnSegsExact(int i)
 {
     int8_t &known = line_exact[(size_t)i];
-    if (known >= 0) return known;
     if (!origin_ready) IndexOrigins();
-    const bsp_seg_c *part = search_candidates[(size_t)i];
-    const int o = part->origin_line;
+    const int o = scan_origin[(size_t)candidate_packed[(size_t)i]];
     known = 0;
     if (o < 0 || o >= (int)origin_stamp.size() || origin_stamp[(size_t)o] != origin_search) return false;
-    const double pdx = part->DeltaX(), pdy = part->DeltaY(), pc = part->PerpConst();
+    double pdx, pdy, pc;
+    CandidateLine(i, &pdx, &pdy, &pc);
     for (int k = origin_first[(size_t)o]; k >= 0; k = origin_next[(size_t)k])
     {
         const bsp_packed_seg_c &p = packed_segs[(size_t)k];
@@ -1120,22 +1134,33 @@ static bool OwnSegsExact(int i)
     return true;
 }
 
-// The entry of the candidate's delta and line in a table of mask + 1 slots whose entries of this search
-// are stamped `stamp` (empty when no candidate of them was costed yet).
-static line_memo_t *MemoSlotIn(line_memo_t *table, size_t mask, uint32_t stamp, const bsp_seg_c *part)
+// Whether every seg of candidate i's linedef has numerators of exactly zero on its line.
+static inline bool OwnSegsExact(int i)
 {
-    uint64_t dx = Bits(part->DeltaX()), dy = Bits(part->DeltaY()), c = Bits(part->PerpConst());
-    // the low bits of whole coordinates are all zero: every bit is mixed into every other
-    auto mix = [](uint64_t x)
-    {
-        x ^= x >> 30;
-        x *= 0xBF58476D1CE4E5B9ull;
-        x ^= x >> 27;
-        x *= 0x94D049BB133111EBull;
-        return x ^ (x >> 31);
-    };
-    uint64_t h = mix(mix(mix(dx) ^ dy) ^ c);
-    for (size_t at = (size_t)h & mask;; at = (at + 1) & mask)
+    const int8_t known = line_exact[(size_t)i];
+    return known >= 0 ? known != 0 : WorkOutOwnSegsExact(i);
+}
+
+// The shift that leaves the slot number of a table of mask + 1 slots (a power of two) in a hash's top bits.
+static inline int SlotShift(size_t mask)
+{
+    int shift = 64;
+    for (size_t m = mask; m; m >>= 1)
+        shift--;
+    return shift;
+}
+
+// The entry of candidate i's delta and line in a table of mask + 1 slots (shift from SlotShift) whose
+// entries of this search are stamped `stamp` (empty when no candidate of them was costed yet).
+static line_memo_t *MemoSlotIn(line_memo_t *table, size_t mask, int shift, uint32_t stamp, int i)
+{
+    double pdx, pdy, pc;
+    CandidateLine(i, &pdx, &pdy, &pc);
+    uint64_t dx = Bits(pdx), dy = Bits(pdy), c = Bits(pc);
+    // the low bits of whole coordinates are all zero: the slot is taken from the high bits of a product,
+    // which every bit reaches
+    uint64_t h = (dx ^ (dy * 0x9E3779B97F4A7C15ull) ^ (c * 0xC2B2AE3D27D4EB4Full)) * 0xD6E8FEB86659FD93ull;
+    for (size_t at = (size_t)(h >> shift) & mask;; at = (at + 1) & mask)
     {
         line_memo_t &m = table[at];
         if (m.stamp != stamp || m.state == 0)
@@ -1150,9 +1175,9 @@ static line_memo_t *MemoSlotIn(line_memo_t *table, size_t mask, uint32_t stamp, 
     }
 }
 
-static line_memo_t *MemoSlot(const bsp_seg_c *part)
+static line_memo_t *MemoSlot(int i)
 {
-    return MemoSlotIn(line_memo.data(), line_memo_mask, line_memo_search, part);
+    return MemoSlotIn(line_memo.data(), line_memo_mask, line_memo_shift, line_memo_search, i);
 }
 
 // Settles candidate i from the one costed for its line when that can be done; returns whether it was.
@@ -1281,13 +1306,13 @@ static void CostGroups(void *ctx, int k)
             group_memo_stamp = 1;
         }
         const uint32_t stamp = group_memo_stamp;
+        const int shift = SlotShift(cap - 1);
         line_memo_t *table = group_memo.data();
         for (int at = from; at < to; at++)
         {
             const search_item_t &item = pp.items[pp.order[at]];
-            line_memo_t *mi = MemoSlotIn(table, cap - 1, stamp, search_candidates[(size_t)item.i]);
-            line_memo_t *mj =
-                item.j >= 0 ? MemoSlotIn(table, cap - 1, stamp, search_candidates[(size_t)item.j]) : nullptr;
+            line_memo_t *mi = MemoSlotIn(table, cap - 1, shift, stamp, item.i);
+            line_memo_t *mj = item.j >= 0 ? MemoSlotIn(table, cap - 1, shift, stamp, item.j) : nullptr;
             bool settled = SettleFromMemo(item.i, mi, limit_for(item.i), &mine);
             if (settled && mj) settled = SettleFromMemo(item.j, mj, limit_for(item.j), &mine);
             if (!settled)
@@ -1366,8 +1391,8 @@ static void CostItems(const std::vector<search_item_t> &items, const search_dir_
                 CostItem(item, d, shared_cost, best);
                 continue;
             }
-            line_memo_t *mi = MemoSlot(search_candidates[(size_t)item.i]);
-            line_memo_t *mj = item.j >= 0 ? MemoSlot(search_candidates[(size_t)item.j]) : nullptr;
+            line_memo_t *mi = MemoSlot(item.i);
+            line_memo_t *mj = item.j >= 0 ? MemoSlot(item.j) : nullptr;
             bool settled = SettleFromMemo(item.i, mi, LimitFor(item.i, *best), best);
             if (settled && mj) settled = SettleFromMemo(item.j, mj, LimitFor(item.j, *best), best);
             if (!settled)

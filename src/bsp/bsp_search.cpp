@@ -16,6 +16,14 @@
 
 #include "document/e_basis.h"
 
+// The weighing of one seg runs a few million times a build from several places; a call to it costs
+// about as much as the weighing itself, so it is always inlined.
+#if defined(__GNUC__)
+#define SEARCH_INLINE inline __attribute__((always_inline))
+#else
+#define SEARCH_INLINE inline
+#endif
+
 // ---- the full search ----
 //
 // The full search only needs to know whether a candidate beats the best so far, so it gives up on a
@@ -198,8 +206,8 @@ static inline void CountTouching(const bsp_packed_seg_c *p, int side, search_tal
 
 // Weighs a seg that lies near the candidate line from its distances a and b: counts it on its side, or
 // adds the cost of splitting it. The arithmetic is that of the cost itself, step for step.
-static inline void WeighDistances(const bsp_packed_seg_c *p, double a, double b, search_tally_t *t,
-                                  bsp_cost_c *info)
+static SEARCH_INLINE void WeighDistances(const bsp_packed_seg_c *p, double a, double b, search_tally_t *t,
+                                         bsp_cost_c *info)
 {
     const double f = build_opts->factor;
     double fa = fabs(a), fb = fabs(b);
@@ -273,8 +281,8 @@ static inline void Numerators(const bsp_packed_seg_c *p, const search_line_t &L,
 }
 
 // Weighs one seg against the candidate line: counts it on its side, or adds the cost of splitting it.
-static inline void WeighSeg(const bsp_packed_seg_c *p, const search_line_t &L, search_tally_t *t,
-                            bsp_cost_c *info)
+static SEARCH_INLINE void WeighSeg(const bsp_packed_seg_c *p, const search_line_t &L, search_tally_t *t,
+                                   bsp_cost_c *info)
 {
     double na, nb;
     Numerators(p, L, &na, &nb);
@@ -331,8 +339,8 @@ static inline search_tally_t Swapped(const search_tally_t &t)
 // other way, L[1]; every numerator of the partner is exactly the negated one, the same roundings of the
 // same products, so one pair of products serves both). Returns false when no candidate is left alive.
 template <int N>
-static inline bool WeighForAll(const bsp_packed_seg_c *p, const search_line_t *L, search_eval_t *ev,
-                               int64_t extra)
+static SEARCH_INLINE bool WeighForAll(const bsp_packed_seg_c *p, const search_line_t *L, search_eval_t *ev,
+                                      int64_t extra)
 {
     for (int k = 0; k < N; k++)
         (p->real ? ev[k].t.unseen_real : ev[k].t.unseen_mini)--;

@@ -466,7 +466,6 @@ struct clock_entry_t
     bool half;  // in the lower half-plane: 180 <= angle < 360
     bool exact; // whether the cross products can tell (no number is lost)
 };
-static std::vector<clock_entry_t> clock_entries;
 static std::vector<clock_entry_t *> clock_order;
 
 static inline double ClockAngle(clock_entry_t &e)
@@ -528,12 +527,38 @@ bool ClockwiseAbove(double ax, double ay, double bx, double by)
     return ClockAbove(a, b);
 }
 
-static void ClockwiseOrder(bsp_subsec_c *sub)
+// The entries of a few subsectors in a row, gathered together: their seg lists are walked side by
+// side, so that the cache misses of the walks (the segs and their start vertices, scattered over the
+// build's memory) overlap instead of coming one after another.
+#define CLOCK_LANES 8
+static std::vector<clock_entry_t> clock_lanes[CLOCK_LANES];
+
+static void GatherClockEntries(bsp_subsec_c *const *subs, int count)
 {
-    clock_entries.clear();
-    for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
-        clock_entries.push_back(
-            ClockEntry(seg->StartX() - sub->centre_x, seg->StartY() - sub->centre_y, seg));
+    bsp_seg_c *cur[CLOCK_LANES];
+    for (int l = 0; l < count; l++)
+    {
+        clock_lanes[l].clear();
+        cur[l] = subs[l]->segs;
+    }
+    for (bool more = true; more;)
+    {
+        more = false;
+        for (int l = 0; l < count; l++)
+            if (bsp_seg_c *seg = cur[l])
+            {
+                const bsp_subsec_c *sub = subs[l];
+                clock_lanes[l].push_back(
+                    ClockEntry(seg->StartX() - sub->centre_x, seg->StartY() - sub->centre_y, seg));
+                cur[l] = seg->next;
+                more = true;
+            }
+    }
+}
+
+// Orders the subsector's segs, whose entries (in list order) are gathered.
+static void ClockwiseOrder(bsp_subsec_c *sub, std::vector<clock_entry_t> &clock_entries)
+{
     const int total = (int)clock_entries.size();
     clock_order.resize((size_t)total);
     clock_entry_t **array = clock_order.data();
@@ -569,9 +594,9 @@ static void ClockwiseOrder(bsp_subsec_c *sub)
 
     sub->segs = nullptr;
     bsp_seg_c **tail = &sub->segs;
-    for (int k = 0; k < total; k++)
+    for (int k = 0, at = first; k < total; k++, at = (at + 1 == total) ? 0 : at + 1)
     {
-        bsp_seg_c *seg = array[(first + k) % total]->seg;
+        bsp_seg_c *seg = array[at]->seg;
         seg->next = nullptr;
         *tail = seg;
         tail = &seg->next;
@@ -591,9 +616,13 @@ void OrderAllSubsecs(bool drop_minisegs)
     // the plain count is only asked for when there are more segs than the plain lumps can number
     const bool count_plain = bsp_segs.size() > 32767;
     plain_count = 0;
-    for (bsp_subsec_c *sub : bsp_subsecs)
+    const int sub_total = (int)bsp_subsecs.size();
+    for (int s = 0; s < sub_total; s++)
     {
-        ClockwiseOrder(sub);
+        bsp_subsec_c *sub = bsp_subsecs[(size_t)s];
+        if (s % CLOCK_LANES == 0)
+            GatherClockEntries(&bsp_subsecs[(size_t)s], std::min(CLOCK_LANES, sub_total - s));
+        ClockwiseOrder(sub, clock_lanes[s % CLOCK_LANES]);
 
         int total = 0, gaps = 0, kept = 0, reals = 0;
         bool any_real = false;

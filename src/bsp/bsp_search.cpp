@@ -1045,7 +1045,13 @@ struct line_memo_t
     uint8_t state;      // 0 empty, 1 the cost, 2 a limit, 3 taken for the line with nothing known yet
 };
 // (the table is not cleared between searches: its entries are stamped with the search's number)
-static std::vector<line_memo_t> line_memo;
+// A big search's table (the first ones, of a big level) is taken zeroed from the system rather than
+// cleared entry by entry: where the search has few lines (a grid) most of its pages are then never
+// touched and cost no memory. A small one's is kept in a vector that later searches reuse.
+static const size_t MEMO_BIG_TABLE = 1 << 16;
+static line_memo_t *line_memo, *memo_big;
+static size_t line_memo_cap, memo_big_cap;
+static std::vector<line_memo_t> memo_small;
 static size_t line_memo_mask;
 static int line_memo_shift; // 64 less the bits of a slot number
 static uint32_t line_memo_search;
@@ -1063,6 +1069,16 @@ static inline uint64_t Bits(double v)
     return u;
 }
 
+static void ReleaseLineMemo()
+{
+    free(memo_big);
+    memo_big = nullptr;
+    memo_big_cap = 0;
+    Release(memo_small);
+    line_memo = nullptr;
+    line_memo_cap = 0;
+}
+
 static void PrepareLineMemo()
 {
     const int count = candidate_count;
@@ -1070,8 +1086,29 @@ static void PrepareLineMemo()
     while (cap < (size_t)count * 2)
         cap *= 2;
     // the first search is the biggest: the later ones do not keep its table
-    if (line_memo.capacity() >= cap * 4) Release(line_memo);
-    if (line_memo.size() < cap) line_memo.resize(cap, line_memo_t{});
+    if (line_memo_cap >= cap * 4) ReleaseLineMemo();
+    if (cap >= MEMO_BIG_TABLE)
+    {
+        Release(memo_small);
+        if (memo_big_cap < cap)
+        {
+            free(memo_big);
+            memo_big_cap = std::max(cap, 2 * memo_big_cap);
+            memo_big = (line_memo_t *)BspCalloc((int)(memo_big_cap * sizeof(line_memo_t)));
+        }
+        line_memo = memo_big, line_memo_cap = memo_big_cap;
+    }
+    else
+    {
+        if (memo_big)
+        {
+            free(memo_big);
+            memo_big = nullptr;
+            memo_big_cap = 0;
+        }
+        if (memo_small.size() < cap) memo_small.resize(cap, line_memo_t{});
+        line_memo = memo_small.data(), line_memo_cap = memo_small.size();
+    }
     // a smaller search uses the start of the table
     line_memo_mask = cap - 1;
     line_memo_shift = 64;
@@ -1079,7 +1116,7 @@ static void PrepareLineMemo()
         line_memo_shift--;
     if (++line_memo_search == 0)
     {
-        std::fill(line_memo.begin(), line_memo.end(), line_memo_t{});
+        std::fill(line_memo, line_memo + line_memo_cap, line_memo_t{});
         line_memo_search = 1;
     }
     line_exact.assign((size_t)count, -1);
@@ -1185,7 +1222,7 @@ static line_memo_t *MemoSlotIn(line_memo_t *table, size_t mask, int shift, uint3
 
 static line_memo_t *MemoSlot(int i)
 {
-    return MemoSlotIn(line_memo.data(), line_memo_mask, line_memo_shift, line_memo_search, i);
+    return MemoSlotIn(line_memo, line_memo_mask, line_memo_shift, line_memo_search, i);
 }
 
 // Settles candidate i from the one costed for its line when that can be done; returns whether it was.
@@ -1619,7 +1656,7 @@ void FreeSearchScratch()
     Release(key_low), Release(key_high);
     Release(high_bucket_tmp);
     Release(dir_fill_low), Release(dir_fill_high);
-    Release(line_memo);
+    ReleaseLineMemo();
     Release(line_exact);
     Release(origin_first), Release(origin_stamp), Release(origin_next);
     Release(pass_items);

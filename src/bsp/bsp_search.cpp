@@ -476,7 +476,15 @@ template <int N> static void CostBelow(const bsp_seg_c *const *part, search_eval
         }
         if (node.count > 0)
         {
-            if (node.own[x_lo] * pdy - node.own[y_lo] * pdx + pc >= far_len)
+            // a node without children has its own bounds for those of its subtree, just found to
+            // straddle the line
+            if (node.skip == i + 1)
+            {
+                strad[n_straddling++] = i;
+                t.unseen_real += node.own_real;
+                t.unseen_mini += node.own_mini;
+            }
+            else if (node.own[x_lo] * pdy - node.own[y_lo] * pdx + pc >= far_len)
             {
                 t.right_real += node.own_real;
                 t.right_mini += node.own_mini;

@@ -330,6 +330,20 @@ void DropMinisegsAndRoundOff();
 // The number of segs the plain SEGS lump would hold: the real ones that do not round to a point.
 int CountPlainSegs();
 void OrderSegsByIndex();
+// Asks for the records a walk of bsp_segs reaches at step i some steps ahead: the seg 32 on, and the
+// ends of the one 16 on (whose record came in by then). The segs are scattered over the build's memory,
+// and a walk that waits for each in turn spends most of its time waiting.
+inline void PrefetchSegsAhead(size_t i)
+{
+    const size_t n = bsp_segs.size();
+    if (i + 32 < n) __builtin_prefetch(bsp_segs[i + 32]);
+    if (i + 16 < n)
+    {
+        const bsp_seg_c *seg = bsp_segs[i + 16];
+        __builtin_prefetch(seg->start);
+        __builtin_prefetch(seg->end);
+    }
+}
 
 // ---- bsp_blockmap, bsp_reject ----
 

@@ -816,8 +816,12 @@ int CountPlainSegs()
 
 void OrderSegsByIndex()
 {
-    for (bsp_seg_c *seg : bsp_segs)
-        if (seg->index < 0) FatalError("Seg %p never reached a subsector!\n", (void *)seg);
+    // (the walk below stops at the first seg out of the direct numbering, so this one checks them all)
+    for (size_t i = 0; i < bsp_segs.size(); i++)
+    {
+        if (i + 32 < bsp_segs.size()) __builtin_prefetch(bsp_segs[i + 32]);
+        if (bsp_segs[i]->index < 0) FatalError("Seg %p never reached a subsector!\n", (void *)bsp_segs[i]);
+    }
 
     // The kept segs are numbered 0, 1, 2... once each and the dropped ones all BSP_SEG_DROPPED, so each
     // kept seg goes straight to its place, as the sort would put it, by swaps within the vector that
@@ -831,6 +835,7 @@ void OrderSegsByIndex()
     bool direct = true;
     for (size_t i = 0; i < n; i++)
     {
+        if (i + 32 < n) __builtin_prefetch(bsp_segs[i + 32]);
         int index = bsp_segs[i]->index;
         if (index == BSP_SEG_DROPPED)
         {

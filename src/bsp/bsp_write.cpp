@@ -101,8 +101,10 @@ void PutSegs()
     bsp_out_c out(lump);
     out.Reserve(12 * (size_t)total);
     int count = 0;
-    for (const bsp_seg_c *seg : bsp_segs)
+    for (size_t i = 0; i < bsp_segs.size(); i++)
     {
+        PrefetchSegsAhead(i);
+        const bsp_seg_c *seg = bsp_segs[i];
         out.U16(seg->start->index);
         out.U16(seg->end->index);
         out.I16(SegAngle(seg));
@@ -241,8 +243,10 @@ void PutGLSegs()
     bsp_out_c out(lump);
     out.Reserve(10 * (size_t)total);
     int count = 0;
-    for (const bsp_seg_c *seg : bsp_segs)
+    for (size_t i = 0; i < bsp_segs.size(); i++)
     {
+        PrefetchSegsAhead(i);
+        const bsp_seg_c *seg = bsp_segs[i];
         out.U16(GLVertexNumber(seg->start, 0x8000));
         out.U16(GLVertexNumber(seg->end, 0x8000));
         out.U16(seg->linedef < 0 ? 0xFFFF : seg->linedef);
@@ -262,8 +266,10 @@ void PutGLSegsV5()
     bsp_out_c out(lump);
     out.Reserve(16 * (size_t)total);
     int count = 0;
-    for (const bsp_seg_c *seg : bsp_segs)
+    for (size_t i = 0; i < bsp_segs.size(); i++)
     {
+        PrefetchSegsAhead(i);
+        const bsp_seg_c *seg = bsp_segs[i];
         out.U32((uint32_t)GLVertexNumber(seg->start, 0x80000000u));
         out.U32((uint32_t)GLVertexNumber(seg->end, 0x80000000u));
         out.U16(seg->linedef < 0 ? 0xFFFF : seg->linedef);

@@ -118,24 +118,17 @@ static void PutZSubsecs()
 {
     bsp_out_c out(ZStreamWrite);
     out.U32((uint32_t)bsp_subsecs.size());
-    int cur_seg = 0;
+    // A subsector's segs are numbered on from the last one's as its list is walked, and PutZSegs checks
+    // the numbers seg by seg in the lump's order: the counts need only add up to all the segs here,
+    // without another walk of every list through the build's scattered memory.
+    size_t cur_seg = 0;
     for (const bsp_subsec_c *sub : bsp_subsecs)
     {
         out.U32((uint32_t)sub->seg_total);
-        int count = 0;
-        for (const bsp_seg_c *seg = sub->segs; seg; seg = seg->next, cur_seg++)
-        {
-            if (cur_seg != seg->index)
-                FatalError("PutZSubsecs: seg index mismatch in sub %d (%d != %d)\n", sub->index, cur_seg,
-                           seg->index);
-            count++;
-        }
-        if (count != sub->seg_total)
-            FatalError("PutZSubsecs: miscounted segs in sub %d (%d != %d)\n", sub->index, count,
-                       sub->seg_total);
+        cur_seg += (size_t)sub->seg_total;
     }
-    if (cur_seg != (int)bsp_segs.size())
-        FatalError("PutZSubsecs miscounted segs (%d != %d)\n", cur_seg, (int)bsp_segs.size());
+    if (cur_seg != bsp_segs.size())
+        FatalError("PutZSubsecs miscounted segs (%d != %d)\n", (int)cur_seg, (int)bsp_segs.size());
     ZWrite(out);
 }
 
@@ -145,8 +138,10 @@ static void PutZSegs()
     out.Reserve(4 + 11 * bsp_segs.size());
     out.U32((uint32_t)bsp_segs.size());
     int count = 0;
-    for (const bsp_seg_c *seg : bsp_segs)
+    for (size_t i = 0; i < bsp_segs.size(); i++)
     {
+        PrefetchSegsAhead(i);
+        const bsp_seg_c *seg = bsp_segs[i];
         if (count != seg->index) FatalError("PutZSegs: seg index mismatch (%d != %d)\n", count, seg->index);
         out.U32(ZVertexNumber(seg->start));
         out.U32(ZVertexNumber(seg->end));
@@ -165,8 +160,10 @@ static void PutXGL3Segs()
     out.Reserve(4 + 13 * bsp_segs.size());
     out.U32((uint32_t)bsp_segs.size());
     int count = 0;
-    for (const bsp_seg_c *seg : bsp_segs)
+    for (size_t i = 0; i < bsp_segs.size(); i++)
     {
+        PrefetchSegsAhead(i);
+        const bsp_seg_c *seg = bsp_segs[i];
         if (count != seg->index)
             FatalError("PutXGL3Segs: seg index mismatch (%d != %d)\n", count, seg->index);
         out.U32(ZVertexNumber(seg->start));

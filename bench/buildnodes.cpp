@@ -31,8 +31,9 @@ static double Now()
 
 int main(int argc, char **argv)
 {
-    // the loader and saver with the steps the program registers (shared sidedefs unpacked at load, ...)
-    App_RegisterLayers();
+    // the loader and saver with the steps the program registers that change a map (shared sidedefs
+    // unpacked at load, ...); the windows' own steps are left out, and with them the window libraries
+    App_RegisterBuildLayers();
     bsp_options_c opts;
     opts.gl_nodes = false;
     const char *in_path = nullptr, *out_path = nullptr;

@@ -29,11 +29,6 @@
 #include "view/r_grid.h"
 #include "view/view_services.h"
 
-static void UnpackSidedefsAtLoad()
-{
-    SideDefs_Unpack(true);
-}
-
 // A newly opened map starts with no action, selection or highlight, and nothing to go back to.
 static void ForgetOldLevel()
 {
@@ -102,12 +97,12 @@ void App_RegisterLayers()
     BA_AddClearHook(Clipboard_DropSectorRefs);
     BA_AddClearHook(NearObject_InvalidateIndex);
 
-    // the shared sidedefs are unpacked before the bounds are measured
-    LoadSave_AddLoadedHook(UnpackSidedefsAtLoad);
+    // the shared sidedefs are unpacked (and the nodes built after a save) first, as the map-building
+    // tools have it, then the bounds are measured
+    App_RegisterBuildLayers();
     LoadSave_AddLoadedHook(MapBounds_Recalc);
     LoadSave_AddLoadedHook(Sound_MarkStale);
     LoadSave_AddOpenedHook(ForgetOldLevel);
-    LoadSave_AddSavedHook(Nodes_AfterSave);
 
     // the owners of the per-map user-state lines, in the order of the file
     M_AddUserStateOwner(Edit_LoadUserLine, Edit_SaveUserState);     // edit mode and render switches

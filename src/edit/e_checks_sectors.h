@@ -25,13 +25,6 @@ void SideDefs_FindUnused(sel_set_c &sides);
 // lines; both sets are emptied and given their kinds first.
 void SideDefs_FindShared(sel_set_c &sides, sel_set_c &lines);
 
-// Gives every user of a shared sidedef but the first its own copy; at_load makes no undo step and
-// leaves the level unmodified.
-void SideDefs_Unpack(bool at_load);
-
-// A new sidedef (in the open undo group) with the six fields of side; returns its number.
-int SideDef_Duplicate(int side);
-
 // The repairs of the dialog, each one undo group.
 void Sectors_FixBadHeights();
 void Sectors_ClearUnknownTypes();

@@ -6,6 +6,7 @@
 #include "edit/e_checks.h"
 #include "edit/e_checks_lines.h"
 #include "edit/e_checks_sectors.h"
+#include "edit/e_sidedefs.h"
 #include "edit/e_checks_textures.h"
 #include "edit/e_checks_things.h"
 #include "edit/e_checks_vertices.h"

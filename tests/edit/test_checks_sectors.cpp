@@ -5,6 +5,7 @@
 #include "document/m_select.h"
 #include "edit/e_checks.h"
 #include "edit/e_checks_sectors.h"
+#include "edit/e_sidedefs.h"
 #include "edit/e_main.h"
 #include "edit/test_checks_util.h"
 #include "support/fake_input.h"

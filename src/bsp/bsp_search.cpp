@@ -1042,7 +1042,7 @@ static int SearchHelpers()
 
 static bool line_memo_on; // for this search, on the calling thread alone
 // smaller searches have too few candidates on one line to pay for looking them up
-static const int MEMO_MIN_SEGS = 64;
+static const int MEMO_MIN_SEGS = 32;
 
 struct line_memo_t
 {
@@ -1499,7 +1499,7 @@ static const double DIR_CLASS_STRAY = 2.0;
 // at most this many classes are gathered per search
 static const int DIR_CLASS_SLOTS = 16;
 // and one is only sorted for when it has at least this many candidates, and one in this many of the segs
-static const int DIR_CLASS_MIN = 8;
+static const int DIR_CLASS_MIN = 6;
 static const int DIR_CLASS_SHARE = 32;
 
 struct dir_class_t

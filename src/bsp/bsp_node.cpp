@@ -541,18 +541,30 @@ static void GatherClockEntries(bsp_subsec_c *const *subs, int count)
         clock_lanes[l].clear();
         cur[l] = subs[l]->segs;
     }
+    // first the segs, asking for each one's start vertex as it comes in...
     for (bool more = true; more;)
     {
         more = false;
         for (int l = 0; l < count; l++)
             if (bsp_seg_c *seg = cur[l])
             {
-                const bsp_subsec_c *sub = subs[l];
-                clock_lanes[l].push_back(
-                    ClockEntry(seg->StartX() - sub->centre_x, seg->StartY() - sub->centre_y, seg));
+                __builtin_prefetch(seg->start);
+                clock_entry_t e;
+                e.seg = seg;
+                clock_lanes[l].push_back(e);
                 cur[l] = seg->next;
                 more = true;
             }
+    }
+    // ...then the directions, from the vertices on their way meanwhile
+    for (int l = 0; l < count; l++)
+    {
+        const bsp_subsec_c *sub = subs[l];
+        for (clock_entry_t &e : clock_lanes[l])
+        {
+            bsp_seg_c *seg = e.seg;
+            e = ClockEntry(seg->StartX() - sub->centre_x, seg->StartY() - sub->centre_y, seg);
+        }
     }
 }
 

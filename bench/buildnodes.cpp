@@ -1,7 +1,7 @@
 // buildnodes [--gl] [--v5] [--xnod] [--compress] [--fast] [--threads N] IN.wad OUT.wad
-// The node builder's benchmark, on the path a mapper takes: every map of IN.wad (Doom, Hexen or UDMF)
-// is loaded and saved into the new PWAD OUT.wad by the editor's own loader and saver, then each map of
-// OUT.wad is built as the build-all command builds it (loaded by name, nodes, blockmap and reject
+// The node builder's benchmark, on the path a mapper takes: the lumps of every map of IN.wad (Doom,
+// Hexen or UDMF) are copied into the new PWAD OUT.wad, then each map of OUT.wad is built as the
+// build-all command builds it (loaded by name with the editor's loader, nodes, blockmap and reject
 // written into the PWAD). Prints the build time of each map, the totals and the peak memory.
 // --threads N costs the partition candidates of big searches on N threads (0: one per core, at most 4).
 #include <sys/resource.h>
@@ -91,20 +91,35 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The maps of IN.wad, lump for lump, become the PWAD a mapper would build: every lump of each level
+    // copied in one write batch (the build-all command then builds what the PWAD holds, as it is).
     std::vector<std::string> names;
-    // as the build-all command saves first: the saver builds nothing, the builds follow
-    skip_nodes_after_save = true;
+    std::vector<uint8_t> data;
+    edit_wad->BeginWrite();
     for (int16_t lev = 0; lev < in->LevelCount(); lev++)
     {
-        LoadLevel(in, lev);
         names.push_back(in->GetLump(in->LevelHeader(lev))->Name());
-        if (!SaveLevel(names.back().c_str()))
+        for (int k = in->LevelHeader(lev); k <= in->LevelLastLump(lev); k++)
         {
-            fprintf(stderr, "buildnodes: saving %s failed\n", names.back().c_str());
-            return 1;
+            Lump_c *from = in->GetLump((int16_t)k);
+            data.resize((size_t)from->Length());
+            int16_t made;
+            Lump_c *to = k == in->LevelHeader(lev) ? edit_wad->AddLevel(from->Name(), from->Length(), &made)
+                                                   : edit_wad->AddLump(from->Name(), from->Length());
+            bool copied = from->Length() == 0 || (from->Seek() && from->Read(data.data(), from->Length()) &&
+                                                  to->Write(data.data(), from->Length()));
+            if (!copied || !to->Finish())
+            {
+                fprintf(stderr, "buildnodes: copying %s of %s failed\n", from->Name(), names.back().c_str());
+                return 1;
+            }
         }
     }
-    skip_nodes_after_save = false;
+    if (!edit_wad->EndWrite())
+    {
+        fprintf(stderr, "buildnodes: writing %s failed\n", out_path);
+        return 1;
+    }
     delete in;
     double t_copied = Now();
 
@@ -125,7 +140,7 @@ int main(int argc, char **argv)
 
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
-    printf("load+save %.3f s, load+build %.3f s, whole run %.3f s, %zu maps, %d failed, %d warnings, peak "
+    printf("copy %.3f s, load+build %.3f s, whole run %.3f s, %zu maps, %d failed, %d warnings, peak "
            "%.1f MiB\n",
            t_copied - t_start, build_total, Now() - t_start, names.size(), failed, opts.total_warnings,
            ru.ru_maxrss / 1024.0);

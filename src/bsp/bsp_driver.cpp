@@ -211,7 +211,7 @@ static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
         }
     }
 
-    ListAllSegs();
+    ListTreeRecords();
 
     bsp_result_e result = BUILD_Cancelled;
     if (r == 0)

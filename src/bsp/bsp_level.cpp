@@ -135,73 +135,109 @@ bsp_vertex_c *NewVertex()
     return v;
 }
 
+// Segs and split vertices are the most numerous records, and how many a tree makes is not known until
+// it is built: they are cut from chunks of their own, in the order they are made, and they are only
+// listed (in bsp_segs and after the level's vertices in bsp_vertices) once the tree is built, at their
+// exact count. (A list grown record by record ends up to twice as long as it needs, at the high mark
+// of the build.)
+template <typename T> struct record_chunks_t
+{
+    static const size_t per_chunk = ARENA_CHUNK / sizeof(T);
+    std::vector<T *> chunks;
+    T *next = nullptr, *end = nullptr;
+    size_t made = 0;
+
+    T *Alloc()
+    {
+        made++;
+#ifdef BSP_ARENA_BYPASS
+        T *p = (T *)BspCalloc((int)sizeof(T));
+        chunks.push_back(p);
+        return p;
+#else
+        if (next == end)
+        {
+            next = (T *)BspCalloc((int)(per_chunk * sizeof(T)));
+            end = next + per_chunk;
+            chunks.push_back(next);
+        }
+        return next++;
+#endif
+    }
+
+    // Appends every record to list, in the order they were made.
+    template <typename L> void ListInto(std::vector<L *> &list) const
+    {
+#ifdef BSP_ARENA_BYPASS
+        const size_t per = 1;
+#else
+        const size_t per = per_chunk;
+#endif
+        list.reserve(list.size() + made);
+        size_t left = made;
+        for (T *chunk : chunks)
+        {
+            size_t n = std::min(per, left);
+            for (size_t k = 0; k < n; k++)
+                list.push_back(chunk + k);
+            left -= n;
+        }
+    }
+
+    void Free()
+    {
+        for (T *chunk : chunks)
+            BspFree(chunk);
+        std::vector<T *>().swap(chunks);
+        next = end = nullptr;
+        made = 0;
+    }
+};
+static record_chunks_t<bsp_seg_c> seg_chunks;
+static record_chunks_t<bsp_split_vertex_c> split_chunks;
+static bool tree_listed;
+
 bsp_vertex_c *NewVertexOfSplit()
 {
-    bsp_vertex_c *v = (bsp_split_vertex_c *)BspArenaAlloc(sizeof(bsp_split_vertex_c));
+    bsp_vertex_c *v = split_chunks.Alloc();
     v->created = true;
     v->split = true;
-    bsp_vertices.push_back(v);
+    if (tree_listed) bsp_vertices.push_back(v);
     return v;
 }
 
-// Segs are the most numerous records, and how many a tree makes is not known until it is built: they
-// are cut from chunks of their own, in the order they are made, and the list of them all is only made
-// once the tree is built, at its exact size. (A list grown seg by seg ends up to twice as long as it
-// needs, at the high mark of the build.)
-[[maybe_unused]] static const size_t SEGS_PER_CHUNK = ARENA_CHUNK / sizeof(bsp_seg_c);
-static std::vector<bsp_seg_c *> seg_chunks;
-static bsp_seg_c *seg_next, *seg_end;
-static size_t segs_made;
-static bool segs_listed;
-
 bsp_seg_c *NewSeg()
 {
-#ifdef BSP_ARENA_BYPASS
-    bsp_seg_c *seg = (bsp_seg_c *)BspCalloc((int)sizeof(bsp_seg_c));
-    seg_chunks.push_back(seg);
-#else
-    if (seg_next == seg_end)
-    {
-        seg_next = (bsp_seg_c *)BspCalloc((int)(SEGS_PER_CHUNK * sizeof(bsp_seg_c)));
-        seg_end = seg_next + SEGS_PER_CHUNK;
-        seg_chunks.push_back(seg_next);
-    }
-    bsp_seg_c *seg = seg_next++;
-#endif
-    segs_made++;
-    if (segs_listed) bsp_segs.push_back(seg);
+    bsp_seg_c *seg = seg_chunks.Alloc();
+    if (tree_listed) bsp_segs.push_back(seg);
     return seg;
 }
 
-void ListAllSegs()
+static void FreeSpokes();
+
+void ListTreeRecords()
 {
-    if (segs_listed) return;
-    segs_listed = true;
-#ifdef BSP_ARENA_BYPASS
-    const size_t per_chunk = 1;
-#else
-    const size_t per_chunk = SEGS_PER_CHUNK;
-#endif
-    // what the tree's build let go of (the search's arrays) is given back first, as the list is the
-    // next high mark
+    if (tree_listed) return;
+    tree_listed = true;
+    // What only the tree's build needs (the wall spokes, the recycled quad-tree nodes and cut points)
+    // goes, and it and what the build let go of (the search's arrays) are given back to the system
+    // before the lists are made: the writing passes are the next high mark.
+    FreeSpokes();
+    FreeQuadCache();
+    FreeCutCache();
     malloc_trim(0);
     bsp_segs.clear();
-    bsp_segs.reserve(segs_made);
-    size_t left = segs_made;
-    for (bsp_seg_c *chunk : seg_chunks)
-        for (size_t k = 0; k < per_chunk && left > 0; k++, left--)
-            bsp_segs.push_back(chunk + k);
+    seg_chunks.ListInto(bsp_segs);
+    split_chunks.ListInto(bsp_vertices);
 }
 
-static void FreeSegs()
+static void FreeTreeRecords()
 {
-    for (bsp_seg_c *chunk : seg_chunks)
-        BspFree(chunk);
-    seg_chunks.clear();
-    seg_next = seg_end = nullptr;
-    segs_made = 0;
-    segs_listed = false;
+    seg_chunks.Free();
+    split_chunks.Free();
+    tree_listed = false;
     std::vector<bsp_seg_c *>().swap(bsp_segs);
+    bsp_vertices.clear();
 }
 
 double AngleOfDelta(double dx, double dy)
@@ -695,6 +731,7 @@ void BSP_LoadLevel()
 
     Nodes_Printf("Building nodes on %s\n", build_name);
 
+    bsp_vertices.reserve((size_t)NumVertices);
     for (int i = 0; i < NumVertices; i++)
     {
         bsp_vertex_c *v = NewVertex();
@@ -722,8 +759,7 @@ void BSP_LoadLevel()
 
 void FreeLevel()
 {
-    bsp_vertices.clear();
-    FreeSegs();
+    FreeTreeRecords();
     bsp_subsecs.clear();
     bsp_nodes.clear();
     FreeSpokes();

@@ -236,9 +236,10 @@ bsp_vertex_c *NewVertex();
 // a vertex with room for the two walls of the seg it splits
 bsp_vertex_c *NewVertexOfSplit();
 bsp_seg_c *NewSeg();
-// Fills bsp_segs with every seg made, in the order they were made: it stays empty while the tree is
-// built (segs made after this are added to it as they are made).
-void ListAllSegs();
+// Fills bsp_segs with every seg made and adds the split vertices to bsp_vertices, in the order they were
+// made: while the tree is built neither list holds them (those made after this are added as they are
+// made).
+void ListTreeRecords();
 
 // a double cut to the int range, towards zero, for values that may be out of range (defined here so
 // that the many callers in the output passes inline it)

@@ -1497,7 +1497,7 @@ static const std::vector<search_item_t> &PassItems(std::vector<uint8_t> &done, T
 // a class takes candidates whose normals stray from its own by at most this many units over the segs
 static const double DIR_CLASS_STRAY = 2.0;
 // at most this many classes are gathered per search
-static const int DIR_CLASS_SLOTS = 16;
+static const int DIR_CLASS_SLOTS = 6;
 // and one is only sorted for when it has at least this many candidates, and one in this many of the segs
 static const int DIR_CLASS_MIN = 6;
 static const int DIR_CLASS_SHARE = 32;

@@ -200,6 +200,7 @@ static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
         {
             r = BuildNodes(list, &root_box, &root, &root_sub);
             FreeSearchScratch(); // the writing passes are the high mark of a big level's memory
+            FreeLineEnds();
             have_tree = true;
         }
         else

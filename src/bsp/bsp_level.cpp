@@ -764,4 +764,5 @@ void FreeLevel()
     bsp_nodes.clear();
     FreeSpokes();
     FreeArena();
+    FreeLineEnds();
 }

@@ -267,6 +267,12 @@ inline int BspBoxEdge(int v)
 // ---- bsp_seg, bsp_quad, bsp_cost, bsp_search: segs and partition choice ----
 
 bsp_seg_c *CreateSegs();
+// The ends of each linedef as the level stores them (start x and y, end x and y), taken by CreateSegs
+// while it reads them anyway: a node's partition line is read from here rather than through the
+// linedef and vertex records, scattered over the heap.
+extern std::vector<int> bsp_line_ends;
+// gives their memory back once the tree is built
+void FreeLineEnds();
 bsp_seg_c *CreateOneSideSeg(int linedef, bsp_vertex_c *from, bsp_vertex_c *to, int sidedef, int side);
 void GetSegListBounds(bsp_seg_c *list, bsp_bbox_c *box);
 // the bounding box of a non-empty seg list from its extremes

@@ -311,12 +311,10 @@ static void AddMinisegPairs(bsp_seg_c *part, side_list_t *left, side_list_t *rig
 static void SetPartition(bsp_node_c *node, bsp_seg_c *part)
 {
     SYS_ASSERT(part->linedef >= 0);
-    const LineDef *L = LineDefs[(size_t)part->linedef];
-    const Vertex *s = Vertices[(size_t)L->start];
-    const Vertex *e = Vertices[(size_t)L->end];
+    const int *ends = &bsp_line_ends[4 * (size_t)part->linedef];
 
-    double sx = s->x / 4096.0, sy = s->y / 4096.0;
-    double ex = e->x / 4096.0, ey = e->y / 4096.0;
+    double sx = ends[0] / 4096.0, sy = ends[1] / 4096.0;
+    double ex = ends[2] / 4096.0, ey = ends[3] / 4096.0;
     if (part->side == 1)
     {
         std::swap(sx, ex);

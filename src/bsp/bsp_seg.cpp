@@ -31,15 +31,26 @@ bsp_seg_c *CreateOneSideSeg(int linedef, bsp_vertex_c *from, bsp_vertex_c *to, i
     return seg;
 }
 
+std::vector<int> bsp_line_ends;
+
+void FreeLineEnds()
+{
+    bsp_line_ends.clear();
+    bsp_line_ends.shrink_to_fit();
+}
+
 bsp_seg_c *CreateSegs()
 {
     bsp_seg_c *list = nullptr;
+    bsp_line_ends.resize(4 * (size_t)NumLineDefs);
 
     for (int i = 0; i < NumLineDefs; i++)
     {
         const LineDef *L = LineDefs[(size_t)i];
         const Vertex *s = Vertices[(size_t)L->start];
         const Vertex *e = Vertices[(size_t)L->end];
+        int *ends = &bsp_line_ends[4 * (size_t)i];
+        ends[0] = s->x, ends[1] = s->y, ends[2] = e->x, ends[3] = e->y;
         if (s->x == e->x && s->y == e->y) continue;
         if (L->flags & BSP_LF_OVERLAP) continue;
 

@@ -293,10 +293,14 @@ extern bool bsp_verify_search;
 extern int bsp_search_threads;
 // ---- bsp_pool: the search's helper threads ----
 typedef void (*bsp_pool_job_f)(void *ctx, int k);
+#define BSP_POOL_MAX_HELPERS 63
 // Runs job(ctx, 0) on the calling thread and job(ctx, k) on each of helpers 1..`helpers` that comes free
 // while it runs (the job hands out its own work, so a late helper finds none left); returns when every
 // one that joined is done, with what they wrote visible to the caller.
 void BspPoolRun(int helpers, bsp_pool_job_f job, void *ctx);
+// Runs job(ctx, 0) on the calling thread and job(ctx, k) on every helper started so far, each once, and
+// returns when all are done.
+void BspPoolOnEveryHelper(bsp_pool_job_f job, void *ctx);
 // For tests: passes of the search shared out among threads.
 extern int bsp_search_parallel_passes;
 extern int bsp_search_mismatches;

@@ -1,7 +1,7 @@
 // The helper threads the partition search shares its big passes with: started at the first pass that
 // asks for them, they look for the next run a little while after each one (the passes of one search
-// come close together) and then sleep; a run wakes one sleeper, which wakes the next, so that the
-// caller pays for one wake-up and starts on its own share at once.
+// come close together) and then sleep; a run wakes the first sleeper, which wakes the next, so that
+// the caller pays for one wake-up and starts on its own share at once.
 #include "bsp/bsp_local.h"
 
 #include <atomic>
@@ -21,19 +21,27 @@ namespace
 // that the calling thread's own work runs faster without)
 const std::chrono::microseconds POOL_SPIN(50);
 
+// One helper's bed: each has its own, so that a wake-up always reaches the helper it is meant for.
+struct helper_t
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool asleep = false;
+    bool poked = false;
+};
+
 struct pool_t
 {
     // the run going on: its number times two, plus one while it still takes helpers
     std::atomic<uint64_t> state{0};
-    std::atomic<int> inside{0};   // helpers that joined the run and are not done with it
-    std::atomic<int> sleepers{0}; // helpers asleep, or about to be
+    std::atomic<int> inside{0}; // helpers that joined the run and are not done with it
+    std::atomic<int> ran{0};    // helpers that ran the job of the run
     // the run's work: written before it opens, read by a helper only once it has joined it
     bsp_pool_job_f job = nullptr;
     void *ctx = nullptr;
     int active = 0;
-    std::mutex mutex;
-    std::condition_variable wake;
-    int started = 0; // helper threads running (1..started), only touched by the thread that runs jobs
+    std::atomic<int> started{0}; // helper threads running (1..started); grown by the runner alone
+    helper_t helpers[BSP_POOL_MAX_HELPERS + 1];
 };
 
 // never torn down: its threads wait for work until the program ends
@@ -53,20 +61,28 @@ inline bool Opened(uint64_t s, uint64_t seen)
     return (s & 1) && s != seen;
 }
 
-// Wakes one sleeping helper, which wakes the next (so that the caller pays for one wake-up, not all).
-void WakeOne(pool_t &P)
+// Wakes the first helper from number `from` on that sleeps (it wakes the next in turn). Called once the
+// state changed: a helper that is not asleep yet looks at the state before it sleeps.
+void WakeNext(pool_t &P, int from)
 {
-    if (P.sleepers.load() == 0) return;
-    // taken once the state changed, so that no helper is between its look at the state and its sleep
+    const int started = P.started.load(std::memory_order_relaxed);
+    for (int id = from; id <= started; id++)
     {
-        std::lock_guard<std::mutex> lock(P.mutex);
+        helper_t &h = P.helpers[id];
+        std::lock_guard<std::mutex> lock(h.mutex);
+        if (h.asleep)
+        {
+            h.poked = true;
+            h.wake.notify_one();
+            return;
+        }
     }
-    P.wake.notify_one();
 }
 
 void Serve(int id)
 {
     pool_t &P = *pool;
+    helper_t &me = P.helpers[id];
     uint64_t seen = 0;
     for (;;)
     {
@@ -81,23 +97,30 @@ void Serve(int id)
         }
         if (!Opened(s, seen))
         {
-            std::unique_lock<std::mutex> lock(P.mutex);
-            P.sleepers.fetch_add(1);
-            P.wake.wait(lock,
-                        [&]
-                        {
-                            s = P.state.load();
-                            return Opened(s, seen);
-                        });
-            P.sleepers.fetch_sub(1);
-            lock.unlock();
-            if (P.sleepers.load() > 0) P.wake.notify_one();
+            {
+                std::unique_lock<std::mutex> lock(me.mutex);
+                me.asleep = true;
+                me.wake.wait(lock,
+                             [&]
+                             {
+                                 s = P.state.load();
+                                 return me.poked || Opened(s, seen);
+                             });
+                me.asleep = me.poked = false;
+            }
+            // passed on whether or not this helper has a run to join: it may have had its share of it
+            WakeNext(P, id + 1);
+            if (!Opened(s, seen)) continue;
         }
         seen = s;
         // joined first, checked after: the runner closes the run before it waits for those inside, so
         // either it waits for this helper or this helper sees the run closed
         P.inside.fetch_add(1);
-        if (P.state.load() == s && id <= P.active) P.job(P.ctx, id);
+        if (P.state.load() == s && id <= P.active)
+        {
+            P.job(P.ctx, id);
+            P.ran.fetch_add(1, std::memory_order_relaxed);
+        }
         P.inside.fetch_sub(1, std::memory_order_release);
     }
 }
@@ -105,29 +128,52 @@ void Serve(int id)
 void Start(int helpers)
 {
     if (!pool) pool = new pool_t;
-    for (; pool->started < helpers; pool->started++)
-        std::thread(Serve, pool->started + 1).detach();
+    for (int id = pool->started.load() + 1; id <= helpers; id++)
+    {
+        std::thread(Serve, id).detach();
+        pool->started.store(id);
+    }
+}
+
+// Opens a run of job on helpers 1..helpers, runs job(ctx, 0), waits for `every` helpers to have run
+// it (0: none), closes the run and waits for those inside.
+void Run(int helpers, bsp_pool_job_f job, void *ctx, int every)
+{
+    Start(helpers);
+    pool_t &P = *pool;
+    P.job = job;
+    P.ctx = ctx;
+    P.active = helpers;
+    P.ran.store(0, std::memory_order_relaxed);
+    const uint64_t s = ((P.state.load(std::memory_order_relaxed) >> 1) + 1) << 1 | 1;
+    P.state.store(s);
+    WakeNext(P, 1);
+    job(ctx, 0);
+    while (P.ran.load(std::memory_order_relaxed) < every)
+        std::this_thread::yield();
+    P.state.store(s & ~(uint64_t)1);
+    while (P.inside.load(std::memory_order_acquire) != 0)
+        Pause();
 }
 
 } // namespace
 
 void BspPoolRun(int helpers, bsp_pool_job_f job, void *ctx)
 {
+    helpers = std::min(helpers, BSP_POOL_MAX_HELPERS);
     if (helpers <= 0)
     {
         job(ctx, 0);
         return;
     }
-    Start(helpers);
-    pool_t &P = *pool;
-    P.job = job;
-    P.ctx = ctx;
-    P.active = helpers;
-    const uint64_t s = ((P.state.load(std::memory_order_relaxed) >> 1) + 1) << 1 | 1;
-    P.state.store(s);
-    WakeOne(P);
-    job(ctx, 0);
-    P.state.store(s & ~(uint64_t)1);
-    while (P.inside.load(std::memory_order_acquire) != 0)
-        Pause();
+    Run(helpers, job, ctx, 0);
+}
+
+void BspPoolOnEveryHelper(bsp_pool_job_f job, void *ctx)
+{
+    const int started = pool ? pool->started.load() : 0;
+    if (started > 0)
+        Run(started, job, ctx, started);
+    else
+        job(ctx, 0);
 }

@@ -641,9 +641,11 @@ struct search_dir_t
 };
 
 static search_dir_t search_dir;
-static std::vector<double> key_low, key_high;
-static std::vector<int> high_bucket_tmp;
-static std::vector<int> dir_fill_low, dir_fill_high;
+// scratch of one sorting, one set per thread (the direction classes of a big search are sorted for on
+// several)
+static thread_local std::vector<double> key_low, key_high;
+static thread_local std::vector<int> high_bucket_tmp;
+static thread_local std::vector<int> dir_fill_low, dir_fill_high;
 static double dir_room;
 
 // lists smaller than this are searched plainly
@@ -1027,7 +1029,7 @@ static int SearchHelpers()
 {
     int want = bsp_search_threads;
     if (want <= 0) want = std::min(4, (int)std::max(1u, std::thread::hardware_concurrency()));
-    return want - 1;
+    return std::min(want - 1, BSP_POOL_MAX_HELPERS);
 }
 
 // ---- candidates on one line ----
@@ -1510,6 +1512,86 @@ struct dir_class_t
 static dir_class_t dir_classes[DIR_CLASS_SLOTS];
 static std::vector<int> dir_class_of; // per candidate: its class, or -1
 
+// ---- direction classes on several threads ----
+//
+// Each class has a sorting of the segs of its own, so in a big search the classes are shared out
+// whole: a thread sorts the segs along its class in scratch of its own and costs the class's items
+// through it, keeping its own best as the passes do.
+
+static std::vector<search_item_t> class_items[DIR_CLASS_SLOTS];
+// the sorting of the class a helper (or the calling thread) is costing
+static thread_local search_dir_t class_dir;
+
+struct parallel_classes_t
+{
+    int order[DIR_CLASS_SLOTS]; // the classes, biggest first
+    int count;
+    std::atomic<int> next;
+    std::atomic<int64_t> shared_cost;
+    search_best_t *bests; // one per thread
+};
+
+static void CostClasses(void *ctx, int k)
+{
+    parallel_classes_t &pc = *(parallel_classes_t *)ctx;
+    search_best_t &mine = pc.bests[k];
+    for (;;)
+    {
+        const int at = pc.next.fetch_add(1, std::memory_order_relaxed);
+        if (at >= pc.count || build_opts->cancelled) return;
+        const int cls = pc.order[at];
+        FillDirection(class_dir, dir_classes[cls].nx, dir_classes[cls].ny);
+        for (const search_item_t &item : class_items[cls])
+        {
+            if (build_opts->cancelled) return;
+            CostItem(item, &class_dir, pc.shared_cost, &mine);
+        }
+    }
+}
+
+// Costs the classes of at least `need` members on several threads when the search is big and has
+// two such classes or more, merging the best into *best; returns whether it did.
+static bool CostClassesOnThreads(int used, int need, std::vector<uint8_t> &done, search_best_t *best)
+{
+    const int helpers = packed_count >= PARALLEL_MIN_SEARCH ? SearchHelpers() : 0;
+    if (helpers == 0) return false;
+    parallel_classes_t pc;
+    pc.count = 0;
+    for (int cls = 0; cls < used; cls++)
+        if ((int)dir_classes[cls].members.size() >= need) pc.order[pc.count++] = cls;
+    if (pc.count < 2) return false;
+
+    // the items of each class, as the classes one after the other would take them (a candidate's
+    // partner is of its own class, so no class takes from another)
+    for (int at = 0; at < pc.count; at++)
+    {
+        const int cls = pc.order[at];
+        std::vector<search_item_t> &items = class_items[cls];
+        items.clear();
+        for (int i : dir_classes[cls].members)
+        {
+            if (done[(size_t)i]) continue;
+            int j = MirroredPartner(i);
+            if (j >= 0 && (done[(size_t)j] || dir_class_of[(size_t)j] != cls)) j = -1;
+            items.push_back({i, j});
+            done[(size_t)i] = 1;
+            if (j >= 0) done[(size_t)j] = 1;
+        }
+    }
+    std::stable_sort(pc.order, pc.order + pc.count,
+                     [](int a, int b) { return class_items[a].size() > class_items[b].size(); });
+    pc.next.store(0, std::memory_order_relaxed);
+    pc.shared_cost.store(best->cost, std::memory_order_relaxed);
+    const int threads = std::min(helpers, pc.count - 1) + 1;
+    parallel_bests.assign((size_t)threads, *best);
+    pc.bests = parallel_bests.data();
+    bsp_search_parallel_passes++;
+    BspPoolRun(threads - 1, CostClasses, &pc);
+    for (const search_best_t &b : parallel_bests)
+        if (b.seg && (b.cost < best->cost || (b.cost == best->cost && b.pos < best->pos))) *best = b;
+    return true;
+}
+
 static void CostByDirections(std::vector<uint8_t> &done, search_best_t *best)
 {
     const int count = candidate_count;
@@ -1549,6 +1631,7 @@ static void CostByDirections(std::vector<uint8_t> &done, search_best_t *best)
         dir_classes[cls].members.push_back(i);
     }
 
+    if (CostClassesOnThreads(used, need, done, best)) return;
     std::vector<search_item_t> &items = pass_items;
     for (int cls = 0; cls < used; cls++)
     {
@@ -1649,6 +1732,19 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
     return best.seg;
 }
 
+static void ReleaseThreadScratch(void *, int)
+{
+    Release(straddling);
+    Release(near_segs);
+    Release(key_low), Release(key_high);
+    Release(high_bucket_tmp);
+    Release(dir_fill_low), Release(dir_fill_high);
+    Release(group_memo);
+    Release(class_dir.buckets);
+    Release(class_dir.by_low), Release(class_dir.by_high);
+    Release(class_dir.low_bucket);
+}
+
 void FreeSearchScratch()
 {
     Release(search_nodes);
@@ -1659,11 +1755,6 @@ void FreeSearchScratch()
     Release(search_candidates);
     Release(candidate_packed);
     Release(search_done);
-    Release(straddling);
-    Release(near_segs);
-    Release(key_low), Release(key_high);
-    Release(high_bucket_tmp);
-    Release(dir_fill_low), Release(dir_fill_high);
     ReleaseLineMemo();
     Release(line_exact);
     Release(origin_first), Release(origin_stamp), Release(origin_next);
@@ -1672,5 +1763,8 @@ void FreeSearchScratch()
     Release(parallel_order), Release(parallel_group_of);
     Release(parallel_group_from), Release(parallel_group_fill);
     Release(parallel_bests);
-    Release(group_memo);
+    for (std::vector<search_item_t> &items : class_items)
+        Release(items);
+    // the scratch each thread keeps of its own
+    BspPoolOnEveryHelper(ReleaseThreadScratch, nullptr);
 }

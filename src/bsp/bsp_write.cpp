@@ -160,6 +160,8 @@ static void PutBox(bsp_out_c &out, const bsp_bbox_c &box)
 static void WriteNodeTree(bsp_out_c &out, bsp_node_c *node, bool version5)
 {
     node->index = -1;
+    // the left child is asked for now, to be in by the time the right subtree is written
+    if (node->left.to_node) __builtin_prefetch(node->left.to_node);
     if (node->right.to_node) WriteNodeTree(out, node->right.to_node, version5);
     if (node->left.to_node) WriteNodeTree(out, node->left.to_node, version5);
 

@@ -189,6 +189,8 @@ static void PutZBox(bsp_out_c &out, const bsp_bbox_c &box)
 
 static void PutZNodeTree(bsp_out_c &out, bsp_node_c *node, bool xgl3)
 {
+    // the left child is asked for now, to be in by the time the right subtree is written
+    if (node->left.to_node) __builtin_prefetch(node->left.to_node);
     if (node->right.to_node) PutZNodeTree(out, node->right.to_node, xgl3);
     if (node->left.to_node) PutZNodeTree(out, node->left.to_node, xgl3);
 

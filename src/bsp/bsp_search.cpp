@@ -1718,7 +1718,12 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
         if (build_opts->cancelled) return nullptr;
     }
 
-    CostItems(PassItems(done, [](int) { return true; }), nullptr, &best);
+    // Once the axes have taken their candidates, those left are of turned lines, which seldom share one:
+    // on the calling thread, looking each up costs more than it saves (threads group a pass by line)
+    const std::vector<search_item_t> &rest = PassItems(done, [](int) { return true; });
+    if (!packed_protect && packed_count >= DIR_MIN_SEGS && ParallelHelpers(rest.size()) == 0)
+        line_memo_on = false;
+    CostItems(rest, nullptr, &best);
     if (build_opts->cancelled) return nullptr;
 
     if (bsp_verify_search)

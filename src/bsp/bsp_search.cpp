@@ -1549,6 +1549,22 @@ static void CostClasses(void *ctx, int k)
     }
 }
 
+// The items of direction class cls: each member not costed yet, paired with its mirrored partner when
+// that is of the same class and not costed yet either.
+static void ClassItems(int cls, std::vector<uint8_t> &done, std::vector<search_item_t> &items)
+{
+    items.clear();
+    for (int i : dir_classes[cls].members)
+    {
+        if (done[(size_t)i]) continue;
+        int j = MirroredPartner(i);
+        if (j >= 0 && (done[(size_t)j] || dir_class_of[(size_t)j] != cls)) j = -1;
+        items.push_back({i, j});
+        done[(size_t)i] = 1;
+        if (j >= 0) done[(size_t)j] = 1;
+    }
+}
+
 // Costs the classes of at least `need` members on several threads when the search is big and has
 // two such classes or more, merging the best into *best; returns whether it did.
 static bool CostClassesOnThreads(int used, int need, std::vector<uint8_t> &done, search_best_t *best)
@@ -1566,17 +1582,7 @@ static bool CostClassesOnThreads(int used, int need, std::vector<uint8_t> &done,
     for (int at = 0; at < pc.count; at++)
     {
         const int cls = pc.order[at];
-        std::vector<search_item_t> &items = class_items[cls];
-        items.clear();
-        for (int i : dir_classes[cls].members)
-        {
-            if (done[(size_t)i]) continue;
-            int j = MirroredPartner(i);
-            if (j >= 0 && (done[(size_t)j] || dir_class_of[(size_t)j] != cls)) j = -1;
-            items.push_back({i, j});
-            done[(size_t)i] = 1;
-            if (j >= 0) done[(size_t)j] = 1;
-        }
+        ClassItems(cls, done, class_items[cls]);
     }
     std::stable_sort(pc.order, pc.order + pc.count,
                      [](int a, int b) { return class_items[a].size() > class_items[b].size(); });
@@ -1637,16 +1643,7 @@ static void CostByDirections(std::vector<uint8_t> &done, search_best_t *best)
     {
         const dir_class_t &dc = dir_classes[cls];
         if ((int)dc.members.size() < need) continue;
-        items.clear();
-        for (int i : dc.members)
-        {
-            if (done[(size_t)i]) continue;
-            int j = MirroredPartner(i);
-            if (j >= 0 && (done[(size_t)j] || dir_class_of[(size_t)j] != cls)) j = -1;
-            items.push_back({i, j});
-            done[(size_t)i] = 1;
-            if (j >= 0) done[(size_t)j] = 1;
-        }
+        ClassItems(cls, done, items);
         FillDirection(search_dir, dc.nx, dc.ny);
         CostItems(items, &search_dir, best);
         if (build_opts->cancelled) return;

@@ -4,6 +4,8 @@
 // the caller pays for one wake-up and starts on its own share at once.
 #include "bsp/bsp_local.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,11 +43,21 @@ struct pool_t
     void *ctx = nullptr;
     int active = 0;
     std::atomic<int> started{0}; // helper threads running (1..started); grown by the runner alone
+    pid_t owner = 0;             // the process whose threads they are
     helper_t helpers[BSP_POOL_MAX_HELPERS + 1];
 };
 
 // never torn down: its threads wait for work until the program ends
 pool_t *pool;
+
+// The pool of this process. A child forked from a process that had started helpers has none of their
+// threads (only the forking one goes on in it), and waiting for them would never end: the child starts
+// a pool of its own, leaving the parent's record (whose locks a helper may have held at the fork) be.
+pool_t *OwnPool()
+{
+    if (pool && pool->owner != getpid()) pool = nullptr;
+    return pool;
+}
 
 inline void Pause()
 {
@@ -127,7 +139,11 @@ void Serve(int id)
 
 void Start(int helpers)
 {
-    if (!pool) pool = new pool_t;
+    if (!OwnPool())
+    {
+        pool = new pool_t;
+        pool->owner = getpid();
+    }
     for (int id = pool->started.load() + 1; id <= helpers; id++)
     {
         std::thread(Serve, id).detach();
@@ -171,7 +187,7 @@ void BspPoolRun(int helpers, bsp_pool_job_f job, void *ctx)
 
 void BspPoolOnEveryHelper(bsp_pool_job_f job, void *ctx)
 {
-    const int started = pool ? pool->started.load() : 0;
+    const int started = OwnPool() ? pool->started.load() : 0;
     if (started > 0)
         Run(started, job, ctx, started);
     else

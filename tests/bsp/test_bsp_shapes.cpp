@@ -1,8 +1,15 @@
 // The shapes the node builder is timed on (a grid of square sectors, a room of turned pillars) built in
 // every node format: the structural and point-location checks; the same vanilla lumps with GL nodes
 // and without; and the same bytes whatever number of threads the partition search runs on, with the
-// choices of the plain search.
+// choices of the plain search, also in a child forked after the threads started.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "bsp/bsp_local.h"
 #include "bsp_test_util.h"
@@ -133,6 +140,43 @@ TEST(BspShapes, SameBytesForAnyNumberOfSearchThreads)
     bsp_verify_search = false;
     EXPECT_GT(bsp_searches_verified, 1000);
     EXPECT_EQ(bsp_search_mismatches, 0);
+}
+
+// A child forked once the search's helper threads run (as a save that is watched from another process
+// is) has none of them: its builds start threads of their own, or run alone, and end.
+TEST(BspShapes, AForkedChildBuildsWithoutItsParentsThreads)
+{
+    threads_scope_t scope;
+    bsp_search_threads = 3;
+    MakeSquareGrid(36);
+    bsp_options_c opts;
+    built_level_t lev;
+    lev.Build(opts);
+    ASSERT_EQ(lev.result, BUILD_OK);
+    const std::map<std::string, bytes_t> parent = NodeLumps(lev.after);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        bsp_options_c again;
+        built_level_t built;
+        built.Build(again);
+        _exit(built.result == BUILD_OK && NodeLumps(built.after) == parent ? 0 : 1);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the child's build never ended";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's build failed or gave other lumps";
 }
 
 TEST(BspShapes, VanillaLumpsAreTheSameWithAndWithoutGLNodes)

@@ -49,6 +49,14 @@ std::map<std::string, bytes_t> NodeLumps(const level_lumps_t &lumps)
     return out;
 }
 
+// A shape the node builder is timed on, and its size a side.
+struct shape_t
+{
+    const char *what;
+    void (*make)(int);
+    int n;
+};
+
 // Restores the search's thread count.
 struct threads_scope_t
 {
@@ -60,13 +68,8 @@ struct threads_scope_t
 
 TEST(BspShapes, GridsAndPillarRoomsCheckOutInEveryFormat)
 {
-    struct
-    {
-        const char *what;
-        void (*make)(int);
-        int n;
-    } shapes[] = {{"grid", MakeSquareGrid, 40}, {"pillars", MakePillarRoom, 40}};
-    for (auto &shape : shapes)
+    const shape_t shapes[] = {{"grid", MakeSquareGrid, 40}, {"pillars", MakePillarRoom, 40}};
+    for (const shape_t &shape : shapes)
         for (const variant_t &v : variants)
         {
             SCOPED_TRACE(std::string(shape.what) + " " + v.name);
@@ -94,13 +97,8 @@ TEST(BspShapes, SameBytesForAnyNumberOfSearchThreads)
     threads_scope_t scope;
     // big enough that the first searches share their passes out: the grid's through the line memo, the
     // pillars' through the classes of turned walls
-    struct
-    {
-        const char *what;
-        void (*make)(int);
-        int n;
-    } shapes[] = {{"grid", MakeSquareGrid, 36}, {"pillars", MakePillarRoom, 32}};
-    for (auto &shape : shapes)
+    const shape_t shapes[] = {{"grid", MakeSquareGrid, 36}, {"pillars", MakePillarRoom, 32}};
+    for (const shape_t &shape : shapes)
         for (const variant_t &v : {variants[0], variants[3]})
         {
             SCOPED_TRACE(std::string(shape.what) + " " + v.name);

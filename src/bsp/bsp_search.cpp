@@ -889,6 +889,17 @@ static inline int64_t LimitFor(int pos, const search_best_t &best)
     return best.cost;
 }
 
+// For tests: counts a choice that differs from the plain search's, in the seg or its cost.
+static void VerifyChoice(bsp_quad_c *tree, const search_best_t &best)
+{
+    if (!bsp_verify_search) return;
+    bsp_seg_c *plain = nullptr;
+    int64_t plain_cost = INT64_MAX;
+    PlainSearch(tree, tree, &plain, &plain_cost);
+    if (plain != best.seg || (plain && plain_cost != best.cost)) bsp_search_mismatches++;
+    bsp_searches_verified++;
+}
+
 static inline void Take(bsp_seg_c *seg, int pos, int64_t c, int64_t limit, search_best_t *best)
 {
     if (c >= 0 && c < limit)
@@ -949,17 +960,124 @@ static void PrepareSearch(bsp_quad_c *tree)
 
 // The position of candidate i's partner when it is a later candidate whose line is exactly this one run
 // the other way (so that each of its numerators is the negated one), else -1.
-static int MirroredPartner(int i)
+static int MirroredPartnerIn(bsp_seg_c *const *candidates, int count, int i)
 {
-    const bsp_seg_c *seg = search_candidates[(size_t)i], *p = seg->partner;
+    const bsp_seg_c *seg = candidates[i], *p = seg->partner;
     if (!p || p->linedef < 0) return -1;
     int j = p->search_pos;
-    if (j <= i || j >= candidate_count || search_candidates[(size_t)j] != p) return -1;
+    if (j <= i || j >= count || candidates[j] != p) return -1;
     if (p->DeltaX() != -seg->DeltaX() || p->DeltaY() != -seg->DeltaY() ||
         p->PerpConst() != -seg->PerpConst() || p->p_length != seg->p_length ||
         p->origin_line != seg->origin_line)
         return -1;
     return j;
+}
+
+static int MirroredPartner(int i)
+{
+    return MirroredPartnerIn(search_candidates.data(), candidate_count, i);
+}
+
+// ---- small searches ----
+//
+// Below a few dozen segs the laying out of the tree for the search (its bounds, the scan arrays, the
+// tallies of whole areas) costs more than it saves: every candidate is weighed against each seg of a
+// copy of the list kept on the stack, in the same traversal order, with the same weighing and the same
+// limits, so that the choice is the same.
+static const int SMALL_SEARCH_SEGS = 48;
+
+struct small_search_t
+{
+    bsp_packed_seg_c segs[SMALL_SEARCH_SEGS];
+    bsp_seg_c *candidates[SMALL_SEARCH_SEGS];
+    int count, candidate_count, real, mini;
+};
+
+static void GatherSmall(const bsp_quad_c *node, small_search_t *s)
+{
+    for (bsp_seg_c *seg = node->segs; seg; seg = seg->next)
+    {
+        bsp_packed_seg_c &p = s->segs[s->count++];
+        p.sx = seg->StartX();
+        p.sy = seg->StartY();
+        p.ex = seg->EndX();
+        p.ey = seg->EndY();
+        p.dx = seg->DeltaX();
+        p.dy = seg->DeltaY();
+        p.origin_line = seg->origin_line;
+        p.real = seg->linedef >= 0;
+        p.protect = seg->protect;
+        if (p.real)
+        {
+            seg->search_pos = s->candidate_count;
+            s->candidates[s->candidate_count++] = seg;
+        }
+    }
+    for (int c = 0; c < 2; c++)
+        if (node->children[c] && !node->children[c]->Empty()) GatherSmall(node->children[c], s);
+}
+
+// Costs part (and, for N = 2, its mirrored partner) against every seg of the list; out[k] as CostBelow.
+template <int N>
+static SEARCH_INLINE void SmallCostBelow(const small_search_t &s, bsp_seg_c *const *part, search_eval_t *ev,
+                                         int64_t *out)
+{
+    search_line_t L[N];
+    for (int k = 0; k < N; k++)
+    {
+        MakeLine(part[k], &L[k]);
+        out[k] = -1;
+    }
+    const int64_t extra = (L[0].pdx != 0 && L[0].pdy != 0) ? 25 : 0;
+    bool any = false;
+    for (int k = 0; k < N; k++)
+    {
+        ev[k].t = search_tally_t{0, 0, 0, 0, s.real, s.mini};
+        ev[k].info = bsp_cost_c{};
+        ev[k].alive = true;
+        any |= StillBelow(&ev[k], extra);
+    }
+    if (!any) return;
+    for (int i = 0; i < s.count; i++)
+        if (!WeighForAll<N>(&s.segs[i], L, ev, extra)) return;
+    for (int k = 0; k < N; k++)
+        if (ev[k].alive) out[k] = FinalCost(ev[k].t, ev[k].info, extra, ev[k].limit);
+}
+
+static bsp_seg_c *SmallSearch(bsp_quad_c *tree)
+{
+    small_search_t s;
+    s.count = s.candidate_count = 0;
+    s.real = tree->real_count;
+    s.mini = tree->mini_count;
+    GatherSmall(tree, &s);
+
+    search_best_t best = {nullptr, INT64_MAX, -1};
+    bool done[SMALL_SEARCH_SEGS] = {};
+    for (int i = 0; i < s.candidate_count; i++)
+    {
+        if (done[i]) continue;
+        const int j = MirroredPartnerIn(s.candidates, s.candidate_count, i);
+        search_eval_t ev[2];
+        int64_t out[2];
+        ev[0].limit = LimitFor(i, best);
+        if (j >= 0 && !done[j])
+        {
+            done[j] = true;
+            bsp_seg_c *part[2] = {s.candidates[i], s.candidates[j]};
+            ev[1].limit = LimitFor(j, best);
+            SmallCostBelow<2>(s, part, ev, out);
+            Take(part[0], i, out[0], ev[0].limit, &best);
+            Take(part[1], j, out[1], LimitFor(j, best), &best);
+        }
+        else
+        {
+            SmallCostBelow<1>(s, &s.candidates[i], ev, out);
+            Take(s.candidates[i], i, out[0], ev[0].limit, &best);
+        }
+    }
+    VerifyChoice(tree, best);
+    return best.seg;
 }
 
 // One costing of the search: candidate i, with its mirrored partner j (-1 for none) sharing every product.
@@ -1667,6 +1785,8 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
         if (v_cost >= 0) return vert;
     }
 
+    if (tree->real_count + tree->mini_count < SMALL_SEARCH_SEGS) return SmallSearch(tree);
+
     PrepareSearch(tree);
     const int count = candidate_count;
     search_best_t best = {nullptr, INT64_MAX, -1};
@@ -1723,14 +1843,7 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
     CostItems(rest, nullptr, &best);
     if (build_opts->cancelled) return nullptr;
 
-    if (bsp_verify_search)
-    {
-        bsp_seg_c *plain = nullptr;
-        int64_t plain_cost = INT64_MAX;
-        PlainSearch(tree, tree, &plain, &plain_cost);
-        if (plain != best.seg || (plain && plain_cost != best.cost)) bsp_search_mismatches++;
-        bsp_searches_verified++;
-    }
+    VerifyChoice(tree, best);
     return best.seg;
 }
 

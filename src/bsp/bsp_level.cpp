@@ -215,6 +215,9 @@ bsp_seg_c *NewSeg()
 
 static void FreeSpokes();
 
+// what was held when memory was last given back to the system, before writing a level's lumps
+static size_t trim_mark;
+
 void ListTreeRecords()
 {
     if (tree_listed) return;
@@ -225,7 +228,15 @@ void ListTreeRecords()
     FreeSpokes();
     FreeQuadCache();
     FreeCutCache();
-    malloc_trim(0);
+    // Giving memory back only lowers the high mark when this level holds more than any level built
+    // before it did here: a smaller level's pages are within the mark anyway, and giving them back
+    // only has the next level take them from the system afresh, page by page.
+    const size_t held = mallinfo2().uordblks;
+    if (held >= trim_mark)
+    {
+        trim_mark = held;
+        malloc_trim(0);
+    }
     bsp_segs.clear();
     seg_chunks.ListInto(bsp_segs);
     split_chunks.ListInto(bsp_vertices);

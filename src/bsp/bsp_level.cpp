@@ -254,6 +254,9 @@ static void FreeTreeRecords()
 double AngleOfDelta(double dx, double dy)
 {
     if (dx == 0) return (dy > 0) ? 90.0 : 270.0;
+    // along the x axis: what the arc tangent gives, without the call (0 keeps the sign of dy's zero)
+    if (dy == 0 && dx > 0) return dy;
+    if (dy == 0 && dx < 0) return 180.0;
     double angle = atan2(dy, dx) * 180.0 / 3.141592653589793;
     if (angle < 0) angle += 360.0;
     return angle;

@@ -251,6 +251,14 @@ inline int64_t BspTrunc64(double v)
     if (v <= -9.0e18) return -INT64_C(9000000000000000000);
     return (int64_t)v;
 }
+// The length of (dx, dy), as hypot gives it: a delta along an axis (most walls of most maps) is its
+// own length exactly, without the call.
+inline double BspLength(double dx, double dy)
+{
+    if (dy == 0) return fabs(dx);
+    if (dx == 0) return fabs(dy);
+    return hypot(dx, dy);
+}
 // nearest integer, halves away from zero
 inline int BspRound(double v)
 {

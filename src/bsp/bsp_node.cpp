@@ -741,7 +741,7 @@ static bsp_vertex_c *NewVertexDegenerate(bsp_vertex_c *start, bsp_vertex_c *end)
 
     double dx = end->x - start->x;
     double dy = end->y - start->y;
-    double length = hypot(dx, dy);
+    double length = BspLength(dx, dy);
     if (length == 0) FatalError("NewVertexDegenerate: bad delta!\n");
     dx /= length;
     dy /= length;

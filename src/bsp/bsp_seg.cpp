@@ -9,7 +9,7 @@
 
 void bsp_seg_c::Recompute()
 {
-    p_length = hypot(DeltaX(), DeltaY());
+    p_length = BspLength(DeltaX(), DeltaY());
     if (!(p_length > 0)) FatalError("Seg %p has zero p_length.\n", (void *)this);
 }
 

@@ -91,7 +91,7 @@ static int SegOffset(const bsp_seg_c *seg)
     const Vertex *from = Vertices[(size_t)(seg->side ? L->end : L->start)];
     double dx = BspRound(seg->start->x) - from->x / 4096.0;
     double dy = BspRound(seg->start->y) - from->y / 4096.0;
-    return (int)BspTrunc64(floor(hypot(dx, dy) + 0.5));
+    return (int)BspTrunc64(floor(BspLength(dx, dy) + 0.5));
 }
 
 void PutSegs()

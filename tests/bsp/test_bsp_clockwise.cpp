@@ -89,3 +89,17 @@ TEST(BspClockwise, AboveIsTheOrderOfTheAngles)
         }
     EXPECT_EQ(wrong, 0);
 }
+
+// The shortcuts along the axes give what the library calls give, to the bit (signed zeros and
+// values that are not numbers included): the angles and lengths decide partitions and are written out.
+TEST(BspClockwise, AngleAndLengthMatchTheLibraryCalls)
+{
+    auto same = [](double a, double b) { return (a != a && b != b) || memcmp(&a, &b, sizeof(a)) == 0; };
+    for (const dir_t &d : TrickyDirections())
+    {
+        double angle = d.x == 0 ? (d.y > 0 ? 90.0 : 270.0) : atan2(d.y, d.x) * 180.0 / 3.141592653589793;
+        if (angle < 0) angle += 360.0;
+        EXPECT_TRUE(same(AngleOfDelta(d.x, d.y), angle)) << "angle of (" << d.x << "," << d.y << ")";
+        EXPECT_TRUE(same(BspLength(d.x, d.y), hypot(d.x, d.y))) << "length of (" << d.x << "," << d.y << ")";
+    }
+}

@@ -338,19 +338,27 @@ static inline search_tally_t Swapped(const search_tally_t &t)
 // Weighs one seg for the N candidates being costed together (N = 2: the line and its partner run the
 // other way, L[1]; every numerator of the partner is exactly the negated one, the same roundings of the
 // same products, so one pair of products serves both). Returns false when no candidate is left alive.
+// The counts of segs still unseen are kept up seg by seg, or (rem non-null: the real and the mini segs
+// after this one) set only where a bound is checked.
 template <int N>
 static SEARCH_INLINE bool WeighForAll(const bsp_packed_seg_c *p, const search_line_t *L, search_eval_t *ev,
-                                      int64_t extra)
+                                      int64_t extra, const int *rem = nullptr)
 {
-    for (int k = 0; k < N; k++)
-        (p->real ? ev[k].t.unseen_real : ev[k].t.unseen_mini)--;
+    auto still_below = [rem, extra](search_eval_t *e)
+    {
+        if (rem) e->t.unseen_real = rem[0], e->t.unseen_mini = rem[1];
+        return StillBelow(e, extra);
+    };
+    if (!rem)
+        for (int k = 0; k < N; k++)
+            (p->real ? ev[k].t.unseen_real : ev[k].t.unseen_mini)--;
 
     if (N == 1 || !ev[0].alive || !ev[1].alive)
     {
         int k = ev[0].alive ? 0 : 1;
         int64_t before = ev[k].info.cost;
         WeighSeg(p, L[k], &ev[k].t, &ev[k].info);
-        return ev[k].info.cost == before || StillBelow(&ev[k], extra);
+        return ev[k].info.cost == before || still_below(&ev[k]);
     }
 
     double na, nb;
@@ -387,8 +395,8 @@ static SEARCH_INLINE bool WeighForAll(const bsp_packed_seg_c *p, const search_li
         WeighDistances(p, a, b, &ev[0].t, &ev[0].info);
         WeighDistances(p, -a, -b, &ev[1].t, &ev[1].info);
     }
-    bool alive0 = ev[0].info.cost == before0 || StillBelow(&ev[0], extra);
-    bool alive1 = ev[1].info.cost == before1 || StillBelow(&ev[1], extra);
+    bool alive0 = ev[0].info.cost == before0 || still_below(&ev[0]);
+    bool alive1 = ev[1].info.cost == before1 || still_below(&ev[1]);
     return alive0 || alive1;
 }
 
@@ -989,6 +997,7 @@ static const int SMALL_SEARCH_SEGS = 48;
 struct small_search_t
 {
     bsp_packed_seg_c segs[SMALL_SEARCH_SEGS];
+    int rem[2 * SMALL_SEARCH_SEGS]; // the real and the mini segs after each
     bsp_seg_c *candidates[SMALL_SEARCH_SEGS];
     int count, candidate_count, real, mini;
 };
@@ -1039,7 +1048,7 @@ static SEARCH_INLINE void SmallCostBelow(const small_search_t &s, bsp_seg_c *con
     }
     if (!any) return;
     for (int i = 0; i < s.count; i++)
-        if (!WeighForAll<N>(&s.segs[i], L, ev, extra)) return;
+        if (!WeighForAll<N>(&s.segs[i], L, ev, extra, &s.rem[2 * i])) return;
     for (int k = 0; k < N; k++)
         if (ev[k].alive) out[k] = FinalCost(ev[k].t, ev[k].info, extra, ev[k].limit);
 }
@@ -1051,6 +1060,11 @@ static bsp_seg_c *SmallSearch(bsp_quad_c *tree)
     s.real = tree->real_count;
     s.mini = tree->mini_count;
     GatherSmall(tree, &s);
+    for (int i = s.count - 1, real = 0, mini = 0; i >= 0; i--)
+    {
+        s.rem[2 * i] = real, s.rem[2 * i + 1] = mini;
+        (s.segs[i].real ? real : mini)++;
+    }
 
     search_best_t best = {nullptr, INT64_MAX, -1};
     bool done[SMALL_SEARCH_SEGS] = {};

@@ -486,16 +486,13 @@ void FindOverlappingLines()
 // made by splitting a seg holds the two walls of that seg itself. Every vertex of a big level has some,
 // so they are kept as bare arrays, not as records with links.
 
-#define SPOKE_LEFT_OPEN 1
-#define SPOKE_RIGHT_OPEN 2
-
 static std::vector<uint32_t> level_spoke_start; // per level vertex, then the end of the last one
 static std::vector<double> level_spoke_angle;
 static std::vector<uint8_t> level_spoke_open;
 
 static inline uint8_t SpokeBits(bool left_open, bool right_open)
 {
-    return (uint8_t)((left_open ? SPOKE_LEFT_OPEN : 0) | (right_open ? SPOKE_RIGHT_OPEN : 0));
+    return (uint8_t)((left_open ? BSP_SPOKE_LEFT_OPEN : 0) | (right_open ? BSP_SPOKE_RIGHT_OPEN : 0));
 }
 
 // Adds a spoke to the `count` already in angle[] and open[]: after the last one that is at most the new
@@ -514,15 +511,29 @@ static inline void InsertSpoke(double *angle, uint8_t *open, uint32_t count, dou
     open[at] = bits;
 }
 
-void AddSplitSpokes(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy)
+// Works out the two walls of a split vertex from its seg's direction.
+static void LayOutSplitSpokes(bsp_vertex_c *v)
 {
-    SYS_ASSERT(v->split);
-    // the wall back along the seg, then the one ahead, as they would be added one by one
     double *angle = static_cast<bsp_split_vertex_c *>(v)->wall_angle;
+    const double dx = angle[0], dy = angle[1];
+    const bool left_open = (v->split_open & BSP_SPOKE_LEFT_OPEN) != 0;
+    const bool right_open = (v->split_open & BSP_SPOKE_RIGHT_OPEN) != 0;
+    // the wall back along the seg, then the one ahead, as they would be added one by one
     uint8_t open[2];
     InsertSpoke(angle, open, 0, AngleOfDelta(-dx, -dy), SpokeBits(left_open, right_open));
     InsertSpoke(angle, open, 1, AngleOfDelta(dx, dy), SpokeBits(right_open, left_open));
     v->split_open = (uint8_t)(open[0] | open[1] << 2);
+}
+
+void AddSplitSpokes(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy)
+{
+    SYS_ASSERT(v->split);
+    double *wall = static_cast<bsp_split_vertex_c *>(v)->wall_angle;
+    wall[0] = dx;
+    wall[1] = dy;
+    v->split_open = (uint8_t)(BSP_SPLIT_UNLAID | SpokeBits(left_open, right_open));
+    // along an axis the angles cost next to nothing, and such a vertex is mostly asked about later on
+    if (dx == 0 || dy == 0) LayOutSplitSpokes(v);
 }
 
 // One pass over a vertex's spokes: a wall in the very direction closes it (-1), else the first spoke
@@ -541,7 +552,7 @@ static inline int SpokeThatTells(const double *angle, uint32_t count, double dir
 
 static inline bool OpenBit(uint8_t bits, int tells)
 {
-    return (bits & ((tells & 1) ? SPOKE_RIGHT_OPEN : SPOKE_LEFT_OPEN)) != 0;
+    return (bits & ((tells & 1) ? BSP_SPOKE_RIGHT_OPEN : BSP_SPOKE_LEFT_OPEN)) != 0;
 }
 
 bool VertexOpenToward(bsp_vertex_c *v, double angle)
@@ -550,6 +561,7 @@ bool VertexOpenToward(bsp_vertex_c *v, double angle)
 
     if (v->split)
     {
+        if (v->split_open & BSP_SPLIT_UNLAID) LayOutSplitSpokes(v);
         int tells = SpokeThatTells(static_cast<const bsp_split_vertex_c *>(v)->wall_angle, 2, angle);
         return tells >= 0 && OpenBit((uint8_t)(v->split_open >> (2 * (tells >> 1))), tells);
     }

@@ -40,11 +40,18 @@ struct bsp_vertex_c
 };
 
 // A vertex made by splitting a seg, with the two walls of that seg leaving it in their order round it
-// (a level vertex's walls are kept apart, by its number).
+// (a level vertex's walls are kept apart, by its number). The walls' angles are only worked out when a
+// direction is asked about that the side of the seg it points to does not settle; until then
+// `split_open` holds BSP_SPLIT_UNLAID with the seg's openness left and right, and wall_angle the seg's
+// direction.
 struct bsp_split_vertex_c : bsp_vertex_c
 {
     double wall_angle[2];
 };
+#define BSP_SPLIT_UNLAID 0x80
+// a wall's openness on its left and right
+#define BSP_SPOKE_LEFT_OPEN 1
+#define BSP_SPOKE_RIGHT_OPEN 2
 
 class bsp_quad_c;
 
@@ -228,6 +235,26 @@ void MarkSectorProtected(int sector);
 void AddSplitSpokes(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy);
 // whether the vertex is open (inside a sector) in the direction at `angle`, as AngleOfDelta gives it
 bool VertexOpenToward(bsp_vertex_c *v, double angle);
+// The same for the direction (dx, dy) at `angle`. A split vertex whose walls are not laid out answers
+// from the side of its seg the direction points to, when it lies well clear of the seg's line: the
+// angles AngleOfDelta gives are within 1e-12 degrees of the true ones, and a direction whose angle with
+// the line has a sine of 1e-4 or more (the cross product over the sizes as |x| + |y|, which are never
+// below the lengths, bounds it) lies far beyond the closeness at which a wall closes it, and the laid-out
+// walls would answer by that side: a direction anticlockwise of the seg with the openness noted as
+// right, one clockwise of it with the one noted as left.
+inline bool VertexOpenAlong(bsp_vertex_c *v, double angle, double dx, double dy)
+{
+    const bsp_vertex_c *u = v->same_as ? v->same_as : v;
+    if (u->split_open & BSP_SPLIT_UNLAID)
+    {
+        const double *wall = static_cast<const bsp_split_vertex_c *>(u)->wall_angle;
+        const double cross = wall[0] * dy - wall[1] * dx;
+        const double clear = 1e-4 * (fabs(wall[0]) + fabs(wall[1])) * (fabs(dx) + fabs(dy));
+        if (cross > clear) return (u->split_open & BSP_SPOKE_RIGHT_OPEN) != 0;
+        if (cross < -clear) return (u->split_open & BSP_SPOKE_LEFT_OPEN) != 0;
+    }
+    return VertexOpenToward(v, angle);
+}
 double AngleOfDelta(double dx, double dy);
 bool LineTouchesBox(int xmin, int ymin, int xmax, int ymax, int x1, int y1, int x2, int y2);
 void FreeLevel();

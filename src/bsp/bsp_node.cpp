@@ -103,14 +103,15 @@ static void AddCutPoint(bsp_vertex_c *v, bsp_seg_c *part)
     {
         cut_point_t &cut = cuts[at];
         if (cut.vertex == v) return;
-        cut.open_behind |= VertexOpenToward(v, part_angle_behind);
-        cut.open_ahead |= VertexOpenToward(v, part_angle_ahead);
+        if (!cut.open_behind) cut.open_behind = VertexOpenAlong(v, part_angle_behind, -part_dx, -part_dy);
+        if (!cut.open_ahead) cut.open_ahead = VertexOpenAlong(v, part_angle_ahead, part_dx, part_dy);
         return;
     }
     // a new cut goes after every cut not beyond it, and most go at or near the end
     while (insert > 0 && cuts[insert - 1].along > along)
         insert--;
-    cut_point_t cut{along, v, VertexOpenToward(v, part_angle_behind), VertexOpenToward(v, part_angle_ahead)};
+    cut_point_t cut{along, v, VertexOpenAlong(v, part_angle_behind, -part_dx, -part_dy),
+                    VertexOpenAlong(v, part_angle_ahead, part_dx, part_dy)};
     part_cuts.push_back(cut);
     cuts = part_cuts.data();
     for (size_t i = n; i > insert; i--)

@@ -1,5 +1,6 @@
-// The clockwise order's test of two directions against the angles themselves: directions a hair
-// apart, on the axes (signed zeros included), opposite, tiny and huge, and not numbers.
+// The clockwise order's test of two directions against the angles themselves, and a split vertex's
+// openness from the side of its seg against its walls' angles: directions a hair apart, on the axes
+// (signed zeros included), opposite, tiny and huge, and not numbers.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -102,4 +103,30 @@ TEST(BspClockwise, AngleAndLengthMatchTheLibraryCalls)
         EXPECT_TRUE(same(AngleOfDelta(d.x, d.y), angle)) << "angle of (" << d.x << "," << d.y << ")";
         EXPECT_TRUE(same(BspLength(d.x, d.y), hypot(d.x, d.y))) << "length of (" << d.x << "," << d.y << ")";
     }
+}
+
+// A split vertex answers from the side of its seg only where its walls' angles would answer the same.
+TEST(BspClockwise, SplitVertexSideMatchesItsWalls)
+{
+    std::vector<dir_t> dirs = TrickyDirections();
+    for (double t = 0.05; t < 6.3; t += 0.37)
+        dirs.push_back({cos(t) * 300.0, sin(t) * 300.0});
+    int wrong = 0;
+    for (const dir_t &seg : dirs)
+    {
+        if (!(fabs(seg.x) + fabs(seg.y) > 0)) continue; // a seg always has a length
+        for (int sides = 1; sides <= 3; sides++)
+            for (const dir_t &q : dirs)
+            {
+                bsp_split_vertex_c lazy{}, laid{};
+                lazy.split = laid.split = true;
+                AddSplitSpokes(&lazy, sides & 1, sides & 2, seg.x, seg.y);
+                AddSplitSpokes(&laid, sides & 1, sides & 2, seg.x, seg.y);
+                const double angle = AngleOfDelta(q.x, q.y);
+                if (VertexOpenAlong(&lazy, angle, q.x, q.y) != VertexOpenToward(&laid, angle) && wrong++ < 5)
+                    ADD_FAILURE() << "seg (" << seg.x << "," << seg.y << ") open " << sides << " toward ("
+                                  << q.x << "," << q.y << ")";
+            }
+    }
+    EXPECT_EQ(wrong, 0);
 }

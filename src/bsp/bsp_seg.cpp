@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstdlib>
 
 #include "document/e_basis.h"
 
@@ -54,7 +55,10 @@ bsp_seg_c *CreateSegs()
         if (s->x == e->x && s->y == e->y) continue;
         if (L->flags & BSP_LF_OVERLAP) continue;
 
-        if (L->Length() >= 30000) Nodes_Warning("Linedef #%d is VERY long, it may cause problems\n", i);
+        // (a line whose deltas sum to less is shorter, and most are: the length is not worked out)
+        const int64_t span = std::abs((int64_t)e->x - s->x) + std::abs((int64_t)e->y - s->y);
+        if (span >= INT64_C(30000) * 4096 && L->Length() >= 30000)
+            Nodes_Warning("Linedef #%d is VERY long, it may cause problems\n", i);
 
         bsp_vertex_c *vs = bsp_vertices[(size_t)L->start];
         bsp_vertex_c *ve = bsp_vertices[(size_t)L->end];

@@ -163,8 +163,15 @@ static bsp_seg_c *SplitSeg(bsp_seg_c *seg, bsp_vertex_c *v)
 
         partner->start = v;
         copy->end = v;
-        partner->Recompute();
-        copy->Recompute();
+        // a partner between the same two vertices has the negated deltas, and so the very same length
+        if (partner->end == seg->start && partner->start == seg->end)
+            partner->p_length = seg->p_length;
+        else
+            partner->Recompute();
+        if (copy->start == other->end && copy->end == other->start)
+            copy->p_length = other->p_length;
+        else
+            copy->Recompute();
 
         copy->next = partner->next;
         partner->next = copy;
@@ -303,7 +310,7 @@ static void AddMinisegPairs(bsp_seg_c *part, side_list_t *left, side_list_t *rig
         A->partner = B;
         B->partner = A;
         A->Recompute();
-        B->Recompute();
+        B->p_length = A->p_length; // the same two vertices the other way
         PushSeg(right, A);
         PushSeg(left, B);
     }

@@ -77,12 +77,36 @@ static inline int GLVertexNumber(const bsp_vertex_c *v, uint32_t high_bit)
     return v->created ? (int)((uint32_t)v->index | high_bit) : v->index;
 }
 
+static int AngleOfWholeDelta(double dx, double dy)
+{
+    double a = AngleOfDelta(dx, dy);
+    return (int)(BspTrunc64(floor(a * 65536.0 / 360.0 + 0.5)) & 0xFFFF);
+}
+
+// The angles of the whole-unit deltas met last, by the delta: the segs of a level run in few directions
+// (the pieces of one linedef, its other side, walls built alike), and each costs an arc tangent.
+struct seg_angle_memo_t
+{
+    uint64_t key; // the two deltas, 32 bits each; 0 (no delta) is never asked for
+    int angle;
+};
+static seg_angle_memo_t seg_angle_memo[1024];
+
 static int SegAngle(const bsp_seg_c *seg)
 {
-    double sx = BspRound(seg->start->x), sy = BspRound(seg->start->y);
-    double ex = BspRound(seg->end->x), ey = BspRound(seg->end->y);
-    double a = AngleOfDelta(ex - sx, ey - sy);
-    return (int)(BspTrunc64(floor(a * 65536.0 / 360.0 + 0.5)) & 0xFFFF);
+    const int sx = BspRound(seg->start->x), sy = BspRound(seg->start->y);
+    const int ex = BspRound(seg->end->x), ey = BspRound(seg->end->y);
+    const int64_t dx = (int64_t)ex - sx, dy = (int64_t)ey - sy;
+    if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX || (dx == 0 && dy == 0))
+        return AngleOfWholeDelta((double)dx, (double)dy);
+    const uint64_t key = (uint64_t)(uint32_t)dx << 32 | (uint32_t)dy;
+    seg_angle_memo_t &m = seg_angle_memo[(key * UINT64_C(0x9E3779B97F4A7C15)) >> 54];
+    if (m.key != key)
+    {
+        m.key = key;
+        m.angle = AngleOfWholeDelta((double)dx, (double)dy);
+    }
+    return m.angle;
 }
 
 static int SegOffset(const bsp_seg_c *seg)

@@ -1,9 +1,11 @@
-// buildnodes [--gl] [--v5] [--xnod] [--compress] [--fast] [--threads N] IN.wad OUT.wad
+// buildnodes [--gl] [--v5] [--xnod] [--compress] [--fast] [--threads N] [--workers N] IN.wad OUT.wad
 // The node builder's benchmark, on the path a mapper takes: the lumps of every map of IN.wad (Doom,
 // Hexen or UDMF) are copied into the new PWAD OUT.wad, then each map of OUT.wad is built as the
 // build-all command builds it (loaded by name with the editor's loader, nodes, blockmap and reject
 // written into the PWAD). Prints the build time of each map, the totals and the peak memory.
 // --threads N costs the partition candidates of big searches on N threads (0: one per core, at most 4).
+// --workers N builds N maps side by side in worker processes (0, the default: one per hardware thread,
+// at most 8; 1: one after another in this process); the file is the same for any N.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -22,6 +24,20 @@
 #include "document/m_loadsave.h"
 #include "document/main.h"
 #include "document/w_wad.h"
+
+struct bench_run_t
+{
+    int failed = 0;
+};
+
+static void PrintMap(void *ctx, const bsp_map_done_t *done)
+{
+    if (!done) return;
+    bench_run_t *run = (bench_run_t *)ctx;
+    if (done->result != BUILD_OK) run->failed++;
+    printf("%-8s %8.3f s%s\n", edit_wad->GetLump(edit_wad->LevelHeader(done->level))->Name(), done->seconds,
+           done->result == BUILD_OK ? "" : "  FAILED");
+}
 
 static double Now()
 {
@@ -53,6 +69,8 @@ int main(int argc, char **argv)
             opts.fast = true;
         else if (!strcmp(a, "--threads") && i + 1 < argc)
             bsp_search_threads = atoi(argv[++i]);
+        else if (!strcmp(a, "--workers") && i + 1 < argc)
+            opts.workers = atoi(argv[++i]);
         else if (a[0] == '-')
         {
             fprintf(stderr, "buildnodes: unknown option %s\n", a);
@@ -67,9 +85,9 @@ int main(int argc, char **argv)
     }
     if (!in_path || !out_path)
     {
-        fprintf(
-            stderr,
-            "usage: buildnodes [--gl] [--v5] [--xnod] [--compress] [--fast] [--threads N] IN.wad OUT.wad\n");
+        fprintf(stderr, "usage: buildnodes [--gl] [--v5] [--xnod] [--compress] [--fast] [--threads N] "
+                        "[--workers N] IN.wad "
+                        "OUT.wad\n");
         return 1;
     }
 
@@ -123,17 +141,14 @@ int main(int argc, char **argv)
     delete in;
     double t_copied = Now();
 
-    double build_total = 0;
-    int failed = 0;
-    for (const std::string &name : names)
-    {
-        double t0 = Now();
-        bsp_result_e r = BSP_LoadAndBuildMap(&opts, name.c_str());
-        double t1 = Now();
-        build_total += t1 - t0;
-        if (r != BUILD_OK) failed++;
-        printf("%-8s %8.3f s%s\n", name.c_str(), t1 - t0, r == BUILD_OK ? "" : "  FAILED");
-    }
+    // every map as the build-all command builds them
+    std::vector<int16_t> levels;
+    for (int16_t lev = 0; lev < edit_wad->LevelCount(); lev++)
+        levels.push_back(lev);
+    bench_run_t run;
+    BSP_BuildMaps(&opts, levels, PrintMap, &run);
+    double build_total = Now() - t_copied;
+    int failed = run.failed;
 
     delete edit_wad;
     edit_wad = nullptr;
@@ -141,8 +156,9 @@ int main(int argc, char **argv)
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     printf("copy %.3f s, load+build %.3f s, whole run %.3f s, %zu maps, %d failed, %d warnings, peak "
-           "%.1f MiB\n",
+           "%.1f MiB, workers %d, worker peak %.1f MiB, summed %.1f MiB\n",
            t_copied - t_start, build_total, Now() - t_start, names.size(), failed, opts.total_warnings,
-           ru.ru_maxrss / 1024.0);
+           ru.ru_maxrss / 1024.0, BSP_WorkerCount(opts.workers, (int)names.size()),
+           opts.worker_peak_kib / 1024.0, opts.worker_peak_sum_kib / 1024.0);
     return failed ? 2 : 0;
 }

@@ -21,15 +21,45 @@ static void NodeWindowMessage(const char *text)
     if (node_dialog) node_dialog->AddMessage(text);
 }
 
-// A level the loader can read: its binary lumps (and BEHAVIOR for Hexen), or its TEXTMAP.
-static bool LevelLumpsPresent(Wad_file *wad, int16_t lev)
+// What the run tells the window as the maps come in.
+struct build_all_t
 {
-    map_format_e fmt = wad->LevelFormat(lev);
-    if (fmt == MAPF_UDMF) return wad->LevelLookupLump(lev, "TEXTMAP") >= 0;
-    for (const char *name : {"THINGS", "VERTEXES", "SECTORS", "SIDEDEFS", "LINEDEFS"})
-        if (wad->LevelLookupLump(lev, name) < 0) return false;
-    if (fmt == MAPF_Hexen && wad->LevelLookupLump(lev, "BEHAVIOR") < 0) return false;
-    return true;
+    int n = 0;
+    std::vector<std::string> failed;
+    bool cancelled = false;
+};
+
+static void HearBuild(void *ctx, const bsp_map_done_t *done)
+{
+    build_all_t *run = (build_all_t *)ctx;
+    if (!done)
+    {
+        // the workers are building: the window stays responsive, and a cancel takes effect after the map
+        // now due is written
+        if (node_dialog)
+        {
+            Fl::check();
+            if (node_dialog->cancel_wanted) node_options->cancelled = true;
+        }
+        return;
+    }
+    if (done->failed) run->failed.push_back(edit_wad->GetLump(edit_wad->LevelHeader(done->level))->Name());
+    if (done->result == BUILD_Cancelled)
+    {
+        Nodes_Printf("\n");
+        Nodes_Printf("Building CANCELLED.\n\n");
+        if (node_dialog) node_dialog->ShowCancelled();
+        StatusBar_Printf("Cancelled building nodes");
+        run->cancelled = true;
+        return;
+    }
+    int percent = (done->index + 1) * 100 / run->n;
+    if (node_dialog)
+    {
+        if (percent != node_dialog->shown_percent) node_dialog->SetProgress(percent);
+        Fl::check();
+        if (node_dialog->cancel_wanted) node_options->cancelled = true;
+    }
 }
 
 static void Check()
@@ -87,46 +117,14 @@ void BuildAllNodes()
     if (node_dialog) node_dialog->SetProgress(0);
 
     int n = edit_wad->LevelCount();
-    std::vector<std::string> failed;
-    bool cancelled = false;
-
+    std::vector<int16_t> levels;
     for (int i = 0; i < n; i++)
-    {
-        std::string name = edit_wad->GetLump(edit_wad->LevelHeader((int16_t)i))->Name();
-        bsp_result_e r;
-        if (!LevelLumpsPresent(edit_wad, (int16_t)i))
-        {
-            // One broken map is reported and passed over; the others are still built.
-            Nodes_Printf("Failure: %s is missing lumps, not built\n", name.c_str());
-            failed.push_back(name);
-            r = BUILD_OK;
-        }
-        else
-        {
-            int before = node_options->total_failed_maps;
-            LoadLevel(edit_wad, (int16_t)i);
-            r = BSP_BuildLevel(node_options, (int16_t)i);
-            if (r == BUILD_LumpOverflow || node_options->total_failed_maps != before) failed.push_back(name);
-        }
-
-        if (r == BUILD_Cancelled)
-        {
-            Nodes_Printf("\n");
-            Nodes_Printf("Building CANCELLED.\n\n");
-            if (node_dialog) node_dialog->ShowCancelled();
-            StatusBar_Printf("Cancelled building nodes");
-            cancelled = true;
-            break;
-        }
-
-        int percent = (i + 1) * 100 / n;
-        if (node_dialog)
-        {
-            if (percent != node_dialog->shown_percent) node_dialog->SetProgress(percent);
-            Fl::check();
-            if (node_dialog->cancel_wanted) node_options->cancelled = true;
-        }
-    }
+        levels.push_back((int16_t)i);
+    build_all_t run;
+    run.n = n;
+    BSP_BuildMaps(node_options, levels, HearBuild, &run);
+    std::vector<std::string> &failed = run.failed;
+    bool cancelled = run.cancelled;
 
     if (!cancelled)
     {

@@ -2,12 +2,16 @@
 // the limits, write every node lump into edit_wad in one write batch, free the model, report the result.
 #include "bsp/bsp_local.h"
 
+#include "bsp/bsp_journal.h"
+
 #include "bsp/m_nodes.h"
 #include "document/e_basis.h"
 #include "document/m_loadsave.h"
 #include "document/m_types.h"
 #include "document/main.h"
 #include "document/w_wad.h"
+
+#include <string>
 
 Lump_c *LevelLumpByName(const char *name)
 {
@@ -16,8 +20,18 @@ Lump_c *LevelLumpByName(const char *name)
     return edit_wad->GetLump((int16_t)idx);
 }
 
+// the format of the level being built (or replayed): the editor's loaded level need not be it
+static map_format_e build_format = MAPF_Doom;
+
+void BSP_SetBuildFormat(int map_format)
+{
+    build_format = (map_format_e)map_format;
+}
+
 Lump_c *PlaceLevelLump(const char *name, int reserve)
 {
+    if (Journal_Recording()) return Journal_PlaceLump(name, reserve);
+
     int idx = edit_wad->LevelLookupLump(build_level, name);
     if (idx >= 0)
     {
@@ -27,7 +41,7 @@ Lump_c *PlaceLevelLump(const char *name, int reserve)
     }
 
     int last = edit_wad->LevelLastLump(build_level);
-    if (Level_format == MAPF_UDMF)
+    if (build_format == MAPF_UDMF)
         edit_wad->InsertPoint((int16_t)last);
     else
         edit_wad->InsertPoint((int16_t)(last + 1));
@@ -36,6 +50,12 @@ Lump_c *PlaceLevelLump(const char *name, int reserve)
 
 void AddMissingLump(const char *name, const char *after)
 {
+    if (Journal_Recording())
+    {
+        std::string both = std::string(name) + '\0' + after;
+        Journal_Put(JOP_MISSING, both.data(), both.size());
+        return;
+    }
     if (edit_wad->LevelLookupLump(build_level, name) >= 0) return;
 
     int exist = edit_wad->LevelLookupLump(build_level, after);
@@ -90,8 +110,10 @@ void CheckFormatLimits(bool *version5, bool *extended)
     }
 }
 
-static bsp_result_e SaveResult()
+bsp_result_e BSP_EndWriteAndResult(int overflows)
 {
+    if (!edit_wad->EndWrite()) return BUILD_WriteFailed;
+    overflow_count = overflows;
     if (overflow_count > 0)
     {
         build_opts->total_failed_maps += 1;
@@ -101,10 +123,54 @@ static bsp_result_e SaveResult()
     return BUILD_OK;
 }
 
+// ---- the steps that change edit_wad: done on it, or recorded in a worker's journal ----
+
+static void BeginWriteStep()
+{
+    if (Journal_Recording())
+        Journal_Put(JOP_BEGIN);
+    else
+        edit_wad->BeginWrite();
+}
+
+static void RemoveOldNodesStep(bool gl)
+{
+    if (Journal_Recording())
+        Journal_Put(gl ? JOP_REMOVE_GL : JOP_REMOVE_Z);
+    else if (gl)
+        edit_wad->RemoveGLNodes(build_level);
+    else
+        edit_wad->RemoveZNodes(build_level);
+}
+
+// Returns the marker (null in a worker, whose marker is the replay's).
+static Lump_c *AddGLMarkerStep()
+{
+    if (!Journal_Recording()) return AddGLMarker();
+    Journal_Put(JOP_MARKER_ADD);
+    return nullptr;
+}
+
+static void FillGLMarkerStep(Lump_c *marker)
+{
+    if (Journal_Recording())
+        Journal_Put(JOP_MARKER_FILL);
+    else
+        FillGLMarker(marker);
+}
+
+static bsp_result_e EndWriteStep()
+{
+    if (!Journal_Recording()) return BSP_EndWriteAndResult(overflow_count);
+    int32_t count = overflow_count;
+    Journal_Put(JOP_END, &count, sizeof(count));
+    return overflow_count > 0 ? BUILD_LumpOverflow : BUILD_OK;
+}
+
 static bsp_result_e BSP_SaveLevel(bsp_node_c *root, bool have_tree)
 {
-    edit_wad->BeginWrite();
-    edit_wad->RemoveGLNodes(build_level);
+    BeginWriteStep();
+    RemoveOldNodesStep(true);
 
     AddMissingLump("SEGS", "VERTEXES");
     AddMissingLump("SSECTORS", "SEGS");
@@ -117,10 +183,12 @@ static bsp_result_e BSP_SaveLevel(bsp_node_c *root, bool have_tree)
     CheckFormatLimits(&version5, &extended);
 
     Lump_c *marker = nullptr;
+    bool have_marker = false;
     if (build_opts->gl_nodes && have_tree)
     {
         OrderSegsByIndex();
-        marker = AddGLMarker();
+        marker = AddGLMarkerStep();
+        have_marker = true;
         PutGLVertices(version5);
         if (version5)
             PutGLSegsV5();
@@ -154,20 +222,18 @@ static bsp_result_e BSP_SaveLevel(bsp_node_c *root, bool have_tree)
     WriteBlockmap();
     WriteReject();
 
-    if (marker) FillGLMarker(marker);
+    if (have_marker) FillGLMarkerStep(marker);
 
-    if (!edit_wad->EndWrite()) return BUILD_WriteFailed;
-    return SaveResult();
+    return EndWriteStep();
 }
 
 static bsp_result_e BSP_SaveUDMF(bsp_node_c *root)
 {
-    edit_wad->BeginWrite();
-    edit_wad->RemoveZNodes(build_level);
+    BeginWriteStep();
+    RemoveOldNodesStep(false);
     OrderSegsByIndex();
     SaveXGL3Nodes(root);
-    if (!edit_wad->EndWrite()) return BUILD_WriteFailed;
-    return SaveResult();
+    return EndWriteStep();
 }
 
 static void ClearBuilderMarks()
@@ -183,6 +249,7 @@ static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
 
     build_level = level;
     build_header = edit_wad->LevelHeader(level);
+    build_format = Level_format;
 
     BSP_LoadLevel();
     ComputeBlockmapBounds();

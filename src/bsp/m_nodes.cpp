@@ -14,6 +14,7 @@ bool skip_nodes_after_save = false;
 bsp_options_c *node_options = nullptr;
 
 void (*nodes_message_window)(const char *text) = nullptr;
+void (*nodes_message_journal)(const char *text) = nullptr;
 
 void Nodes_Printf(const char *fmt, ...)
 {
@@ -22,6 +23,11 @@ void Nodes_Printf(const char *fmt, ...)
     va_start(args, fmt);
     vsnprintf(buffer, sizeof(buffer), fmt, args);
     va_end(args);
+    if (nodes_message_journal)
+    {
+        nodes_message_journal(buffer);
+        return;
+    }
     if (nodes_message_window) nodes_message_window(buffer);
     LogPrintf("BSP: %s", buffer);
 }

@@ -13,6 +13,10 @@ extern bool skip_nodes_after_save;
 // Where Nodes_Printf also sends its text while the progress window is open (null: only the log).
 extern void (*nodes_message_window)(const char *text);
 
+// Set in a worker process that builds a map for its parent: Nodes_Printf hands its text to it alone, and
+// the parent says it in map order.
+extern void (*nodes_message_journal)(const char *text);
+
 // The builder's options of the command now running (null between commands).
 class bsp_options_c;
 extern bsp_options_c *node_options;

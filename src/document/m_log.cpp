@@ -16,6 +16,7 @@ bool in_fatal_error = false;
 bool main_win_ready = false;
 bool log_window_ready = false;
 void (*fatal_error_trap)(const char *message) = nullptr;
+void (*log_capture)(const char *text, bool debug) = nullptr;
 
 static FILE *log_fp = nullptr;
 static std::vector<std::string> log_kept_lines;
@@ -127,6 +128,11 @@ void LogPrintf(const char *fmt, ...)
     vsnprintf(buffer, sizeof(buffer), fmt, ap);
     va_end(ap);
 
+    if (log_capture)
+    {
+        log_capture(buffer, false);
+        return;
+    }
     if (log_fp)
     {
         fputs(buffer, log_fp);
@@ -146,6 +152,11 @@ void LogPrintf(const char *fmt, ...)
 
 static void DebugLine(const char *piece, size_t len)
 {
+    if (log_capture)
+    {
+        log_capture(std::string(piece, len).c_str(), true);
+        return;
+    }
     fprintf(log_fp, "# %.*s\n", (int)len, piece);
     fflush(log_fp);
     if (!opt_quiet) fprintf(stderr, "# %.*s\n", (int)len, piece);
@@ -153,7 +164,7 @@ static void DebugLine(const char *piece, size_t len)
 
 void DebugPrintf(const char *fmt, ...)
 {
-    if (!opt_debug || !log_fp) return;
+    if (!opt_debug || (!log_fp && !log_capture)) return;
 
     char buffer[1023];
     va_list ap;

@@ -43,6 +43,11 @@ void LogOpenFile(const char *path);
 void LogOpenWindow();
 // Ends and closes the log file.
 void LogClose();
+// Null in the program. A worker process that builds for its parent sets it: every message LogPrintf
+// gets then goes to it alone (the parent logs it), not to the file, the viewer or the standard output;
+// so does each detail line of DebugPrintf while "debug" is on, with debug set.
+extern void (*log_capture)(const char *text, bool debug);
+
 // Logs one message (the caller supplies the newlines).
 void LogPrintf(const char *fmt, ...) VARNEL_PRINTF(1, 2);
 // Logs detail lines, each as "# text", only when the option "debug" is on.

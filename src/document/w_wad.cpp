@@ -8,6 +8,7 @@
 #include "document/lib_util.h"
 #include "document/main.h"
 #include "platform/platform.h"
+#include "platform/pl_worker.h"
 
 #include <algorithm>
 #include <cctype>
@@ -303,6 +304,17 @@ Wad_file *Wad_file::Create(const char *path, char mode)
     w->stream_pos = WAD_HEADER_SIZE;
     w->stream_writing = true;
     return w;
+}
+
+bool Wad_file::ReadOnOwnDescriptor()
+{
+    FILE *own = PL_ReopenForReading(fp);
+    if (!own) return false;
+    fp = own;
+    mode = 'r';
+    stream_pos = -1;
+    stream_writing = false;
+    return true;
 }
 
 bool Wad_file::Validate(const char *path)

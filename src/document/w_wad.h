@@ -146,6 +146,11 @@ class Wad_file
     // Sorts the levels by header name, plain byte order.
     void SortLevels();
 
+    // For a forked child process: from now on the file is read through a descriptor of the child's own
+    // (the inherited one shares its offset with the parent) and cannot be written. The inherited stream
+    // is neither flushed nor closed: its bytes are the parent's. False when the file cannot be reopened.
+    bool ReadOnOwnDescriptor();
+
     // Flushes and copies the whole file to new_path.
     bool Backup(const char *new_path);
 

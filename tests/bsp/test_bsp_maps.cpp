@@ -1,0 +1,175 @@
+// Building the maps of a PWAD side by side in worker processes: the same file and the same messages as
+// one after another, plain and GL; a worker that dies or meets a fatal error is a failed map reported in
+// its turn with the others written; a cancel stops after the map in progress and leaves a loadable PWAD.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <regex>
+
+#include <sys/wait.h>
+
+#include "bsp/bsp.h"
+#include "bsp_test_util.h"
+#include "document/e_basis.h"
+#include "document/m_log.h"
+
+namespace
+{
+
+struct run_t
+{
+    bsp_options_c opts;
+    std::vector<bsp_map_done_t> done;
+    std::vector<std::string> lines; // the log's lines, in their order
+    std::string bytes;              // the file after the run, the GL markers' build time blanked
+    std::vector<level_lumps_t> levels;
+    int cancel_after = -1;
+    bool check_built = false; // every level built is checked with the node checker
+};
+
+void Hear(void *ctx, const bsp_map_done_t *done)
+{
+    run_t *run = (run_t *)ctx;
+    if (!done) return;
+    run->done.push_back(*done);
+    if (done->index == run->cancel_after) run->opts.cancelled = true;
+}
+
+// Builds the first `count` maps of a copy of freedoom2.wad.
+void BuildCopy(run_t &run, int workers, bool gl, int count = 32)
+{
+    TempDir dir;
+    std::string path = dir.file("maps.wad");
+    WriteFile(path, ReadFile(FreedoomPath("freedoom2.wad")));
+    Wad_file *wad = Wad_file::Open(path.c_str(), 'a');
+    ASSERT_NE(wad, nullptr);
+    edit_wad = wad;
+    run.opts.gl_nodes = gl;
+    run.opts.workers = workers;
+    std::vector<int16_t> levels;
+    for (int i = 0; i < count; i++)
+        levels.push_back((int16_t)i);
+
+    int start = LogKeptCount();
+    BSP_BuildMaps(&run.opts, levels, Hear, &run);
+    for (int i = start; i < LogKeptCount(); i++)
+        run.lines.push_back(LogKeptLine(i));
+
+    edit_wad = nullptr;
+    delete wad;
+    run.bytes = std::regex_replace(ReadFile(path), std::regex("TIME=[0-9 :.-]+\n"), "TIME=\n");
+    std::unique_ptr<Wad_file> back(Wad_file::Open(path.c_str(), 'r'));
+    ASSERT_NE(back, nullptr) << "the PWAD does not load";
+    check_expect_t expect;
+    expect.gl = gl;
+    for (int i = 0; i < back->LevelCount(); i++)
+    {
+        run.levels.push_back(ReadLevelLumps(back.get(), (int16_t)i));
+        if (!run.check_built || !run.levels.back().Has("GL_NODES")) continue;
+        LoadLevel(back.get(), (int16_t)i);
+        for (const std::string &p : CheckBuiltLevel(run.levels.back(), expect))
+            ADD_FAILURE() << run.levels.back().header << ": " << p;
+    }
+}
+
+// No worker is left unreaped.
+bool NoChildLeft()
+{
+    return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+struct hook_scope_t
+{
+    explicit hook_scope_t(void (*hook)(int16_t)) { bsp_worker_test_hook = hook; }
+    ~hook_scope_t() { bsp_worker_test_hook = nullptr; }
+};
+
+} // namespace
+
+TEST(BspMaps, SideBySideGivesTheFileAndMessagesOfOneByOne)
+{
+    if (FreedoomPath("freedoom2.wad").empty()) GTEST_SKIP() << "Freedoom not installed";
+    for (bool gl : {false, true})
+    {
+        SCOPED_TRACE(gl ? "GL nodes" : "plain nodes");
+        run_t serial, forked;
+        BuildCopy(serial, 1, gl);
+        BuildCopy(forked, 4, gl);
+        EXPECT_EQ(serial.opts.worker_peak_kib, 0);
+        EXPECT_GT(forked.opts.worker_peak_kib, 0) << "no worker ran";
+        EXPECT_GE(forked.opts.worker_peak_sum_kib, forked.opts.worker_peak_kib);
+
+        EXPECT_TRUE(serial.bytes == forked.bytes) << "the files differ";
+        EXPECT_EQ(serial.lines, forked.lines);
+        ASSERT_EQ(forked.done.size(), 32u);
+        for (int i = 0; i < 32; i++)
+        {
+            EXPECT_EQ(forked.done[(size_t)i].index, i);
+            EXPECT_EQ(forked.done[(size_t)i].result, BUILD_OK);
+        }
+        EXPECT_EQ(forked.opts.total_warnings, serial.opts.total_warnings);
+        EXPECT_TRUE(NoChildLeft());
+    }
+}
+
+namespace
+{
+void KillMap02AndFailMap03(int16_t level)
+{
+    if (level == 1) raise(SIGKILL);
+    if (level == 2) FatalError("no memory for the blockmap\n");
+}
+} // namespace
+
+TEST(BspMaps, AWorkerThatDiesIsAFailedMapInItsTurn)
+{
+    if (FreedoomPath("freedoom2.wad").empty()) GTEST_SKIP() << "Freedoom not installed";
+    hook_scope_t hook(KillMap02AndFailMap03);
+    run_t run;
+    BuildCopy(run, 3, true, 4);
+    EXPECT_TRUE(NoChildLeft());
+
+    ASSERT_EQ(run.done.size(), 4u);
+    const bsp_result_e want[] = {BUILD_OK, BUILD_WorkerDied, BUILD_WorkerDied, BUILD_OK};
+    for (size_t i = 0; i < 4; i++)
+    {
+        EXPECT_EQ(run.done[i].result, want[i]) << "map " << i;
+        EXPECT_EQ(run.done[i].failed, want[i] != BUILD_OK) << "map " << i;
+    }
+    EXPECT_EQ(run.opts.total_failed_maps, 2);
+
+    std::vector<std::string> expect = {
+        "BSP: Building nodes on MAP01\n",
+        "BSP: Failure: MAP02 not built: its worker process was ended by signal 9\n",
+        "BSP: Failure: MAP03 not built: no memory for the blockmap\n",
+        "BSP: Building nodes on MAP04\n",
+    };
+    std::vector<std::string> seen;
+    for (const std::string &l : run.lines)
+        if (l.find("Building nodes") != std::string::npos || l.find("Failure") != std::string::npos)
+            seen.push_back(l);
+    EXPECT_EQ(seen, expect);
+
+    // the dead workers' maps keep the nodes they had, the others are built
+    for (size_t i = 0; i < 4; i++)
+        EXPECT_EQ(run.levels[i].Has("GL_NODES"), want[i] == BUILD_OK) << run.levels[i].header;
+}
+
+TEST(BspMaps, CancelStopsAfterTheMapInProgress)
+{
+    if (FreedoomPath("freedoom2.wad").empty()) GTEST_SKIP() << "Freedoom not installed";
+    run_t run;
+    run.cancel_after = 1;
+    run.check_built = true;
+    BuildCopy(run, 4, true);
+    EXPECT_TRUE(NoChildLeft());
+
+    ASSERT_EQ(run.done.size(), 3u);
+    EXPECT_EQ(run.done[0].result, BUILD_OK);
+    EXPECT_EQ(run.done[1].result, BUILD_OK);
+    EXPECT_EQ(run.done[2].result, BUILD_Cancelled);
+    ASSERT_EQ(run.levels.size(), 32u);
+    for (size_t i = 0; i < 32; i++)
+        EXPECT_EQ(run.levels[i].Has("GL_NODES"), i < 2) << run.levels[i].header;
+}

@@ -225,7 +225,8 @@ static bsp_result_e ReplayJournal(const std::vector<uint8_t> &j, bsp_options_c *
     build_opts = info;
     build_level = level;
     build_header = edit_wad->LevelHeader(level);
-    std::string name = LevelName(level);
+    static std::string name; // build_name stays valid after the replay, as after a build
+    name = LevelName(level);
     build_name = name.c_str();
     BSP_SetBuildFormat(edit_wad->LevelFormat(level));
 
@@ -277,7 +278,8 @@ static bsp_result_e ReplayJournal(const std::vector<uint8_t> &j, bsp_options_c *
             edit_wad->RemoveZNodes(level);
             break;
         case JOP_MISSING:
-            AddMissingLump(text.c_str(), text.c_str() + strlen(text.c_str()) + 1);
+            if (text.find('\0') != std::string::npos)
+                AddMissingLump(text.c_str(), text.c_str() + text.find('\0') + 1);
             break;
         case JOP_PLACE:
             if (len >= 4) lump = PlaceLevelLump(text.c_str() + 4, ReadLE32(p));

@@ -26,6 +26,7 @@ struct run_t
     std::vector<level_lumps_t> levels;
     int cancel_after = -1;
     bool check_built = false; // every level built is checked with the node checker
+    bool strip = false;       // some maps lack node lumps before the build
 };
 
 void Hear(void *ctx, const bsp_map_done_t *done)
@@ -44,6 +45,15 @@ void BuildCopy(run_t &run, int workers, bool gl, int count = 32)
     WriteFile(path, ReadFile(FreedoomPath("freedoom2.wad")));
     Wad_file *wad = Wad_file::Open(path.c_str(), 'a');
     ASSERT_NE(wad, nullptr);
+    if (run.strip)
+    {
+        // lumps the builder adds when missing: REJECT and BLOCKMAP of MAP02, NODES of MAP03
+        wad->BeginWrite();
+        for (auto [lev, name] :
+             {std::make_pair(1, "REJECT"), std::make_pair(1, "BLOCKMAP"), std::make_pair(2, "NODES")})
+            wad->RemoveLumps(wad->LevelLookupLump((int16_t)lev, name));
+        ASSERT_TRUE(wad->EndWrite());
+    }
     edit_wad = wad;
     run.opts.gl_nodes = gl;
     run.opts.workers = workers;
@@ -90,25 +100,36 @@ struct hook_scope_t
 TEST(BspMaps, SideBySideGivesTheFileAndMessagesOfOneByOne)
 {
     if (FreedoomPath("freedoom2.wad").empty()) GTEST_SKIP() << "Freedoom not installed";
-    for (bool gl : {false, true})
+    struct
     {
-        SCOPED_TRACE(gl ? "GL nodes" : "plain nodes");
+        bool gl, strip;
+        int maps;
+    } cases[] = {{false, false, 32}, {true, false, 32}, {true, true, 4}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.gl ? "GL nodes" : "plain nodes") + (c.strip ? ", lumps missing" : ""));
         run_t serial, forked;
-        BuildCopy(serial, 1, gl);
-        BuildCopy(forked, 4, gl);
+        serial.strip = forked.strip = c.strip;
+        BuildCopy(serial, 1, c.gl, c.maps);
+        BuildCopy(forked, 4, c.gl, c.maps);
         EXPECT_EQ(serial.opts.worker_peak_kib, 0);
         EXPECT_GT(forked.opts.worker_peak_kib, 0) << "no worker ran";
         EXPECT_GE(forked.opts.worker_peak_sum_kib, forked.opts.worker_peak_kib);
 
         EXPECT_TRUE(serial.bytes == forked.bytes) << "the files differ";
         EXPECT_EQ(serial.lines, forked.lines);
-        ASSERT_EQ(forked.done.size(), 32u);
-        for (int i = 0; i < 32; i++)
+        ASSERT_EQ(forked.done.size(), (size_t)c.maps);
+        for (int i = 0; i < c.maps; i++)
         {
             EXPECT_EQ(forked.done[(size_t)i].index, i);
             EXPECT_EQ(forked.done[(size_t)i].result, BUILD_OK);
         }
         EXPECT_EQ(forked.opts.total_warnings, serial.opts.total_warnings);
+        if (c.strip)
+        {
+            EXPECT_TRUE(forked.levels[2].Has("NODES"));
+            EXPECT_TRUE(forked.levels[1].Has("REJECT"));
+        }
         EXPECT_TRUE(NoChildLeft());
     }
 }

@@ -832,15 +832,18 @@ int CountPlainSegs()
     return total;
 }
 
-void OrderSegsByIndex()
+// Fails on a seg from the i-th on that never reached a subsector.
+static void CheckSegsNumbered(size_t i)
 {
-    // (the walk below stops at the first seg out of the direct numbering, so this one checks them all)
-    for (size_t i = 0; i < bsp_segs.size(); i++)
+    for (; i < bsp_segs.size(); i++)
     {
         if (i + 32 < bsp_segs.size()) __builtin_prefetch(bsp_segs[i + 32]);
         if (bsp_segs[i]->index < 0) FatalError("Seg %p never reached a subsector!\n", (void *)bsp_segs[i]);
     }
+}
 
+void OrderSegsByIndex()
+{
     // The kept segs are numbered 0, 1, 2... once each and the dropped ones all BSP_SEG_DROPPED, so each
     // kept seg goes straight to its place, as the sort would put it, by swaps within the vector that
     // follow a copy of the numbers (half the size of a copy of the vector, and read in place of the
@@ -855,6 +858,7 @@ void OrderSegsByIndex()
     {
         if (i + 32 < n) __builtin_prefetch(bsp_segs[i + 32]);
         int index = bsp_segs[i]->index;
+        if (index < 0) FatalError("Seg %p never reached a subsector!\n", (void *)bsp_segs[i]);
         if (index == BSP_SEG_DROPPED)
         {
             place[i] = dropped;
@@ -863,6 +867,7 @@ void OrderSegsByIndex()
         if ((size_t)index >= n || taken[(size_t)index])
         {
             direct = false;
+            CheckSegsNumbered(i + 1); // the walk stops here, the check goes on
             break;
         }
         taken[(size_t)index] = true;

@@ -8,6 +8,7 @@
 
 #include "document/e_basis.h"
 #include "document/m_types.h"
+#include "document/main.h"
 
 // Whether a seg's ends round to one point. Its copies of the ends are read: they are the vertices'
 // coordinates until the rounding passes lengthen a seg.
@@ -631,6 +632,8 @@ void OrderAllSubsecs(bool drop_minisegs)
         lead_score[(size_t)i] = LineDefs[(size_t)i]->SameSectorBothSides() ? 2 : 3;
 
     int counter = 0;
+    // the gaps are only told of in the debugging log
+    const bool count_gaps = opt_debug;
     // the plain count is only asked for when there are more segs than the plain lumps can number
     const bool count_plain = bsp_segs.size() > 32767;
     plain_count = 0;
@@ -654,8 +657,11 @@ void OrderAllSubsecs(bool drop_minisegs)
                 reals++;
                 if (count_plain && !RoundsToPoint(seg)) kept++;
             }
-            const bsp_seg_c *nxt = seg->next ? seg->next : sub->segs;
-            if (seg->EndX() != nxt->StartX() || seg->EndY() != nxt->StartY()) gaps++;
+            if (count_gaps)
+            {
+                const bsp_seg_c *nxt = seg->next ? seg->next : sub->segs;
+                if (seg->EndX() != nxt->StartX() || seg->EndY() != nxt->StartY()) gaps++;
+            }
         }
         sub->seg_total = total;
         plain_count += kept ? kept : (any_real ? 1 : 0);

@@ -75,7 +75,8 @@ void WriteReject()
     // the rows are laid into a window of whole bytes that goes to the lump each time it has filled.
     Lump_c *lump = PlaceLevelLump("REJECT", (int)size);
     const size_t flush_at = 256 * 1024;
-    std::vector<uint8_t> window(flush_at + (size_t)n / 8 + 2, 0);
+    // (a table smaller than a window, as most are, gets a window of its own size)
+    std::vector<uint8_t> window(std::min(flush_at, (size_t)size) + (size_t)n / 8 + 2, 0);
     int64_t base = 0;   // the table's bit at the window's first bit, a whole byte
     size_t touched = 0; // bytes of the window that may be non-zero
     auto flush = [&](size_t bytes)

@@ -782,6 +782,63 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
     }
 }
 
+// Where a candidate's line falls among the buckets of a direction class, and what the buckets tell of
+// its cost before any seg is weighed.
+struct dir_window_t
+{
+    int b_low, b_high;
+    search_tally_t t; // the sides of the segs that lie wholly above or below the window; its segs unseen
+    int64_t bound;    // a lower bound of the cost, the same for the line run the other way
+};
+
+static SEARCH_INLINE void DirWindow(const search_line_t &L, const search_dir_t &d, dir_window_t *w)
+{
+    const dir_bucket_t *B = d.buckets.data();
+
+    // The candidate's distance of a point is n . p + c with its unit normal n; against the class
+    // normal m (n = s m + e, s = +1 or -1): s (m . p) + c, off by at most |e| times the coordinates.
+    // The partner has the normal -n and the constant -c: the same key and window, the sides swapped.
+    double nx = L.pdy / L.len, ny = -L.pdx / L.len;
+    double s = (nx * d.nx + ny * d.ny >= 0) ? 1.0 : -1.0;
+    double stray = (fabs(nx - s * d.nx) + fabs(ny - s * d.ny)) * search_scale;
+    double c = L.pc / L.len;
+    double at = -s * c;                              // the key of the line
+    double reach = BSP_NEAR_MISS + stray + dir_room; // the window around it
+    bool high_is_right = s > 0;
+
+    w->b_low = DirBucket(d, at - reach);
+    w->b_high = DirBucket(d, at + reach);
+    const dir_bucket_t &lo = B[w->b_low], &hi = B[w->b_high + 1];
+
+    // segs with their low end in a bucket above the window, or their high end below it, lie wholly on
+    // one side; the rest have an end in the window or reach across it
+    int above_real = packed_real - hi.low_real, above_mini = packed_mini - hi.low_mini;
+    int below_real = lo.high_real, below_mini = lo.high_mini;
+    int window_real = hi.low_real - lo.low_real + hi.high_real - lo.high_real;
+    int window_mini = hi.low_mini - lo.low_mini + hi.high_mini - lo.high_mini;
+
+    search_tally_t &t = w->t;
+    t = search_tally_t{};
+    if (high_is_right)
+    {
+        t.right_real = above_real, t.right_mini = above_mini;
+        t.left_real = below_real, t.left_mini = below_mini;
+    }
+    else
+    {
+        t.left_real = above_real, t.left_mini = above_mini;
+        t.right_real = below_real, t.right_mini = below_mini;
+    }
+    // a seg may be in the window counts twice, so the segs reaching across are at least these
+    const int64_t extra = (L.pdx != 0 && L.pdy != 0) ? 25 : 0;
+    const int64_t split_cost = 100 * (int64_t)build_opts->factor;
+    int across = std::max(0, packed_real - above_real - below_real - window_real) +
+                 std::max(0, packed_mini - above_mini - below_mini - window_mini);
+    t.unseen_real = window_real;
+    t.unseen_mini = window_mini;
+    w->bound = extra + split_cost * across + BalanceBound(t);
+}
+
 // Fills out[k] with the cost of candidate k of the direction class when it is below ev[k].limit, else
 // -1. The candidates are part and, for N = 2, its mirrored partner.
 template <int N>
@@ -794,62 +851,28 @@ static void DirCostBelow(const bsp_seg_c *const *part, const search_dir_t &d, se
         out[k] = -1;
     }
     const dir_bucket_t *B = d.buckets.data();
-
-    // The candidate's distance of a point is n . p + c with its unit normal n; against the class
-    // normal m (n = s m + e, s = +1 or -1): s (m . p) + c, off by at most |e| times the coordinates.
-    // The partner has the normal -n and the constant -c: the same key and window, the sides swapped.
-    double nx = L[0].pdy / L[0].len, ny = -L[0].pdx / L[0].len;
-    double s = (nx * d.nx + ny * d.ny >= 0) ? 1.0 : -1.0;
-    double stray = (fabs(nx - s * d.nx) + fabs(ny - s * d.ny)) * search_scale;
-    double c = L[0].pc / L[0].len;
-    double at = -s * c;                              // the key of the line
-    double reach = BSP_NEAR_MISS + stray + dir_room; // the window around it
-    bool high_is_right = s > 0;
-
-    int b_low = DirBucket(d, at - reach);
-    int b_high = DirBucket(d, at + reach);
-    const dir_bucket_t &lo = B[b_low], &hi = B[b_high + 1];
-
-    // segs with their low end in a bucket above the window, or their high end below it, lie wholly on
-    // one side; the rest have an end in the window or reach across it
-    int above_real = packed_real - hi.low_real, above_mini = packed_mini - hi.low_mini;
-    int below_real = lo.high_real, below_mini = lo.high_mini;
-    int window_real = hi.low_real - lo.low_real + hi.high_real - lo.high_real;
-    int window_mini = hi.low_mini - lo.low_mini + hi.high_mini - lo.high_mini;
-
-    search_tally_t t = {};
-    if (high_is_right)
-    {
-        t.right_real = above_real, t.right_mini = above_mini;
-        t.left_real = below_real, t.left_mini = below_mini;
-    }
-    else
-    {
-        t.left_real = above_real, t.left_mini = above_mini;
-        t.right_real = below_real, t.right_mini = below_mini;
-    }
-    // a seg may be in the window counts twice, so the segs reaching across are at least these
+    dir_window_t w;
+    DirWindow(L[0], d, &w);
+    const int b_low = w.b_low;
+    const dir_bucket_t &lo = B[w.b_low], &hi = B[w.b_high + 1];
     const int64_t extra = (L[0].pdx != 0 && L[0].pdy != 0) ? 25 : 0;
     const int64_t split_cost = 100 * (int64_t)build_opts->factor;
-    int across = std::max(0, packed_real - above_real - below_real - window_real) +
-                 std::max(0, packed_mini - above_mini - below_mini - window_mini);
-    t.unseen_real = window_real;
-    t.unseen_mini = window_mini;
     bool any = false;
     for (int k = 0; k < N; k++)
     {
-        ev[k].t = k ? Swapped(t) : t;
+        ev[k].t = k ? Swapped(w.t) : w.t;
         ev[k].info = bsp_cost_c{};
-        ev[k].alive = extra + split_cost * across + BalanceBound(t) < ev[k].limit;
+        ev[k].alive = w.bound < ev[k].limit;
         any |= ev[k].alive;
     }
     if (!any) return;
 
-    // weigh the segs with an end in the window, each once
+    // weigh the segs with an end in the window, each once; unseen are now the window's segs and those
+    // reaching across it
     for (int k = 0; k < N; k++)
     {
-        ev[k].t.unseen_real = packed_real - above_real - below_real;
-        ev[k].t.unseen_mini = packed_mini - above_mini - below_mini;
+        ev[k].t.unseen_real = packed_real - w.t.left_real - w.t.right_real;
+        ev[k].t.unseen_mini = packed_mini - w.t.left_mini - w.t.right_mini;
     }
     for (int pass = 0; pass < 2; pass++)
     {
@@ -1564,15 +1587,20 @@ static void CostItemsOnThreads(const std::vector<search_item_t> &items, const se
 }
 
 // Costs the items, through d or the tree, merging the best into *best.
-static void CostItems(const std::vector<search_item_t> &items, const search_dir_t *d, search_best_t *best)
+// (bounds, where given, are lower bounds of the items' costs in ascending order: the items from the first
+// whose bound passes the best cost on cannot win, and are left)
+static void CostItems(const std::vector<search_item_t> &items, const search_dir_t *d, search_best_t *best,
+                      const int64_t *bounds = nullptr)
 {
     const int helpers = ParallelHelpers(items.size());
     if (helpers == 0)
     {
         std::atomic<int64_t> shared_cost(best->cost);
-        for (const search_item_t &item : items)
+        for (size_t at = 0; at < items.size(); at++)
         {
+            const search_item_t &item = items[at];
             if (build_opts->cancelled) return;
+            if (bounds && bounds[at] > best->cost) return;
             if (!line_memo_on)
             {
                 CostItem(item, d, shared_cost, best);
@@ -1596,6 +1624,44 @@ static void CostItems(const std::vector<search_item_t> &items, const search_dir_
     }
 
     CostItemsOnThreads(items, d, helpers, best);
+}
+
+// the items of an axis in the order they are costed, with their bounds
+static std::vector<std::pair<int64_t, int>> dir_order;
+static std::vector<search_item_t> dir_items;
+static std::vector<int64_t> dir_bounds;
+
+// Costs the items of an axis through its sorting d, the lowest bound from the buckets first: a good
+// candidate is then met early, and the others give up before weighing a seg, or are not costed at all
+// once their bounds pass the best cost. Which costing comes first does not change the choice. (The
+// classes of turned walls, whose candidates mostly give up at once anyway, gain less than the sorting
+// costs.)
+static void CostDirItems(const std::vector<search_item_t> &items, const search_dir_t &d, search_best_t *best)
+{
+    if (ParallelHelpers(items.size()) > 0)
+    {
+        CostItems(items, &d, best);
+        return;
+    }
+    const int n = (int)items.size();
+    dir_order.resize((size_t)n);
+    for (int at = 0; at < n; at++)
+    {
+        search_line_t L;
+        MakeLine(search_candidates[(size_t)items[(size_t)at].i], &L);
+        dir_window_t w;
+        DirWindow(L, d, &w);
+        dir_order[(size_t)at] = {w.bound, at};
+    }
+    std::sort(dir_order.begin(), dir_order.end());
+    dir_items.resize((size_t)n);
+    dir_bounds.resize((size_t)n);
+    for (int at = 0; at < n; at++)
+    {
+        dir_items[(size_t)at] = items[(size_t)dir_order[(size_t)at].second];
+        dir_bounds[(size_t)at] = dir_order[(size_t)at].first;
+    }
+    CostItems(dir_items, &d, best, dir_bounds.data());
 }
 
 // The items of one pass: each candidate not costed yet that the pass takes, paired with its mirrored
@@ -1838,7 +1904,7 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
                 continue;
             }
             FillDirection(search_dir, axis ? 0 : 1, axis ? 1 : 0);
-            CostItems(items, &search_dir, &best);
+            CostDirItems(items, search_dir, &best);
             if (build_opts->cancelled) return nullptr;
         }
         // a costing through a class of turned walls is cheap next to looking its line up
@@ -1888,6 +1954,7 @@ void FreeSearchScratch()
     Release(line_exact);
     Release(origin_first), Release(origin_stamp), Release(origin_next);
     Release(pass_items);
+    Release(dir_order), Release(dir_items), Release(dir_bounds);
     Release(dir_class_of);
     Release(parallel_order), Release(parallel_group_of);
     Release(parallel_group_from), Release(parallel_group_fill);

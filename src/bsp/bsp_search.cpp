@@ -1587,8 +1587,8 @@ static void CostItemsOnThreads(const std::vector<search_item_t> &items, const se
 }
 
 // Costs the items, through d or the tree, merging the best into *best.
-// (bounds, where given, are lower bounds of the items' costs in ascending order: the items from the first
-// whose bound passes the best cost on cannot win, and are left)
+// (bounds, where given, are lower bounds of the items' costs: an item whose bound passes the best cost
+// cannot win, and is left)
 static void CostItems(const std::vector<search_item_t> &items, const search_dir_t *d, search_best_t *best,
                       const int64_t *bounds = nullptr)
 {
@@ -1600,7 +1600,7 @@ static void CostItems(const std::vector<search_item_t> &items, const search_dir_
         {
             const search_item_t &item = items[at];
             if (build_opts->cancelled) return;
-            if (bounds && bounds[at] > best->cost) return;
+            if (bounds && bounds[at] > best->cost) continue;
             if (!line_memo_on)
             {
                 CostItem(item, d, shared_cost, best);
@@ -1626,16 +1626,14 @@ static void CostItems(const std::vector<search_item_t> &items, const search_dir_
     CostItemsOnThreads(items, d, helpers, best);
 }
 
-// the items of an axis in the order they are costed, with their bounds
-static std::vector<std::pair<int64_t, int>> dir_order;
+// the items of a direction class in the order they are costed, with their bounds
 static std::vector<search_item_t> dir_items;
 static std::vector<int64_t> dir_bounds;
 
-// Costs the items of an axis through its sorting d, the lowest bound from the buckets first: a good
-// candidate is then met early, and the others give up before weighing a seg, or are not costed at all
-// once their bounds pass the best cost. Which costing comes first does not change the choice. (The
-// classes of turned walls, whose candidates mostly give up at once anyway, gain less than the sorting
-// costs.)
+// Costs the items of a direction class through its sorting d, the one of the lowest bound from the
+// buckets first: a good candidate is then met early, and the others give up before weighing a seg, or
+// are not costed at all when their bounds pass the best cost. Which costing comes first does not change
+// the choice. (Sorting them all by their bounds costs more than it saves.)
 static void CostDirItems(const std::vector<search_item_t> &items, const search_dir_t &d, search_best_t *best)
 {
     if (ParallelHelpers(items.size()) > 0)
@@ -1644,23 +1642,21 @@ static void CostDirItems(const std::vector<search_item_t> &items, const search_d
         return;
     }
     const int n = (int)items.size();
-    dir_order.resize((size_t)n);
+    if (n == 0) return;
+    dir_bounds.resize((size_t)n);
+    int first = 0;
     for (int at = 0; at < n; at++)
     {
         search_line_t L;
         MakeLine(search_candidates[(size_t)items[(size_t)at].i], &L);
         dir_window_t w;
         DirWindow(L, d, &w);
-        dir_order[(size_t)at] = {w.bound, at};
+        dir_bounds[(size_t)at] = w.bound;
+        if (w.bound < dir_bounds[(size_t)first]) first = at;
     }
-    std::sort(dir_order.begin(), dir_order.end());
-    dir_items.resize((size_t)n);
-    dir_bounds.resize((size_t)n);
-    for (int at = 0; at < n; at++)
-    {
-        dir_items[(size_t)at] = items[(size_t)dir_order[(size_t)at].second];
-        dir_bounds[(size_t)at] = dir_order[(size_t)at].first;
-    }
+    dir_items.assign(items.begin(), items.end());
+    std::swap(dir_items[0], dir_items[(size_t)first]);
+    std::swap(dir_bounds[0], dir_bounds[(size_t)first]);
     CostItems(dir_items, &d, best, dir_bounds.data());
 }
 
@@ -1843,7 +1839,7 @@ static void CostByDirections(std::vector<uint8_t> &done, search_best_t *best)
         if ((int)dc.members.size() < need) continue;
         ClassItems(cls, done, items);
         FillDirection(search_dir, dc.nx, dc.ny);
-        CostItems(items, &search_dir, best);
+        CostDirItems(items, search_dir, best);
         if (build_opts->cancelled) return;
     }
 }
@@ -1954,7 +1950,7 @@ void FreeSearchScratch()
     Release(line_exact);
     Release(origin_first), Release(origin_stamp), Release(origin_next);
     Release(pass_items);
-    Release(dir_order), Release(dir_items), Release(dir_bounds);
+    Release(dir_items), Release(dir_bounds);
     Release(dir_class_of);
     Release(parallel_order), Release(parallel_group_of);
     Release(parallel_group_from), Release(parallel_group_fill);

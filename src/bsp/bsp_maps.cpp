@@ -84,6 +84,7 @@ static void Append(journal_op_e op, const void *data, size_t len)
 }
 
 static void WorkerFatal(const char *message);
+static void DropScratchLumps();
 
 // The finished scratch lump's bytes become the journal's data of the lump placed last.
 static void EndScratchLump()
@@ -103,6 +104,7 @@ static void EndScratchLump()
             Append(JOP_DATA, bytes.data() + at, (size_t)std::min(64 * 1024, len - at));
     }
     Append(JOP_FINISH, nullptr, 0);
+    DropScratchLumps();
 }
 
 void Journal_Put(journal_op_e op, const void *data, size_t len)
@@ -152,9 +154,23 @@ class worker_services_c : public UI_Services_c
     void Dialog_Notify(const char *text) override { Append(JOP_NOTIFY, text, strlen(text)); }
 };
 
-[[noreturn]] static void WorkerMain(int fd, bsp_options_c *info, int16_t level, int threads)
+// The lump just read back leaves the scratch file, so that the next one takes its room.
+static void DropScratchLumps()
 {
-    journal_fd = fd;
+    scratch_busy = true;
+    if (scratch->NumLumps() > 0) scratch->RemoveLumps(0, (int16_t)scratch->NumLumps());
+    scratch_busy = false;
+}
+
+// A worker builds the levels it is sent, one at a time, until told to stop (level -1) or its parent
+// goes; the journal of each level ends with its end mark.
+[[noreturn]] static void WorkerMain(const pl_worker_t &self, const std::vector<int> &inherited,
+                                    bsp_options_c *info, int threads)
+{
+    // the pipes of the other workers are theirs and the parent's
+    for (int fd : inherited)
+        PL_CloseFd(fd);
+    journal_fd = self.fd;
     journal_out.clear();
     static worker_services_c services;
     UI_SetServices(&services);
@@ -176,20 +192,25 @@ class worker_services_c : public UI_Services_c
     if (scratch) scratch->BeginWrite();
     scratch_busy = false;
     if (!scratch) WorkerFatal("the worker could not make its file in memory\n");
-
     bsp_search_threads = threads;
-    if (bsp_worker_test_hook) bsp_worker_test_hook(level);
 
-    int warnings = info->total_warnings;
-    recording = true;
-    LoadLevel(edit_wad, level);
-    bsp_result_e r = BSP_BuildLevel(info, level);
-    recording = false;
-    int32_t tail[2] = {(int32_t)r, (int32_t)(info->total_warnings - warnings)};
-    Journal_Put(JOP_RESULT, tail, sizeof(tail));
-    Journal_Put(JOP_DONE);
-    SendJournal();
-    PL_ExitNow(0);
+    for (;;)
+    {
+        int16_t level = -1;
+        if (!PL_ReadAll(self.order_fd, &level, sizeof(level)) || level < 0) PL_ExitNow(0);
+        if (bsp_worker_test_hook) bsp_worker_test_hook(level);
+
+        int warnings = info->total_warnings;
+        recording = true;
+        LoadLevel(edit_wad, level);
+        bsp_result_e r = BSP_BuildLevel(info, level);
+        recording = false;
+        int32_t tail[2] = {(int32_t)r, (int32_t)(info->total_warnings - warnings)};
+        Journal_Put(JOP_RESULT, tail, sizeof(tail));
+        Journal_Put(JOP_DONE);
+        SendJournal();
+        DropScratchLumps();
+    }
 }
 
 //------------------------------------------------------------------------
@@ -326,17 +347,26 @@ enum slot_state_e
     SLOT_Waiting,   // not begun
     SLOT_Missing,   // lumps missing: reported at its turn
     SLOT_InProcess, // no worker could be made: built here at its turn
-    SLOT_Running,   // a worker builds it
-    SLOT_Ended,     // its worker ended
+    SLOT_Building,  // a worker builds it
+    SLOT_Ended,     // its journal is in (whole, or cut short by the worker's end)
 };
 
 struct map_slot_t
 {
     slot_state_e state = SLOT_Waiting;
-    pl_worker_t worker;
     std::vector<uint8_t> journal;
-    pl_reaped_t reaped;
+    bool whole = false;
+    pl_reaped_t reaped; // how its worker ended, when the journal was cut short
     double started = 0, ended = 0;
+};
+
+struct worker_t
+{
+    pl_worker_t proc;
+    int slot = -1;           // the map it builds, -1 when idle
+    std::vector<uint8_t> in; // read from its pipe, not yet a whole journal
+    size_t scanned = 0;      // the entries before this offset are whole
+    double since = 0;        // when it was made
 };
 
 struct peak_t
@@ -401,24 +431,10 @@ static long ConcurrentPeak(const std::vector<peak_t> &peaks)
     return best;
 }
 
-static void KillAll(std::vector<map_slot_t> &slots)
-{
-    for (map_slot_t &s : slots)
-        if (s.state == SLOT_Running) PL_KillWorker(s.worker.pid);
-    for (map_slot_t &s : slots)
-    {
-        if (s.state != SLOT_Running) continue;
-        PL_CloseFd(s.worker.fd);
-        PL_ReapWorker(s.worker.pid);
-        s.state = SLOT_Ended;
-        std::vector<uint8_t>().swap(s.journal);
-    }
-}
-
-// A map whose worker has ended is written (or reported as failed) at its turn.
+// A map whose journal is in is written (or reported as failed) at its turn.
 static bsp_result_e WriteEnded(bsp_options_c *info, map_slot_t &s, int16_t level)
 {
-    bool whole = !s.reaped.signalled && s.reaped.code == 0 && JournalComplete(s.journal);
+    bool whole = s.whole && JournalComplete(s.journal);
     std::string fatal;
     bsp_result_e r = ReplayJournal(s.journal, info, level, whole, &fatal);
     std::vector<uint8_t>().swap(s.journal);
@@ -437,53 +453,155 @@ static bsp_result_e WriteEnded(bsp_options_c *info, map_slot_t &s, int16_t level
     return BUILD_WorkerDied;
 }
 
+// The worker pool of one run: forked as maps need them, each building one map at a time.
+struct pool_run_t
+{
+    bsp_options_c *info;
+    std::vector<map_slot_t> &slots;
+    std::vector<worker_t> workers;
+    std::vector<peak_t> peaks;
+    int threads = 1;
+
+    // Ends a worker's life here: reaped, its peak noted; the map it built (if any) ends cut short.
+    void Retire(size_t w, bool kill)
+    {
+        worker_t &k = workers[w];
+        if (kill) PL_KillWorker(k.proc.pid);
+        PL_CloseFd(k.proc.fd);
+        PL_CloseFd(k.proc.order_fd);
+        pl_reaped_t reaped = PL_ReapWorker(k.proc.pid);
+        peaks.push_back({k.since, Seconds(), reaped.max_rss_kib});
+        info->worker_peak_kib = std::max(info->worker_peak_kib, reaped.max_rss_kib);
+        if (k.slot >= 0)
+        {
+            map_slot_t &s = slots[(size_t)k.slot];
+            s.journal.swap(k.in);
+            s.whole = false;
+            s.reaped = reaped;
+            s.ended = Seconds();
+            s.state = SLOT_Ended;
+        }
+        workers.erase(workers.begin() + (long)w);
+    }
+
+    // A new worker, or false when none can be made.
+    bool Fork()
+    {
+        std::vector<int> inherited;
+        for (const worker_t &k : workers)
+        {
+            inherited.push_back(k.proc.fd);
+            inherited.push_back(k.proc.order_fd);
+        }
+        worker_t k;
+        if (!PL_ForkWorker(&k.proc)) return false;
+        if (k.proc.pid == 0) WorkerMain(k.proc, inherited, info, threads);
+        k.since = Seconds();
+        workers.push_back(std::move(k));
+        return true;
+    }
+
+    // Gives the map to an idle worker (made when fewer than max live); false when none can take it.
+    bool Give(int slot, int16_t level, int max)
+    {
+        for (;;)
+        {
+            size_t w = 0;
+            while (w < workers.size() && workers[w].slot >= 0)
+                w++;
+            if (w == workers.size())
+            {
+                if ((int)workers.size() >= max || !Fork()) return false;
+            }
+            if (PL_WriteAll(workers[w].proc.order_fd, &level, sizeof(level)))
+            {
+                workers[w].slot = slot;
+                slots[(size_t)slot].state = SLOT_Building;
+                slots[(size_t)slot].started = Seconds();
+                return true;
+            }
+            Retire(w, true); // it died idle: another one takes the map
+        }
+    }
+
+    // Takes in what a worker sent: each journal ending in its end mark goes to its map.
+    void Take(size_t w, const uint8_t *data, size_t len)
+    {
+        worker_t &k = workers[w];
+        k.in.insert(k.in.end(), data, data + len);
+        while (k.scanned + 5 <= k.in.size())
+        {
+            size_t entry = (size_t)(uint32_t)ReadLE32(&k.in[k.scanned + 1]);
+            if (entry > k.in.size() - k.scanned - 5) break;
+            bool done = k.in[k.scanned] == JOP_DONE;
+            k.scanned += 5 + entry;
+            if (!done || k.slot < 0) continue;
+            map_slot_t &s = slots[(size_t)k.slot];
+            s.journal.assign(k.in.begin(), k.in.begin() + (long)k.scanned);
+            s.whole = true;
+            s.ended = Seconds();
+            s.state = SLOT_Ended;
+            k.in.erase(k.in.begin(), k.in.begin() + (long)k.scanned);
+            k.scanned = 0;
+            k.slot = -1;
+        }
+    }
+
+    // Every worker goes: told to stop, or killed.
+    void End(bool kill)
+    {
+        int16_t stop = -1;
+        if (!kill)
+            for (worker_t &k : workers)
+                PL_WriteAll(k.proc.order_fd, &stop, sizeof(stop));
+        while (!workers.empty())
+            Retire(workers.size() - 1, kill);
+        info->worker_peak_sum_kib = std::max(info->worker_peak_sum_kib, ConcurrentPeak(peaks));
+    }
+};
+
 static void BuildSideBySide(bsp_options_c *info, const std::vector<int16_t> &levels, int workers,
                             bsp_maps_hear_f hear, void *ctx)
 {
     const int n = (int)levels.size();
+    std::vector<map_slot_t> slots((size_t)n);
+    pool_run_t pool{info, slots, {}, {}, 1};
     // each worker's search threads, so that workers and threads together stay within the machine
     int threads = bsp_search_threads > 0 ? bsp_search_threads : std::min(4, PL_HardwareThreads());
-    threads = std::max(1, std::min(threads, PL_HardwareThreads() / workers));
+    pool.threads = std::max(1, std::min(threads, PL_HardwareThreads() / workers));
     // at most this many maps are begun beyond the one to write next: bounds the journals held here
     const int ahead = 2 * workers;
-
-    std::vector<map_slot_t> slots((size_t)n);
-    std::vector<peak_t> peaks;
-    int next_start = 0, next_write = 0, live = 0;
+    int next_start = 0, next_write = 0;
     std::vector<uint8_t> chunk(64 * 1024);
+    bool stopped = false;
 
     while (next_write < n)
     {
-        while (!info->cancelled && live < workers && next_start < n && next_start < next_write + ahead)
+        while (!info->cancelled && next_start < n && next_start < next_write + ahead)
         {
             map_slot_t &s = slots[(size_t)next_start];
-            int16_t level = levels[(size_t)next_start];
-            next_start++;
-            if (!LevelLumpsPresent(edit_wad, level))
-            {
+            if (!LevelLumpsPresent(edit_wad, levels[(size_t)next_start]))
                 s.state = SLOT_Missing;
-                continue;
-            }
-            s.started = Seconds();
-            if (!PL_ForkWorker(&s.worker))
+            else if (!pool.Give(next_start, levels[(size_t)next_start], workers))
             {
+                // no worker free: wait for one; none at all: this map is built here
+                if (!pool.workers.empty()) break;
                 s.state = SLOT_InProcess;
-                continue;
             }
-            if (s.worker.pid == 0) WorkerMain(s.worker.fd, info, level, threads);
-            s.state = SLOT_Running;
-            live++;
+            next_start++;
         }
 
         map_slot_t &turn = slots[(size_t)next_write];
         int16_t level = levels[(size_t)next_write];
-        if (info->cancelled && turn.state == SLOT_Waiting)
+        if (turn.state == SLOT_Waiting)
         {
-            KillAll(slots);
+            // only a cancel leaves the map to write unbegun
+            pool.End(true);
+            stopped = true;
             Report(hear, ctx, next_write, level, BUILD_Cancelled, false, 0);
             break;
         }
-        if (turn.state != SLOT_Running)
+        if (turn.state != SLOT_Building)
         {
             double t0 = Seconds();
             int before = info->total_failed_maps;
@@ -504,7 +622,8 @@ static void BuildSideBySide(bsp_options_c *info, const std::vector<int16_t> &lev
             // a cancel asked for while this map was built (or by its report) stops the run here
             if (info->cancelled && next_write < n)
             {
-                KillAll(slots);
+                pool.End(true);
+                stopped = true;
                 Report(hear, ctx, next_write, levels[(size_t)next_write], BUILD_Cancelled, false, 0);
                 break;
             }
@@ -513,41 +632,25 @@ static void BuildSideBySide(bsp_options_c *info, const std::vector<int16_t> &lev
 
         // wait for the workers; the caller hears of it now and then
         std::vector<int> fds;
-        std::vector<int> which;
-        for (int i = 0; i < n; i++)
-            if (slots[(size_t)i].state == SLOT_Running)
-            {
-                fds.push_back(slots[(size_t)i].worker.fd);
-                which.push_back(i);
-            }
+        for (const worker_t &k : pool.workers)
+            fds.push_back(k.proc.fd);
         std::vector<char> ready;
         if (!PL_WaitReadable(fds, 100, ready))
         {
             if (hear) hear(ctx, nullptr);
             continue;
         }
-        for (size_t k = 0; k < fds.size(); k++)
+        for (size_t w = fds.size(); w-- > 0;)
         {
-            if (!ready[k]) continue;
-            map_slot_t &s = slots[(size_t)which[k]];
-            long got = PL_ReadSome(s.worker.fd, chunk.data(), chunk.size());
+            if (!ready[w]) continue;
+            long got = PL_ReadSome(pool.workers[w].proc.fd, chunk.data(), chunk.size());
             if (got > 0)
-            {
-                s.journal.insert(s.journal.end(), chunk.begin(), chunk.begin() + got);
-                continue;
-            }
-            // the pipe's end: the worker is done (or died)
-            PL_CloseFd(s.worker.fd);
-            s.reaped = PL_ReapWorker(s.worker.pid);
-            s.ended = Seconds();
-            s.state = SLOT_Ended;
-            live--;
-            peaks.push_back({s.started, s.ended, s.reaped.max_rss_kib});
-            info->worker_peak_kib = std::max(info->worker_peak_kib, s.reaped.max_rss_kib);
+                pool.Take(w, chunk.data(), (size_t)got);
+            else
+                pool.Retire(w, false); // the pipe's end: the worker died
         }
     }
-    KillAll(slots);
-    info->worker_peak_sum_kib = std::max(info->worker_peak_sum_kib, ConcurrentPeak(peaks));
+    if (!stopped) pool.End(false);
 }
 
 void BSP_BuildMaps(bsp_options_c *info, const std::vector<int16_t> &levels, bsp_maps_hear_f hear, void *ctx)

@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -29,26 +31,40 @@ int PL_HardwareThreads()
 
 bool PL_ForkWorker(pl_worker_t *worker)
 {
-    int fds[2];
+    int fds[2], orders[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0)
+    if (pipe2(orders, O_CLOEXEC) != 0)
     {
         close(fds[0]);
         close(fds[1]);
         return false;
     }
+    fflush(nullptr);
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid < 0)
+    {
+        for (int fd : {fds[0], fds[1], orders[0], orders[1]})
+            close(fd);
+        return false;
+    }
     if (pid == 0)
     {
+        // a worker outliving its parent would wait for orders for ever
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);
         close(fds[0]);
+        close(orders[1]);
         worker->pid = 0;
         worker->fd = fds[1];
+        worker->order_fd = orders[0];
         return true;
     }
     close(fds[1]);
+    close(orders[0]);
     worker->pid = pid;
     worker->fd = fds[0];
+    worker->order_fd = orders[1];
     return true;
 }
 
@@ -77,18 +93,50 @@ long PL_ReadSome(int fd, void *data, size_t len)
     return (long)got;
 }
 
+bool PL_ReadAll(int fd, void *data, size_t len)
+{
+    char *p = (char *)data;
+    while (len > 0)
+    {
+        ssize_t got = read(fd, p, len);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        len -= (size_t)got;
+    }
+    return true;
+}
+
 bool PL_WriteAll(int fd, const void *data, size_t len)
 {
+    // a reader that is gone is a failed write here, not the end of this process by SIGPIPE
+    sigset_t pipe_set, old;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
     const char *p = (const char *)data;
+    bool ok = true;
     while (len > 0)
     {
         ssize_t put = write(fd, p, len);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
+        if (put <= 0)
+        {
+            ok = false;
+            break;
+        }
         p += put;
         len -= (size_t)put;
     }
-    return true;
+    if (!ok && !sigismember(&old, SIGPIPE))
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        timespec now = {0, 0};
+        if (sigismember(&pending, SIGPIPE)) sigtimedwait(&pipe_set, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return ok;
 }
 
 void PL_CloseFd(int fd)

@@ -12,21 +12,24 @@
 // Hardware threads the system offers this process (at least 1).
 int PL_HardwareThreads();
 
-// One forked worker as its parent sees it (pid, read end of its pipe), or as it sees itself (pid 0,
-// the write end).
+// One forked worker with its two pipes: the parent reads the worker's results from `fd` and writes
+// its orders to `order_fd`; the worker (pid 0) writes to `fd` and reads `order_fd`.
 struct pl_worker_t
 {
     int pid = -1;
     int fd = -1;
+    int order_fd = -1;
 };
-// Flushes every stdio stream (a child must not inherit bytes it could write twice), then forks.
-// False when no pipe or process could be made.
+// Flushes every stdio stream (a child must not inherit bytes it could write twice), then forks. The
+// worker is ended by the system when its parent ends. False when no pipe or process could be made.
 bool PL_ForkWorker(pl_worker_t *worker);
 
 // Waits up to timeout_ms for data or the end on any of fds; ready[i] tells which. False on timeout.
 bool PL_WaitReadable(const std::vector<int> &fds, int timeout_ms, std::vector<char> &ready);
 // Reads what one readable descriptor holds: the count, 0 at its end, -1 on an error.
 long PL_ReadSome(int fd, void *data, size_t len);
+// Reads exactly len bytes, waiting for them; false at the end or on an error.
+bool PL_ReadAll(int fd, void *data, size_t len);
 // Writes all of data; false when the reader is gone or the write failed.
 bool PL_WriteAll(int fd, const void *data, size_t len);
 void PL_CloseFd(int fd);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <regex>
+#include <set>
 
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bsp/bsp.h"
 #include "bsp_test_util.h"
@@ -27,6 +29,7 @@ struct run_t
     int cancel_after = -1;
     bool check_built = false; // every level built is checked with the node checker
     bool strip = false;       // some maps lack node lumps before the build
+    int workers_left = 0;     // worker processes still there (or unreaped) after the run
 };
 
 void Hear(void *ctx, const bsp_map_done_t *done)
@@ -35,6 +38,17 @@ void Hear(void *ctx, const bsp_map_done_t *done)
     if (!done) return;
     run->done.push_back(*done);
     if (done->index == run->cancel_after) run->opts.cancelled = true;
+}
+
+// The children of this process (a zombie among them until reaped).
+std::set<int> Children()
+{
+    std::ifstream f("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    std::set<int> out;
+    int pid;
+    while (f >> pid)
+        out.insert(pid);
+    return out;
 }
 
 // Builds the first `count` maps of a copy of freedoom2.wad.
@@ -62,7 +76,10 @@ void BuildCopy(run_t &run, int workers, bool gl, int count = 32)
         levels.push_back((int16_t)i);
 
     int start = LogKeptCount();
+    std::set<int> before = Children();
     BSP_BuildMaps(&run.opts, levels, Hear, &run);
+    for (int pid : Children())
+        if (!before.count(pid)) run.workers_left++;
     for (int i = start; i < LogKeptCount(); i++)
         run.lines.push_back(LogKeptLine(i));
 
@@ -81,12 +98,6 @@ void BuildCopy(run_t &run, int workers, bool gl, int count = 32)
         for (const std::string &p : CheckBuiltLevel(run.levels.back(), expect))
             ADD_FAILURE() << run.levels.back().header << ": " << p;
     }
-}
-
-// No worker is left unreaped.
-bool NoChildLeft()
-{
-    return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
 struct hook_scope_t
@@ -130,7 +141,7 @@ TEST(BspMaps, SideBySideGivesTheFileAndMessagesOfOneByOne)
             EXPECT_TRUE(forked.levels[2].Has("NODES"));
             EXPECT_TRUE(forked.levels[1].Has("REJECT"));
         }
-        EXPECT_TRUE(NoChildLeft());
+        EXPECT_EQ(forked.workers_left, 0);
     }
 }
 
@@ -149,7 +160,7 @@ TEST(BspMaps, AWorkerThatDiesIsAFailedMapInItsTurn)
     hook_scope_t hook(KillMap02AndFailMap03);
     run_t run;
     BuildCopy(run, 3, true, 4);
-    EXPECT_TRUE(NoChildLeft());
+    EXPECT_EQ(run.workers_left, 0);
 
     ASSERT_EQ(run.done.size(), 4u);
     const bsp_result_e want[] = {BUILD_OK, BUILD_WorkerDied, BUILD_WorkerDied, BUILD_OK};
@@ -184,7 +195,7 @@ TEST(BspMaps, CancelStopsAfterTheMapInProgress)
     run.cancel_after = 1;
     run.check_built = true;
     BuildCopy(run, 4, true);
-    EXPECT_TRUE(NoChildLeft());
+    EXPECT_EQ(run.workers_left, 0);
 
     ASSERT_EQ(run.done.size(), 3u);
     EXPECT_EQ(run.done[0].result, BUILD_OK);

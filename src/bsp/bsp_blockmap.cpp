@@ -12,8 +12,19 @@
 
 int bmap_x0, bmap_y0, bmap_columns, bmap_rows;
 
-// Block lists: word 0 the count, word 1 the capacity, word 2 the check value, then the linedef numbers.
-static std::vector<uint16_t *> bmap_lists;
+// The block lists, laid out one after another in block order: each block's linedef numbers (in the
+// order the linedefs come) from block_first[block] to block_first[block + 1], and its check value.
+// They are gathered as (block, linedef) pairs in one pass and sorted into place by counting: a list of
+// its own for each block, grown line by line, cost an allocation per block and more per growth.
+struct block_hit_t
+{
+    uint32_t block;
+    uint16_t linedef;
+};
+static std::vector<block_hit_t> block_hits;
+static std::vector<uint32_t> block_first;
+static std::vector<uint16_t> block_lines;
+static std::vector<uint16_t> block_check;
 
 static inline bool ZeroLength(const LineDef *L)
 {
@@ -52,32 +63,40 @@ static int64_t BlockCount()
     return (int64_t)bmap_columns * (int64_t)bmap_rows;
 }
 
-static void BlockAdd(int64_t block, int linedef)
+static inline void BlockAdd(int64_t block, int linedef)
 {
     if (block < 0 || block >= BlockCount()) FatalError("BlockAdd: bad block number %d\n", (int)block);
+    block_hits.push_back(block_hit_t{(uint32_t)block, (uint16_t)linedef});
+}
 
-    uint16_t *cur = bmap_lists[(size_t)block];
-    if (!cur)
-    {
-        cur = (uint16_t *)BspCalloc(32 * sizeof(uint16_t));
-        cur[0] = 0;
-        cur[1] = 32;
-        cur[2] = 0x1234;
-        bmap_lists[(size_t)block] = cur;
-    }
-    if (cur[0] + 3 >= cur[1])
-    {
-        int cap = cur[1] + 32;
-        cur = (uint16_t *)BspRealloc(cur, cap * (int)sizeof(uint16_t));
-        cur[1] = (uint16_t)cap;
-        bmap_lists[(size_t)block] = cur;
-    }
+// Sorts the gathered pairs into the block lists, each list's linedefs in the order they were added,
+// and works out each list's check value.
+static void LayOutBlockLists(int64_t count)
+{
+    block_first.assign((size_t)count + 1, 0);
+    for (const block_hit_t &h : block_hits)
+        block_first[(size_t)h.block + 1]++;
+    for (size_t b = 0; b < (size_t)count; b++)
+        block_first[b + 1] += block_first[b];
+    block_lines.resize(block_hits.size());
+    std::vector<uint32_t> fill(block_first.begin(), block_first.end() - 1);
+    for (const block_hit_t &h : block_hits)
+        block_lines[fill[h.block]++] = h.linedef;
+    std::vector<block_hit_t>().swap(block_hits);
 
-    uint16_t check = cur[2];
-    check = (uint16_t)(((check << 4) | (check >> 12)) & 0xFFFF);
-    cur[2] = (uint16_t)(check ^ (uint16_t)linedef);
-    cur[3 + cur[0]] = (uint16_t)linedef;
-    cur[0] += 1;
+    block_check.assign((size_t)count, 0);
+    for (size_t b = 0; b < (size_t)count; b++)
+    {
+        uint16_t check = 0x1234;
+        for (uint32_t k = block_first[b]; k < block_first[b + 1]; k++)
+            check = (uint16_t)((((check << 4) | (check >> 12)) & 0xFFFF) ^ block_lines[k]);
+        block_check[b] = check;
+    }
+}
+
+static inline uint32_t BlockSize(int block)
+{
+    return block_first[(size_t)block + 1] - block_first[(size_t)block];
 }
 
 static void BlockAddLine(int linedef)
@@ -123,17 +142,18 @@ static void BlockAddLine(int linedef)
 // Order of two blocks by their lists; 0 for the same list (or both empty).
 static int CompareBlockLists(int block_a, int block_b)
 {
-    const uint16_t *A = bmap_lists[(size_t)block_a];
-    const uint16_t *B = bmap_lists[(size_t)block_b];
-    if (A == B) return 0;
-    if (!A) return -1;
-    if (!B) return 1;
-    if (A[0] != B[0]) return A[0] - B[0];
-    if (A[2] != B[2]) return A[2] - B[2];
+    if (block_a == block_b) return 0;
+    const uint32_t na = BlockSize(block_a), nb = BlockSize(block_b);
+    if (na != nb) return na < nb ? -1 : 1;
+    if (na == 0) return 0;
+    if (block_check[(size_t)block_a] != block_check[(size_t)block_b])
+        return block_check[(size_t)block_a] - block_check[(size_t)block_b];
     // the stored little-endian bytes, compared in order
-    for (int i = 0; i < A[0]; i++)
+    const uint16_t *A = &block_lines[block_first[(size_t)block_a]];
+    const uint16_t *B = &block_lines[block_first[(size_t)block_b]];
+    for (uint32_t i = 0; i < na; i++)
     {
-        uint16_t a = A[3 + i], b = B[3 + i];
+        uint16_t a = A[i], b = B[i];
         if ((a & 0xFF) != (b & 0xFF)) return (a & 0xFF) - (b & 0xFF);
         if ((a >> 8) != (b >> 8)) return (a >> 8) - (b >> 8);
     }
@@ -142,9 +162,10 @@ static int CompareBlockLists(int block_a, int block_b)
 
 static void FreeBlockLists()
 {
-    for (uint16_t *list : bmap_lists)
-        if (list) BspFree(list);
-    bmap_lists.clear();
+    std::vector<block_hit_t>().swap(block_hits);
+    std::vector<uint32_t>().swap(block_first);
+    std::vector<uint16_t>().swap(block_lines);
+    std::vector<uint16_t>().swap(block_check);
 }
 
 static void WriteEmptyBlockmap()
@@ -171,9 +192,10 @@ void WriteBlockmap()
         return;
     }
 
-    bmap_lists.assign((size_t)count, nullptr);
+    block_hits.clear();
     for (int i = 0; i < NumLineDefs; i++)
         if (!ZeroLength(LineDefs[(size_t)i])) BlockAddLine(i);
+    LayOutBlockLists(count);
 
     // The blocks sorted by their lists: most comparisons are settled by the empty mark, the count and
     // the check value, kept in one key per block in the order CompareBlockLists gives them; only lists
@@ -183,8 +205,8 @@ void WriteBlockmap()
     for (int i = 0; i < (int)count; i++)
     {
         order[(size_t)i] = i;
-        const uint16_t *list = bmap_lists[(size_t)i];
-        key[(size_t)i] = list ? (UINT64_C(1) << 32) | ((uint64_t)list[0] << 16) | list[2] : 0;
+        const uint64_t size = BlockSize(i);
+        key[(size_t)i] = size ? (UINT64_C(1) << 63) | size << 16 | block_check[(size_t)i] : 0;
     }
     std::sort(order.begin(), order.end(),
               [&key](int a, int b)
@@ -201,22 +223,16 @@ void WriteBlockmap()
     for (size_t i = 0; i < order.size(); i++)
     {
         int b = order[i];
-        uint16_t *list = bmap_lists[(size_t)b];
-        if (!list)
+        if (BlockSize(b) == 0)
         {
             offsets[(size_t)b] = count + 4;
             continue;
         }
-        if (i + 1 < order.size() && CompareBlockLists(b, order[i + 1]) == 0)
-        {
-            offsets[(size_t)b] = cur;
-            BspFree(list);
-            bmap_lists[(size_t)b] = nullptr;
-            continue;
-        }
         offsets[(size_t)b] = cur;
+        // a list the next block has too is written once, there
+        if (i + 1 < order.size() && CompareBlockLists(b, order[i + 1]) == 0) continue;
         written[(size_t)b] = true;
-        cur += list[0] + 2;
+        cur += BlockSize(b) + 2;
     }
 
     if (cur > 65535)
@@ -246,12 +262,11 @@ void WriteBlockmap()
     {
         int b = order[i];
         if (!written[(size_t)b]) continue;
-        const uint16_t *list = bmap_lists[(size_t)b];
         out.U16(0x0000);
-        for (int k = 0; k < list[0]; k++)
-            out.U16(list[3 + k]);
+        for (uint32_t k = block_first[(size_t)b]; k < block_first[(size_t)b + 1]; k++)
+            out.U16(block_lines[k]);
         out.U16(0xFFFF);
-        size += 2 * list[0] + 4;
+        size += 2 * (int64_t)BlockSize(b) + 4;
     }
 
     Lump_c *lump = PlaceLevelLump("BLOCKMAP", (int)size);

@@ -287,3 +287,24 @@ TEST(BspLimits, PolyobjectsSoughtOnlyWhereTheFormatHasThem)
     }
     Level_namespace = saved_ns;
 }
+
+// A block crossed by more linedefs than a 16-bit list can count overflows the blockmap (an empty
+// lump and a warning) instead of its list outgrowing the room kept for it.
+TEST(BspLimits, BlockCrossedByTooManyLinesOverflowsTheBlockmap)
+{
+    MakeOneRoom();
+    int a = AddTestVertex(10, 10), b = AddTestVertex(20, 30);
+    while (NumLineDefs < 65534)
+        LineDefs.push_back(new LineDef{a, b, -1, -1, 0, 0, 0, {0, 0, 0, 0}});
+    bsp_options_c opts;
+    opts.warnings = true;
+    opts.do_reject = false;
+    log_mark_t log;
+    built_level_t lev;
+    lev.Build(opts);
+
+    EXPECT_EQ(lev.result, BUILD_OK);
+    EXPECT_EQ(log.Count("BSP: Warning: Blockmap overflowed (lump will be empty)\n"), 1);
+    EXPECT_TRUE(lev.after.Get("BLOCKMAP").empty());
+    EXPECT_EQ(lev.after.Get("SEGS").size(), 4u * 12);
+}

@@ -333,6 +333,10 @@ typedef void (*bsp_pool_job_f)(void *ctx, int k);
 // while it runs (the job hands out its own work, so a late helper finds none left); returns when every
 // one that joined is done, with what they wrote visible to the caller.
 void BspPoolRun(int helpers, bsp_pool_job_f job, void *ctx);
+// Starts helpers 1..`helpers` if need be, wakes them and keeps them looking for runs until
+// BspPoolLetSleep: a search calls it a little before the passes it shares, so that they join at once.
+void BspPoolHold(int helpers);
+void BspPoolLetSleep();
 // Runs job(ctx, 0) on the calling thread and job(ctx, k) on every helper started so far, each once, and
 // returns when all are done.
 void BspPoolOnEveryHelper(bsp_pool_job_f job, void *ctx);

@@ -1,7 +1,7 @@
-// The helper threads the partition search shares its big passes with: started at the first pass that
-// asks for them, they look for the next run a little while after each one (the passes of one search
-// come close together) and then sleep; a run wakes the first sleeper, which wakes the next, so that
-// the caller pays for one wake-up and starts on its own share at once.
+// The helper threads the partition search shares its big passes with: started at the first search that
+// asks for them, they look for the next run while a search holds them awake and a little while after
+// (waking from sleep takes a helper a hundred microseconds or more, as long as a whole pass), then sleep;
+// a wake-up goes to the first sleeper, which wakes the next, so that the caller pays for one alone.
 #include "bsp/bsp_local.h"
 
 #include <unistd.h>
@@ -36,8 +36,9 @@ struct pool_t
 {
     // the run going on: its number times two, plus one while it still takes helpers
     std::atomic<uint64_t> state{0};
-    std::atomic<int> inside{0}; // helpers that joined the run and are not done with it
-    std::atomic<int> ran{0};    // helpers that ran the job of the run
+    std::atomic<int> inside{0};    // helpers that joined the run and are not done with it
+    std::atomic<int> ran{0};       // helpers that ran the job of the run
+    std::atomic<bool> held{false}; // a search keeps the helpers looking for runs instead of sleeping
     // the run's work: written before it opens, read by a helper only once it has joined it
     bsp_pool_job_f job = nullptr;
     void *ctx = nullptr;
@@ -99,12 +100,19 @@ void Serve(int id)
     for (;;)
     {
         uint64_t s = 0;
-        const auto until = std::chrono::steady_clock::now() + POOL_SPIN;
+        auto until = std::chrono::steady_clock::now() + POOL_SPIN;
         for (int spin = 1;; spin++)
         {
             s = P.state.load(std::memory_order_acquire);
             if (Opened(s, seen)) break;
-            if (spin % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+            if (spin % 64 == 0)
+            {
+                const auto now = std::chrono::steady_clock::now();
+                if (P.held.load(std::memory_order_relaxed))
+                    until = now + POOL_SPIN;
+                else if (now >= until)
+                    break;
+            }
             Pause();
         }
         if (!Opened(s, seen))
@@ -116,7 +124,7 @@ void Serve(int id)
                              [&]
                              {
                                  s = P.state.load();
-                                 return me.poked || Opened(s, seen);
+                                 return me.poked || Opened(s, seen) || P.held.load();
                              });
                 me.asleep = me.poked = false;
             }
@@ -183,6 +191,21 @@ void BspPoolRun(int helpers, bsp_pool_job_f job, void *ctx)
         return;
     }
     Run(helpers, job, ctx, 0);
+}
+
+void BspPoolHold(int helpers)
+{
+    helpers = std::min(helpers, BSP_POOL_MAX_HELPERS);
+    if (helpers <= 0) return;
+    Start(helpers);
+    // set before the wake-up: a helper about to sleep sees it under its own lock
+    pool->held.store(true);
+    WakeNext(*pool, 1);
+}
+
+void BspPoolLetSleep()
+{
+    if (OwnPool()) pool->held.store(false, std::memory_order_relaxed);
 }
 
 void BspPoolOnEveryHelper(bsp_pool_job_f job, void *ctx)

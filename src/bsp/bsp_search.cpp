@@ -1443,6 +1443,28 @@ static int ParallelHelpers(size_t items)
     return std::min(SearchHelpers(), (int)items / 2);
 }
 
+// Keeps the helpers awake from the end of a big search's axis passes to its end, so that they are ready
+// by the first pass they share (a helper woken from sleep joins a hundred microseconds or more late, as
+// long as a whole pass). Not earlier: while helpers run, each first write to a page the calling thread
+// has only read so far (the line memo's, taken zeroed from the system) has to be announced to them.
+struct search_hold_t
+{
+    bool on = false;
+    // left: the candidates not costed yet, all of which the passes still to come may share out
+    void Take(const std::vector<uint8_t> &done)
+    {
+        if (on || packed_count < PARALLEL_MIN_SEARCH || SearchHelpers() == 0) return;
+        const size_t left = (size_t)std::count(done.begin(), done.end(), 0);
+        if (ParallelHelpers(left) == 0) return;
+        on = true;
+        BspPoolHold(SearchHelpers());
+    }
+    ~search_hold_t()
+    {
+        if (on) BspPoolLetSleep();
+    }
+};
+
 struct parallel_pass_t
 {
     const search_item_t *items;
@@ -1586,13 +1608,22 @@ static void CostItemsOnThreads(const std::vector<search_item_t> &items, const se
         if (b.seg && (b.cost < best->cost || (b.cost == best->cost && b.pos < best->pos))) *best = b;
 }
 
+// The helpers a pass of this many items through d (null: the tree) is shared with. An axis pass is
+// mostly settled from the line memo, a look-up a candidate that waits on memory more than it computes:
+// on helpers that read the segs cold it takes longer than on the calling thread, and the segs they read
+// are slower for it to lay out for the next search.
+static int PassHelpers(size_t items, const search_dir_t *d)
+{
+    return (line_memo_on && d == &search_dir) ? 0 : ParallelHelpers(items);
+}
+
 // Costs the items, through d or the tree, merging the best into *best.
 // (bounds, where given, are lower bounds of the items' costs: an item whose bound passes the best cost
 // cannot win, and is left)
 static void CostItems(const std::vector<search_item_t> &items, const search_dir_t *d, search_best_t *best,
                       const int64_t *bounds = nullptr)
 {
-    const int helpers = ParallelHelpers(items.size());
+    const int helpers = PassHelpers(items.size(), d);
     if (helpers == 0)
     {
         std::atomic<int64_t> shared_cost(best->cost);
@@ -1636,7 +1667,7 @@ static std::vector<int64_t> dir_bounds;
 // the choice. (Sorting them all by their bounds costs more than it saves.)
 static void CostDirItems(const std::vector<search_item_t> &items, const search_dir_t &d, search_best_t *best)
 {
-    if (ParallelHelpers(items.size()) > 0)
+    if (PassHelpers(items.size(), &d) > 0)
     {
         CostItems(items, &d, best);
         return;
@@ -1863,6 +1894,7 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
 
     if (tree->real_count + tree->mini_count < SMALL_SEARCH_SEGS) return SmallSearch(tree);
 
+    search_hold_t hold;
     PrepareSearch(tree);
     const int count = candidate_count;
     search_best_t best = {nullptr, INT64_MAX, -1};
@@ -1906,6 +1938,7 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
         // a costing through a class of turned walls is cheap next to looking its line up
         bool memo = line_memo_on;
         line_memo_on = false;
+        hold.Take(done);
         CostByDirections(done, &best);
         line_memo_on = memo;
         if (build_opts->cancelled) return nullptr;
@@ -1913,6 +1946,7 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
 
     // Once the axes have taken their candidates, those left are of turned lines, which seldom share one:
     // on the calling thread, looking each up costs more than it saves (threads group a pass by line)
+    hold.Take(done);
     const std::vector<search_item_t> &rest = PassItems(done, [](int) { return true; });
     if (!packed_protect && packed_count >= DIR_MIN_SEGS && ParallelHelpers(rest.size()) == 0)
         line_memo_on = false;

@@ -9,11 +9,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "bsp/bsp_local.h"
 #include "bsp_test_util.h"
 #include "document/e_basis.h"
+#include "document/m_loadsave.h"
 
 namespace
 {
@@ -95,14 +99,29 @@ TEST(BspShapes, GridsAndPillarRoomsCheckOutInEveryFormat)
 TEST(BspShapes, SameBytesForAnyNumberOfSearchThreads)
 {
     threads_scope_t scope;
-    // big enough that the first searches share their passes out: the grid's through the line memo, the
-    // pillars' through the classes of turned walls
-    const shape_t shapes[] = {{"grid", MakeSquareGrid, 36}, {"pillars", MakePillarRoom, 32}};
-    for (const shape_t &shape : shapes)
+    // big enough that the first searches would share their passes out: the grid's are axis passes
+    // settled from the line memo, which stay on the calling thread; the pillars' go through the classes
+    // of turned walls, and a Freedoom map's turned walls are costed through the tree, grouped by line
+    std::unique_ptr<Wad_file> iwad;
+    const std::string path = FreedoomPath("freedoom2.wad");
+    if (!path.empty()) iwad.reset(Wad_file::Open(path.c_str(), 'r'));
+    struct case_t
+    {
+        const char *what;
+        std::function<void()> make;
+        bool shared;
+    };
+    const std::vector<case_t> cases = {
+        {"grid", [] { MakeSquareGrid(36); }, false},
+        {"pillars", [] { MakePillarRoom(32); }, true},
+        {"freedoom2 MAP11", [&] { LoadLevel(iwad.get(), iwad->LevelFind("MAP11")); }, true},
+    };
+    for (const case_t &c : cases)
         for (const variant_t &v : {variants[0], variants[3]})
         {
-            SCOPED_TRACE(std::string(shape.what) + " " + v.name);
-            shape.make(shape.n);
+            SCOPED_TRACE(std::string(c.what) + " " + v.name);
+            if (!iwad && c.what[0] == 'f') continue;
+            c.make();
             std::map<std::string, bytes_t> first;
             for (int threads : {1, 2, 3, 8})
             {
@@ -121,7 +140,10 @@ TEST(BspShapes, SameBytesForAnyNumberOfSearchThreads)
                 }
                 else
                 {
-                    EXPECT_GT(bsp_search_parallel_passes, 2);
+                    if (c.shared)
+                        EXPECT_GT(bsp_search_parallel_passes, 2);
+                    else
+                        EXPECT_EQ(bsp_search_parallel_passes, 0);
                     EXPECT_TRUE(lumps == first) << "the lumps differ from those of one thread";
                 }
             }
@@ -146,7 +168,8 @@ TEST(BspShapes, AForkedChildBuildsWithoutItsParentsThreads)
 {
     threads_scope_t scope;
     bsp_search_threads = 3;
-    MakeSquareGrid(36);
+    // (the grid's passes stay on the calling thread; the pillars' classes start the helpers)
+    MakePillarRoom(32);
     bsp_options_c opts;
     built_level_t lev;
     lev.Build(opts);

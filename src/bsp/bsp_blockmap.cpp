@@ -192,7 +192,9 @@ void WriteBlockmap()
         return;
     }
 
+    // most linedefs cross one block or two: room for that is taken at once, not grown to by doubling
     block_hits.clear();
+    block_hits.reserve(2 * (size_t)NumLineDefs);
     for (int i = 0; i < NumLineDefs; i++)
         if (!ZeroLength(LineDefs[(size_t)i])) BlockAddLine(i);
     LayOutBlockLists(count);

@@ -547,6 +547,17 @@ struct pool_run_t
         }
     }
 
+    // The bytes of journals held here, whole or still coming in.
+    size_t HeldBytes() const
+    {
+        size_t sum = 0;
+        for (const map_slot_t &s : slots)
+            sum += s.journal.size();
+        for (const worker_t &k : workers)
+            sum += k.in.size();
+        return sum;
+    }
+
     // Every worker goes: told to stop, or killed.
     void End(bool kill)
     {
@@ -569,39 +580,63 @@ static void BuildSideBySide(bsp_options_c *info, const std::vector<int16_t> &lev
     // each worker's search threads, so that workers and threads together stay within the machine
     int threads = bsp_search_threads > 0 ? bsp_search_threads : std::min(4, PL_HardwareThreads());
     pool.threads = std::max(1, std::min(threads, PL_HardwareThreads() / workers));
-    // at most this many maps are begun beyond the one to write next: bounds the journals held here
-    const int ahead = 2 * workers;
-    int next_start = 0, next_write = 0;
+    // At most this many maps are begun beyond the one to write next, and none while the journals held
+    // here pass the byte bound (the map to write next always is): the journals waiting for their turn
+    // stay bounded, while the workers still find big maps far enough ahead to start them early.
+    const int ahead = 4 * workers;
+    const size_t held_bound = 16u << 20;
+    int next_write = 0;
+    // how much building a map takes, roughly: its linedefs (or its text)
+    std::vector<int> weight((size_t)n, 0);
+    for (int i = 0; i < n; i++)
+    {
+        int16_t lump = edit_wad->LevelLookupLump(levels[(size_t)i], "LINEDEFS");
+        if (lump < 0) lump = edit_wad->LevelLookupLump(levels[(size_t)i], "TEXTMAP");
+        if (lump >= 0) weight[(size_t)i] = edit_wad->GetLump(lump)->Length();
+    }
     std::vector<uint8_t> chunk(64 * 1024);
     bool stopped = false;
 
     while (next_write < n)
     {
-        while (!info->cancelled && next_start < n && next_start < next_write + ahead)
+        // The biggest map of the window first: the run lasts at least as long as its biggest map, and
+        // the small ones fill the workers around it.
+        while (!info->cancelled)
         {
-            map_slot_t &s = slots[(size_t)next_start];
-            if (!LevelLumpsPresent(edit_wad, levels[(size_t)next_start]))
+            int pick = -1;
+            for (int i = next_write; i < std::min(n, next_write + ahead); i++)
+                if (slots[(size_t)i].state == SLOT_Waiting &&
+                    (pick < 0 || weight[(size_t)i] > weight[(size_t)pick]))
+                    pick = i;
+            if (pick < 0) break;
+            if (pick != next_write && pool.HeldBytes() > held_bound)
+            {
+                // the journals held are many: only the map due first may begin
+                if (slots[(size_t)next_write].state != SLOT_Waiting) break;
+                pick = next_write;
+            }
+            map_slot_t &s = slots[(size_t)pick];
+            if (!LevelLumpsPresent(edit_wad, levels[(size_t)pick]))
                 s.state = SLOT_Missing;
-            else if (!pool.Give(next_start, levels[(size_t)next_start], workers))
+            else if (!pool.Give(pick, levels[(size_t)pick], workers))
             {
                 // no worker free: wait for one; none at all: this map is built here
                 if (!pool.workers.empty()) break;
                 s.state = SLOT_InProcess;
             }
-            next_start++;
         }
 
         map_slot_t &turn = slots[(size_t)next_write];
         int16_t level = levels[(size_t)next_write];
-        if (turn.state == SLOT_Waiting)
+        if (turn.state == SLOT_Waiting && info->cancelled)
         {
-            // only a cancel leaves the map to write unbegun
+            // a cancel leaves the map to write unbegun
             pool.End(true);
             stopped = true;
             Report(hear, ctx, next_write, level, BUILD_Cancelled, false, 0);
             break;
         }
-        if (turn.state != SLOT_Building)
+        if (turn.state != SLOT_Building && turn.state != SLOT_Waiting)
         {
             double t0 = Seconds();
             int before = info->total_failed_maps;

@@ -1288,6 +1288,17 @@ static void PrepareLineMemo()
     origin_ready = false;
 }
 
+// whether PrepareLineMemo was made for this search: it is made when a pass first looks a line up, as
+// many searches never do (all their lines turned), and its tables would be taken and cleared for nothing
+static bool line_memo_ready;
+
+static inline void EnsureLineMemo()
+{
+    if (line_memo_ready) return;
+    PrepareLineMemo();
+    line_memo_ready = true;
+}
+
 static void IndexOrigins()
 {
     const int n = packed_count;
@@ -1623,6 +1634,7 @@ static int PassHelpers(size_t items, const search_dir_t *d)
 static void CostItems(const std::vector<search_item_t> &items, const search_dir_t *d, search_best_t *best,
                       const int64_t *bounds = nullptr)
 {
+    if (line_memo_on) EnsureLineMemo();
     const int helpers = PassHelpers(items.size(), d);
     if (helpers == 0)
     {
@@ -1901,7 +1913,7 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
     std::vector<uint8_t> &done = search_done;
     done.assign((size_t)count, 0);
     line_memo_on = packed_count >= MEMO_MIN_SEGS;
-    if (line_memo_on) PrepareLineMemo();
+    line_memo_ready = false;
 
     // The vertical and the horizontal candidates go first, each kind sharing one sorting of the segs (lists
     // with protected segs have other split costs, and are searched plainly)

@@ -262,7 +262,9 @@ static bsp_result_e ReplayJournal(const std::vector<uint8_t> &j, bsp_options_c *
         size_t len = (size_t)(uint32_t)ReadLE32(&j[at + 1]);
         if (len > j.size() - at - 5) break;
         const uint8_t *p = &j[at + 5];
-        std::string text((const char *)p, len);
+        // a lump's bytes are written straight from the journal; only the other entries are text
+        std::string text;
+        if (op != JOP_DATA) text.assign((const char *)p, len);
         at += 5 + len;
 
         switch (op)
@@ -537,11 +539,20 @@ struct pool_run_t
             k.scanned += 5 + entry;
             if (!done || k.slot < 0) continue;
             map_slot_t &s = slots[(size_t)k.slot];
-            s.journal.assign(k.in.begin(), k.in.begin() + (long)k.scanned);
+            if (k.scanned == k.in.size())
+            {
+                // as a rule the journal is all that came in: it changes hands without a copy
+                s.journal.swap(k.in);
+                k.in.clear();
+            }
+            else
+            {
+                s.journal.assign(k.in.begin(), k.in.begin() + (long)k.scanned);
+                k.in.erase(k.in.begin(), k.in.begin() + (long)k.scanned);
+            }
             s.whole = true;
             s.ended = Seconds();
             s.state = SLOT_Ended;
-            k.in.erase(k.in.begin(), k.in.begin() + (long)k.scanned);
             k.scanned = 0;
             k.slot = -1;
         }

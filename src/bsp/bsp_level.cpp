@@ -230,9 +230,13 @@ void ListTreeRecords()
     FreeCutCache();
     // Giving memory back only lowers the high mark when this level holds more than any level built
     // before it did here: a smaller level's pages are within the mark anyway, and giving them back
-    // only has the next level take them from the system afresh, page by page.
-    const size_t held = mallinfo2().uordblks;
-    if (held >= trim_mark)
+    // only has the next level take them from the system afresh, page by page. Nor is it worth it for
+    // the little a small level frees: the writing passes would take most of those pages again, each
+    // at the price of a page fault, and the mark would drop by a few hundred KiB at most.
+    const struct mallinfo2 heap = mallinfo2();
+    const size_t held = heap.uordblks;
+    const size_t trim_worth = 4 << 20;
+    if (held >= trim_mark && heap.fordblks >= trim_worth)
     {
         trim_mark = held;
         malloc_trim(0);

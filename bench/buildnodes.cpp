@@ -8,10 +8,12 @@
 // at most 8; 1: one after another in this process); the file is the same for any N.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,8 +113,14 @@ int main(int argc, char **argv)
 
     // The maps of IN.wad, lump for lump, become the PWAD a mapper would build: every lump of each level
     // copied in one write batch (the build-all command then builds what the PWAD holds, as it is).
+    // The lumps pass through one buffer of the longest one's size, let go before the build, whose
+    // first allocations then take its pages again instead of new ones.
     std::vector<std::string> names;
-    std::vector<uint8_t> data;
+    int longest = 0;
+    for (int16_t lev = 0; lev < in->LevelCount(); lev++)
+        for (int k = in->LevelHeader(lev); k <= in->LevelLastLump(lev); k++)
+            longest = std::max(longest, in->GetLump((int16_t)k)->Length());
+    std::unique_ptr<uint8_t[]> data(new uint8_t[(size_t)longest + 1]);
     edit_wad->BeginWrite();
     for (int16_t lev = 0; lev < in->LevelCount(); lev++)
     {
@@ -120,12 +128,11 @@ int main(int argc, char **argv)
         for (int k = in->LevelHeader(lev); k <= in->LevelLastLump(lev); k++)
         {
             Lump_c *from = in->GetLump((int16_t)k);
-            data.resize((size_t)from->Length());
             int16_t made;
             Lump_c *to = k == in->LevelHeader(lev) ? edit_wad->AddLevel(from->Name(), from->Length(), &made)
                                                    : edit_wad->AddLump(from->Name(), from->Length());
-            bool copied = from->Length() == 0 || (from->Seek() && from->Read(data.data(), from->Length()) &&
-                                                  to->Write(data.data(), from->Length()));
+            bool copied = from->Length() == 0 || (from->Seek() && from->Read(data.get(), from->Length()) &&
+                                                  to->Write(data.get(), from->Length()));
             if (!copied || !to->Finish())
             {
                 fprintf(stderr, "buildnodes: copying %s of %s failed\n", from->Name(), names.back().c_str());
@@ -133,6 +140,7 @@ int main(int argc, char **argv)
             }
         }
     }
+    data.reset();
     if (!edit_wad->EndWrite())
     {
         fprintf(stderr, "buildnodes: writing %s failed\n", out_path);

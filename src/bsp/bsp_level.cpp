@@ -590,6 +590,31 @@ static inline int SpokeVertex(int vert)
     return v->same_as ? v->same_as->index : vert;
 }
 
+// The angles of the wall directions met last, by the delta in stored units: the walls of a level run in
+// few directions (every wall of a grid or of a room of pillars turned alike in a handful), and each
+// costs an arc tangent.
+struct spoke_angle_memo_t
+{
+    uint64_t key; // the two deltas, 32 bits each; a wall of no length has no spokes
+    double angle;
+};
+
+static double SpokeAngle(spoke_angle_memo_t *memo, const Vertex *from, const Vertex *to)
+{
+    const double dx = to->x / 4096.0 - from->x / 4096.0, dy = to->y / 4096.0 - from->y / 4096.0;
+    const int64_t sx = (int64_t)to->x - from->x, sy = (int64_t)to->y - from->y;
+    if (sx < INT32_MIN || sx > INT32_MAX || sy < INT32_MIN || sy > INT32_MAX) return AngleOfDelta(dx, dy);
+    // dx and dy are these deltas over 4096 exactly, so one key is one delta
+    const uint64_t key = (uint64_t)(uint32_t)sx << 32 | (uint32_t)sy;
+    spoke_angle_memo_t &m = memo[(key * UINT64_C(0x9E3779B97F4A7C15)) >> 55];
+    if (m.key != key || key == 0)
+    {
+        m.key = key;
+        m.angle = AngleOfDelta(dx, dy);
+    }
+    return m.angle;
+}
+
 void ComputeWallSpokes()
 {
     // counted first, so that every vertex's spokes have their place from the start
@@ -607,11 +632,12 @@ void ComputeWallSpokes()
     level_spoke_open.assign(level_spoke_start.back(), 0);
     std::vector<uint32_t> filled((size_t)NumVertices, 0);
 
-    auto add = [&filled](int vert, bool left_open, bool right_open, double dx, double dy)
+    static spoke_angle_memo_t memo[512];
+    auto add = [&filled](int vert, bool left_open, bool right_open, const Vertex *from, const Vertex *to)
     {
         uint32_t first = level_spoke_start[(size_t)vert];
         InsertSpoke(&level_spoke_angle[first], &level_spoke_open[first], filled[(size_t)vert]++,
-                    AngleOfDelta(dx, dy), SpokeBits(left_open, right_open));
+                    SpokeAngle(memo, from, to), SpokeBits(left_open, right_open));
     };
 
     for (int i = 0; i < NumLineDefs; i++)
@@ -624,11 +650,8 @@ void ComputeWallSpokes()
 
         const Vertex *s = Vertices[(size_t)L->start];
         const Vertex *e = Vertices[(size_t)L->end];
-        double x1 = s->x / 4096.0, y1 = s->y / 4096.0;
-        double x2 = e->x / 4096.0, y2 = e->y / 4096.0;
-
-        add(SpokeVertex(L->start), left_ok, right_ok, x2 - x1, y2 - y1);
-        add(SpokeVertex(L->end), right_ok, left_ok, x1 - x2, y1 - y2);
+        add(SpokeVertex(L->start), left_ok, right_ok, s, e);
+        add(SpokeVertex(L->end), right_ok, left_ok, e, s);
     }
 }
 

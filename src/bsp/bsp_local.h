@@ -71,6 +71,10 @@ struct bsp_seg_c
     signed char side; // 0 right side of its linedef, 1 left side
     bool protect;     // of a protected linedef
     bool degenerate;
+    // the openness (BSP_SPOKE_* bits) left and right of the walls a split of this seg leaves: its
+    // linedef's, taken when the seg is made so that a split need not read the linedef again; both
+    // for a miniseg
+    uint8_t wall_open;
 
     // Refills the length from start and end.
     void Recompute();

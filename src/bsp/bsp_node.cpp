@@ -27,19 +27,8 @@ static bsp_vertex_c *NewSplitVertex(bsp_seg_c *seg, double x, double y)
     v->y = y;
     v->index = num_split_verts++;
 
-    bool left_open = true, right_open = true;
-    if (seg->linedef >= 0)
-    {
-        const LineDef *L = LineDefs[(size_t)seg->linedef];
-        if (!(L->right >= 0 && L->left >= 0))
-        {
-            int c = (seg->side == 1) ? L->left : L->right;
-            left_open = c >= 0;
-            right_open = c < 0;
-        }
-    }
-
-    AddSplitSpokes(v, left_open, right_open, seg->DeltaX(), seg->DeltaY());
+    AddSplitSpokes(v, (seg->wall_open & BSP_SPOKE_LEFT_OPEN) != 0,
+                   (seg->wall_open & BSP_SPOKE_RIGHT_OPEN) != 0, seg->DeltaX(), seg->DeltaY());
     return v;
 }
 
@@ -306,6 +295,7 @@ static void AddMinisegPairs(bsp_seg_c *part, side_list_t *left, side_list_t *rig
         B->start = nxt.vertex;
         B->end = cur.vertex;
         A->linedef = B->linedef = -1;
+        A->wall_open = B->wall_open = BSP_SPOKE_LEFT_OPEN | BSP_SPOKE_RIGHT_OPEN;
         A->index = B->index = -1;
         A->origin_line = B->origin_line = part->linedef;
         A->partner = B;
@@ -413,6 +403,8 @@ static int BuildNodesOf(side_list_t &side, bsp_bbox_c *box_out, bsp_node_c **nod
         return build_opts->cancelled ? 1 : 0;
     }
 
+    // the partition's line is read once the segs are divided: asked for now, it comes in meanwhile
+    if (part->linedef >= 0) __builtin_prefetch(&bsp_line_ends[4 * (size_t)part->linedef]);
     bsp_node_c *node = (bsp_node_c *)BspArenaAlloc(sizeof(bsp_node_c));
     bsp_nodes.push_back(node);
     *node_out = node;
@@ -540,7 +532,9 @@ bool ClockwiseAbove(double ax, double ay, double bx, double by)
 #define CLOCK_LANES 8
 static std::vector<clock_entry_t> clock_lanes[CLOCK_LANES];
 
-static void GatherClockEntries(bsp_subsec_c *const *subs, int count)
+// With reals_only the minisegs are dropped from the output as they are met, and only the real segs
+// are gathered.
+static void GatherClockEntries(bsp_subsec_c *const *subs, int count, bool reals_only)
 {
     bsp_seg_c *cur[CLOCK_LANES];
     for (int l = 0; l < count; l++)
@@ -555,12 +549,18 @@ static void GatherClockEntries(bsp_subsec_c *const *subs, int count)
         for (int l = 0; l < count; l++)
             if (bsp_seg_c *seg = cur[l])
             {
+                cur[l] = seg->next;
+                more = true;
+                if (reals_only && seg->linedef < 0)
+                {
+                    seg->next = nullptr;
+                    seg->index = BSP_SEG_DROPPED;
+                    continue;
+                }
                 __builtin_prefetch(seg->start);
                 clock_entry_t e;
                 e.seg = seg;
                 clock_lanes[l].push_back(e);
-                cur[l] = seg->next;
-                more = true;
             }
     }
     // ...then the directions, from the vertices on their way meanwhile
@@ -622,8 +622,31 @@ static void ClockwiseOrder(bsp_subsec_c *sub, std::vector<clock_entry_t> &clock_
     }
 }
 
-// Whether OrderAllSubsecs dropped the minisegs in its walk, for the passes after it.
-static bool minisegs_dropped;
+static void NumberSegsOf(bsp_subsec_c *sub, int *counter);
+
+// Whether OrderAllSubsecs dropped the minisegs in its walk, and whether it also rounded the
+// subsectors off, for the passes after it.
+static bool minisegs_dropped, rounded_off;
+
+// Whether the output without minisegs will surely be the plain lumps, which DropMinisegsAndRoundOff
+// then rounds off: extended nodes are neither asked for nor forced, as no count can pass the plain
+// lumps' limits (the vertices counted with the split ones and one more per subsector, which the
+// rounding may add: numbering them all here leaves every count checked below those limits).
+static bool RoundingFollows()
+{
+    return !build_opts->force_xnod && bsp_segs.size() <= 32767 && bsp_nodes.size() <= 32767 &&
+           (size_t)num_level_verts + (size_t)num_split_verts + bsp_subsecs.size() <= 32767;
+}
+
+static void NumberSplitVertices()
+{
+    for (bsp_vertex_c *v : bsp_vertices)
+        if (v->created)
+        {
+            v->created = false;
+            v->index = num_level_verts++;
+        }
+}
 
 void OrderAllSubsecs(bool drop_minisegs)
 {
@@ -634,7 +657,15 @@ void OrderAllSubsecs(bool drop_minisegs)
     int counter = 0;
     // the gaps are only told of in the debugging log
     const bool count_gaps = opt_debug;
+    // Where the minisegs go, only the real segs are ordered: the order is a stable sort by angle, in
+    // which the real segs come out as they would among the minisegs, and a miniseg never leads.
+    const bool reals_only = drop_minisegs && !count_gaps;
+    // Where the rounding surely follows, it is done here too, while each subsector's segs are at
+    // hand, in the order the pass would do it (the split vertices numbered first).
+    const bool round_here = reals_only && RoundingFollows();
+    if (round_here) NumberSplitVertices();
     // the plain count is only asked for when there are more segs than the plain lumps can number
+    // (never where the rounding is done here)
     const bool count_plain = bsp_segs.size() > 32767;
     plain_count = 0;
     const int sub_total = (int)bsp_subsecs.size();
@@ -642,7 +673,7 @@ void OrderAllSubsecs(bool drop_minisegs)
     {
         bsp_subsec_c *sub = bsp_subsecs[(size_t)s];
         if (s % CLOCK_LANES == 0)
-            GatherClockEntries(&bsp_subsecs[(size_t)s], std::min(CLOCK_LANES, sub_total - s));
+            GatherClockEntries(&bsp_subsecs[(size_t)s], std::min(CLOCK_LANES, sub_total - s), reals_only);
         ClockwiseOrder(sub, clock_lanes[s % CLOCK_LANES]);
 
         int total = 0, gaps = 0, kept = 0, reals = 0;
@@ -684,9 +715,16 @@ void OrderAllSubsecs(bool drop_minisegs)
                 seg->index = counter++;
             sub->seg_total = reals;
         }
+        if (round_here)
+        {
+            counter -= sub->seg_total;
+            sub->DropDegenerateSegs();
+            NumberSegsOf(sub, &counter);
+        }
     }
     plain_count_fresh = count_plain;
     minisegs_dropped = drop_minisegs;
+    rounded_off = round_here;
 }
 
 // ---- normalising, rounding, ordering ----
@@ -735,6 +773,7 @@ void bsp_subsec_c::DropMinisegs()
 
 void DropAllMinisegs()
 {
+    SYS_ASSERT(!rounded_off);     // only ever done where the rounding does not follow
     if (minisegs_dropped) return; // and numbered as this would
     plain_count_fresh = false;
     int counter = 0;
@@ -801,12 +840,8 @@ void bsp_subsec_c::DropDegenerateSegs()
 void DropMinisegsAndRoundOff()
 {
     plain_count_fresh = false;
-    for (bsp_vertex_c *v : bsp_vertices)
-        if (v->created)
-        {
-            v->created = false;
-            v->index = num_level_verts++;
-        }
+    if (rounded_off) return; // done as OrderAllSubsecs went
+    NumberSplitVertices();
     // both drops of a subsector in one visit of its list; neither reads another subsector, and the
     // numbering between them was only ever overwritten
     int counter = 0;

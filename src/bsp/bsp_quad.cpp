@@ -78,6 +78,26 @@ static void SumCounts(bsp_quad_c *node)
 
 void bsp_quad_c::AddSegs(bsp_seg_c *list)
 {
+    if (split_axis < 0)
+    {
+        // An area with no halves (as most of a tree's small lists have) holds every seg itself, in
+        // the order the walk below gives, and the ends need not be read.
+        bsp_seg_c *held = segs;
+        int reals = 0, total = 0;
+        while (list)
+        {
+            bsp_seg_c *seg = list;
+            list = seg->next;
+            seg->next = held;
+            held = seg;
+            reals += seg->linedef >= 0;
+            total++;
+        }
+        segs = held;
+        real_count += reals;
+        mini_count += total - reals;
+        return;
+    }
     while (list)
     {
         bsp_seg_c *seg = list;

@@ -19,12 +19,20 @@ bsp_seg_c *CreateOneSideSeg(int linedef, bsp_vertex_c *from, bsp_vertex_c *to, i
     if (sidedef >= 0 && is_sidedef(sidedef) && !is_sector(SideDefs[(size_t)sidedef]->sector))
         Nodes_Warning("Bad sidedef on linedef #%d (Z_CheckHeap error)\n", linedef);
 
+    const LineDef *L = LineDefs[(size_t)linedef];
     bsp_seg_c *seg = NewSeg();
+    seg->wall_open = BSP_SPOKE_LEFT_OPEN | BSP_SPOKE_RIGHT_OPEN;
+    if (!(L->right >= 0 && L->left >= 0))
+    {
+        // one-sided: open only towards the side that has a sector
+        int c = (side == 1) ? L->left : L->right;
+        seg->wall_open = (c >= 0 ? BSP_SPOKE_LEFT_OPEN : 0) | (c < 0 ? BSP_SPOKE_RIGHT_OPEN : 0);
+    }
     seg->start = from->same_as ? from->same_as : from;
     seg->end = to->same_as ? to->same_as : to;
     seg->linedef = linedef;
     seg->origin_line = linedef;
-    seg->protect = (LineDefs[(size_t)linedef]->flags & BSP_LF_PROTECT) != 0;
+    seg->protect = (L->flags & BSP_LF_PROTECT) != 0;
     seg->side = side;
     seg->partner = nullptr;
     seg->index = -1;

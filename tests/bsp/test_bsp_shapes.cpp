@@ -200,12 +200,29 @@ TEST(BspShapes, AForkedChildBuildsWithoutItsParentsThreads)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's build failed or gave other lumps";
 }
 
+// A room of turned pillars with a speck of a sector in a corner: a triangle whose corners all round
+// to one point, so that the rounding of the plain lumps leaves its subsector no seg but the one it
+// lengthens.
+void MakePillarRoomWithSpeck(int n)
+{
+    MakePillarRoom(n);
+    int s = AddTestSector();
+    int a = AddTestVertex(10, 10), b = AddTestVertex(10, 10), c = AddTestVertex(10, 10);
+    Vertices[(size_t)a]->x += 400, Vertices[(size_t)a]->y += 400;
+    Vertices[(size_t)b]->x += 1600, Vertices[(size_t)b]->y += 400;
+    Vertices[(size_t)c]->x += 400, Vertices[(size_t)c]->y += 1600;
+    AddTestLine(a, b, 0, s);
+    AddTestLine(b, c, 0, s);
+    AddTestLine(c, a, 0, s);
+}
+
 TEST(BspShapes, VanillaLumpsAreTheSameWithAndWithoutGLNodes)
 {
-    // without GL lumps the minisegs go in the pass that orders the subsectors, with them only after
-    // the GL lumps are written: the vanilla lumps (and the extended ones) must not tell the two apart
+    // without GL lumps the minisegs go in the pass that orders the subsectors (and the plain lumps'
+    // rounding with them), with them only after the GL lumps are written: the vanilla lumps (and the
+    // extended ones) must not tell the two apart
     for (bool xnod : {false, true})
-        for (void (*make)(int) : {MakeSquareGrid, MakePillarRoom})
+        for (void (*make)(int) : {MakeSquareGrid, MakePillarRoom, MakePillarRoomWithSpeck})
         {
             std::map<std::string, bytes_t> lumps[2];
             for (bool gl : {false, true})

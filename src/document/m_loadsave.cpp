@@ -203,22 +203,42 @@ Lump_c *FindLevelLumpForLoad(const char *name)
     return lump;
 }
 
-// Lump bytes are read into one buffer that is kept through the load of a level; it only grows, so that
-// it is not cleared again for every lump, and is let go once the level is in (a big level's sidedefs
-// would otherwise stay held through the node build that follows).
+// Lump bytes are read a stretch of records at a time into one buffer of at most 64 KiB that is kept
+// through the load of a level and let go once the level is in. A big lump read whole would take pages
+// afresh for one pass over its records (and, past the size the heap maps on its own, give them back
+// and take them again for every lump).
 static std::vector<uint8_t> record_buf;
+static const size_t RECORD_STRETCH = 64 * 1024;
 
-// The whole records of a level lump (a trailing partial record is ignored); count receives their number.
-static const uint8_t *LoadRecords(const char *name, int rec_size, const char *missing, const char *read_error,
-                                  size_t *count)
+// The whole records of a level lump (a trailing partial record is ignored), asked for in order.
+struct record_reader_t
+{
+    Lump_c *lump;
+    size_t size;  // of a record
+    size_t count; // whole records in the lump
+    const char *read_error;
+    size_t first = 0, end = 0; // the records in the buffer
+
+    const uint8_t *Record(size_t i)
+    {
+        if (i >= end)
+        {
+            first = i;
+            end = std::min(count, i + std::max<size_t>(1, RECORD_STRETCH / size));
+            size_t bytes = (end - first) * size;
+            if (record_buf.size() < bytes) record_buf.resize(bytes);
+            if (!lump->Read(record_buf.data(), (int)bytes)) FatalError("%s", read_error);
+        }
+        return record_buf.data() + (i - first) * size;
+    }
+};
+
+static record_reader_t LoadRecords(const char *name, int rec_size, const char *missing,
+                                   const char *read_error)
 {
     Lump_c *lump = FindLevelLumpForLoad(name);
     if (!lump) FatalError("%s", missing);
-    *count = (size_t)(lump->Length() / rec_size);
-    size_t bytes = *count * rec_size;
-    if (record_buf.size() < bytes) record_buf.resize(bytes);
-    if (bytes > 0 && !lump->Read(record_buf.data(), (int)bytes)) FatalError("%s", read_error);
-    return record_buf.data();
+    return record_reader_t{lump, (size_t)rec_size, (size_t)(lump->Length() / rec_size), read_error};
 }
 
 // A raw lump of the level into a byte vector.
@@ -321,13 +341,12 @@ static void LoadThings()
 {
     bool hexen = Level_format == MAPF_Hexen;
     int size = hexen ? HEXEN_THING_SIZE : DOOM_THING_SIZE;
-    size_t count;
-    const uint8_t *raw = LoadRecords("THINGS", size, "No things lump!\n", "Error reading things.\n", &count);
-    Things.reserve(count);
+    record_reader_t in = LoadRecords("THINGS", size, "No things lump!\n", "Error reading things.\n");
+    Things.reserve(in.count);
 
-    for (size_t i = 0; i < count; i++)
+    for (size_t i = 0; i < in.count; i++)
     {
-        const uint8_t *p = raw + i * size;
+        const uint8_t *p = in.Record(i);
         Thing *th = new Thing();
         if (hexen)
         {
@@ -356,13 +375,12 @@ static void LoadThings()
 
 static void LoadVertices()
 {
-    size_t count;
-    const uint8_t *raw =
-        LoadRecords("VERTEXES", VERTEX_SIZE, "No vertex lump!\n", "Error reading vertices.\n", &count);
-    Vertices.reserve(count);
-    for (size_t i = 0; i < count; i++)
+    record_reader_t in =
+        LoadRecords("VERTEXES", VERTEX_SIZE, "No vertex lump!\n", "Error reading vertices.\n");
+    Vertices.reserve(in.count);
+    for (size_t i = 0; i < in.count; i++)
     {
-        const uint8_t *p = raw + i * VERTEX_SIZE;
+        const uint8_t *p = in.Record(i);
         Vertex *v = new Vertex();
         v->x = GetS16(p + 0) * 4096;
         v->y = GetS16(p + 2) * 4096;
@@ -372,14 +390,12 @@ static void LoadVertices()
 
 static void LoadSectors()
 {
-    size_t count;
-    const uint8_t *raw =
-        LoadRecords("SECTORS", SECTOR_SIZE, "No sector lump!\n", "Error reading sectors.\n", &count);
-    Sectors.reserve(count);
+    record_reader_t in = LoadRecords("SECTORS", SECTOR_SIZE, "No sector lump!\n", "Error reading sectors.\n");
+    Sectors.reserve(in.count);
     name_memo_t floor_memo, ceil_memo;
-    for (size_t i = 0; i < count; i++)
+    for (size_t i = 0; i < in.count; i++)
     {
-        const uint8_t *p = raw + i * SECTOR_SIZE;
+        const uint8_t *p = in.Record(i);
         Sector *sec = new Sector();
         sec->floor_h = GetS16(p + 0);
         sec->ceil_h = GetS16(p + 2);
@@ -394,14 +410,13 @@ static void LoadSectors()
 
 static void LoadSideDefs()
 {
-    size_t count;
-    const uint8_t *raw =
-        LoadRecords("SIDEDEFS", SIDEDEF_SIZE, "No sidedefs lump!\n", "Error reading sidedefs.\n", &count);
-    SideDefs.reserve(count);
+    record_reader_t in =
+        LoadRecords("SIDEDEFS", SIDEDEF_SIZE, "No sidedefs lump!\n", "Error reading sidedefs.\n");
+    SideDefs.reserve(in.count);
     name_memo_t upper_memo, lower_memo, mid_memo;
-    for (size_t i = 0; i < count; i++)
+    for (size_t i = 0; i < in.count; i++)
     {
-        const uint8_t *p = raw + i * SIDEDEF_SIZE;
+        const uint8_t *p = in.Record(i);
         SideDef *sd = new SideDef();
         sd->x_offset = GetS16(p + 0);
         sd->y_offset = GetS16(p + 2);
@@ -418,13 +433,11 @@ static void LoadLineDefs()
 {
     bool hexen = Level_format == MAPF_Hexen;
     int size = hexen ? HEXEN_LINEDEF_SIZE : DOOM_LINEDEF_SIZE;
-    size_t count;
-    const uint8_t *raw =
-        LoadRecords("LINEDEFS", size, "No linedefs lump!\n", "Error reading linedefs.\n", &count);
-    LineDefs.reserve(count);
-    for (size_t i = 0; i < count; i++)
+    record_reader_t in = LoadRecords("LINEDEFS", size, "No linedefs lump!\n", "Error reading linedefs.\n");
+    LineDefs.reserve(in.count);
+    for (size_t i = 0; i < in.count; i++)
     {
-        const uint8_t *p = raw + i * size;
+        const uint8_t *p = in.Record(i);
         LineDef *ld = new LineDef();
         ld->start = GetU16(p + 0);
         ld->end = GetU16(p + 2);

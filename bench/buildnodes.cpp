@@ -113,14 +113,11 @@ int main(int argc, char **argv)
 
     // The maps of IN.wad, lump for lump, become the PWAD a mapper would build: every lump of each level
     // copied in one write batch (the build-all command then builds what the PWAD holds, as it is).
-    // The lumps pass through one buffer of the longest one's size, let go before the build, whose
+    // The lumps pass through a buffer of 64 KiB a stretch at a time, let go before the build, whose
     // first allocations then take its pages again instead of new ones.
     std::vector<std::string> names;
-    int longest = 0;
-    for (int16_t lev = 0; lev < in->LevelCount(); lev++)
-        for (int k = in->LevelHeader(lev); k <= in->LevelLastLump(lev); k++)
-            longest = std::max(longest, in->GetLump((int16_t)k)->Length());
-    std::unique_ptr<uint8_t[]> data(new uint8_t[(size_t)longest + 1]);
+    const int stretch = 64 * 1024;
+    std::unique_ptr<uint8_t[]> data(new uint8_t[stretch]);
     edit_wad->BeginWrite();
     for (int16_t lev = 0; lev < in->LevelCount(); lev++)
     {
@@ -131,8 +128,12 @@ int main(int argc, char **argv)
             int16_t made;
             Lump_c *to = k == in->LevelHeader(lev) ? edit_wad->AddLevel(from->Name(), from->Length(), &made)
                                                    : edit_wad->AddLump(from->Name(), from->Length());
-            bool copied = from->Length() == 0 || (from->Seek() && from->Read(data.get(), from->Length()) &&
-                                                  to->Write(data.get(), from->Length()));
+            bool copied = from->Length() == 0 || from->Seek();
+            for (int done = 0; copied && done < from->Length(); done += stretch)
+            {
+                int len = std::min(stretch, from->Length() - done);
+                copied = from->Read(data.get(), len) && to->Write(data.get(), len);
+            }
             if (!copied || !to->Finish())
             {
                 fprintf(stderr, "buildnodes: copying %s of %s failed\n", from->Name(), names.back().c_str());

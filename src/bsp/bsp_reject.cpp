@@ -73,7 +73,16 @@ void WriteReject()
 
     // The table (n * n / 8 bytes, the largest lump of a level with many sectors) is never held whole:
     // the rows are laid into a window of whole bytes that goes to the lump each time it has filled.
+    // A table of zeros needs no window: at the end of the file it is not even written out.
     Lump_c *lump = PlaceLevelLump("REJECT", (int)size);
+    if (all_joined)
+    {
+        lump->WriteZeros((int)size);
+        lump->Finish();
+        reject_groups.clear();
+        reject_groups.shrink_to_fit();
+        return;
+    }
     const size_t flush_at = 256 * 1024;
     // (a table smaller than a window, as most are, gets a window of its own size)
     std::vector<uint8_t> window(std::min(flush_at, (size_t)size) + (size_t)n / 8 + 2, 0);
@@ -90,60 +99,48 @@ void WriteReject()
         base += (int64_t)bytes * 8;
     };
 
-    if (all_joined)
-    {
-        for (int64_t left = size; left > 0;)
-        {
-            size_t part = (size_t)std::min<int64_t>(left, (int64_t)flush_at);
-            lump->Write(window.data(), (int)part);
-            left -= (int64_t)part;
-        }
-    }
-    else
-    {
-        std::vector<int> fill(group_first.begin(), group_first.end() - 1);
-        for (int i = 0; i < n; i++)
-            members[(size_t)fill[(size_t)reject_groups[(size_t)i]]++] = i;
+    std::vector<int> fill(group_first.begin(), group_first.end() - 1);
+    for (int i = 0; i < n; i++)
+        members[(size_t)fill[(size_t)reject_groups[(size_t)i]]++] = i;
 
-        auto set_bit = [&](int64_t p)
-        {
-            p -= base;
-            window[(size_t)(p >> 3)] |= (uint8_t)(1 << (p & 7));
-        };
-        auto clear_bit = [&](int64_t p)
-        {
-            p -= base;
-            window[(size_t)(p >> 3)] &= (uint8_t) ~(1 << (p & 7));
-        };
-        for (int i = 0; i < n; i++)
-        {
-            int64_t row = (int64_t)i * n;
-            if ((size_t)((row - base) >> 3) >= flush_at) flush((size_t)((row - base) >> 3));
-            touched = std::max(touched, (size_t)((row + n - base + 7) >> 3));
+    auto set_bit = [&](int64_t p)
+    {
+        p -= base;
+        window[(size_t)(p >> 3)] |= (uint8_t)(1 << (p & 7));
+    };
+    auto clear_bit = [&](int64_t p)
+    {
+        p -= base;
+        window[(size_t)(p >> 3)] &= (uint8_t) ~(1 << (p & 7));
+    };
+    for (int i = 0; i < n; i++)
+    {
+        int64_t row = (int64_t)i * n;
+        if ((size_t)((row - base) >> 3) >= flush_at) flush((size_t)((row - base) >> 3));
+        touched = std::max(touched, (size_t)((row + n - base + 7) >> 3));
 
-            int g = reject_groups[(size_t)i];
-            int own_from = group_first[(size_t)g], own_to = group_first[(size_t)g + 1];
-            if (own_to - own_from > n / 2)
-            {
-                for (int k = 0; k < own_from; k++)
-                    set_bit(row + members[(size_t)k]);
-                for (int k = own_to; k < n; k++)
-                    set_bit(row + members[(size_t)k]);
-                continue;
-            }
-            // whole bytes at once between the row's partial first and last bytes
-            int64_t p = row, end = row + n;
-            for (; p < end && (p & 7); p++)
-                set_bit(p);
-            int64_t whole = (end - p) >> 3;
-            if (whole > 0) memset(&window[(size_t)((p - base) >> 3)], 0xFF, (size_t)whole);
-            for (p += whole * 8; p < end; p++)
-                set_bit(p);
-            for (int k = own_from; k < own_to; k++)
-                clear_bit(row + members[(size_t)k]);
+        int g = reject_groups[(size_t)i];
+        int own_from = group_first[(size_t)g], own_to = group_first[(size_t)g + 1];
+        if (own_to - own_from > n / 2)
+        {
+            for (int k = 0; k < own_from; k++)
+                set_bit(row + members[(size_t)k]);
+            for (int k = own_to; k < n; k++)
+                set_bit(row + members[(size_t)k]);
+            continue;
         }
-        lump->Write(window.data(), (int)(size - base / 8));
+        // whole bytes at once between the row's partial first and last bytes
+        int64_t p = row, end = row + n;
+        for (; p < end && (p & 7); p++)
+            set_bit(p);
+        int64_t whole = (end - p) >> 3;
+        if (whole > 0) memset(&window[(size_t)((p - base) >> 3)], 0xFF, (size_t)whole);
+        for (p += whole * 8; p < end; p++)
+            set_bit(p);
+        for (int k = own_from; k < own_to; k++)
+            clear_bit(row + members[(size_t)k]);
     }
+    lump->Write(window.data(), (int)(size - base / 8));
     lump->Finish();
 
     reject_groups.clear();

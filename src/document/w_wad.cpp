@@ -153,9 +153,8 @@ bool Lump_c::GetLine(char *buf, int size)
     return true;
 }
 
-bool Lump_c::Write(const void *data, int len)
+bool Lump_c::RoomToWrite(int len)
 {
-    SYS_ASSERT(data && len > 0);
     // the announced size is all the room the lump was given: one byte more would land on other data
     int max_size = parent->begun_max_size;
     if (max_size >= 0 && (int64_t)length + len > max_size)
@@ -168,6 +167,13 @@ bool Lump_c::Write(const void *data, int len)
         parent->write_failed = true;
         return false;
     }
+    return true;
+}
+
+bool Lump_c::Write(const void *data, int len)
+{
+    SYS_ASSERT(data && len > 0);
+    if (!RoomToWrite(len)) return false;
     if (fwrite(data, (size_t)len, 1, parent->fp) != 1)
     {
         parent->NoteWriteFailure("lump data");
@@ -175,6 +181,38 @@ bool Lump_c::Write(const void *data, int len)
     }
     length += len;
     parent->NoteWritten(len);
+    return true;
+}
+
+// A run of zeros shorter than this is written: a hole spares whole blocks only.
+static const int ZERO_HOLE_MIN = 16 * 1024;
+
+bool Lump_c::WriteZeros(int len)
+{
+    SYS_ASSERT(len > 0);
+    static const uint8_t zeros[64 * 1024] = {};
+    Wad_file *w = parent;
+    // at the end of the file every byte from here on is new: bytes skipped over read as zeros
+    bool at_end = w->stream_pos >= 0 && w->stream_writing && w->stream_pos == w->file_size;
+    if (!at_end || len < ZERO_HOLE_MIN)
+    {
+        for (int done = 0; done < len;)
+        {
+            int part = std::min(len - done, (int)sizeof(zeros));
+            if (!Write(zeros, part)) return false;
+            done += part;
+        }
+        return true;
+    }
+    if (!RoomToWrite(len)) return false;
+    // the last byte is written, so that the file has its whole length from now on
+    if (fseek(w->fp, len - 1, SEEK_CUR) != 0 || fwrite(zeros, 1, 1, w->fp) != 1)
+    {
+        w->NoteWriteFailure("lump data");
+        return false;
+    }
+    length += len;
+    w->NoteWritten(len);
     return true;
 }
 

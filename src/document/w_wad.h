@@ -44,6 +44,9 @@ class Lump_c
     // Writes at the file's current position; the length counts only bytes the write accepted. Writing
     // past the size the lump was announced with ends the program before a byte is written.
     bool Write(const void *data, int len);
+    // Writes len zero bytes, as Write would. A long run at the end of the file is left as a hole that
+    // the file is extended over: it reads as zeros all the same, and is neither copied nor stored.
+    bool WriteZeros(int len);
     // Formats (at most 2047 characters) and writes the text without its NUL.
     bool Printf(const char *fmt, ...) VARNEL_PRINTF(2, 3);
     // Ends the lump: an empty lump gets position 0; pads to a multiple of 4. False when the
@@ -54,6 +57,8 @@ class Lump_c
     void Rename(const char *new_name);
 
   private:
+    // Whether len more bytes may be written (the announced size, a failed batch, the 2 GB bound).
+    bool RoomToWrite(int len);
     Lump_c(Wad_file *parent, const char *name, int position, int length);
 
     Wad_file *parent;

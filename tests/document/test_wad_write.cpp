@@ -199,6 +199,47 @@ TEST(WadWrite, ReadsAndWritesInterleaveOnOneOpenFile)
     EXPECT_EQ(bytes.size(), 80u + 6 * 16);
 }
 
+// A run of zeros reads back as zeros wherever it lands: at the end of the file (left as a hole, the
+// file extended over it, an odd length padded after it) and over the old bytes of a freed gap.
+TEST(WadWrite, ZeroRunsReadBackAsZeros)
+{
+    NewWad f;
+    f.w->BeginWrite();
+    PutLump(f.w.get(), "A", std::string(20000, 'a'));
+    PutLump(f.w.get(), "B", std::string(20000, 'b'));
+    Lump_c *z = f.w->AddLump("Z", 70001);
+    ASSERT_TRUE(z->Write("z", 1));
+    ASSERT_TRUE(z->WriteZeros(70000));
+    ASSERT_TRUE(z->Finish());
+    PutLump(f.w.get(), "C", "ccc", -1);
+    ASSERT_TRUE(f.w->EndWrite());
+
+    std::string bytes = f.Bytes();
+    disk_wad_t disk = ParseWad(bytes);
+    ASSERT_EQ(disk.entries.size(), 4u);
+    EXPECT_EQ(EntryData(bytes, disk.entries[2]), "z" + std::string(70000, '\0'));
+    EXPECT_EQ(disk.entries[3].position, 12 + 40000 + 70004);
+    EXPECT_EQ(EntryData(bytes, disk.entries[3]), "ccc");
+    EXPECT_EQ(bytes.size(), (size_t)disk.dir_start + 4 * 16);
+
+    // B's room is free once the directory on disk no longer names it: zeros placed there overwrite it
+    f.w->BeginWrite();
+    f.w->RemoveLumps(1);
+    ASSERT_TRUE(f.w->EndWrite());
+    f.w->BeginWrite();
+    Lump_c *gap = f.w->AddLump("GAP", 20000);
+    EXPECT_EQ(gap->Position(), 12 + 20000);
+    ASSERT_TRUE(gap->WriteZeros(20000));
+    ASSERT_TRUE(gap->Finish());
+    ASSERT_TRUE(f.w->EndWrite());
+    bytes = f.Bytes();
+    disk = ParseWad(bytes);
+    ASSERT_EQ(disk.entries.size(), 4u);
+    EXPECT_EQ(EntryData(bytes, disk.entries[0]), std::string(20000, 'a'));
+    EXPECT_EQ(EntryData(bytes, disk.entries[3]), std::string(20000, '\0'));
+    EXPECT_EQ(EntryData(bytes, disk.entries[2]), "ccc");
+}
+
 // The directory checksum is Adler-32 over the directory bytes, also when they are too many for its
 // sums to be reduced only at the end.
 TEST(WadWrite, DirectoryChecksumOfALongDirectory)

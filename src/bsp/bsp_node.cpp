@@ -526,10 +526,12 @@ bool ClockwiseAbove(double ax, double ay, double bx, double by)
     return ClockAbove(a, b);
 }
 
-// The entries of a few subsectors in a row, gathered together: their seg lists are walked side by
-// side, so that the cache misses of the walks (the segs and their start vertices, scattered over the
-// build's memory) overlap instead of coming one after another.
-#define CLOCK_LANES 8
+// The entries of a few dozen subsectors in a row, gathered together: their seg lists are walked side
+// by side, so that the cache misses of the walks (the segs and their start vertices, scattered over
+// the build's memory) overlap instead of coming one after another. Most subsectors hold a handful of
+// segs, and it takes a few dozen walks at once to keep the core's misses in flight (eight left the
+// pass waiting four times as long).
+#define CLOCK_LANES 32
 static std::vector<clock_entry_t> clock_lanes[CLOCK_LANES];
 
 // With reals_only the minisegs are dropped from the output as they are met, and only the real segs

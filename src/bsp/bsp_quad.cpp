@@ -102,6 +102,14 @@ void bsp_quad_c::AddSegs(bsp_seg_c *list)
     {
         bsp_seg_c *seg = list;
         list = seg->next;
+        // The walk down for a seg is hard to foresee, and a wrong guess throws away the work begun
+        // after it: the next seg's ends are asked for before it.
+        if (list)
+        {
+            __builtin_prefetch(list->start);
+            __builtin_prefetch(list->end);
+            __builtin_prefetch(list->next);
+        }
 
         // the seg's extent along x (axis 0) and y (axis 1)
         const double sx = seg->StartX(), sy = seg->StartY(), ex = seg->EndX(), ey = seg->EndY();

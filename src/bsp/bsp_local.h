@@ -246,7 +246,8 @@ bool VertexOpenToward(bsp_vertex_c *v, double angle);
 // below the lengths, bounds it) lies far beyond the closeness at which a wall closes it, and the laid-out
 // walls would answer by that side: a direction anticlockwise of the seg with the openness noted as
 // right, one clockwise of it with the one noted as left.
-inline bool VertexOpenAlong(bsp_vertex_c *v, double angle, double dx, double dy)
+// (With the angle given by `angle()`, only asked for when the walls must be looked at.)
+template <typename ANGLE> inline bool VertexOpenAlongBy(bsp_vertex_c *v, ANGLE angle, double dx, double dy)
 {
     const bsp_vertex_c *u = v->same_as ? v->same_as : v;
     if (u->split_open & BSP_SPLIT_UNLAID)
@@ -257,7 +258,12 @@ inline bool VertexOpenAlong(bsp_vertex_c *v, double angle, double dx, double dy)
         if (cross > clear) return (u->split_open & BSP_SPOKE_RIGHT_OPEN) != 0;
         if (cross < -clear) return (u->split_open & BSP_SPOKE_LEFT_OPEN) != 0;
     }
-    return VertexOpenToward(v, angle);
+    return VertexOpenToward(v, angle());
+}
+inline bool VertexOpenAlong(bsp_vertex_c *v, double angle, double dx, double dy)
+{
+    return VertexOpenAlongBy(
+        v, [angle]() { return angle; }, dx, dy);
 }
 double AngleOfDelta(double dx, double dy);
 bool LineTouchesBox(int xmin, int ymin, int xmax, int ymax, int x1, int y1, int x2, int y2);

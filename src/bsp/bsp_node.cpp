@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "document/e_basis.h"
 #include "document/m_types.h"
@@ -33,20 +34,82 @@ static bsp_vertex_c *NewSplitVertex(bsp_seg_c *seg, double x, double y)
 }
 
 // The directions of the partition being separated against, backward and forward: every cut point
-// looks both ways along the same line, so the angles are taken once per partition.
+// looks both ways along the same line, so the angles are taken once per partition, when first asked
+// for (a partition whose cuts are all settled by the sides of split segs needs none).
 static double part_angle_behind, part_angle_ahead;
+static bool part_angles_known;
 // the line of the partition the segs are being divided by, worked out once for them all
 static double part_dx, part_dy, part_pc;
+
+// The angles of the partition directions met last, by the bits of their deltas: the partitions of a
+// level run in few directions (those of its walls), and each costs two arc tangents.
+struct part_angle_memo_t
+{
+    uint64_t dx, dy;
+    double ahead, behind;
+    bool used;
+};
+static part_angle_memo_t part_angle_memo[64];
+
+static void SetPartAngles(double dx, double dy)
+{
+    uint64_t bx, by;
+    memcpy(&bx, &dx, sizeof(bx));
+    memcpy(&by, &dy, sizeof(by));
+    part_angle_memo_t &m =
+        part_angle_memo[((bx ^ (by * UINT64_C(0x9E3779B97F4A7C15))) * UINT64_C(0xBF58476D1CE4E5B9)) >> 58];
+    if (!m.used || m.dx != bx || m.dy != by)
+        m = part_angle_memo_t{bx, by, AngleOfDelta(dx, dy), AngleOfDelta(-dx, -dy), true};
+    part_angle_ahead = m.ahead;
+    part_angle_behind = m.behind;
+    part_angles_known = true;
+}
+
+// whether vertex v is open along the partition backward, and forward
+static bool OpenBehind(bsp_vertex_c *v)
+{
+    auto angle = []()
+    {
+        if (!part_angles_known) SetPartAngles(part_dx, part_dy);
+        return part_angle_behind;
+    };
+    return VertexOpenAlongBy(v, angle, -part_dx, -part_dy);
+}
+
+static bool OpenAhead(bsp_vertex_c *v)
+{
+    auto angle = []()
+    {
+        if (!part_angles_known) SetPartAngles(part_dx, part_dy);
+        return part_angle_ahead;
+    };
+    return VertexOpenAlongBy(v, angle, part_dx, part_dy);
+}
 
 // The points where the segs being divided touch or cross the partition line, in order along it.
 // Kept in an array, sorted, and searched by halves: a long partition across a big level gathers
 // hundreds of them, and a list walked from its head for every new one costs their square.
+// A cut's openness backward and forward is only looked up when a miniseg could begin or end there (the
+// ends of the partition never are), and then kept: CUT_UNKNOWN until then.
+#define CUT_UNKNOWN 2
 struct cut_point_t
 {
     double along;
     bsp_vertex_c *vertex;
-    bool open_behind, open_ahead;
+    uint8_t open_behind, open_ahead;
 };
+
+static inline bool CutOpenBehind(cut_point_t &cut)
+{
+    if (cut.open_behind == CUT_UNKNOWN) cut.open_behind = OpenBehind(cut.vertex);
+    return cut.open_behind != 0;
+}
+
+static inline bool CutOpenAhead(cut_point_t &cut)
+{
+    if (cut.open_ahead == CUT_UNKNOWN) cut.open_ahead = OpenAhead(cut.vertex);
+    return cut.open_ahead != 0;
+}
 static std::vector<cut_point_t> part_cuts;
 // whether a distance that is not a number went in, which leaves the array out of order: then it is
 // searched from its start as a list would be
@@ -88,20 +151,20 @@ static void AddCutPoint(bsp_vertex_c *v, bsp_seg_c *part)
         if (!(along == along)) part_cuts_unordered = true;
     }
 
-    // a vertex already cut needs nothing; the openness is only looked up when it is used
+    // A vertex already cut needs nothing. Another one near it opens the cut where either is open (its
+    // openness looked up where the cut's own is not open).
     if (at < n)
     {
         cut_point_t &cut = cuts[at];
         if (cut.vertex == v) return;
-        if (!cut.open_behind) cut.open_behind = VertexOpenAlong(v, part_angle_behind, -part_dx, -part_dy);
-        if (!cut.open_ahead) cut.open_ahead = VertexOpenAlong(v, part_angle_ahead, part_dx, part_dy);
+        if (!CutOpenBehind(cut)) cut.open_behind = OpenBehind(v);
+        if (!CutOpenAhead(cut)) cut.open_ahead = OpenAhead(v);
         return;
     }
     // a new cut goes after every cut not beyond it, and most go at or near the end
     while (insert > 0 && cuts[insert - 1].along > along)
         insert--;
-    cut_point_t cut{along, v, VertexOpenAlong(v, part_angle_behind, -part_dx, -part_dy),
-                    VertexOpenAlong(v, part_angle_ahead, part_dx, part_dy)};
+    cut_point_t cut{along, v, CUT_UNKNOWN, CUT_UNKNOWN};
     part_cuts.push_back(cut);
     cuts = part_cuts.data();
     for (size_t i = n; i > insert; i--)
@@ -282,11 +345,11 @@ static void AddMinisegPairs(bsp_seg_c *part, side_list_t *left, side_list_t *rig
 {
     for (size_t k = 0; k + 1 < part_cuts.size(); k++)
     {
-        const cut_point_t &cur = part_cuts[k], &nxt = part_cuts[k + 1];
+        cut_point_t &cur = part_cuts[k], &nxt = part_cuts[k + 1];
         if (nxt.along - cur.along < -0.01)
             FatalError("Bad order in intersect list: %1.3f > %1.3f\n", cur.along, nxt.along);
 
-        if (!(cur.open_ahead && nxt.open_behind)) continue;
+        if (!(CutOpenAhead(cur) && CutOpenBehind(nxt))) continue;
 
         bsp_seg_c *A = NewSeg();
         bsp_seg_c *B = NewSeg();
@@ -412,8 +475,7 @@ static int BuildNodesOf(side_list_t &side, bsp_bbox_c *box_out, bsp_node_c **nod
     side_list_t lefts, rights;
     part_cuts.clear();
     part_cuts_unordered = false;
-    part_angle_behind = AngleOfDelta(-part->DeltaX(), -part->DeltaY());
-    part_angle_ahead = AngleOfDelta(part->DeltaX(), part->DeltaY());
+    part_angles_known = false;
     part_dx = part->DeltaX(), part_dy = part->DeltaY(), part_pc = part->PerpConst();
     SeparateSegsOfNode(tree, part, &lefts, &rights);
     delete tree;

@@ -13,6 +13,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+// the small searches' scan four segs at a time where the processor can (chosen when the program runs)
+#define SEARCH_WIDE_SCAN 1
+#define SEARCH_WIDE __attribute__((target("avx2,popcnt")))
+#endif
 
 #include "document/e_basis.h"
 
@@ -338,20 +344,14 @@ static inline search_tally_t Swapped(const search_tally_t &t)
 // Weighs one seg for the N candidates being costed together (N = 2: the line and its partner run the
 // other way, L[1]; every numerator of the partner is exactly the negated one, the same roundings of the
 // same products, so one pair of products serves both). Returns false when no candidate is left alive.
-// The counts of segs still unseen are kept up seg by seg, or (rem non-null: the real and the mini segs
-// after this one) set only where a bound is checked.
+// The counts of segs still unseen are kept up seg by seg.
 template <int N>
 static SEARCH_INLINE bool WeighForAll(const bsp_packed_seg_c *p, const search_line_t *L, search_eval_t *ev,
-                                      int64_t extra, const int *rem = nullptr)
+                                      int64_t extra)
 {
-    auto still_below = [rem, extra](search_eval_t *e)
-    {
-        if (rem) e->t.unseen_real = rem[0], e->t.unseen_mini = rem[1];
-        return StillBelow(e, extra);
-    };
-    if (!rem)
-        for (int k = 0; k < N; k++)
-            (p->real ? ev[k].t.unseen_real : ev[k].t.unseen_mini)--;
+    auto still_below = [extra](search_eval_t *e) { return StillBelow(e, extra); };
+    for (int k = 0; k < N; k++)
+        (p->real ? ev[k].t.unseen_real : ev[k].t.unseen_mini)--;
 
     if (N == 1 || !ev[0].alive || !ev[1].alive)
     {
@@ -433,6 +433,113 @@ struct side_count_table_t
 };
 static const side_count_table_t side_counts;
 
+// The segs a scan decided on: right real, right mini, left real and left mini.
+struct scan_counts_t
+{
+    int rr, rm, lr, lm;
+};
+
+// Scans segs [0, n) of per-coordinate arrays (with their linedefs so and kinds sr) against line L:
+// counts without a branch those lying wholly the near-miss length or more on one side (the near-miss
+// length being a power of two, its product with the length is exact) and, with Touch, those touching the
+// line at one end and leaving it by that length, which only count on their side where no seg is
+// protected; lists the others, and those of the line's own linedef, in near in their order. Returns how
+// many it listed.
+template <bool Touch>
+static SEARCH_INLINE int ScanSegs(const double *sx, const double *sy, const double *ex, const double *ey,
+                                  const int *so, const uint8_t *sr, int n, const search_line_t &L, int *near,
+                                  scan_counts_t *out)
+{
+    const double pdx = L.pdx, pdy = L.pdy, pc = L.pc, near_len = L.near_len;
+    const double touch = L.eps_len * (1 - 1e-9); // as TouchingSide takes it
+    const int origin = L.origin;
+    int n_near = 0;
+    int rr = 0, rm = 0, lr = 0, lm = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    // two segs at a time, with the very operations of the scalar form below; a table turns the side
+    // bits of the two into the four counts, 16 bits each
+    const __m128d v_pdx = _mm_set1_pd(pdx), v_pdy = _mm_set1_pd(pdy), v_pc = _mm_set1_pd(pc);
+    const __m128d v_near = _mm_set1_pd(near_len), v_far_left = _mm_set1_pd(-near_len);
+    const __m128d v_touch = _mm_set1_pd(touch), v_sign = _mm_set1_pd(-0.0);
+    const __m128i v_origin = _mm_set1_epi32(origin);
+    while (i + 1 < n)
+    {
+        uint64_t acc = 0;
+        const int stop = std::min(n - 1, i + 2 * 16384);
+        for (; i < stop; i += 2)
+        {
+            __m128d na = _mm_add_pd(
+                _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(sx + i), v_pdy), _mm_mul_pd(_mm_loadu_pd(sy + i), v_pdx)),
+                v_pc);
+            __m128d nb = _mm_add_pd(
+                _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(ex + i), v_pdy), _mm_mul_pd(_mm_loadu_pd(ey + i), v_pdx)),
+                v_pc);
+            __m128d ra = _mm_cmpge_pd(na, v_near), rb = _mm_cmpge_pd(nb, v_near);
+            __m128d la = _mm_cmple_pd(na, v_far_left), lb = _mm_cmple_pd(nb, v_far_left);
+            __m128d r, l;
+            if (Touch)
+            {
+                __m128d ta = _mm_cmple_pd(_mm_andnot_pd(v_sign, na), v_touch);
+                __m128d tb = _mm_cmple_pd(_mm_andnot_pd(v_sign, nb), v_touch);
+                r = _mm_and_pd(_mm_and_pd(_mm_or_pd(ra, ta), _mm_or_pd(rb, tb)), _mm_or_pd(ra, rb));
+                l = _mm_and_pd(_mm_and_pd(_mm_or_pd(la, ta), _mm_or_pd(lb, tb)), _mm_or_pd(la, lb));
+            }
+            else
+            {
+                r = _mm_and_pd(ra, rb);
+                l = _mm_and_pd(la, lb);
+            }
+            int keep = ~_mm_movemask_ps(
+                _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadl_epi64((const __m128i *)(so + i)), v_origin)));
+            int right = _mm_movemask_pd(r) & keep;
+            int left = _mm_movemask_pd(l) & keep;
+            acc += side_counts[right | (left << 2) | (sr[i] << 4) | (sr[i + 1] << 5)];
+            int decided = right | left;
+            near[n_near] = i;
+            n_near += !(decided & 1);
+            near[n_near] = i + 1;
+            n_near += !(decided & 2);
+        }
+        rr += (int)(acc & 0xFFFF);
+        rm += (int)((acc >> 16) & 0xFFFF);
+        lr += (int)((acc >> 32) & 0xFFFF);
+        lm += (int)(acc >> 48);
+    }
+#endif
+    for (; i < n; i++)
+    {
+        double na = sx[i] * pdy - sy[i] * pdx + pc;
+        double nb = ex[i] * pdy - ey[i] * pdx + pc;
+        int ra = na >= near_len, rb = nb >= near_len;
+        int la = na <= -near_len, lb = nb <= -near_len;
+        int right, left;
+        if (Touch)
+        {
+            int ta = fabs(na) <= touch, tb = fabs(nb) <= touch;
+            right = (ra | ta) & (rb | tb) & (ra | rb);
+            left = (la | ta) & (lb | tb) & (la | lb);
+        }
+        else
+        {
+            right = ra & rb;
+            left = la & lb;
+        }
+        int same = so[i] == origin;
+        right &= !same;
+        left &= !same;
+        int real = sr[i];
+        rr += right & real;
+        rm += right & !real;
+        lr += left & real;
+        lm += left & !real;
+        near[n_near] = i;
+        n_near += !(right | left);
+    }
+    *out = scan_counts_t{rr, rm, lr, lm};
+    return n_near;
+}
+
 // Fills out[k] with the cost of candidate k when it is below ev[k].limit, else -1. The candidates are
 // part and, for N = 2, its mirrored partner.
 template <int N> static void CostBelow(const bsp_seg_c *const *part, search_eval_t *ev, int64_t *out)
@@ -444,7 +551,6 @@ template <int N> static void CostBelow(const bsp_seg_c *const *part, search_eval
         out[k] = -1;
     }
     const double pdx = L[0].pdx, pdy = L[0].pdy, pc = L[0].pc, near_len = L[0].near_len;
-    const int origin = L[0].origin;
     if (straddling.size() < search_nodes.size()) straddling.resize(search_nodes.size());
     if (near_segs.size() < (size_t)search_widest) near_segs.resize((size_t)search_widest);
     int *const strad = straddling.data();
@@ -524,79 +630,15 @@ template <int N> static void CostBelow(const bsp_seg_c *const *part, search_eval
     if (!any) return;
 
     int *near = near_segs.data();
-#if defined(__SSE2__)
-    const __m128d v_pdx = _mm_set1_pd(pdx), v_pdy = _mm_set1_pd(pdy), v_pc = _mm_set1_pd(pc);
-    const __m128d v_near = _mm_set1_pd(near_len), v_far_left = _mm_set1_pd(-near_len);
-    const __m128i v_origin = _mm_set1_epi32(origin);
-#endif
     for (int k = 0; k < n_straddling; k++)
     {
         const search_node_t &node = nodes[strad[k]];
         const bsp_packed_seg_c *segs = &packed_segs[(size_t)node.first];
-
-        // Most segs lie well away from the line on one side: they are counted without a branch on the
-        // numerators alone (the near-miss length being a power of two, its product with the length is
-        // exact); the others are weighed one by one.
-        int n_near = 0;
-        int rr = 0, rm = 0, lr = 0, lm = 0;
-        int i = 0;
-#if defined(__SSE2__)
-        // two segs at a time from the per-coordinate arrays, with the very operations of the scalar form
-        // below; a table turns the side bits of the two into the four counts, 16 bits each
-        const double *sx = &scan_sx[(size_t)node.first], *sy = &scan_sy[(size_t)node.first];
-        const double *ex = &scan_ex[(size_t)node.first], *ey = &scan_ey[(size_t)node.first];
-        const int *so = &scan_origin[(size_t)node.first];
-        const uint8_t *sr = &scan_real[(size_t)node.first];
-        while (i + 1 < node.count)
-        {
-            uint64_t acc = 0;
-            const int stop = std::min(node.count - 1, i + 2 * 16384);
-            for (; i < stop; i += 2)
-            {
-                __m128d na = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(sx + i), v_pdy),
-                                                   _mm_mul_pd(_mm_loadu_pd(sy + i), v_pdx)),
-                                        v_pc);
-                __m128d nb = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(ex + i), v_pdy),
-                                                   _mm_mul_pd(_mm_loadu_pd(ey + i), v_pdx)),
-                                        v_pc);
-                int right = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(na, v_near), _mm_cmpge_pd(nb, v_near)));
-                int left =
-                    _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(na, v_far_left), _mm_cmple_pd(nb, v_far_left)));
-                int keep = ~_mm_movemask_ps(
-                    _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadl_epi64((const __m128i *)(so + i)), v_origin)));
-                right &= keep;
-                left &= keep;
-                acc += side_counts[right | (left << 2) | (sr[i] << 4) | (sr[i + 1] << 5)];
-                int decided = right | left;
-                near[n_near] = i;
-                n_near += !(decided & 1);
-                near[n_near] = i + 1;
-                n_near += !(decided & 2);
-            }
-            rr += (int)(acc & 0xFFFF);
-            rm += (int)((acc >> 16) & 0xFFFF);
-            lr += (int)((acc >> 32) & 0xFFFF);
-            lm += (int)(acc >> 48);
-        }
-#endif
-        for (; i < node.count; i++)
-        {
-            const bsp_packed_seg_c &p = segs[i];
-            double na = p.sx * pdy - p.sy * pdx + pc;
-            double nb = p.ex * pdy - p.ey * pdx + pc;
-            int right = (na >= near_len) & (nb >= near_len);
-            int left = (na <= -near_len) & (nb <= -near_len);
-            int same = p.origin_line == origin;
-            right &= !same;
-            left &= !same;
-            int real = p.real;
-            rr += right & real;
-            rm += right & !real;
-            lr += left & real;
-            lm += left & !real;
-            near[n_near] = i;
-            n_near += !(right | left);
-        }
+        const size_t f = (size_t)node.first;
+        scan_counts_t c;
+        const int n_near = ScanSegs<false>(&scan_sx[f], &scan_sy[f], &scan_ex[f], &scan_ey[f],
+                                           &scan_origin[f], &scan_real[f], node.count, L[0], near, &c);
+        const int rr = c.rr, rm = c.rm, lr = c.lr, lm = c.lm;
         for (int e = 0; e < N; e++)
         {
             search_tally_t &te = ev[e].t;
@@ -1012,35 +1054,44 @@ static int MirroredPartner(int i)
 // ---- small searches ----
 //
 // Below a few dozen segs the laying out of the tree for the search (its bounds, the scan arrays, the
-// tallies of whole areas) costs more than it saves: every candidate is weighed against each seg of a
-// copy of the list kept on the stack, in the same traversal order, with the same weighing and the same
-// limits, so that the choice is the same.
-static const int SMALL_SEARCH_SEGS = 48;
+// tallies of whole areas) costs more than it saves: every candidate is weighed against a copy of the
+// list kept on the stack, in the same traversal order, with the same weighing and the same limits, so
+// that the choice is the same. The segs far from the line (and, where none is protected, those touching
+// it at one end only) are sorted out first, two at a time and without a branch, into one bit per seg
+// and side: the balance bound is then tight before the others are weighed, one by one in their order.
+static const int SMALL_SEARCH_SEGS = 48; // at most 64, the bits of a mask
+
+// the scan reads the segs four at a time
+static const int SMALL_SCAN_PAD = 3;
 
 struct small_search_t
 {
-    bsp_packed_seg_c segs[SMALL_SEARCH_SEGS];
-    int rem[2 * SMALL_SEARCH_SEGS]; // the real and the mini segs after each
+    // the segs in traversal order, one array per coordinate
+    double sx[SMALL_SEARCH_SEGS + SMALL_SCAN_PAD], sy[SMALL_SEARCH_SEGS + SMALL_SCAN_PAD];
+    double ex[SMALL_SEARCH_SEGS + SMALL_SCAN_PAD], ey[SMALL_SEARCH_SEGS + SMALL_SCAN_PAD];
+    int origin[SMALL_SEARCH_SEGS + SMALL_SCAN_PAD];
+    bool protect[SMALL_SEARCH_SEGS];
     bsp_seg_c *candidates[SMALL_SEARCH_SEGS];
-    int count, candidate_count, real, mini;
+    uint64_t real, all; // one bit per seg: the real ones, all
+    int count, candidate_count, real_count, mini_count;
+    bool any_protect;
 };
 
 static void GatherSmall(const bsp_quad_c *node, small_search_t *s)
 {
     for (bsp_seg_c *seg = node->segs; seg; seg = seg->next)
     {
-        bsp_packed_seg_c &p = s->segs[s->count++];
-        p.sx = seg->StartX();
-        p.sy = seg->StartY();
-        p.ex = seg->EndX();
-        p.ey = seg->EndY();
-        p.dx = seg->DeltaX();
-        p.dy = seg->DeltaY();
-        p.origin_line = seg->origin_line;
-        p.real = seg->linedef >= 0;
-        p.protect = seg->protect;
-        if (p.real)
+        const int k = s->count++;
+        s->sx[k] = seg->StartX();
+        s->sy[k] = seg->StartY();
+        s->ex[k] = seg->EndX();
+        s->ey[k] = seg->EndY();
+        s->origin[k] = seg->origin_line;
+        s->protect[k] = seg->protect;
+        s->any_protect |= seg->protect;
+        if (seg->linedef >= 0)
         {
+            s->real |= (uint64_t)1 << k;
             seg->search_pos = s->candidate_count;
             s->candidates[s->candidate_count++] = seg;
         }
@@ -1049,8 +1100,156 @@ static void GatherSmall(const bsp_quad_c *node, small_search_t *s)
         if (node->children[c] && !node->children[c]->Empty()) GatherSmall(node->children[c], s);
 }
 
+// What one scan of the list found for a line: the bits of the segs lying wholly the near-miss length
+// or more on its right (left), the near-miss length being a power of two so that its product with the
+// length is exact, and with Touch those touching the line at one end and leaving it by that length,
+// which count on their side at no cost where no seg is protected; never the segs of the line's own
+// linedef. And how many of them are real and mini on each side.
+struct small_scan_t
+{
+    uint64_t right, left;
+    int rr, rm, lr, lm;
+};
+
+static inline int CountBits(uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (int)((v * 0x0101010101010101ull) >> 56);
+}
+
+template <bool Touch>
+static SEARCH_INLINE void ScanSmall(const small_search_t &s, const search_line_t &L, small_scan_t *out)
+{
+    const double pdx = L.pdx, pdy = L.pdy, pc = L.pc, near_len = L.near_len;
+    const double touch = L.eps_len * (1 - 1e-9); // as TouchingSide takes it
+    uint64_t right = 0, left = 0;
+#if defined(__SSE2__)
+    // two at a time, with the very operations of the scalar form below
+    const __m128d v_pdx = _mm_set1_pd(pdx), v_pdy = _mm_set1_pd(pdy), v_pc = _mm_set1_pd(pc);
+    const __m128d v_near = _mm_set1_pd(near_len), v_far_left = _mm_set1_pd(-near_len);
+    const __m128d v_touch = _mm_set1_pd(touch), v_sign = _mm_set1_pd(-0.0);
+    const __m128i v_origin = _mm_set1_epi32(L.origin);
+    for (int i = 0; i < s.count; i += 2)
+    {
+        __m128d na = _mm_add_pd(
+            _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(s.sx + i), v_pdy), _mm_mul_pd(_mm_loadu_pd(s.sy + i), v_pdx)),
+            v_pc);
+        __m128d nb = _mm_add_pd(
+            _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(s.ex + i), v_pdy), _mm_mul_pd(_mm_loadu_pd(s.ey + i), v_pdx)),
+            v_pc);
+        __m128d ra = _mm_cmpge_pd(na, v_near), rb = _mm_cmpge_pd(nb, v_near);
+        __m128d la = _mm_cmple_pd(na, v_far_left), lb = _mm_cmple_pd(nb, v_far_left);
+        __m128d r, l;
+        if (Touch)
+        {
+            __m128d ta = _mm_cmple_pd(_mm_andnot_pd(v_sign, na), v_touch);
+            __m128d tb = _mm_cmple_pd(_mm_andnot_pd(v_sign, nb), v_touch);
+            r = _mm_and_pd(_mm_and_pd(_mm_or_pd(ra, ta), _mm_or_pd(rb, tb)), _mm_or_pd(ra, rb));
+            l = _mm_and_pd(_mm_and_pd(_mm_or_pd(la, ta), _mm_or_pd(lb, tb)), _mm_or_pd(la, lb));
+        }
+        else
+        {
+            r = _mm_and_pd(ra, rb);
+            l = _mm_and_pd(la, lb);
+        }
+        const __m128i own = _mm_cmpeq_epi32(_mm_loadl_epi64((const __m128i *)(s.origin + i)), v_origin);
+        const unsigned keep = ~(unsigned)_mm_movemask_ps(_mm_castsi128_ps(own));
+        right |= (uint64_t)((unsigned)_mm_movemask_pd(r) & keep) << i;
+        left |= (uint64_t)((unsigned)_mm_movemask_pd(l) & keep) << i;
+    }
+#else
+    for (int i = 0; i < s.count; i++)
+    {
+        double na = s.sx[i] * pdy - s.sy[i] * pdx + pc;
+        double nb = s.ex[i] * pdy - s.ey[i] * pdx + pc;
+        bool ra = na >= near_len, rb = nb >= near_len;
+        bool la = na <= -near_len, lb = nb <= -near_len;
+        bool r = ra && rb, l = la && lb;
+        if (Touch)
+        {
+            bool ta = fabs(na) <= touch, tb = fabs(nb) <= touch;
+            r = (ra || ta) && (rb || tb) && (ra || rb);
+            l = (la || ta) && (lb || tb) && (la || lb);
+        }
+        if (s.origin[i] == L.origin) r = l = false;
+        right |= (uint64_t)r << i;
+        left |= (uint64_t)l << i;
+    }
+#endif
+    out->right = right & s.all;
+    out->left = left & s.all;
+    out->rr = CountBits(out->right & s.real);
+    out->rm = CountBits(out->right) - out->rr;
+    out->lr = CountBits(out->left & s.real);
+    out->lm = CountBits(out->left) - out->lr;
+}
+
+#if defined(SEARCH_WIDE_SCAN)
+// ScanSmall four at a time, with the very operations (no fused multiply-add: the products are rounded
+// as in the scalar form).
+template <bool Touch>
+SEARCH_WIDE static void ScanSmallWide(const small_search_t &s, const search_line_t &L, small_scan_t *out)
+{
+    const double touch = L.eps_len * (1 - 1e-9);
+    const __m256d v_pdx = _mm256_set1_pd(L.pdx), v_pdy = _mm256_set1_pd(L.pdy), v_pc = _mm256_set1_pd(L.pc);
+    const __m256d v_near = _mm256_set1_pd(L.near_len), v_far_left = _mm256_set1_pd(-L.near_len);
+    const __m256d v_touch = _mm256_set1_pd(touch), v_sign = _mm256_set1_pd(-0.0);
+    const __m128i v_origin = _mm_set1_epi32(L.origin);
+    uint64_t right = 0, left = 0;
+    for (int i = 0; i < s.count; i += 4)
+    {
+        __m256d na = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_loadu_pd(s.sx + i), v_pdy),
+                                                 _mm256_mul_pd(_mm256_loadu_pd(s.sy + i), v_pdx)),
+                                   v_pc);
+        __m256d nb = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_loadu_pd(s.ex + i), v_pdy),
+                                                 _mm256_mul_pd(_mm256_loadu_pd(s.ey + i), v_pdx)),
+                                   v_pc);
+        __m256d ra = _mm256_cmp_pd(na, v_near, _CMP_GE_OQ), rb = _mm256_cmp_pd(nb, v_near, _CMP_GE_OQ);
+        __m256d la = _mm256_cmp_pd(na, v_far_left, _CMP_LE_OQ),
+                lb = _mm256_cmp_pd(nb, v_far_left, _CMP_LE_OQ);
+        __m256d r, l;
+        if (Touch)
+        {
+            __m256d ta = _mm256_cmp_pd(_mm256_andnot_pd(v_sign, na), v_touch, _CMP_LE_OQ);
+            __m256d tb = _mm256_cmp_pd(_mm256_andnot_pd(v_sign, nb), v_touch, _CMP_LE_OQ);
+            r = _mm256_and_pd(_mm256_and_pd(_mm256_or_pd(ra, ta), _mm256_or_pd(rb, tb)),
+                              _mm256_or_pd(ra, rb));
+            l = _mm256_and_pd(_mm256_and_pd(_mm256_or_pd(la, ta), _mm256_or_pd(lb, tb)),
+                              _mm256_or_pd(la, lb));
+        }
+        else
+        {
+            r = _mm256_and_pd(ra, rb);
+            l = _mm256_and_pd(la, lb);
+        }
+        const __m128i own = _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i *)(s.origin + i)), v_origin);
+        const unsigned keep = ~(unsigned)_mm_movemask_ps(_mm_castsi128_ps(own));
+        right |= (uint64_t)((unsigned)_mm256_movemask_pd(r) & keep) << i;
+        left |= (uint64_t)((unsigned)_mm256_movemask_pd(l) & keep) << i;
+    }
+    out->right = right & s.all;
+    out->left = left & s.all;
+    out->rr = (int)_mm_popcnt_u64(out->right & s.real);
+    out->rm = (int)_mm_popcnt_u64(out->right) - out->rr;
+    out->lr = (int)_mm_popcnt_u64(out->left & s.real);
+    out->lm = (int)_mm_popcnt_u64(out->left) - out->lr;
+}
+
+static bool WideScanAvailable()
+{
+    static const bool available = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    }();
+    return available;
+}
+#endif
+
 // Costs part (and, for N = 2, its mirrored partner) against every seg of the list; out[k] as CostBelow.
-template <int N>
+template <int N, bool Touch, bool Wide>
 static SEARCH_INLINE void SmallCostBelow(const small_search_t &s, bsp_seg_c *const *part, search_eval_t *ev,
                                          int64_t *out)
 {
@@ -1060,36 +1259,47 @@ static SEARCH_INLINE void SmallCostBelow(const small_search_t &s, bsp_seg_c *con
         MakeLine(part[k], &L[k]);
         out[k] = -1;
     }
+    small_scan_t c;
+#if defined(SEARCH_WIDE_SCAN)
+    if (Wide)
+        ScanSmallWide<Touch>(s, L[0], &c);
+    else
+#endif
+        ScanSmall<Touch>(s, L[0], &c);
     const int64_t extra = (L[0].pdx != 0 && L[0].pdy != 0) ? 25 : 0;
     bool any = false;
     for (int k = 0; k < N; k++)
     {
-        ev[k].t = search_tally_t{0, 0, 0, 0, s.real, s.mini};
+        search_tally_t &t = ev[k].t;
+        // the partner sees every side swapped
+        t.right_real = k ? c.lr : c.rr;
+        t.right_mini = k ? c.lm : c.rm;
+        t.left_real = k ? c.rr : c.lr;
+        t.left_mini = k ? c.rm : c.lm;
+        t.unseen_real = s.real_count - c.rr - c.lr;
+        t.unseen_mini = s.mini_count - c.rm - c.lm;
         ev[k].info = bsp_cost_c{};
         ev[k].alive = true;
         any |= StillBelow(&ev[k], extra);
     }
     if (!any) return;
-    for (int i = 0; i < s.count; i++)
-        if (!WeighForAll<N>(&s.segs[i], L, ev, extra, &s.rem[2 * i])) return;
+    for (uint64_t near = s.all & ~(c.right | c.left); near; near &= near - 1)
+    {
+        const int i = __builtin_ctzll(near);
+        bsp_packed_seg_c p;
+        p.sx = s.sx[i], p.sy = s.sy[i], p.ex = s.ex[i], p.ey = s.ey[i];
+        p.dx = p.ex - p.sx, p.dy = p.ey - p.sy; // as the seg's own delta
+        p.origin_line = s.origin[i];
+        p.real = (s.real >> i) & 1;
+        p.protect = s.protect[i];
+        if (!WeighForAll<N>(&p, L, ev, extra)) return;
+    }
     for (int k = 0; k < N; k++)
         if (ev[k].alive) out[k] = FinalCost(ev[k].t, ev[k].info, extra, ev[k].limit);
 }
 
-static bsp_seg_c *SmallSearch(bsp_quad_c *tree)
+template <bool Touch, bool Wide> static void SmallCandidates(const small_search_t &s, search_best_t *best)
 {
-    small_search_t s;
-    s.count = s.candidate_count = 0;
-    s.real = tree->real_count;
-    s.mini = tree->mini_count;
-    GatherSmall(tree, &s);
-    for (int i = s.count - 1, real = 0, mini = 0; i >= 0; i--)
-    {
-        s.rem[2 * i] = real, s.rem[2 * i + 1] = mini;
-        (s.segs[i].real ? real : mini)++;
-    }
-
-    search_best_t best = {nullptr, INT64_MAX, -1};
     bool done[SMALL_SEARCH_SEGS] = {};
     for (int i = 0; i < s.candidate_count; i++)
     {
@@ -1097,22 +1307,59 @@ static bsp_seg_c *SmallSearch(bsp_quad_c *tree)
         const int j = MirroredPartnerIn(s.candidates, s.candidate_count, i);
         search_eval_t ev[2];
         int64_t out[2];
-        ev[0].limit = LimitFor(i, best);
+        ev[0].limit = LimitFor(i, *best);
         if (j >= 0 && !done[j])
         {
             done[j] = true;
             bsp_seg_c *part[2] = {s.candidates[i], s.candidates[j]};
-            ev[1].limit = LimitFor(j, best);
-            SmallCostBelow<2>(s, part, ev, out);
-            Take(part[0], i, out[0], ev[0].limit, &best);
-            Take(part[1], j, out[1], LimitFor(j, best), &best);
+            ev[1].limit = LimitFor(j, *best);
+            SmallCostBelow<2, Touch, Wide>(s, part, ev, out);
+            Take(part[0], i, out[0], ev[0].limit, best);
+            Take(part[1], j, out[1], LimitFor(j, *best), best);
         }
         else
         {
-            SmallCostBelow<1>(s, &s.candidates[i], ev, out);
-            Take(s.candidates[i], i, out[0], ev[0].limit, &best);
+            SmallCostBelow<1, Touch, Wide>(s, &s.candidates[i], ev, out);
+            Take(s.candidates[i], i, out[0], ev[0].limit, best);
         }
     }
+}
+
+template <bool Wide> static void SmallCandidatesOf(const small_search_t &s, search_best_t *best)
+{
+    if (s.any_protect)
+        SmallCandidates<false, Wide>(s, best);
+    else
+        SmallCandidates<true, Wide>(s, best);
+}
+
+static bsp_seg_c *SmallSearch(bsp_quad_c *tree)
+{
+    small_search_t s;
+    s.count = s.candidate_count = 0;
+    s.real_count = tree->real_count;
+    s.mini_count = tree->mini_count;
+    s.real = 0;
+    s.any_protect = false;
+    GatherSmall(tree, &s);
+    s.all = s.count == 64 ? ~(uint64_t)0 : ((uint64_t)1 << s.count) - 1;
+    // the segs the scan reads past the count, which it leaves out
+    for (int k = s.count; k < s.count + SMALL_SCAN_PAD; k++)
+    {
+        s.sx[k] = s.sy[k] = s.ex[k] = s.ey[k] = 0;
+        s.origin[k] = -1;
+    }
+
+    search_best_t best = {nullptr, INT64_MAX, -1};
+#if defined(SEARCH_WIDE_SCAN)
+    const bool wide = WideScanAvailable();
+#else
+    const bool wide = false;
+#endif
+    if (wide)
+        SmallCandidatesOf<true>(s, &best);
+    else
+        SmallCandidatesOf<false>(s, &best);
     VerifyChoice(tree, best);
     return best.seg;
 }

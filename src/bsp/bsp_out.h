@@ -10,6 +10,18 @@
 
 class Lump_c;
 
+// A value cut to 16 or 32 bits, stored little-endian.
+inline void PutLE16(uint8_t *p, int v)
+{
+    p[0] = (uint8_t)(v & 0xFF);
+    p[1] = (uint8_t)((v >> 8) & 0xFF);
+}
+inline void PutLE32(uint8_t *p, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        p[i] = (uint8_t)((v >> (8 * i)) & 0xFF);
+}
+
 class bsp_out_c
 {
   public:
@@ -41,6 +53,8 @@ class bsp_out_c
     {
         if (len > 0) memcpy(Grow(len), data, len);
     }
+    // The next len bytes, for a writer that stores a whole record at once (with PutLE16 and PutLE32).
+    uint8_t *Take(size_t len) { return Grow(len); }
 
     // Room for `len` more bytes, so that a writer knowing its size grows the buffer once (a streaming
     // buffer takes no more than one stretch).

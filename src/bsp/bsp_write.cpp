@@ -58,8 +58,9 @@ void PutVertices(const char *name)
     for (const bsp_vertex_c *v : bsp_vertices)
     {
         if (v->created) continue;
-        out.I16(BspRound(v->x));
-        out.I16(BspRound(v->y));
+        uint8_t *p = out.Take(4);
+        PutLE16(p, BspRound(v->x));
+        PutLE16(p + 2, BspRound(v->y));
         count++;
     }
     FinishLump(lump, out);
@@ -129,12 +130,13 @@ void PutSegs()
     {
         PrefetchSegsAhead(i);
         const bsp_seg_c *seg = bsp_segs[i];
-        out.U16(seg->start->index);
-        out.U16(seg->end->index);
-        out.I16(SegAngle(seg));
-        out.U16(seg->linedef);
-        out.U16(seg->side);
-        out.I16(SegOffset(seg));
+        uint8_t *p = out.Take(12);
+        PutLE16(p, seg->start->index);
+        PutLE16(p + 2, seg->end->index);
+        PutLE16(p + 4, SegAngle(seg));
+        PutLE16(p + 6, seg->linedef);
+        PutLE16(p + 8, seg->side);
+        PutLE16(p + 10, SegOffset(seg));
         count++;
     }
     FinishLump(lump, out);
@@ -173,12 +175,12 @@ void PutSubsectors(const char *name, bool gl)
 
 static int node_cur_index;
 
-static void PutBox(bsp_out_c &out, const bsp_bbox_c &box)
+static void PutBox(uint8_t *p, const bsp_bbox_c &box)
 {
-    out.I16(BspBoxEdge(box.maxy));
-    out.I16(BspBoxEdge(box.miny));
-    out.I16(BspBoxEdge(box.minx));
-    out.I16(BspBoxEdge(box.maxx));
+    PutLE16(p, BspBoxEdge(box.maxy));
+    PutLE16(p + 2, BspBoxEdge(box.miny));
+    PutLE16(p + 4, BspBoxEdge(box.minx));
+    PutLE16(p + 6, BspBoxEdge(box.maxx));
 }
 
 static void WriteNodeTree(bsp_out_c &out, bsp_node_c *node, bool version5)
@@ -191,12 +193,14 @@ static void WriteNodeTree(bsp_out_c &out, bsp_node_c *node, bool version5)
 
     node->index = node_cur_index++;
 
-    out.I16(BspRound(node->x));
-    out.I16(BspRound(node->y));
-    out.I16(BspRound(node->delta_x));
-    out.I16(BspRound(node->delta_y));
-    PutBox(out, node->right.box);
-    PutBox(out, node->left.box);
+    uint8_t *p = out.Take(version5 ? 32 : 28);
+    PutLE16(p, BspRound(node->x));
+    PutLE16(p + 2, BspRound(node->y));
+    PutLE16(p + 4, BspRound(node->delta_x));
+    PutLE16(p + 6, BspRound(node->delta_y));
+    PutBox(p + 8, node->right.box);
+    PutBox(p + 16, node->left.box);
+    p += 24;
 
     const bsp_child_c *kids[2] = {&node->right, &node->left};
     for (int k = 0; k < 2; k++)
@@ -214,9 +218,9 @@ static void WriteNodeTree(bsp_out_c &out, bsp_node_c *node, bool version5)
             FatalError(k == 0 ? "Bad right child in node %d\n" : "Bad left child in node %d\n", node->index);
 
         if (version5)
-            out.U32(ref);
+            PutLE32(p + 4 * k, ref);
         else
-            out.U16((int)ref);
+            PutLE16(p + 2 * k, (int)ref);
     }
 }
 

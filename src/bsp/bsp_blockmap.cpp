@@ -33,25 +33,36 @@ static inline bool ZeroLength(const LineDef *L)
     return s->x == e->x && s->y == e->y;
 }
 
+// floor(v / 4096.0) and ceil(v / 4096.0) of a stored coordinate, in whole numbers
+static inline int64_t FloorUnits(int64_t v)
+{
+    return v >= 0 ? v / 4096 : -((-v + 4095) / 4096);
+}
+static inline int64_t CeilUnits(int64_t v)
+{
+    return v >= 0 ? (v + 4095) / 4096 : -((-v) / 4096);
+}
+
 void ComputeBlockmapBounds()
 {
-    double min_x = 32767, min_y = 32767, max_x = -32768, max_y = -32768;
-    bool any = false;
-
+    // The bounds of the ends in stored units, made whole map units once: the floor of the lowest end
+    // is the lowest of the ends' floors, and the same for the ceilings.
+    int64_t lo_x = INT64_MAX, lo_y = INT64_MAX, hi_x = INT64_MIN, hi_y = INT64_MIN;
     for (const LineDef *L : LineDefs)
     {
         if (ZeroLength(L)) continue;
-        any = true;
-        double x1 = Vertices[(size_t)L->start]->x / 4096.0, y1 = Vertices[(size_t)L->start]->y / 4096.0;
-        double x2 = Vertices[(size_t)L->end]->x / 4096.0, y2 = Vertices[(size_t)L->end]->y / 4096.0;
-        min_x = std::min(min_x, floor(std::min(x1, x2)));
-        min_y = std::min(min_y, floor(std::min(y1, y2)));
-        max_x = std::max(max_x, ceil(std::max(x1, x2)));
-        max_y = std::max(max_y, ceil(std::max(y1, y2)));
+        const Vertex *s = Vertices[(size_t)L->start], *e = Vertices[(size_t)L->end];
+        lo_x = std::min(lo_x, (int64_t)std::min(s->x, e->x));
+        lo_y = std::min(lo_y, (int64_t)std::min(s->y, e->y));
+        hi_x = std::max(hi_x, (int64_t)std::max(s->x, e->x));
+        hi_y = std::max(hi_y, (int64_t)std::max(s->y, e->y));
     }
-    (void)any;
+    bool any = lo_x != INT64_MAX;
 
-    int lx = (int)min_x, ly = (int)min_y, hx = (int)max_x, hy = (int)max_y;
+    int lx = any ? (int)std::min<int64_t>(32767, FloorUnits(lo_x)) : 32767;
+    int ly = any ? (int)std::min<int64_t>(32767, FloorUnits(lo_y)) : 32767;
+    int hx = any ? (int)std::max<int64_t>(-32768, CeilUnits(hi_x)) : -32768;
+    int hy = any ? (int)std::max<int64_t>(-32768, CeilUnits(hi_y)) : -32768;
     bmap_x0 = lx - (lx & 7);
     bmap_y0 = ly - (ly & 7);
     bmap_columns = (hx - bmap_x0) / 128 + 1;

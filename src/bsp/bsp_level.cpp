@@ -784,10 +784,14 @@ void BSP_LoadLevel()
 
     Nodes_Printf("Building nodes on %s\n", build_name);
 
+    // the level's vertices are cut from the arena in one piece
     bsp_vertices.reserve((size_t)NumVertices);
+    bsp_vertex_c *level_verts =
+        NumVertices > 0 ? (bsp_vertex_c *)BspArenaAlloc(sizeof(bsp_vertex_c) * (size_t)NumVertices) : nullptr;
     for (int i = 0; i < NumVertices; i++)
     {
-        bsp_vertex_c *v = NewVertex();
+        bsp_vertex_c *v = &level_verts[i];
+        bsp_vertices.push_back(v);
         v->x = Vertices[(size_t)i]->x / 4096.0;
         v->y = Vertices[(size_t)i]->y / 4096.0;
         v->index = i;

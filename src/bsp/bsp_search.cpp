@@ -1053,13 +1053,13 @@ static int MirroredPartner(int i)
 
 // ---- small searches ----
 //
-// Below a few dozen segs the laying out of the tree for the search (its bounds, the scan arrays, the
+// Up to a few dozen segs the laying out of the tree for the search (its bounds, the scan arrays, the
 // tallies of whole areas) costs more than it saves: every candidate is weighed against a copy of the
 // list kept on the stack, in the same traversal order, with the same weighing and the same limits, so
 // that the choice is the same. The segs far from the line (and, where none is protected, those touching
 // it at one end only) are sorted out first, two at a time and without a branch, into one bit per seg
 // and side: the balance bound is then tight before the others are weighed, one by one in their order.
-static const int SMALL_SEARCH_SEGS = 48; // at most 64, the bits of a mask
+static const int SMALL_SEARCH_SEGS = 64; // at most 64, the bits of a mask
 
 // the scan reads the segs four at a time
 static const int SMALL_SCAN_PAD = 3;
@@ -1069,6 +1069,7 @@ struct small_search_t
     // the segs in traversal order, one array per coordinate
     double sx[SMALL_SEARCH_SEGS + SMALL_SCAN_PAD], sy[SMALL_SEARCH_SEGS + SMALL_SCAN_PAD];
     double ex[SMALL_SEARCH_SEGS + SMALL_SCAN_PAD], ey[SMALL_SEARCH_SEGS + SMALL_SCAN_PAD];
+    double dx[SMALL_SEARCH_SEGS + SMALL_SCAN_PAD], dy[SMALL_SEARCH_SEGS + SMALL_SCAN_PAD];
     int origin[SMALL_SEARCH_SEGS + SMALL_SCAN_PAD];
     bool protect[SMALL_SEARCH_SEGS];
     bsp_seg_c *candidates[SMALL_SEARCH_SEGS];
@@ -1086,6 +1087,8 @@ static void GatherSmall(const bsp_quad_c *node, small_search_t *s)
         s->sy[k] = seg->StartY();
         s->ex[k] = seg->EndX();
         s->ey[k] = seg->EndY();
+        s->dx[k] = seg->DeltaX();
+        s->dy[k] = seg->DeltaY();
         s->origin[k] = seg->origin_line;
         s->protect[k] = seg->protect;
         s->any_protect |= seg->protect;
@@ -1100,11 +1103,13 @@ static void GatherSmall(const bsp_quad_c *node, small_search_t *s)
         if (node->children[c] && !node->children[c]->Empty()) GatherSmall(node->children[c], s);
 }
 
-// What one scan of the list found for a line: the bits of the segs lying wholly the near-miss length
-// or more on its right (left), the near-miss length being a power of two so that its product with the
-// length is exact, and with Touch those touching the line at one end and leaving it by that length,
-// which count on their side at no cost where no seg is protected; never the segs of the line's own
-// linedef. And how many of them are real and mini on each side.
+// What one scan of the list found for a line: the bits of the segs counted on its right (left) without
+// a cost, and how many of them are real and mini on each side. Those are the segs lying wholly the
+// near-miss length or more on one side (the near-miss length being a power of two, its product with the
+// length is exact); with Touch, those touching the line at one end and leaving it by that length, which
+// cost nothing where no seg is protected; and those lying on the line (both ends within epsilon, or of
+// the line's own linedef), on the side their direction gives, unless they run square to it: the line run
+// the other way then counts them on the same side, not the other one, and they are left to the weighing.
 struct small_scan_t
 {
     uint64_t right, left;
@@ -1122,14 +1127,15 @@ static inline int CountBits(uint64_t v)
 template <bool Touch>
 static SEARCH_INLINE void ScanSmall(const small_search_t &s, const search_line_t &L, small_scan_t *out)
 {
-    const double pdx = L.pdx, pdy = L.pdy, pc = L.pc, near_len = L.near_len;
+    const double pdx = L.pdx, pdy = L.pdy, pc = L.pc, near_len = L.near_len, eps_len = L.eps_len;
     const double touch = L.eps_len * (1 - 1e-9); // as TouchingSide takes it
     uint64_t right = 0, left = 0;
 #if defined(__SSE2__)
     // two at a time, with the very operations of the scalar form below
     const __m128d v_pdx = _mm_set1_pd(pdx), v_pdy = _mm_set1_pd(pdy), v_pc = _mm_set1_pd(pc);
     const __m128d v_near = _mm_set1_pd(near_len), v_far_left = _mm_set1_pd(-near_len);
-    const __m128d v_touch = _mm_set1_pd(touch), v_sign = _mm_set1_pd(-0.0);
+    const __m128d v_eps = _mm_set1_pd(eps_len), v_touch = _mm_set1_pd(touch);
+    const __m128d v_sign = _mm_set1_pd(-0.0), v_zero = _mm_setzero_pd();
     const __m128i v_origin = _mm_set1_epi32(L.origin);
     for (int i = 0; i < s.count; i += 2)
     {
@@ -1139,13 +1145,15 @@ static SEARCH_INLINE void ScanSmall(const small_search_t &s, const search_line_t
         __m128d nb = _mm_add_pd(
             _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(s.ex + i), v_pdy), _mm_mul_pd(_mm_loadu_pd(s.ey + i), v_pdx)),
             v_pc);
+        __m128d dot =
+            _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(s.dx + i), v_pdx), _mm_mul_pd(_mm_loadu_pd(s.dy + i), v_pdy));
+        __m128d abs_a = _mm_andnot_pd(v_sign, na), abs_b = _mm_andnot_pd(v_sign, nb);
         __m128d ra = _mm_cmpge_pd(na, v_near), rb = _mm_cmpge_pd(nb, v_near);
         __m128d la = _mm_cmple_pd(na, v_far_left), lb = _mm_cmple_pd(nb, v_far_left);
         __m128d r, l;
         if (Touch)
         {
-            __m128d ta = _mm_cmple_pd(_mm_andnot_pd(v_sign, na), v_touch);
-            __m128d tb = _mm_cmple_pd(_mm_andnot_pd(v_sign, nb), v_touch);
+            __m128d ta = _mm_cmple_pd(abs_a, v_touch), tb = _mm_cmple_pd(abs_b, v_touch);
             r = _mm_and_pd(_mm_and_pd(_mm_or_pd(ra, ta), _mm_or_pd(rb, tb)), _mm_or_pd(ra, rb));
             l = _mm_and_pd(_mm_and_pd(_mm_or_pd(la, ta), _mm_or_pd(lb, tb)), _mm_or_pd(la, lb));
         }
@@ -1154,16 +1162,20 @@ static SEARCH_INLINE void ScanSmall(const small_search_t &s, const search_line_t
             r = _mm_and_pd(ra, rb);
             l = _mm_and_pd(la, lb);
         }
-        const __m128i own = _mm_cmpeq_epi32(_mm_loadl_epi64((const __m128i *)(s.origin + i)), v_origin);
-        const unsigned keep = ~(unsigned)_mm_movemask_ps(_mm_castsi128_ps(own));
-        right |= (uint64_t)((unsigned)_mm_movemask_pd(r) & keep) << i;
-        left |= (uint64_t)((unsigned)_mm_movemask_pd(l) & keep) << i;
+        __m128i own32 = _mm_cmpeq_epi32(_mm_loadl_epi64((const __m128i *)(s.origin + i)), v_origin);
+        __m128d own = _mm_castsi128_pd(_mm_unpacklo_epi32(own32, own32));
+        __m128d on = _mm_or_pd(own, _mm_and_pd(_mm_cmple_pd(abs_a, v_eps), _mm_cmple_pd(abs_b, v_eps)));
+        r = _mm_or_pd(_mm_andnot_pd(own, r), _mm_and_pd(on, _mm_cmpgt_pd(dot, v_zero)));
+        l = _mm_or_pd(_mm_andnot_pd(own, l), _mm_and_pd(on, _mm_cmplt_pd(dot, v_zero)));
+        right |= (uint64_t)_mm_movemask_pd(r) << i;
+        left |= (uint64_t)_mm_movemask_pd(l) << i;
     }
 #else
     for (int i = 0; i < s.count; i++)
     {
         double na = s.sx[i] * pdy - s.sy[i] * pdx + pc;
         double nb = s.ex[i] * pdy - s.ey[i] * pdx + pc;
+        double dot = s.dx[i] * pdx + s.dy[i] * pdy;
         bool ra = na >= near_len, rb = nb >= near_len;
         bool la = na <= -near_len, lb = nb <= -near_len;
         bool r = ra && rb, l = la && lb;
@@ -1173,7 +1185,8 @@ static SEARCH_INLINE void ScanSmall(const small_search_t &s, const search_line_t
             r = (ra || ta) && (rb || tb) && (ra || rb);
             l = (la || ta) && (lb || tb) && (la || lb);
         }
-        if (s.origin[i] == L.origin) r = l = false;
+        const bool own = s.origin[i] == L.origin;
+        if (own || (fabs(na) <= eps_len && fabs(nb) <= eps_len)) r = dot > 0, l = dot < 0;
         right |= (uint64_t)r << i;
         left |= (uint64_t)l << i;
     }
@@ -1195,7 +1208,8 @@ SEARCH_WIDE static void ScanSmallWide(const small_search_t &s, const search_line
     const double touch = L.eps_len * (1 - 1e-9);
     const __m256d v_pdx = _mm256_set1_pd(L.pdx), v_pdy = _mm256_set1_pd(L.pdy), v_pc = _mm256_set1_pd(L.pc);
     const __m256d v_near = _mm256_set1_pd(L.near_len), v_far_left = _mm256_set1_pd(-L.near_len);
-    const __m256d v_touch = _mm256_set1_pd(touch), v_sign = _mm256_set1_pd(-0.0);
+    const __m256d v_eps = _mm256_set1_pd(L.eps_len), v_touch = _mm256_set1_pd(touch);
+    const __m256d v_sign = _mm256_set1_pd(-0.0), v_zero = _mm256_setzero_pd();
     const __m128i v_origin = _mm_set1_epi32(L.origin);
     uint64_t right = 0, left = 0;
     for (int i = 0; i < s.count; i += 4)
@@ -1206,14 +1220,17 @@ SEARCH_WIDE static void ScanSmallWide(const small_search_t &s, const search_line
         __m256d nb = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_loadu_pd(s.ex + i), v_pdy),
                                                  _mm256_mul_pd(_mm256_loadu_pd(s.ey + i), v_pdx)),
                                    v_pc);
+        __m256d dot = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(s.dx + i), v_pdx),
+                                    _mm256_mul_pd(_mm256_loadu_pd(s.dy + i), v_pdy));
+        __m256d abs_a = _mm256_andnot_pd(v_sign, na), abs_b = _mm256_andnot_pd(v_sign, nb);
         __m256d ra = _mm256_cmp_pd(na, v_near, _CMP_GE_OQ), rb = _mm256_cmp_pd(nb, v_near, _CMP_GE_OQ);
-        __m256d la = _mm256_cmp_pd(na, v_far_left, _CMP_LE_OQ),
-                lb = _mm256_cmp_pd(nb, v_far_left, _CMP_LE_OQ);
+        __m256d la = _mm256_cmp_pd(na, v_far_left, _CMP_LE_OQ);
+        __m256d lb = _mm256_cmp_pd(nb, v_far_left, _CMP_LE_OQ);
         __m256d r, l;
         if (Touch)
         {
-            __m256d ta = _mm256_cmp_pd(_mm256_andnot_pd(v_sign, na), v_touch, _CMP_LE_OQ);
-            __m256d tb = _mm256_cmp_pd(_mm256_andnot_pd(v_sign, nb), v_touch, _CMP_LE_OQ);
+            __m256d ta = _mm256_cmp_pd(abs_a, v_touch, _CMP_LE_OQ),
+                    tb = _mm256_cmp_pd(abs_b, v_touch, _CMP_LE_OQ);
             r = _mm256_and_pd(_mm256_and_pd(_mm256_or_pd(ra, ta), _mm256_or_pd(rb, tb)),
                               _mm256_or_pd(ra, rb));
             l = _mm256_and_pd(_mm256_and_pd(_mm256_or_pd(la, ta), _mm256_or_pd(lb, tb)),
@@ -1224,10 +1241,14 @@ SEARCH_WIDE static void ScanSmallWide(const small_search_t &s, const search_line
             r = _mm256_and_pd(ra, rb);
             l = _mm256_and_pd(la, lb);
         }
-        const __m128i own = _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i *)(s.origin + i)), v_origin);
-        const unsigned keep = ~(unsigned)_mm_movemask_ps(_mm_castsi128_ps(own));
-        right |= (uint64_t)((unsigned)_mm256_movemask_pd(r) & keep) << i;
-        left |= (uint64_t)((unsigned)_mm256_movemask_pd(l) & keep) << i;
+        __m128i own32 = _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i *)(s.origin + i)), v_origin);
+        __m256d own = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(own32));
+        __m256d on = _mm256_or_pd(own, _mm256_and_pd(_mm256_cmp_pd(abs_a, v_eps, _CMP_LE_OQ),
+                                                     _mm256_cmp_pd(abs_b, v_eps, _CMP_LE_OQ)));
+        r = _mm256_or_pd(_mm256_andnot_pd(own, r), _mm256_and_pd(on, _mm256_cmp_pd(dot, v_zero, _CMP_GT_OQ)));
+        l = _mm256_or_pd(_mm256_andnot_pd(own, l), _mm256_and_pd(on, _mm256_cmp_pd(dot, v_zero, _CMP_LT_OQ)));
+        right |= (uint64_t)_mm256_movemask_pd(r) << i;
+        left |= (uint64_t)_mm256_movemask_pd(l) << i;
     }
     out->right = right & s.all;
     out->left = left & s.all;
@@ -1288,7 +1309,7 @@ static SEARCH_INLINE void SmallCostBelow(const small_search_t &s, bsp_seg_c *con
         const int i = __builtin_ctzll(near);
         bsp_packed_seg_c p;
         p.sx = s.sx[i], p.sy = s.sy[i], p.ex = s.ex[i], p.ey = s.ey[i];
-        p.dx = p.ex - p.sx, p.dy = p.ey - p.sy; // as the seg's own delta
+        p.dx = s.dx[i], p.dy = s.dy[i];
         p.origin_line = s.origin[i];
         p.real = (s.real >> i) & 1;
         p.protect = s.protect[i];
@@ -1346,7 +1367,7 @@ static bsp_seg_c *SmallSearch(bsp_quad_c *tree)
     // the segs the scan reads past the count, which it leaves out
     for (int k = s.count; k < s.count + SMALL_SCAN_PAD; k++)
     {
-        s.sx[k] = s.sy[k] = s.ex[k] = s.ey[k] = 0;
+        s.sx[k] = s.sy[k] = s.ex[k] = s.ey[k] = s.dx[k] = s.dy[k] = 0;
         s.origin[k] = -1;
     }
 
@@ -2151,7 +2172,7 @@ bsp_seg_c *ChoosePartition(bsp_quad_c *tree)
         if (v_cost >= 0) return vert;
     }
 
-    if (tree->real_count + tree->mini_count < SMALL_SEARCH_SEGS) return SmallSearch(tree);
+    if (tree->real_count + tree->mini_count <= SMALL_SEARCH_SEGS) return SmallSearch(tree);
 
     search_hold_t hold;
     PrepareSearch(tree);

@@ -76,6 +76,14 @@ static void SumCounts(bsp_quad_c *node)
     }
 }
 
+// A node of a walk down the tree, and the bounds a seg's extent must lie strictly within to be sent
+// down to it from the top.
+struct quad_step_t
+{
+    bsp_quad_c *node;
+    double lo[2], hi[2];
+};
+
 void bsp_quad_c::AddSegs(bsp_seg_c *list)
 {
     if (split_axis < 0)
@@ -98,6 +106,14 @@ void bsp_quad_c::AddSegs(bsp_seg_c *list)
         mini_count += total - reals;
         return;
     }
+    // The walk down of the last seg, with the bounds (strict: both ends beyond them) within which a
+    // seg's extent takes the walk from the top down to each node of it. Segs come in runs from the
+    // same area, so a seg mostly takes the last one's walk as far as one of those nodes, and its walk
+    // begins there: the nodes above it would only send it the same way again.
+    static thread_local std::vector<quad_step_t> walk;
+    if (walk.empty()) walk.resize(64);
+    walk[0] = quad_step_t{this, {-HUGE_VAL, -HUGE_VAL}, {HUGE_VAL, HUGE_VAL}};
+    size_t depth = 0;
     while (list)
     {
         bsp_seg_c *seg = list;
@@ -116,7 +132,14 @@ void bsp_quad_c::AddSegs(bsp_seg_c *list)
         const double lo[2] = {std::min(sx, ex), std::min(sy, ey)};
         const double hi[2] = {std::max(sx, ex), std::max(sy, ey)};
 
-        bsp_quad_c *node = this;
+        // the deepest node of the last walk this seg's walk reaches (the top always)
+        while (depth > 0)
+        {
+            const quad_step_t &at = walk[depth];
+            if (lo[0] > at.lo[0] && hi[0] < at.hi[0] && lo[1] > at.lo[1] && hi[1] < at.hi[1]) break;
+            depth--;
+        }
+        bsp_quad_c *node = walk[depth].node;
         for (int axis; (axis = node->split_axis) >= 0;)
         {
             // a seg wholly on one side of the dividing line goes into that half
@@ -127,8 +150,17 @@ void bsp_quad_c::AddSegs(bsp_seg_c *list)
                 c = 0;
             else
                 break;
-            if (!node->children[c]) node->children[c] = node->MakeHalf(c);
-            node = node->children[c];
+            bsp_quad_c *parent = node;
+            if (!parent->children[c]) parent->children[c] = parent->MakeHalf(c);
+            node = parent->children[c];
+            quad_step_t step = walk[depth];
+            step.node = node;
+            if (c)
+                step.lo[axis] = std::max(step.lo[axis], parent->split_at);
+            else
+                step.hi[axis] = std::min(step.hi[axis], parent->split_at);
+            if (++depth == walk.size()) walk.resize(2 * depth);
+            walk[depth] = step;
         }
 
         seg->next = node->segs;

@@ -236,10 +236,10 @@ void ListTreeRecords()
     const struct mallinfo2 heap = mallinfo2();
     const size_t held = heap.uordblks;
     const size_t trim_worth = 4 << 20;
-    if (held >= trim_mark && heap.fordblks >= trim_worth)
+    if (held >= trim_mark)
     {
         trim_mark = held;
-        malloc_trim(0);
+        if (heap.fordblks >= trim_worth) malloc_trim(0);
     }
     bsp_segs.clear();
     seg_chunks.ListInto(bsp_segs);

@@ -76,21 +76,54 @@ template <typename T> static void Release(std::vector<T> &v)
     std::vector<T>().swap(v);
 }
 
+// A scratch array of plain records that grows without clearing what it takes (every user fills what it
+// reads) and keeps nothing when it grows.
+template <typename T> struct scratch_t
+{
+    T *p = nullptr;
+    size_t n = 0;
+
+    scratch_t() = default;
+    scratch_t(const scratch_t &) = delete;
+    scratch_t &operator=(const scratch_t &) = delete;
+    ~scratch_t() { delete[] p; }
+    T *data() { return p; }
+    const T *data() const { return p; }
+    size_t size() const { return n; }
+    T &operator[](size_t i) { return p[i]; }
+    const T &operator[](size_t i) const { return p[i]; }
+    void resize(size_t m)
+    {
+        if (m <= n) return;
+        delete[] p;
+        p = nullptr;
+        p = new T[m];
+        n = m;
+    }
+};
+
+template <typename T> static void Release(scratch_t<T> &v)
+{
+    delete[] v.p;
+    v.p = nullptr;
+    v.n = 0;
+}
+
 static std::vector<search_node_t> search_nodes;
-static std::vector<bsp_packed_seg_c> packed_segs;
+static scratch_t<bsp_packed_seg_c> packed_segs;
 // the coordinates of packed_segs again, one array each, with their linedefs and kinds, for the scan
-static std::vector<double> scan_sx, scan_sy, scan_ex, scan_ey;
-static std::vector<int> scan_origin;
-static std::vector<uint8_t> scan_real;
-static std::vector<bsp_seg_c *> search_candidates; // the real segs in traversal order
-static std::vector<int> candidate_packed;          // where each is in packed_segs
-static std::vector<uint8_t> search_done;           // which have been costed
-static int packed_count, candidate_count;          // filled so far while laying out: then the totals
+static scratch_t<double> scan_sx, scan_sy, scan_ex, scan_ey;
+static scratch_t<int> scan_origin;
+static scratch_t<uint8_t> scan_real;
+static scratch_t<bsp_seg_c *> search_candidates; // the real segs in traversal order
+static scratch_t<int> candidate_packed;          // where each is in packed_segs
+static std::vector<uint8_t> search_done;         // which have been costed
+static int packed_count, candidate_count;        // filled so far while laying out: then the totals
 // scratch of one costing, one set per thread
-static thread_local std::vector<int> straddling; // nodes whose own segs the line passes near
-static thread_local std::vector<int> near_segs;  // segs of one node the line passes near
-static int search_widest;                        // the most segs one quad-tree node holds itself
-static double search_scale;                      // the largest coordinate magnitude of the segs
+static thread_local scratch_t<int> straddling; // nodes whose own segs the line passes near
+static thread_local scratch_t<int> near_segs;  // segs of one node the line passes near
+static int search_widest;                      // the most segs one quad-tree node holds itself
+static double search_scale;                    // the largest coordinate magnitude of the segs
 static int packed_real, packed_mini;
 static bool packed_protect; // whether any seg is of a protected linedef
 
@@ -685,17 +718,17 @@ struct search_dir_t
     double nx, ny; // unit normal; a seg end's key is its distance along it, x * nx + y * ny
     double origin, scale;
     int count;
-    std::vector<dir_bucket_t> buckets; // count + 1
-    std::vector<int> by_low, by_high;  // seg numbers by the bucket of their low (high) end
-    std::vector<int> low_bucket;       // of each seg
+    scratch_t<dir_bucket_t> buckets; // count + 1
+    scratch_t<int> by_low, by_high;  // seg numbers by the bucket of their low (high) end
+    scratch_t<int> low_bucket;       // of each seg
 };
 
 static search_dir_t search_dir;
 // scratch of one sorting, one set per thread (the direction classes of a big search are sorted for on
 // several)
-static thread_local std::vector<double> key_low, key_high;
-static thread_local std::vector<int> high_bucket_tmp;
-static thread_local std::vector<int> dir_fill_low, dir_fill_high;
+static thread_local scratch_t<double> key_low, key_high;
+static thread_local scratch_t<int> high_bucket_tmp;
+static thread_local scratch_t<int> dir_fill_low, dir_fill_high;
 static double dir_room;
 
 // lists smaller than this are searched plainly
@@ -705,7 +738,7 @@ static const int DIR_PASS_MIN = 3;
 
 // Makes v hold at least n elements; it never shrinks, so that what a bigger search left is not cleared
 // again by the next one (every user fills the first n itself).
-template <typename T> static inline void GrowTo(std::vector<T> &v, size_t n)
+template <typename V> static inline void GrowTo(V &v, size_t n)
 {
     if (v.size() < n) v.resize(n);
 }
@@ -1321,17 +1354,17 @@ static SEARCH_INLINE void SmallCostBelow(const small_search_t &s, bsp_seg_c *con
 
 template <bool Touch, bool Wide> static void SmallCandidates(const small_search_t &s, search_best_t *best)
 {
-    bool done[SMALL_SEARCH_SEGS] = {};
+    uint64_t done = 0; // the partners costed with an earlier candidate
     for (int i = 0; i < s.candidate_count; i++)
     {
-        if (done[i]) continue;
+        if ((done >> i) & 1) continue;
         const int j = MirroredPartnerIn(s.candidates, s.candidate_count, i);
         search_eval_t ev[2];
         int64_t out[2];
         ev[0].limit = LimitFor(i, *best);
-        if (j >= 0 && !done[j])
+        if (j >= 0 && !((done >> j) & 1))
         {
-            done[j] = true;
+            done |= (uint64_t)1 << j;
             bsp_seg_c *part[2] = {s.candidates[i], s.candidates[j]};
             ev[1].limit = LimitFor(j, *best);
             SmallCostBelow<2, Touch, Wide>(s, part, ev, out);
@@ -1365,11 +1398,10 @@ static bsp_seg_c *SmallSearch(bsp_quad_c *tree)
     GatherSmall(tree, &s);
     s.all = s.count == 64 ? ~(uint64_t)0 : ((uint64_t)1 << s.count) - 1;
     // the segs the scan reads past the count, which it leaves out
-    for (int k = s.count; k < s.count + SMALL_SCAN_PAD; k++)
-    {
-        s.sx[k] = s.sy[k] = s.ex[k] = s.ey[k] = s.dx[k] = s.dy[k] = 0;
-        s.origin[k] = -1;
-    }
+    static_assert(SMALL_SCAN_PAD == 3, "the pad is written out");
+    for (double *a : {s.sx, s.sy, s.ex, s.ey, s.dx, s.dy})
+        a[s.count] = a[s.count + 1] = a[s.count + 2] = 0;
+    s.origin[s.count] = s.origin[s.count + 1] = s.origin[s.count + 2] = -1;
 
     search_best_t best = {nullptr, INT64_MAX, -1};
 #if defined(SEARCH_WIDE_SCAN)

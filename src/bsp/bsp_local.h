@@ -282,11 +282,11 @@ void ListTreeRecords();
 // that the many callers in the output passes inline it)
 inline int64_t BspTrunc64(double v)
 {
-    // NaN and values beyond the range saturate instead of being undefined.
+    // NaN and values beyond the range saturate instead of being undefined; the one test of the
+    // common case lets NaN through to the others.
+    if (fabs(v) < 9.0e18) return (int64_t)v;
     if (!(v == v)) return 0;
-    if (v >= 9.0e18) return INT64_C(9000000000000000000);
-    if (v <= -9.0e18) return -INT64_C(9000000000000000000);
-    return (int64_t)v;
+    return v > 0 ? INT64_C(9000000000000000000) : -INT64_C(9000000000000000000);
 }
 // The length of (dx, dy), as hypot gives it: a delta along an axis (most walls of most maps) is its
 // own length exactly, without the call.

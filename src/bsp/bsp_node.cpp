@@ -194,6 +194,16 @@ static inline void PushSeg(side_list_t *side, bsp_seg_c *seg)
     side->ext.Widen(seg);
 }
 
+// The real segs of each subsector as it was made, in its list's order (those of subsector i from
+// leaf_reals_at[i] on), while they are at hand: the pass that orders the subsectors for output without
+// minisegs reads them from here instead of walking the lists again, scattered over the build's memory
+// by then, seg after seg. A subsector's list only changes afterwards when a real seg of it is split
+// as the partner of another (which adds the other half after it): it is then marked in leaf_changed,
+// and its list walked. While the tree is built a seg's index is the number of its subsector, or -1.
+static std::vector<bsp_seg_c *> leaf_reals;
+static std::vector<uint32_t> leaf_reals_at;
+static std::vector<uint8_t> leaf_changed;
+
 static bsp_seg_c *SplitSeg(bsp_seg_c *seg, bsp_vertex_c *v)
 {
     bsp_seg_c *other = NewSeg();
@@ -208,6 +218,7 @@ static bsp_seg_c *SplitSeg(bsp_seg_c *seg, bsp_vertex_c *v)
     if (seg->partner)
     {
         bsp_seg_c *partner = seg->partner;
+        if (partner->index >= 0 && partner->linedef >= 0) leaf_changed[(size_t)partner->index] = 1;
         bsp_seg_c *copy = NewSeg();
         *copy = *partner;
 
@@ -419,6 +430,9 @@ static int BuildNodesOf(side_list_t &list, bsp_bbox_c *box_out, bsp_node_c **nod
 int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_subsec_c **subsec_out)
 {
     plain_count_fresh = false;
+    leaf_reals.clear();
+    leaf_reals_at.assign(1, 0);
+    leaf_changed.clear();
     side_list_t all;
     all.segs = list;
     for (const bsp_seg_c *seg = list; seg; seg = seg->next)
@@ -457,7 +471,11 @@ static int BuildNodesOf(side_list_t &side, bsp_bbox_c *box_out, bsp_node_c **nod
             sx += seg->StartX() + seg->EndX();
             sy += seg->StartY() + seg->EndY();
             total += 2;
+            seg->index = sub->index;
+            if (seg->linedef >= 0) leaf_reals.push_back(seg);
         }
+        leaf_reals_at.push_back((uint32_t)leaf_reals.size());
+        leaf_changed.push_back(0);
         sub->centre_x = total ? sx / total : 0;
         sub->centre_y = total ? sy / total : 0;
 
@@ -598,13 +616,34 @@ static std::vector<clock_entry_t> clock_lanes[CLOCK_LANES];
 
 // With reals_only the minisegs are dropped from the output as they are met, and only the real segs
 // are gathered.
-static void GatherClockEntries(bsp_subsec_c *const *subs, int count, bool reals_only)
+static void GatherClockEntries(int first, int count, bool reals_only)
 {
+    bsp_subsec_c *const *subs = &bsp_subsecs[(size_t)first];
+    // (the real segs kept as the tree was built are only those of its own subsectors)
+    const bool kept = reals_only && leaf_reals_at.size() == bsp_subsecs.size() + 1;
     bsp_seg_c *cur[CLOCK_LANES];
     for (int l = 0; l < count; l++)
     {
         clock_lanes[l].clear();
-        cur[l] = subs[l]->segs;
+        const size_t s = (size_t)(first + l);
+        if (kept && !leaf_changed[s])
+        {
+            // The list is not walked: its minisegs keep the number of their subsector, and
+            // OrderSegsByIndex drops them as minisegs. The segs are asked for some way ahead in the
+            // array, and their start vertices once they came in.
+            const size_t total = leaf_reals.size();
+            for (uint32_t k = leaf_reals_at[s]; k < leaf_reals_at[s + 1]; k++)
+            {
+                if (k + 32 < total) __builtin_prefetch(leaf_reals[k + 32]);
+                if (k + 16 < total) __builtin_prefetch(leaf_reals[k + 16]->start);
+                clock_entry_t e;
+                e.seg = leaf_reals[k];
+                clock_lanes[l].push_back(e);
+            }
+            cur[l] = nullptr;
+        }
+        else
+            cur[l] = subs[l]->segs;
     }
     // first the segs, asking for each one's start vertex as it comes in...
     for (bool more = true; more;)
@@ -736,8 +775,7 @@ void OrderAllSubsecs(bool drop_minisegs)
     for (int s = 0; s < sub_total; s++)
     {
         bsp_subsec_c *sub = bsp_subsecs[(size_t)s];
-        if (s % CLOCK_LANES == 0)
-            GatherClockEntries(&bsp_subsecs[(size_t)s], std::min(CLOCK_LANES, sub_total - s), reals_only);
+        if (s % CLOCK_LANES == 0) GatherClockEntries(s, std::min(CLOCK_LANES, sub_total - s), reals_only);
         ClockwiseOrder(sub, clock_lanes[s % CLOCK_LANES]);
 
         int total = 0, gaps = 0, kept = 0, reals = 0;
@@ -789,6 +827,9 @@ void OrderAllSubsecs(bool drop_minisegs)
     plain_count_fresh = count_plain;
     minisegs_dropped = drop_minisegs;
     rounded_off = round_here;
+    std::vector<bsp_seg_c *>().swap(leaf_reals);
+    std::vector<uint32_t>().swap(leaf_reals_at);
+    std::vector<uint8_t>().swap(leaf_changed);
 }
 
 // ---- normalising, rounding, ordering ----
@@ -964,7 +1005,7 @@ void OrderSegsByIndex()
         if (i + 32 < n) __builtin_prefetch(bsp_segs[i + 32]);
         int index = bsp_segs[i]->index;
         if (index < 0) FatalError("Seg %p never reached a subsector!\n", (void *)bsp_segs[i]);
-        if (index == BSP_SEG_DROPPED)
+        if (index == BSP_SEG_DROPPED || (minisegs_dropped && bsp_segs[i]->linedef < 0))
         {
             place[i] = dropped;
             continue;

@@ -22,9 +22,8 @@ struct variant_t
 };
 
 const variant_t variants[] = {
-    {"plain+GLv2", true, false, false, false, false},
-    {"XNOD+GLv5", true, true, true, false, false},
-    {"ZNOD", false, false, true, true, false},
+    {"plain", false, false, false, false, false},  {"plain+GLv2", true, false, false, false, false},
+    {"XNOD+GLv5", true, true, true, false, false}, {"ZNOD", false, false, true, true, false},
     {"UDMF", false, false, false, false, true},
 };
 

@@ -203,6 +203,8 @@ static inline void PushSeg(side_list_t *side, bsp_seg_c *seg)
 static std::vector<bsp_seg_c *> leaf_reals;
 static std::vector<uint32_t> leaf_reals_at;
 static std::vector<uint8_t> leaf_changed;
+// how many segs the subsectors took: as they were made, and the halves of their segs split after
+static size_t leaf_seg_count;
 
 static bsp_seg_c *SplitSeg(bsp_seg_c *seg, bsp_vertex_c *v)
 {
@@ -218,7 +220,11 @@ static bsp_seg_c *SplitSeg(bsp_seg_c *seg, bsp_vertex_c *v)
     if (seg->partner)
     {
         bsp_seg_c *partner = seg->partner;
-        if (partner->index >= 0 && partner->linedef >= 0) leaf_changed[(size_t)partner->index] = 1;
+        if (partner->index >= 0)
+        {
+            leaf_seg_count++;
+            if (partner->linedef >= 0) leaf_changed[(size_t)partner->index] = 1;
+        }
         bsp_seg_c *copy = NewSeg();
         *copy = *partner;
 
@@ -433,6 +439,7 @@ int BuildNodes(bsp_seg_c *list, bsp_bbox_c *box_out, bsp_node_c **node_out, bsp_
     leaf_reals.clear();
     leaf_reals_at.assign(1, 0);
     leaf_changed.clear();
+    leaf_seg_count = 0;
     side_list_t all;
     all.segs = list;
     for (const bsp_seg_c *seg = list; seg; seg = seg->next)
@@ -473,6 +480,7 @@ static int BuildNodesOf(side_list_t &side, bsp_bbox_c *box_out, bsp_node_c **nod
             total += 2;
             seg->index = sub->index;
             if (seg->linedef >= 0) leaf_reals.push_back(seg);
+            leaf_seg_count++;
         }
         leaf_reals_at.push_back((uint32_t)leaf_reals.size());
         leaf_changed.push_back(0);
@@ -730,6 +738,9 @@ static void NumberSegsOf(bsp_subsec_c *sub, int *counter);
 // Whether OrderAllSubsecs dropped the minisegs in its walk, and whether it also rounded the
 // subsectors off, for the passes after it.
 static bool minisegs_dropped, rounded_off;
+// the segs kept in their order, as OrderAllSubsecs listed them, and whether they are listed
+static std::vector<bsp_seg_c *> ordered_segs;
+static bool ordered_ready;
 
 // Whether the output without minisegs will surely be the plain lumps, which DropMinisegsAndRoundOff
 // then rounds off: extended nodes are neither asked for nor forced, as no count can pass the plain
@@ -767,6 +778,14 @@ void OrderAllSubsecs(bool drop_minisegs)
     // hand, in the order the pass would do it (the split vertices numbered first).
     const bool round_here = reals_only && RoundingFollows();
     if (round_here) NumberSplitVertices();
+    // Then no pass numbers the segs again, and the segs kept are listed here in their order for
+    // OrderSegsByIndex, when every seg made is known to have reached a subsector (which it would
+    // otherwise check seg by seg).
+    const bool ordered_here =
+        round_here && leaf_seg_count == bsp_segs.size() && leaf_reals_at.size() == bsp_subsecs.size() + 1;
+    ordered_segs.clear();
+    ordered_ready = false;
+    if (ordered_here) ordered_segs.reserve(leaf_reals.size());
     // the plain count is only asked for when there are more segs than the plain lumps can number
     // (never where the rounding is done here)
     const bool count_plain = bsp_segs.size() > 32767;
@@ -822,8 +841,12 @@ void OrderAllSubsecs(bool drop_minisegs)
             counter -= sub->seg_total;
             sub->DropDegenerateSegs();
             NumberSegsOf(sub, &counter);
+            if (ordered_here)
+                for (bsp_seg_c *seg = sub->segs; seg; seg = seg->next)
+                    ordered_segs.push_back(seg);
         }
     }
+    ordered_ready = ordered_here;
     plain_count_fresh = count_plain;
     minisegs_dropped = drop_minisegs;
     rounded_off = round_here;
@@ -990,6 +1013,13 @@ static void CheckSegsNumbered(size_t i)
 
 void OrderSegsByIndex()
 {
+    if (ordered_ready)
+    {
+        ordered_ready = false;
+        bsp_segs.swap(ordered_segs);
+        std::vector<bsp_seg_c *>().swap(ordered_segs);
+        return;
+    }
     // The kept segs are numbered 0, 1, 2... once each and the dropped ones all BSP_SEG_DROPPED, so each
     // kept seg goes straight to its place, as the sort would put it, by swaps within the vector that
     // follow a copy of the numbers (half the size of a copy of the vector, and read in place of the

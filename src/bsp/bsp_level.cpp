@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <new>
 #include <strings.h>
 
 #include "bsp/m_nodes.h"
@@ -83,9 +84,12 @@ void Nodes_Failure(const char *fmt, ...)
 // ---- the build's records ----
 //
 // A build makes hundreds of thousands of small records (vertices, segs, subsectors, nodes) and
-// frees them all together at its end, so they are cut from large zeroed chunks instead of being taken
-// from the heap one by one: fewer calls, and records made one after another lie side by side. Under
-// AddressSanitizer every record comes from the heap, so that a stale pointer is still caught.
+// frees them all together at its end, so they are cut from large chunks instead of being taken from
+// the heap one by one: fewer calls, and records made one after another lie side by side. Each record
+// is zeroed as it is cut rather than its whole chunk when the chunk is taken: the heap's memory is
+// mostly reused, and zeroing a chunk at once goes over it all twice (once more as the records are
+// written) and over the part of the last chunk never used. Under AddressSanitizer every record comes
+// from the heap, so that a stale pointer is still caught.
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BSP_ARENA_BYPASS 1
@@ -99,6 +103,13 @@ void Nodes_Failure(const char *fmt, ...)
 static std::vector<void *> arena_chunks;
 static char *arena_next, *arena_end;
 
+[[maybe_unused]] static void *ArenaChunk(size_t size)
+{
+    void *p = malloc(size);
+    if (!p) FatalError("Out of memory (cannot allocate %zu bytes)\n", size);
+    return p;
+}
+
 void *BspArenaAlloc(size_t size)
 {
     size = (size + 7) & ~(size_t)7; // the records hold nothing wider than 8 bytes
@@ -107,15 +118,22 @@ void *BspArenaAlloc(size_t size)
     arena_chunks.push_back(p);
     return p;
 #else
+    if (size >= ARENA_CHUNK)
+    {
+        // a piece of its own, from memory the system gives zeroed when it is this big
+        void *p = BspCalloc((int)size);
+        arena_chunks.push_back(p);
+        return p;
+    }
     if ((size_t)(arena_end - arena_next) < size)
     {
-        size_t chunk = std::max(ARENA_CHUNK, size);
-        arena_next = (char *)BspCalloc((int)chunk);
-        arena_end = arena_next + chunk;
+        arena_next = (char *)ArenaChunk(ARENA_CHUNK);
+        arena_end = arena_next + ARENA_CHUNK;
         arena_chunks.push_back(arena_next);
     }
     void *p = arena_next;
     arena_next += size;
+    memset(p, 0, size);
     return p;
 #endif
 }
@@ -157,11 +175,11 @@ template <typename T> struct record_chunks_t
 #else
         if (next == end)
         {
-            next = (T *)BspCalloc((int)(per_chunk * sizeof(T)));
+            next = (T *)ArenaChunk(per_chunk * sizeof(T));
             end = next + per_chunk;
             chunks.push_back(next);
         }
-        return next++;
+        return new (next++) T(); // zeroed
 #endif
     }
 

@@ -1255,31 +1255,23 @@ SEARCH_WIDE static void ScanSmallWide(const small_search_t &s, const search_line
                                    v_pc);
         __m256d dot = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(s.dx + i), v_pdx),
                                     _mm256_mul_pd(_mm256_loadu_pd(s.dy + i), v_pdy));
-        __m256d abs_a = _mm256_andnot_pd(v_sign, na), abs_b = _mm256_andnot_pd(v_sign, nb);
-        __m256d ra = _mm256_cmp_pd(na, v_near, _CMP_GE_OQ), rb = _mm256_cmp_pd(nb, v_near, _CMP_GE_OQ);
-        __m256d la = _mm256_cmp_pd(na, v_far_left, _CMP_LE_OQ);
-        __m256d lb = _mm256_cmp_pd(nb, v_far_left, _CMP_LE_OQ);
-        __m256d r, l;
+        // with the lesser and the greater numerator and magnitude: the far ends are those past the
+        // near-miss length, a touching end the one of the lesser magnitude
+        const __m256d lo = _mm256_min_pd(na, nb), hi = _mm256_max_pd(na, nb);
+        const __m256d abs_a = _mm256_andnot_pd(v_sign, na), abs_b = _mm256_andnot_pd(v_sign, nb);
+        const __m256d abs_lo = _mm256_min_pd(abs_a, abs_b), abs_hi = _mm256_max_pd(abs_a, abs_b);
+        __m256d r = _mm256_cmp_pd(lo, v_near, _CMP_GE_OQ), l = _mm256_cmp_pd(hi, v_far_left, _CMP_LE_OQ);
         if (Touch)
         {
-            __m256d ta = _mm256_cmp_pd(abs_a, v_touch, _CMP_LE_OQ),
-                    tb = _mm256_cmp_pd(abs_b, v_touch, _CMP_LE_OQ);
-            r = _mm256_and_pd(_mm256_and_pd(_mm256_or_pd(ra, ta), _mm256_or_pd(rb, tb)),
-                              _mm256_or_pd(ra, rb));
-            l = _mm256_and_pd(_mm256_and_pd(_mm256_or_pd(la, ta), _mm256_or_pd(lb, tb)),
-                              _mm256_or_pd(la, lb));
-        }
-        else
-        {
-            r = _mm256_and_pd(ra, rb);
-            l = _mm256_and_pd(la, lb);
+            const __m256d t = _mm256_cmp_pd(abs_lo, v_touch, _CMP_LE_OQ);
+            r = _mm256_or_pd(r, _mm256_and_pd(t, _mm256_cmp_pd(hi, v_near, _CMP_GE_OQ)));
+            l = _mm256_or_pd(l, _mm256_and_pd(t, _mm256_cmp_pd(lo, v_far_left, _CMP_LE_OQ)));
         }
         __m128i own32 = _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i *)(s.origin + i)), v_origin);
         __m256d own = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(own32));
-        __m256d on = _mm256_or_pd(own, _mm256_and_pd(_mm256_cmp_pd(abs_a, v_eps, _CMP_LE_OQ),
-                                                     _mm256_cmp_pd(abs_b, v_eps, _CMP_LE_OQ)));
-        r = _mm256_or_pd(_mm256_andnot_pd(own, r), _mm256_and_pd(on, _mm256_cmp_pd(dot, v_zero, _CMP_GT_OQ)));
-        l = _mm256_or_pd(_mm256_andnot_pd(own, l), _mm256_and_pd(on, _mm256_cmp_pd(dot, v_zero, _CMP_LT_OQ)));
+        __m256d on = _mm256_or_pd(own, _mm256_cmp_pd(abs_hi, v_eps, _CMP_LE_OQ));
+        r = _mm256_blendv_pd(r, _mm256_cmp_pd(dot, v_zero, _CMP_GT_OQ), on);
+        l = _mm256_blendv_pd(l, _mm256_cmp_pd(dot, v_zero, _CMP_LT_OQ), on);
         right |= (uint64_t)_mm256_movemask_pd(r) << i;
         left |= (uint64_t)_mm256_movemask_pd(l) << i;
     }

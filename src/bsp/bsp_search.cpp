@@ -15,12 +15,25 @@
 #endif
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
-// the small searches' scan four segs at a time where the processor can (chosen when the program runs)
+// the small searches' scan and the sortings along a direction four segs at a time where the processor
+// can (chosen when the program runs)
 #define SEARCH_WIDE_SCAN 1
 #define SEARCH_WIDE __attribute__((target("avx2,popcnt")))
 #endif
 
 #include "document/e_basis.h"
+
+#if defined(SEARCH_WIDE_SCAN)
+static bool WideScanAvailable()
+{
+    static const bool available = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    }();
+    return available;
+}
+#endif
 
 // The weighing of one seg runs a few million times a build from several places; a call to it costs
 // about as much as the weighing itself, so it is always inlined.
@@ -768,8 +781,67 @@ static inline int SegBucket(const search_dir_t &d, double v)
 }
 
 // Sorts the packed segs into buckets along the normal (nx, ny).
+#if defined(SEARCH_WIDE_SCAN)
+// FillDirection's keys of the segs four at a time, with the very operations (std::min(a, b) is b < a ?
+// b : a, as _mm256_min_pd(b, a)), and their extremes; returns how many segs it did, a multiple of four.
+SEARCH_WIDE static int DirKeysWide(int n, const double *sx, const double *sy, const double *ex,
+                                   const double *ey, double nx, double ny, double *kl, double *kh, double *lo,
+                                   double *hi)
+{
+    const __m256d v_nx = _mm256_set1_pd(nx), v_ny = _mm256_set1_pd(ny);
+    __m256d v_lo = _mm256_set1_pd(*lo), v_hi = _mm256_set1_pd(*hi);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m256d a = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(sx + i), v_nx),
+                                  _mm256_mul_pd(_mm256_loadu_pd(sy + i), v_ny));
+        __m256d b = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(ex + i), v_nx),
+                                  _mm256_mul_pd(_mm256_loadu_pd(ey + i), v_ny));
+        __m256d l = _mm256_min_pd(b, a), h = _mm256_max_pd(b, a);
+        _mm256_storeu_pd(kl + i, l);
+        _mm256_storeu_pd(kh + i, h);
+        v_lo = _mm256_min_pd(l, v_lo);
+        v_hi = _mm256_max_pd(h, v_hi);
+    }
+    // (which of two zeros of opposite signs is kept makes no bucket differ)
+    double l4[4], h4[4];
+    _mm256_storeu_pd(l4, v_lo);
+    _mm256_storeu_pd(h4, v_hi);
+    for (int k = 0; k < 4; k++)
+    {
+        *lo = std::min(*lo, l4[k]);
+        *hi = std::max(*hi, h4[k]);
+    }
+    return i;
+}
+
+// SegBucket of the low and the high key of the segs four at a time (of the coordinates a and b along an
+// axis, or of the keys); returns how many segs it did, a multiple of four.
+template <bool Axis>
+SEARCH_WIDE static int DirBucketsWide(int n, const double *a, const double *b, const search_dir_t &d, int *lb,
+                                      int *hb)
+{
+    const __m256d v_origin = _mm256_set1_pd(d.origin), v_scale = _mm256_set1_pd(d.scale);
+    const __m128i v_last = _mm_set1_epi32(d.count - 1);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m256d va = _mm256_loadu_pd(a + i), vb = _mm256_loadu_pd(b + i);
+        __m256d l = Axis ? _mm256_min_pd(vb, va) : va, h = Axis ? _mm256_max_pd(vb, va) : vb;
+        __m128i bl = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(l, v_origin), v_scale));
+        __m128i bh = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(h, v_origin), v_scale));
+        _mm_storeu_si128((__m128i *)(lb + i), _mm_min_epi32(bl, v_last));
+        _mm_storeu_si128((__m128i *)(hb + i), _mm_min_epi32(bh, v_last));
+    }
+    return i;
+}
+#endif
+
 static void FillDirection(search_dir_t &d, double nx, double ny)
 {
+#if defined(SEARCH_WIDE_SCAN)
+    const bool wide = WideScanAvailable();
+#endif
     const int n = packed_count;
     d.nx = nx;
     d.ny = ny;
@@ -788,7 +860,11 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
         lo = search_nodes[0].b[at];
         hi = search_nodes[0].b[at + 2];
     }
-    for (int i = 0; !axis_s && i < n; i++)
+    int i = 0;
+#if defined(SEARCH_WIDE_SCAN)
+    if (!axis_s && wide) i = DirKeysWide(n, sx, sy, ex, ey, nx, ny, kl, kh, &lo, &hi);
+#endif
+    for (; !axis_s && i < n; i++)
     {
         double a = sx[i] * nx + sy[i] * ny;
         double b = ex[i] * nx + ey[i] * ny;
@@ -813,22 +889,29 @@ static void FillDirection(search_dir_t &d, double nx, double ny)
     GrowTo(high_bucket_tmp, (size_t)n);
     int *lb = d.low_bucket.data(), *hb = high_bucket_tmp.data();
     const uint8_t *real = scan_real.data();
-    for (int i = 0; i < n; i++)
+    i = 0;
+#if defined(SEARCH_WIDE_SCAN)
+    if (wide)
+        i = axis_s ? DirBucketsWide<true>(n, axis_s, axis_e, d, lb, hb)
+                   : DirBucketsWide<false>(n, kl, kh, d, lb, hb);
+#endif
+    for (; i < n; i++)
     {
-        int bl, bh;
         if (axis_s)
         {
             double a = axis_s[i], b = axis_e[i];
-            bl = SegBucket(d, std::min(a, b));
-            bh = SegBucket(d, std::max(a, b));
+            lb[i] = SegBucket(d, std::min(a, b));
+            hb[i] = SegBucket(d, std::max(a, b));
         }
         else
         {
-            bl = SegBucket(d, kl[i]);
-            bh = SegBucket(d, kh[i]);
+            lb[i] = SegBucket(d, kl[i]);
+            hb[i] = SegBucket(d, kh[i]);
         }
-        lb[i] = bl;
-        hb[i] = bh;
+    }
+    for (i = 0; i < n; i++)
+    {
+        const int bl = lb[i], bh = hb[i];
         if (real[i])
             B[bl + 1].low_real++, B[bh + 1].high_real++;
         else
@@ -1283,15 +1366,6 @@ SEARCH_WIDE static void ScanSmallWide(const small_search_t &s, const search_line
     out->lm = (int)_mm_popcnt_u64(out->left) - out->lr;
 }
 
-static bool WideScanAvailable()
-{
-    static const bool available = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    }();
-    return available;
-}
 #endif
 
 // Costs part (and, for N = 2, its mirrored partner) against every seg of the list; out[k] as CostBelow.

@@ -1,0 +1,120 @@
+// Reading typed whole numbers with saturation, and the widths of the object fields in each map format
+// (the binary lumps' 8- and 16-bit fields, UDMF's full integers).
+#include "ui/ui_fields.h"
+
+#include "document/e_basis.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+int64_t Field_ParseWhole(const char *text, int base)
+{
+    if (!text) return 0;
+    errno = 0;
+    char *end = nullptr;
+    long long v = strtoll(text, &end, base);
+    if (end == text) return 0;
+    // strtoll already gives the nearest end of its range on overflow
+    return (int64_t)v;
+}
+
+int Field_Clamp(int64_t value, int64_t lo, int64_t hi)
+{
+    if (value < lo) return (int)lo;
+    if (value > hi) return (int)hi;
+    return (int)value;
+}
+
+int Field_ReadClamped(const char *text, int64_t lo, int64_t hi, int base)
+{
+    return Field_Clamp(Field_ParseWhole(text, base), lo, hi);
+}
+
+static const int64_t S16_LO = -32768, S16_HI = 32767, U16_HI = 65535, U8_HI = 255;
+
+void Field_FormatRange(obj_kind_e kind, int field, int64_t *lo, int64_t *hi)
+{
+    *lo = INT_MIN;
+    *hi = INT_MAX;
+    if (Level_format == MAPF_UDMF)
+    {
+        // coordinates and heights are stored with 12 fraction bits in an int
+        bool fixed =
+            (kind == OBJ_VERTICES) ||
+            (kind == OBJ_THINGS && (field == Thing::F_X || field == Thing::F_Y || field == Thing::F_HEIGHT));
+        if (fixed)
+        {
+            *lo = INT_MIN / 4096;
+            *hi = INT_MAX / 4096;
+        }
+        return;
+    }
+    const bool hexen = (Level_format == MAPF_Hexen);
+    switch (kind)
+    {
+    case OBJ_THINGS:
+        switch (field)
+        {
+        case Thing::F_X:
+        case Thing::F_Y:
+        case Thing::F_HEIGHT:
+        case Thing::F_TID:
+            *lo = S16_LO, *hi = S16_HI;
+            break;
+        case Thing::F_SPECIAL:
+            *lo = 0, *hi = U8_HI;
+            break;
+        default:
+            if (field >= Thing::F_ARG1)
+                *lo = 0, *hi = U8_HI;
+            else
+                *lo = 0, *hi = U16_HI; // angle, type, options
+            break;
+        }
+        break;
+    case OBJ_VERTICES:
+        *lo = S16_LO, *hi = S16_HI;
+        break;
+    case OBJ_SECTORS:
+        if (field == Sector::F_LIGHT || field == Sector::F_TYPE)
+            *lo = 0, *hi = U16_HI;
+        else
+            *lo = S16_LO, *hi = S16_HI;
+        break;
+    case OBJ_SIDEDEFS:
+        if (field == SideDef::F_SECTOR)
+            *lo = 0, *hi = U16_HI;
+        else
+            *lo = S16_LO, *hi = S16_HI;
+        break;
+    case OBJ_LINEDEFS:
+        if (field == LineDef::F_FLAGS)
+            *lo = 0, *hi = U16_HI;
+        else if (hexen && field >= LineDef::F_TYPE)
+            *lo = 0, *hi = U8_HI; // special and its five arguments are bytes
+        else if (field == LineDef::F_TYPE)
+            *lo = 0, *hi = U16_HI;
+        else if (field == LineDef::F_TAG)
+            *lo = S16_LO, *hi = S16_HI;
+        else
+            *lo = 0, *hi = U16_HI;
+        break;
+    default:
+        break;
+    }
+}
+
+bool Field_Fits(obj_kind_e kind, int field, int64_t value)
+{
+    int64_t lo, hi;
+    Field_FormatRange(kind, field, &lo, &hi);
+    return value >= lo && value <= hi;
+}
+
+int Field_LimitToFormat(obj_kind_e kind, int field, int64_t value)
+{
+    int64_t lo, hi;
+    Field_FormatRange(kind, field, &lo, &hi);
+    return Field_Clamp(value, lo, hi);
+}

@@ -102,6 +102,7 @@ void App_RegisterLayers()
     App_RegisterBuildLayers();
     LoadSave_AddLoadedHook(MapBounds_Recalc);
     LoadSave_AddLoadedHook(Sound_MarkStale);
+    LoadSave_AddLoadedHook(View3D_LevelLoaded);
     LoadSave_AddOpenedHook(ForgetOldLevel);
 
     // the owners of the per-map user-state lines, in the order of the file

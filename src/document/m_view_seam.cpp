@@ -85,13 +85,17 @@ void View3D_SetActive(bool on)
 {
     view_impl->View3D_SetActive(on);
 }
-void View3D_GetCamera(double *x, double *y)
+void View3D_GetCamera(double *x, double *y, float *angle_deg)
 {
-    view_impl->View3D_GetCamera(x, y);
+    view_impl->View3D_GetCamera(x, y, angle_deg);
 }
 void View3D_PlaceCamera(double x, double y)
 {
     view_impl->View3D_PlaceCamera(x, y);
+}
+double View3D_AlongView(double x, double y)
+{
+    return view_impl->View3D_AlongView(x, y);
 }
 void Canvas_DropGLContext()
 {

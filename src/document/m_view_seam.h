@@ -37,10 +37,15 @@ class View_Services_c
     }
     virtual void View3D_MouseNavigate(int dx, int dy, int modifiers) { (void)dx, (void)dy, (void)modifiers; }
     virtual void View3D_NavTick() {}
-    // No 3D view: it is never shown and its camera stays at the origin.
+    // No 3D view: it is never shown and its camera stays at the origin, looking along +x.
     virtual void View3D_SetActive(bool on) { (void)on; }
-    virtual void View3D_GetCamera(double *x, double *y) { *x = *y = 0; }
+    virtual void View3D_GetCamera(double *x, double *y, float *angle_deg)
+    {
+        *x = *y = 0;
+        if (angle_deg) *angle_deg = 0;
+    }
     virtual void View3D_PlaceCamera(double x, double y) { (void)x, (void)y; }
+    virtual double View3D_AlongView(double x, double y) { return (void)y, x; }
     virtual void Canvas_DropGLContext() {}
 };
 
@@ -86,10 +91,12 @@ void View3D_MouseNavigate(int dx, int dy, int modifiers);
 void View3D_NavTick();
 // Shows or leaves the 3D view.
 void View3D_SetActive(bool on);
-// The 3D camera's map position.
-void View3D_GetCamera(double *x, double *y);
+// The 3D camera's map position and its heading in degrees (angle_deg may be null).
+void View3D_GetCamera(double *x, double *y, float *angle_deg = nullptr);
 // Puts the 3D camera at a map position.
 void View3D_PlaceCamera(double x, double y);
+// Distance of a map point along the 3D camera's view direction.
+double View3D_AlongView(double x, double y);
 // Drops the canvas's OpenGL context so that every texture is made again (after a gamma change).
 void Canvas_DropGLContext();
 

@@ -281,10 +281,11 @@ void UI_InfoBar::rend_callback(Fl_Widget *w, void *)
     if (idx < 0 || idx > 7) return;
     if (idx == 7)
     {
-        // the 3D view is switched on by its own module once it exists
+        View3D_SetActive(true);
         return;
     }
     edit.sector_render_mode = idx;
+    if (edit.render3d) View3D_SetActive(false);
     if (idx == 6 && edit.mode != OBJ_SECTORS) Edit_SwitchMode('s');
     Edit_Redraw();
 }

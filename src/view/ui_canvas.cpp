@@ -16,8 +16,9 @@
 #include "game/m_game.h"
 #include "game/m_palette.h"
 #include "game/w_texture.h"
-#include "view/r_subdiv.h"
 #include "view/r_grid.h"
+#include "view/r_render.h"
+#include "view/r_subdiv.h"
 
 #include <FL/Fl.H>
 #include <FL/gl.h>
@@ -224,14 +225,13 @@ int UI_Canvas::BoxNeedsRefit(int x1, int y1, int x2, int y2) const
 
 void UI_Canvas::draw()
 {
-    if (!valid()) W_DropGLTextures();
+    // only a new context has lost the pictures' textures; a resize keeps them (forgetting them then
+    // would leave them in the context, uploaded again beside the old ones)
+    if (!context_valid()) W_DropGLTextures();
 
     if (edit.render3d)
     {
-        // the 3D view draws here once it exists; until then the canvas stays black
-        glViewport(0, 0, w(), h());
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        View3D_RenderFrame(0, 0, w(), h());
         return;
     }
 

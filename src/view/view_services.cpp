@@ -1,13 +1,12 @@
-// The map views' product services. No view exists yet: the canvas answers as a canvas of no size and
-// the 3D view does nothing, which are the headless answers of View_Services_c.
+// The map views' product services: the canvas answers once it exists (until then as a canvas of no
+// size), the 3D view and the sector render cache are always the real ones.
 #include "view/view_services.h"
 
+#include "view/r_render.h"
 #include "view/r_subdiv.h"
 #include "view/ui_canvas.h"
 
 #include <FL/Fl.H>
-
-#include <cstring>
 
 namespace
 {
@@ -51,6 +50,12 @@ class View_Product_c : public View_Services_c
     {
         if (main_canvas) Fl::pushed(main_canvas);
     }
+
+    void View3D_HoverToHighlight() override { R3D_HoverToHighlight(); }
+    void View3D_SetActive(bool on) override { R3D_SetActive(on); }
+    void View3D_GetCamera(double *x, double *y, float *angle_deg) override { R3D_GetCamera(x, y, angle_deg); }
+    void View3D_PlaceCamera(double x, double y) override { R3D_PlaceCamera(x, y); }
+    double View3D_AlongView(double x, double y) override { return R3D_AlongView(x, y); }
 };
 } // namespace
 
@@ -59,24 +64,3 @@ View_Services_c *View_ProductServices()
     static View_Product_c product;
     return &product;
 }
-
-void View3D_NotifyBegin() {}
-void View3D_NotifyInsert(obj_kind_e, int) {}
-void View3D_NotifyDelete(obj_kind_e, int) {}
-void View3D_NotifyChange(obj_kind_e, int, int) {}
-void View3D_NotifyEnd() {}
-
-bool View3D_LoadUserLine(const char **tokens, int count)
-{
-    static const char *const keywords[] = {"camera", "r_modes", "r_gravity", "low_detail", "gamma"};
-    (void)count;
-    for (const char *key : keywords)
-        if (strcmp(tokens[0], key) == 0) return true;
-    return false;
-}
-
-void View3D_SaveUserState(FILE *fp)
-{
-    (void)fp;
-}
-void View3D_ResetCamera() {}

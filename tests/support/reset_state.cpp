@@ -17,6 +17,7 @@
 #include "game/w_texture.h"
 #include "support/seam_recorder.h"
 #include "view/r_grid.h"
+#include "view/r_render.h"
 
 #include <FL/Fl_Group.H>
 
@@ -48,6 +49,7 @@ void Test_ResetAll()
     Clipboard_Reset();
     sound_cache_stale = false;
     Grid_Reset();
+    View3D_DestroyGlobals();
 
     M_ResetFilesState();
     FileUI_Set(nullptr);

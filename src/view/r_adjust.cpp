@@ -1,0 +1,5 @@
+// Offset adjusting in the 3D view. Until the adjust action is in, no trial offsets exist.
+#include "view/r_adjust.h"
+
+void View3D_ApplyTrialOffsets() {}
+void View3D_RestoreOffsets() {}

@@ -98,6 +98,16 @@ static std::string WithWadExtension(const std::string &path)
     return result;
 }
 
+// The chooser asked (or not) about the name as typed; when ".wad" was added and a file of the real
+// name exists, the user is asked about that file before it is written. False: cancelled.
+static bool ConfirmRealName(const std::string &chosen, const std::string &path, const char *buttons,
+                            const char *what)
+{
+    if (path == chosen || !FileExists(path.c_str())) return true;
+    return Dialog_Confirm(buttons, "The file %s already exists.\n\n%s", FindBaseName(path.c_str()), what) ==
+           1;
+}
+
 static char FirstLetter(const std::string &name)
 {
     return name.empty() ? 'M' : (char)toupper((unsigned char)name[0]);
@@ -162,11 +172,17 @@ bool M_ExportMap()
         LogPrintf("Export Map: cancelled by user\n");
         return false;
     }
+    std::string chosen = path;
     path = WithWadExtension(path);
 
     if (MasterDir_HaveFilename(path.c_str()))
     {
         Dialog_Notify("Unable to export the map:\n\nFile already in use");
+        return false;
+    }
+    if (!ConfirmRealName(chosen, path, "Cancel|&Export", "Do you want to export the map into it?"))
+    {
+        LogPrintf("Export Map: cancelled by user\n");
         return false;
     }
 
@@ -343,10 +359,8 @@ void CMD_NewProject()
         LogPrintf("New Project: cancelled by user\n");
         return;
     }
+    std::string chosen = path;
     path = WithWadExtension(path);
-
-    project_setup_t setup;
-    if (!file_ui->ProjectSetup(true, false, &setup)) return;
 
     // The IWAD, a resource or the PWAD being edited is never deleted to make room.
     if (MasterDir_HaveFilename(path.c_str()))
@@ -354,6 +368,15 @@ void CMD_NewProject()
         Dialog_Notify("Unable to create a new project:\n\nFile already in use");
         return;
     }
+    if (!ConfirmRealName(chosen, path, "Cancel|&Replace",
+                         "Do you want to replace it? Everything in it will be lost."))
+    {
+        LogPrintf("New Project: cancelled by user\n");
+        return;
+    }
+
+    project_setup_t setup;
+    if (!file_ui->ProjectSetup(true, false, &setup)) return;
     if (FileExists(path.c_str()))
     {
         if (!FileDelete(path.c_str()))

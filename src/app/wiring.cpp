@@ -104,6 +104,9 @@ void App_RegisterLayers()
     LoadSave_AddLoadedHook(Sound_MarkStale);
     LoadSave_AddLoadedHook(View3D_LevelLoaded);
     LoadSave_AddOpenedHook(ForgetOldLevel);
+    // a finished save: the project lump and the recent files, then the menu that lists them
+    LoadSave_AddWrittenHook(M_ProjectAfterSave);
+    LoadSave_AddWrittenHook(Menu_RefreshFileLists);
 
     // the owners of the per-map user-state lines, in the order of the file
     M_AddUserStateOwner(Edit_LoadUserLine, Edit_SaveUserState);     // edit mode and render switches

@@ -34,6 +34,7 @@ int16_t saving_level = -1;
 static std::vector<void (*)()> loaded_hooks;
 static std::vector<void (*)()> opened_hooks;
 static std::vector<void (*)(int16_t)> saved_hooks;
+static std::vector<void (*)()> written_hooks;
 
 void LoadSave_AddLoadedHook(void (*hook)())
 {
@@ -46,6 +47,10 @@ void LoadSave_AddOpenedHook(void (*hook)())
 void LoadSave_AddSavedHook(void (*hook)(int16_t level))
 {
     saved_hooks.push_back(hook);
+}
+void LoadSave_AddWrittenHook(void (*hook)())
+{
+    written_hooks.push_back(hook);
 }
 
 std::vector<level_lump_t> UDMF_extra_lumps;
@@ -951,6 +956,8 @@ bool SaveLevel(const char *name)
     edit_wad->ReleaseHeld();
 
     edit_wad->SortLevels();
+    for (void (*hook)() : written_hooks)
+        hook();
 
     StatusBar_Printf("Saved %s", Level_name.c_str());
 

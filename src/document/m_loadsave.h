@@ -58,6 +58,8 @@ void LoadSave_AddLoadedHook(void (*hook)());
 void LoadSave_AddOpenedHook(void (*hook)());
 // after a save wrote the level as number level, before the levels are sorted again (the node build).
 void LoadSave_AddSavedHook(void (*hook)(int16_t level));
+// after a save and its node build succeeded and the levels are sorted (the project lump, recent files).
+void LoadSave_AddWrittenHook(void (*hook)());
 
 // The lump of that name in the level being loaded, sought to its start; null when the level has none.
 Lump_c *FindLevelLumpForLoad(const char *name);

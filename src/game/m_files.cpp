@@ -226,6 +226,8 @@ static void WriteMiscLine(FILE *fp, const char *fmt, const char *a, const char *
 
 void M_SaveMiscConfig()
 {
+    // no home folder chosen (a tool, a test): nothing to write into
+    if (home_dir.empty()) return;
     std::string path = MiscConfigPath();
     FILE *fp = fopen(path.c_str(), "w");
     if (!fp)

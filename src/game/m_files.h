@@ -83,8 +83,12 @@ std::string M_IwadChoices(int *index, const char *cur_game);
 // The IWAD that suits the map being opened, or "" when no IWAD is known.
 std::string M_ChooseDefaultIwad();
 
-// Replaces the project lump of wad with the current game, port and resources.
-void M_WriteProjectLump(Wad_file *wad);
+// Replaces the project lump of wad with the current game, port and resources, in a write batch of its
+// own. False when the batch failed (the file keeps its old project lump).
+bool M_WriteProjectLump(Wad_file *wad);
+// After a map was saved into edit_wad: the project lump rewritten, the file and map remembered first
+// among the recent files. A project lump that cannot be written is reported; the map stays saved.
+void M_ProjectAfterSave();
 // Reads wad's project lump; false only when the user chose to cancel the loading.
 bool M_ReadProjectLump(Wad_file *wad, bool keep_given);
 

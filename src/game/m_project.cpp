@@ -11,26 +11,22 @@
 #include "document/m_ui_seam.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 static const char *PROJECT_LUMP = "__VARNEL";
 // A project lump is a few lines; anything far bigger is not ours.
 static const int PROJECT_LUMP_MAX = 64 * 1024;
 
-void M_WriteProjectLump(Wad_file *wad)
+bool M_WriteProjectLump(Wad_file *wad)
 {
     LogPrintf("Writing '%s' lump\n", PROJECT_LUMP);
 
-    wad->BeginWrite();
-    int16_t old = wad->FindLumpNum(PROJECT_LUMP);
-    if (old >= 0) wad->RemoveLumps(old, 1);
-
-    Lump_c *lump = wad->AddLump(PROJECT_LUMP);
-    lump->Printf("# Varnel project info\n");
-    if (!Game_name.empty() && !M_HasControlChars(Game_name.c_str()))
-        lump->Printf("game %s\n", Game_name.c_str());
-    if (!Port_name.empty() && !M_HasControlChars(Port_name.c_str()))
-        lump->Printf("port %s\n", Port_name.c_str());
+    // The text first: announced with its size, the lump takes a hole the file already has instead of
+    // going past the end at every save.
+    std::string text = "# Varnel project info\n";
+    if (!Game_name.empty() && !M_HasControlChars(Game_name.c_str())) text += "game " + Game_name + "\n";
+    if (!Port_name.empty() && !M_HasControlChars(Port_name.c_str())) text += "port " + Port_name + "\n";
     for (const std::string &res : Resource_list)
     {
         std::string abs = M_AbsolutePath(res.c_str());
@@ -39,10 +35,30 @@ void M_WriteProjectLump(Wad_file *wad)
             LogPrintf("WARNING: resource name with a control character not written: %s\n", res.c_str());
             continue;
         }
-        lump->Printf("resource %s\n", abs.c_str());
+        text += "resource " + abs + "\n";
     }
+
+    wad->BeginWrite();
+    int16_t old = wad->FindLumpNum(PROJECT_LUMP);
+    if (old >= 0) wad->RemoveLumps(old, 1);
+
+    Lump_c *lump = wad->AddLump(PROJECT_LUMP, (int)text.size());
+    lump->Write(text.data(), (int)text.size());
     lump->Finish();
-    wad->EndWrite();
+    return wad->EndWrite();
+}
+
+void M_ProjectAfterSave()
+{
+    if (!edit_wad) return;
+    if (!M_WriteProjectLump(edit_wad))
+    {
+        LogPrintf("Failed to write the '%s' lump into %s.\n", PROJECT_LUMP, edit_wad->PathName());
+        Dialog_Notify("The map %s was saved, but the project settings could not be written into %s "
+                      "(is the disk full?).",
+                      Level_name.c_str(), edit_wad->PathName());
+    }
+    M_RememberRecent(edit_wad->PathName(), Level_name.c_str());
 }
 
 // Game and port values name definition files: a bare name only, never a path.

@@ -9,6 +9,7 @@
 #include "edit/e_commands.h"
 #include "edit/m_keys.h"
 #include "game/m_files.h"
+#include "ui/ui_window.h"
 
 #include <FL/Fl.H>
 
@@ -392,6 +393,22 @@ void Menu_FreeItems(Fl_Menu_Item *items)
         }
     }
     delete[] items;
+}
+
+static void RebuildMainBar(void *)
+{
+    if (!main_win || !main_win->menu_bar) return;
+    Fl_Menu_Bar *bar = main_win->menu_bar;
+    Fl_Menu_Item *old = (Fl_Menu_Item *)bar->menu();
+    bar->menu(Menu_BuildItems(true));
+    Menu_FreeItems(old);
+    bar->redraw();
+}
+
+void Menu_RefreshFileLists()
+{
+    Fl::remove_timeout(RebuildMainBar);
+    Fl::add_timeout(0.0, RebuildMainBar);
 }
 
 Fl_Menu_Bar *Menu_Create(int x, int y, int w, int h)

@@ -23,6 +23,9 @@ Fl_Menu_Item *Menu_BuildItems(bool only_registered);
 // Frees an item array of Menu_BuildItems with the labels and data of its file entries (the bar's own
 // array lives as long as the program; tests free theirs).
 void Menu_FreeItems(Fl_Menu_Item *items);
+// Builds the main window's bar anew from the next turn of the toolkit's loop (the file lists changed;
+// a menu's own callback may still be using the old items now).
+void Menu_RefreshFileLists();
 // The index of the first item whose label equals label ignoring case, -1 when none.
 int Menu_FindItem(const Fl_Menu_Item *items, const char *label);
 // The command of an ordinary entry, null for headers, separators and file entries.

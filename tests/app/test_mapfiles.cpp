@@ -364,10 +364,28 @@ TEST(MapFiles, NewProjectTakesTheIwadsFirstMapName)
         ExecuteCommandByName("NewProject");
         EXPECT_EQ(s.ui.notices.back(), "Unable to create a new project:\n\nFile already in use");
         EXPECT_EQ(s.Snapshot(), before);
+        s.files.projects.clear();
 
-        WriteFile(path + ".wad", "an old file");
+        // the chooser asked about "new" only: the file really written, "new.wad", is asked about before
+        // anything else, and Cancel keeps it
+        std::string old_pwad = s.MakePwad("new.wad", {"MAP07"});
+        ASSERT_EQ(old_pwad, path + ".wad");
+        before = s.Snapshot();
         s.files.files.push_back({0, path});
         s.files.projects.push_back(setup);
+        s.ui.answers = {0};
+        ExecuteCommandByName("NewProject");
+        EXPECT_EQ(s.ui.questions.back(),
+                  "Cancel|&Replace: The file new.wad already exists.\n\nDo you want to "
+                  "replace it? Everything in it will be lost.");
+        EXPECT_EQ(s.files.asked.back(), "Pick file to create"); // no project dialog after Cancel
+        EXPECT_EQ(s.Snapshot(), before);
+        EXPECT_EQ(LevelNames(old_pwad), (std::vector<std::string>{"MAP07"}));
+        s.files.projects.clear();
+
+        s.files.files.push_back({0, path});
+        s.files.projects.push_back(setup);
+        s.ui.answers = {1};
         ExecuteCommandByName("NewProject");
         ASSERT_NE(edit_wad, nullptr);
         EXPECT_STREQ(edit_wad->PathName(), (path + ".wad").c_str());
@@ -376,4 +394,74 @@ TEST(MapFiles, NewProjectTakesTheIwadsFirstMapName)
         EXPECT_EQ(NumThings, 4);
         EXPECT_EQ(Game_name, game);
     }
+}
+
+// Export adds ".wad" too: a file of that name is asked about before the map goes into it.
+TEST(MapFiles, ExportAsksAboutTheNameReallyWritten)
+{
+    SESSION(s);
+    std::string target = s.MakePwad("target.wad", {"MAP01"});
+    std::string before = s.Snapshot();
+    s.files.files.push_back({0, s.dir().file("files/target")});
+    s.ui.answers = {0};
+    EXPECT_FALSE(M_ExportMap());
+    EXPECT_EQ(s.ui.questions.back(), "Cancel|&Export: The file target.wad already exists.\n\nDo you want to "
+                                     "export the map into it?");
+    EXPECT_EQ(s.files.asked.back(), "Pick file to export to"); // no map question after Cancel
+    EXPECT_EQ(s.Snapshot(), before);
+
+    // a real name that does not exist yet: no question
+    s.ui.questions.clear();
+    s.files.files.push_back({0, s.dir().file("files/other")});
+    s.files.maps.push_back("MAP02");
+    EXPECT_TRUE(M_ExportMap());
+    EXPECT_TRUE(s.ui.questions.empty());
+    EXPECT_EQ(LevelNames(s.dir().file("files/other.wad")), (std::vector<std::string>{"MAP02"}));
+}
+
+// Every save into a PWAD writes the project lump and puts the file first among the recent files; both
+// come back as a new start would read them.
+TEST(MapFiles, SaveKeepsTheProjectAndTheRecentFile)
+{
+    SESSION(s);
+    std::string pw = s.MakePwad("p.wad", {"MAP01", "MAP02"});
+    std::string res = s.MakePwad("res.wad", {"MAP09"});
+    M_ResetFilesState();
+    Edit(pw);
+    LoadLevelByName(edit_wad, "MAP02");
+    Port_name = "boom";
+    Resource_list = {res};
+    ASSERT_TRUE(M_SaveMap());
+
+    Lump_c *lump = edit_wad->FindLump("__VARNEL");
+    ASSERT_NE(lump, nullptr);
+    char *data = nullptr;
+    int len = W_LoadLumpData(lump, &data);
+    EXPECT_EQ(std::string(data, (size_t)len),
+              "# Varnel project info\ngame freedoom2\nport boom\nresource " + res + "\n");
+    W_FreeLumpData(&data);
+    // one project lump, whatever the number of saves
+    ASSERT_TRUE(M_SaveMap());
+    int count = 0;
+    for (int i = 0; i < edit_wad->NumLumps(); i++)
+        count += std::string(edit_wad->GetLump((int16_t)i)->Name()) == "__VARNEL";
+    EXPECT_EQ(count, 1);
+
+    ASSERT_EQ(recent_files.getSize(), 1);
+    EXPECT_EQ(recent_files.file(0), pw);
+    EXPECT_EQ(recent_files.map(0), "MAP02");
+    EXPECT_NE(ReadFile(home_dir + "/misc.cfg").find("recent MAP02 " + pw + "\n"), std::string::npos);
+
+    // a new start: the settings as they were at start-up, the lists read from misc.cfg
+    RemoveEditWad();
+    M_ResetFilesState();
+    Port_name.clear();
+    Resource_list.clear();
+    M_LoadMiscConfig();
+    ASSERT_TRUE(M_ReopenLastPwad());
+    EXPECT_STREQ(edit_wad->PathName(), pw.c_str());
+    EXPECT_EQ(Level_name, "MAP02");
+    EXPECT_TRUE(M_ReadProjectLump(edit_wad, true));
+    EXPECT_EQ(Port_name, "boom");
+    EXPECT_EQ(Resource_list, (std::vector<std::string>{res}));
 }

@@ -460,7 +460,7 @@ TEST_F(MapTest, HexenMapRoundTripsByteForByte)
     ASSERT_TRUE(SaveLevel("MAP07"));
     EXPECT_EQ(EditNames(), (std::vector<std::string>{"MAP07", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
                                                      "SEGS", "SSECTORS", "NODES", "SECTORS", "REJECT",
-                                                     "BLOCKMAP", "BEHAVIOR", "SCRIPTS"}));
+                                                     "BLOCKMAP", "BEHAVIOR", "SCRIPTS", "__VARNEL"}));
     for (const char *name : {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS", "BEHAVIOR", "SCRIPTS"})
     {
         std::string want;
@@ -524,7 +524,7 @@ TEST_F(MapTest, HexenSaveWritesBehaviorAlwaysAndScriptsOnlyWithText)
 
     NewEditWad();
     ASSERT_TRUE(SaveLevel("MAP01"));
-    EXPECT_EQ(edit_wad->NumLumps(), 12);
+    EXPECT_EQ(edit_wad->NumLumps(), 13); // with the project lump
     EXPECT_EQ(EditLump("BEHAVIOR"), "");
     EXPECT_EQ(EditLump("SCRIPTS"), "<none>");
     EXPECT_EQ((uint8_t)EditLump("LINEDEFS")[6], 44);
@@ -553,7 +553,7 @@ TEST_F(MapTest, DoomSaveConversions)
     EXPECT_STREQ(Rec_StatusText(), "Saved MAP01");
     EXPECT_EQ(EditNames(),
               (std::vector<std::string>{"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                                        "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"}));
+                                        "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP", "__VARNEL"}));
     for (const char *node_lump : {"SEGS", "SSECTORS", "NODES", "REJECT", "BLOCKMAP"})
         EXPECT_EQ(EditLump(node_lump), "") << node_lump;
 
@@ -593,7 +593,7 @@ TEST_F(MapTest, SavedLevelKeepsItsPlace)
     Things[0]->type = 2001;
     ASSERT_TRUE(SaveLevel("MAP03"));
     std::vector<std::string> names = EditNames();
-    ASSERT_EQ(names.size(), 33u);
+    ASSERT_EQ(names.size(), 34u); // the project lump last
     EXPECT_EQ(names[11], "MAP03");
     EXPECT_EQ(names[22], "MAP05");
 
@@ -637,7 +637,7 @@ static void FullDiskChild(const std::string &path, const std::vector<std::vector
     if (!SaveLevel("MAP01") || level_modified != 0) _exit(15);
     delete edit_wad;
     edit_wad = Wad_file::Open(path.c_str(), 'r');
-    if (!edit_wad || edit_wad->LevelCount() != 1 || edit_wad->NumLumps() != 11) _exit(16);
+    if (!edit_wad || edit_wad->LevelCount() != 1 || edit_wad->NumLumps() != 12) _exit(16);
     LoadLevel(edit_wad, 0);
     _exit(LevelSnapshotText() == before ? 0 : 17);
 }

@@ -104,7 +104,7 @@ TEST_F(MixedWad, TextMapReplacedInPlaceAmongBinaryMaps)
     std::vector<std::string> names;
     for (int i = 0; i < edit_wad->NumLumps(); i++)
         names.push_back(edit_wad->GetLump((int16_t)i)->Name());
-    ASSERT_EQ(names.size(), 11u + 3 + 11);
+    ASSERT_EQ(names.size(), 11u + 3 + 11 + 1); // and the project lump
     EXPECT_EQ(names[0], "MAP01");
     EXPECT_EQ(std::vector<std::string>(names.begin() + 11, names.begin() + 14),
               (std::vector<std::string>{"MAP02", "TEXTMAP", "ENDMAP"}));
@@ -166,7 +166,7 @@ TEST_F(MixedWad, TextMapWithoutEndmapEndsBeforeTheNextMap)
     for (int i = 0; i < edit_wad->NumLumps(); i++)
         names.push_back(edit_wad->GetLump((int16_t)i)->Name());
     EXPECT_EQ(names, (std::vector<std::string>{"MAP01", "TEXTMAP", "ENDMAP", "MAP02", "TEXTMAP", "ENDMAP",
-                                               "MAP03", "TEXTMAP"}));
+                                               "MAP03", "TEXTMAP", "__VARNEL"}));
     delete edit_wad;
     edit_wad = nullptr;
     std::unique_ptr<Wad_file> back(Wad_file::Open(path.c_str(), 'r'));
@@ -209,7 +209,8 @@ TEST_F(MixedWad, TextMapKeepsItsOtherLumpsInOrder)
         W_FreeLumpData(&data);
     }
     EXPECT_EQ(got, (std::vector<std::string>{"SCRIPTS=script 1 OPEN { }", "BEHAVIOR=" + extras[1].data,
-                                             "DIALOGUE=talk", "SNDINFO=", "ENDMAP="}));
+                                             "DIALOGUE=talk",
+                                             "SNDINFO=", "ENDMAP=", "__VARNEL=# Varnel project info\n"}));
 }
 
 // The namespace belongs to the map it came with: a text map without a namespace statement loaded after

@@ -1,6 +1,7 @@
 // The tag group of the map checks: its finders and dialog lines, the range of tags in use, giving the
 // selection a tag, and the command ApplyTag. Partners are found through sets of the tags in use, one
-// pass over each kind.
+// pass over each kind. What a linedef's tag or argument holds (a sector tag, a linedef tag, or some
+// other number) is read from the argument names of its type's record.
 #include "edit/e_checks_tags.h"
 
 #include "document/e_basis.h"
@@ -13,8 +14,11 @@
 #include "document/m_features.h"
 #include "game/m_game.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 // With the game's special tags on, sector tags 666 and 667 are the game's, not the map's.
 static bool SpecialSectorTag(int tag)
@@ -22,21 +26,134 @@ static bool SpecialSectorTag(int tag)
     return feature_set.tag_666 != 0 && (tag == 666 || tag == 667);
 }
 
+// What a tag or an argument of a linedef holds.
+enum tag_use_e
+{
+    TAG_OTHER,  // a number that is no tag (a script, a speed, a map, a thing id)
+    TAG_SECTOR, // the tag of the sectors it acts on
+    TAG_LINE,   // the tag (or id) of the linedefs it acts on
+};
+
+// The use of an argument by its name in the type's record.
+static tag_use_e ArgUse(const char *name)
+{
+    if (!name) return TAG_OTHER;
+    if (strcmp(name, "tag") == 0 || strcmp(name, "sector") == 0) return TAG_SECTOR;
+    size_t len = strlen(name);
+    if (len > 4 && strcmp(name + len - 4, "_tag") == 0) return TAG_SECTOR;
+    for (const char *line_name : {"line_id", "this_id", "dest_id", "this_line", "target_line", "source_line"})
+        if (strcmp(name, line_name) == 0) return TAG_LINE;
+    return TAG_OTHER;
+}
+
+// In Hexen and UDMF maps the tag field is the special's first argument, the others follow it.
+static bool ArgumentFormat()
+{
+    return Level_format != MAPF_Doom;
+}
+
+// The linedef's argument i (0 to 4) of a Hexen or UDMF map.
+static int LineArg(const LineDef *L, int i)
+{
+    return i == 0 ? L->tag : L->args[i - 1];
+}
+
+// The generalised range holding the type, or null; only where the port has them.
+static const gen_line_c *GeneralizedRange(int type)
+{
+    if (!feature_set.gen_types || ArgumentFormat()) return nullptr;
+    for (int g = 0; g < gen_line_count; g++)
+    {
+        const gen_line_c &gl = gen_line_table[g];
+        if (type >= gl.base && type < gl.base + gl.length) return &gl;
+    }
+    return nullptr;
+}
+
+// Whether the game or port defines the type.
+static bool TypeKnown(int type)
+{
+    return line_type_table.count(type) || GeneralizedRange(type);
+}
+
+// What the tag field of a DOOM-format linedef of the type holds: a sector tag unless the record's first
+// argument name says otherwise.
+static tag_use_e DoomTagUse(int type)
+{
+    if (type <= 0) return TAG_SECTOR; // an untyped line's tag still pairs a sector
+    auto it = line_type_table.find(type);
+    if (it == line_type_table.end() || !it->second->args[0]) return TAG_SECTOR;
+    return ArgUse(it->second->args[0]);
+}
+
+// Whether a linedef of the type acts without a tag: a generalised type by the keyword of its trigger
+// (the manual D1 and DR act on the sector behind), any other by its description's first character.
+static bool TypeNeedsNoTag(int type)
+{
+    if (const gen_line_c *gl = GeneralizedRange(type))
+    {
+        if (gl->num_fields == 0) return false;
+        const gen_field_c &trigger = gl->fields[0];
+        int v = ((type - gl->base) & trigger.mask) >> trigger.shift;
+        return v < trigger.num_keywords && trigger.keywords[v][0] == 'D';
+    }
+    // an unknown type is reported as such by the linedef checks; nothing says it wants a tag
+    if (!TypeKnown(type)) return true;
+    const line_type_c *info = line_type_table.find(type)->second;
+    const char *desc = info->desc;
+    char c = desc ? desc[0] : 0;
+    if (c == 'D' || c == '-' || (c >= 'a' && c <= 'z')) return true;
+    // in a Hexen or UDMF map the tag field is the first argument, a tag only when so named
+    return ArgumentFormat() && ArgUse(info->args[0]) != TAG_SECTOR;
+}
+
+// Calls fn(tag) for every sector tag above 0 that the linedef names.
+template <typename F> static void ForEachSectorTag(const LineDef *L, F fn)
+{
+    if (!ArgumentFormat())
+    {
+        if (L->tag > 0 && DoomTagUse(L->type) == TAG_SECTOR) fn(L->tag);
+        return;
+    }
+    if (L->type <= 0)
+    {
+        if (L->tag > 0) fn(L->tag); // where ApplyTag puts a plain line's tag
+        return;
+    }
+    const line_type_c *info = M_LineTypeInfo(L->type);
+    for (int i = 0; i < 5; i++)
+        if (LineArg(L, i) > 0 && ArgUse(info->args[i]) == TAG_SECTOR) fn(LineArg(L, i));
+}
+
+// A sector tag the game's engine acts on by itself, or one of its special tags.
+static bool EngineSectorTag(int tag)
+{
+    const std::vector<int> &tags = game_misc.engine_tags;
+    return SpecialSectorTag(tag) || std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
 void Tags_UsedRange(int *lowest, int *highest)
 {
     int lo = 999999, hi = -999999;
+    auto use = [&](int tag)
+    {
+        if (tag < lo) lo = tag;
+        if (tag > hi) hi = tag;
+    };
     for (const LineDef *L : LineDefs)
     {
-        if (L->tag <= 0) continue;
-        if (L->tag < lo) lo = L->tag;
-        if (L->tag > hi) hi = L->tag;
+        if (!ArgumentFormat() || L->type <= 0)
+        {
+            if (L->tag > 0) use(L->tag);
+            continue;
+        }
+        // a speed or a script number is no tag
+        const line_type_c *info = M_LineTypeInfo(L->type);
+        for (int i = 0; i < 5; i++)
+            if (LineArg(L, i) > 0 && ArgUse(info->args[i]) != TAG_OTHER) use(LineArg(L, i));
     }
     for (const Sector *S : Sectors)
-    {
-        if (S->tag <= 0 || SpecialSectorTag(S->tag)) continue;
-        if (S->tag < lo) lo = S->tag;
-        if (S->tag > hi) hi = S->tag;
-    }
+        if (S->tag > 0 && !SpecialSectorTag(S->tag)) use(S->tag);
     if (hi < lo) lo = hi = 0;
     *lowest = lo;
     *highest = hi;
@@ -105,12 +222,7 @@ void Tags_FindMissingTag(sel_set_c &lines)
     for (int n = 0; n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
-        if (L->type <= 0 || L->tag > 0) continue;
-        const char *desc = M_LineTypeInfo(L->type)->desc;
-        char c = desc ? desc[0] : 0;
-        // descriptions beginning so name types that act without a tag
-        if (c == 'D' || c == '-' || (c >= 'a' && c <= 'z')) continue;
-        lines.set(n);
+        if (L->type > 0 && L->tag <= 0 && !TypeNeedsNoTag(L->type)) lines.set(n);
     }
 }
 
@@ -120,10 +232,24 @@ void Tags_FindUnmatchedLines(sel_set_c &lines)
     std::unordered_set<int> sector_tags;
     for (const Sector *S : Sectors)
         sector_tags.insert(S->tag);
+    // a tag that names linedefs is matched by another linedef of that tag
+    std::unordered_map<int, int> line_tag_count;
+    if (!ArgumentFormat())
+        for (const LineDef *L : LineDefs)
+            if (L->tag > 0) line_tag_count[L->tag]++;
     for (int n = 0; n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
-        if (L->tag > 0 && L->type > 0 && !sector_tags.count(L->tag)) lines.set(n);
+        if (L->type <= 0) continue;
+        bool lonely = false;
+        if (ArgumentFormat())
+            ForEachSectorTag(L, [&](int tag) { lonely |= !sector_tags.count(tag); });
+        else if (DoomTagUse(L->type) == TAG_LINE)
+            lonely = L->tag > 0 && line_tag_count[L->tag] < 2;
+        // a type that acts without a tag reads none, so an unmatched tag of it breaks nothing
+        else if (!TypeNeedsNoTag(L->type))
+            ForEachSectorTag(L, [&](int tag) { lonely |= !sector_tags.count(tag); });
+        if (lonely) lines.set(n);
     }
 }
 
@@ -132,11 +258,20 @@ void Tags_FindUnmatchedSectors(sel_set_c &sectors)
     sectors.change_type(OBJ_SECTORS);
     std::unordered_set<int> line_tags;
     for (const LineDef *L : LineDefs)
-        line_tags.insert(L->tag);
+        ForEachSectorTag(L, [&](int tag) { line_tags.insert(tag); });
+    // the specials of things in Hexen and UDMF maps act on sectors too
+    if (ArgumentFormat())
+        for (const Thing *T : Things)
+        {
+            if (T->special <= 0) continue;
+            const line_type_c *info = M_LineTypeInfo(T->special);
+            for (int i = 0; i < 5; i++)
+                if (T->args[i] > 0 && ArgUse(info->args[i]) == TAG_SECTOR) line_tags.insert(T->args[i]);
+        }
     for (int s = 0; s < NumSectors; s++)
     {
         int tag = Sectors[s]->tag;
-        if (tag > 0 && !SpecialSectorTag(tag) && !line_tags.count(tag)) sectors.set(s);
+        if (tag > 0 && !EngineSectorTag(tag) && !line_tags.count(tag)) sectors.set(s);
     }
 }
 

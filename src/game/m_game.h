@@ -205,6 +205,7 @@ struct game_misc_c
     int view_height = 41; // eye height
     int min_dm_starts = 4;
     int max_dm_starts = 10;
+    std::vector<int> engine_tags; // sector tags the game's engine acts on by itself
 };
 
 extern std::map<char, line_group_c *> line_group_table;

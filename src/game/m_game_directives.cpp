@@ -669,6 +669,12 @@ static void ParseFullLine(def_line_state_c *st)
         else
             LogPrintf("unknown feature keyword: '%s'\n", st->tokens[1]);
     }
+    else if (y_stricmp(word, "engine_tags") == 0)
+    {
+        CheckCount(st, 1, true);
+        for (int t = 1; t < st->num_tokens; t++)
+            game_misc.engine_tags.push_back(ParseInt(st->tokens[t]));
+    }
     else if (y_stricmp(word, "default_textures") == 0)
     {
         CheckCount(st, 3, false);

@@ -223,4 +223,26 @@ TEST_P(FreedoomChecks, EveryMapRunsEveryCheckToTheEnd)
     EXPECT_EQ(UnifiedDiff(expected, dump, expect_path, "this build"), "");
 }
 
+// freedoom2's MAP20 under Boom: its translucent lines (260) and line teleport (244) name linedefs,
+// the scrollers tagged for them need no sector, and nothing wants a tag it lacks.
+TEST_F(FreedoomChecks, Map20UnderBoomHasNoFalseTagFindings)
+{
+    const std::string path = FreedoomPath("freedoom2.wad");
+    if (path.empty()) GTEST_SKIP() << "freedoom2.wad is not installed";
+    Wad_file *wad = wads_->AddFile(path);
+    ASSERT_NE(wad, nullptr);
+    LoadGameAndPort("freedoom2", "boom");
+    LoadLevel(wad, wad->LevelFind("MAP20"));
+    Level_name = "MAP20";
+    ScriptedChecks dialogs;
+    Checks_Tags(0);
+    EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{
+                                   "No linedefs missing a needed tag",
+                                   "No tagged linedefs w/o a matching sector",
+                                   "2 tagged sectors w/o a matching linedef",
+                                   "No sectors with tag 666 or 667 used on the wrong map",
+                                   "Lowest tag: 1   Highest tag: 409",
+                               }));
+}
+
 INSTANTIATE_TEST_SUITE_P(IWADs, FreedoomChecks, testing::Values("freedoom1", "freedoom2"));

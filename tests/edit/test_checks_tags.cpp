@@ -12,6 +12,8 @@
 #include "support/fake_input.h"
 #include "support/level_builder.h"
 #include "support/option_state.h"
+#include "game/m_game.h"
+#include "support/def_files.h"
 #include "support/seam_recorder.h"
 
 #include <gtest/gtest.h>
@@ -222,3 +224,139 @@ TEST_F(TagChecks, ApplyTagCommand)
 }
 
 } // namespace
+
+namespace
+{
+
+// The tag checks with the shipped definition files of a game and port.
+class ShippedTagChecks : public CheckTest
+{
+  protected:
+    void SetUp() override { install_dir = VARNEL_BINARY_DIR; }
+    void TearDown() override
+    {
+        CheckTest::TearDown();
+        M_ResetDefinitions();
+    }
+    TempInstall inst_; // an empty home, so only the shipped files are seen
+};
+
+// One room's linedef 0 with a type and a tag; whether the tag check calls a tag missing.
+bool NeedsTag(int type)
+{
+    LineDefs[0]->type = type;
+    LineDefs[0]->tag = 0;
+    return !Found(&Tags_FindMissingTag, OBJ_LINEDEFS).empty();
+}
+
+} // namespace
+
+TEST_F(ShippedTagChecks, TypesThatActWithoutATagNeedNone)
+{
+    LoadGameAndPort("doom2", "boom");
+    BuildSquareRoom(0, 0, 64);
+    struct Case
+    {
+        int type;
+        bool needs;
+    } cases[] = {
+        {1, false},          {31, false},         {117, false}, // manual doors act on the sector behind
+        {11, false},         {51, false},         {52, false},  {124, false},
+        {197, false},        {198, false},                                    // exits
+        {48, false},         {85, false},         {255, false}, {260, false}, // effects
+        {2, true},           {7, true},           {244, true},  {242, true},  // tagged
+        {0x3c00 | 7, false},                                                  // generalised DR door
+        {0x3c00 | 1, true},                                                   // generalised WR door
+        {0x6000 | 6, false}, {0x6000 | 0, true},                              // generalised floor, D1 and W1
+        {0x3800 | 3, true},  {0x3800 | 7, false}, // generalised locked door, SR and DR
+        {9999, false},                            // unknown: reported as unknown, not here
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NeedsTag(c.type), c.needs) << c.type;
+
+    // without the port's generalised types a number in their range is just unknown
+    LoadGameAndPort("doom2", "vanilla");
+    EXPECT_FALSE(NeedsTag(0x6000));
+    EXPECT_FALSE(NeedsTag(85));
+    EXPECT_TRUE(NeedsTag(2));
+}
+
+TEST_F(ShippedTagChecks, LineToLineTypesMatchLinedefs)
+{
+    LoadGameAndPort("doom2", "boom");
+    BuildSquareRoom(0, 0, 64);
+    BuildSquareRoom(100, 0, 64);
+    LineDefs[0]->type = 244; // teleport to the line of the same tag
+    LineDefs[0]->tag = 7;
+    LineDefs[1]->tag = 7;    // its destination
+    LineDefs[2]->type = 260; // translucent lines of tag 8: line 3, a scroller
+    LineDefs[2]->tag = 8;
+    LineDefs[3]->type = 85;
+    LineDefs[3]->tag = 8;
+    LineDefs[4]->type = 52; // an exit reads no tag
+    LineDefs[4]->tag = 3;
+    LineDefs[5]->type = 2; // a door of sector tag 9: there is none
+    LineDefs[5]->tag = 9;
+    EXPECT_EQ(Found(&Tags_FindUnmatchedLines, OBJ_LINEDEFS), std::vector<int>{5});
+    LineDefs[1]->tag = 0; // the teleport has lost its destination
+    EXPECT_EQ(Found(&Tags_FindUnmatchedLines, OBJ_LINEDEFS), (std::vector<int>{0, 5}));
+    // a sector of tag 7 is not paired by a tag that names linedefs
+    Sectors[1]->tag = 7;
+    EXPECT_EQ(Found(&Tags_FindUnmatchedSectors, OBJ_SECTORS), std::vector<int>{1});
+    Sectors[1]->tag = 9;
+    EXPECT_TRUE(Found(&Tags_FindUnmatchedSectors, OBJ_SECTORS).empty());
+}
+
+TEST_F(ShippedTagChecks, HexenArgumentsThatAreNotSectorTags)
+{
+    LoadGameAndPort("hexen", "vanilla", MAPF_Hexen);
+    BuildSquareRoom(0, 0, 64);
+    BuildSquareRoom(100, 0, 64);
+    Sectors[0]->tag = 12;
+    LineDefs[0]->type = 80; // ACS_Execute script 5
+    LineDefs[0]->tag = 5;
+    LineDefs[1]->type = 1; // Polyobj_StartLine polyobject 3
+    LineDefs[1]->tag = 3;
+    LineDefs[2]->type = 100; // Scroll_Texture_Left speed 64
+    LineDefs[2]->tag = 64;
+    LineDefs[3]->type = 20; // Floor_LowerByValue tag 12: pairs sector 0
+    LineDefs[3]->tag = 12;
+    LineDefs[4]->type = 10; // Door_Close tag 12, light_tag 13: no sector has 13
+    LineDefs[4]->tag = 12;
+    LineDefs[4]->args[1] = 13;
+    LineDefs[5]->type = 20; // Floor_LowerByValue with tag 0: missing
+    LineDefs[6]->type = 80; // ACS_Execute script 0: the argument is no tag
+    EXPECT_EQ(Found(&Tags_FindUnmatchedLines, OBJ_LINEDEFS), std::vector<int>{4});
+    EXPECT_EQ(Found(&Tags_FindMissingTag, OBJ_LINEDEFS), std::vector<int>{5});
+    EXPECT_TRUE(Found(&Tags_FindUnmatchedSectors, OBJ_SECTORS).empty());
+    EXPECT_EQ(Range(), std::make_pair(12, 13));
+
+    // a thing's special names a sector too
+    Sectors[1]->tag = 20;
+    EXPECT_EQ(Found(&Tags_FindUnmatchedSectors, OBJ_SECTORS), std::vector<int>{1});
+    int T = TestLevel_AddThing(30, 30, 1);
+    Things[T]->special = 20;
+    Things[T]->args[0] = 20;
+    EXPECT_TRUE(Found(&Tags_FindUnmatchedSectors, OBJ_SECTORS).empty());
+}
+
+TEST_F(ShippedTagChecks, StrifeEngineTagsAreNotLonely)
+{
+    LoadGameAndPort("strife", "vanilla");
+    int tags[] = {999, 666, 667, 222, 223, 224, 225, 44, 45};
+    for (int tag : tags)
+        Sectors[BuildSquareRoom(0, 0, 64)]->tag = tag;
+    EXPECT_EQ(Found(&Tags_FindUnmatchedSectors, OBJ_SECTORS), std::vector<int>{8});
+    EXPECT_TRUE(Found(&Tags_FindBadSpecialTags, OBJ_SECTORS).empty());
+    // the exits' tags name maps, the voices' their numbers: neither wants a sector
+    LineDefs[0]->type = 145;
+    LineDefs[0]->tag = 1203;
+    LineDefs[1]->type = 202;
+    LineDefs[1]->tag = 17;
+    LineDefs[2]->type = 11; // tag 0: the next map
+    EXPECT_TRUE(Found(&Tags_FindUnmatchedLines, OBJ_LINEDEFS).empty());
+    EXPECT_TRUE(Found(&Tags_FindMissingTag, OBJ_LINEDEFS).empty());
+    // the map spots the engine ignores are known things
+    EXPECT_STRNE(M_ThingTypeInfo(9001)->desc, "UNKNOWN TYPE");
+    EXPECT_STRNE(M_ThingTypeInfo(9010)->desc, "UNKNOWN TYPE");
+}

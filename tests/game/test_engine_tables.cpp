@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -155,13 +156,19 @@ TEST_F(EngineTables, StrifeDefinesExactlyTheLineTypesItsEngineHandlesWithTheirTr
         handled.insert(type);
         const char *desc = M_LineTypeInfo(type)->desc;
         ASSERT_FALSE(IsUnknown(desc)) << "line type " << type;
-        // Descriptions open with their trigger; scrollers and the force field have none.
+        // Descriptions open with their trigger, in lower case for a type that needs no tag; scrollers
+        // and the force field have none.
         if (trigger == "special")
             EXPECT_FALSE(desc[0] && strchr("WSGD", desc[0]) && (desc[1] == '1' || desc[1] == 'R') &&
                          desc[2] == ' ')
                 << type << ": " << desc;
         else
-            EXPECT_EQ(std::string(desc).substr(0, trigger.size() + 1), trigger + " ") << type << ": " << desc;
+        {
+            std::string opening = std::string(desc).substr(0, trigger.size() + 1);
+            for (char &c : opening)
+                c = (char)toupper((unsigned char)c);
+            EXPECT_EQ(opening, trigger + " ") << type << ": " << desc;
+        }
     }
     EXPECT_EQ(handled.size(), 232u);
     for (const auto &entry : line_type_table)

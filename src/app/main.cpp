@@ -25,6 +25,7 @@
 #include "view/ui_canvas.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_services.h"
+#include "ui/ui_logview.h"
 #include "ui/ui_window.h"
 #include "view/view_services.h"
 
@@ -426,6 +427,7 @@ int Main_Run(int argc, char **argv)
     Fl::check();
     if (begin_maximized) main_win->Maximize();
 
+    LogViewer_Create();
     LogOpenWindow();
     Fl::add_handler(Main_EscapeHandler);
 

@@ -19,6 +19,7 @@ void (*fatal_error_trap)(const char *message) = nullptr;
 void (*log_capture)(const char *text, bool debug) = nullptr;
 
 static FILE *log_fp = nullptr;
+static std::string log_path;
 static std::vector<std::string> log_kept_lines;
 
 const char *SYS_SourceName(const char *path)
@@ -96,6 +97,7 @@ void LogOpenFile(const char *path)
 {
     log_fp = fopen(path, "w+");
     if (!log_fp) FatalError("Cannot open log file: %s\n", path);
+    log_path = path;
     fputs("======= START OF LOGS =======\n\n", log_fp);
     for (const std::string &line : log_kept_lines)
         fputs(line.c_str(), log_fp);
@@ -117,6 +119,7 @@ void LogClose()
         fclose(log_fp);
         log_fp = nullptr;
     }
+    log_path.clear();
     log_window_ready = false;
 }
 
@@ -181,20 +184,25 @@ void DebugPrintf(const char *fmt, ...)
     if (*pos) DebugLine(pos, strlen(pos));
 }
 
-void LogSaveTo(FILE *dest)
+bool LogSaveTo(FILE *dest)
 {
-    if (!log_fp)
-    {
-        fputs("No logs.\n", dest);
-        return;
-    }
+    if (!log_fp) return fputs("No logs.\n", dest) >= 0 && fflush(dest) == 0;
     fflush(log_fp);
     rewind(log_fp);
-    char buffer[256];
+    char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), log_fp)) > 0)
-        fwrite(buffer, 1, n, dest);
+    bool ok = true;
+    while (ok && (n = fread(buffer, 1, sizeof(buffer), log_fp)) > 0)
+        ok = fwrite(buffer, 1, n, dest) == n;
+    ok = ok && !ferror(log_fp) && fflush(dest) == 0;
+    clearerr(log_fp);
     fseek(log_fp, 0, SEEK_END);
+    return ok;
+}
+
+bool LogIsFile(const char *path)
+{
+    return log_fp && PL_SameFile(path, log_path.c_str());
 }
 
 int LogKeptCount()

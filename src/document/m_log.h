@@ -52,8 +52,10 @@ extern void (*log_capture)(const char *text, bool debug);
 void LogPrintf(const char *fmt, ...) VARNEL_PRINTF(1, 2);
 // Logs detail lines, each as "# text", only when the option "debug" is on.
 void DebugPrintf(const char *fmt, ...) VARNEL_PRINTF(1, 2);
-// Copies the whole log file to dest.
-void LogSaveTo(FILE *dest);
+// Copies the whole log file to dest; false when reading the log or writing dest failed.
+bool LogSaveTo(FILE *dest);
+// The path names the open log file itself.
+bool LogIsFile(const char *path);
 
 // Number of lines kept for the log viewer, and one of them (for tests and the viewer).
 int LogKeptCount();

@@ -191,3 +191,31 @@ void AboutWindow_Open()
 {
     ui_impl->AboutWindow_Open();
 }
+void MoveDialog_Run(bool want_dz)
+{
+    ui_impl->MoveDialog_Run(want_dz);
+}
+void ScaleDialog_Run()
+{
+    ui_impl->ScaleDialog_Run();
+}
+void RotateDialog_Run()
+{
+    ui_impl->RotateDialog_Run();
+}
+int JumpDialog_Run(const char *kind_name, int limit)
+{
+    return ui_impl->JumpDialog_Run(kind_name, limit);
+}
+void Preferences_Run()
+{
+    ui_impl->Preferences_Run();
+}
+void EditLump_Run()
+{
+    ui_impl->EditLump_Run();
+}
+void AddBehavior_Run()
+{
+    ui_impl->AddBehavior_Run();
+}

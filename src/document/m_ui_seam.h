@@ -64,6 +64,20 @@ class UI_Services_c
     virtual void LogViewer_AddLine(const char *line) { (void)line; }
     virtual void LogViewer_Open() {}
     virtual void AboutWindow_Open() {}
+
+    // The windows of editing commands; headless, nothing opens and the jump dialog is cancelled.
+    virtual void MoveDialog_Run(bool want_dz) { (void)want_dz; }
+    virtual void ScaleDialog_Run() {}
+    virtual void RotateDialog_Run() {}
+    virtual int JumpDialog_Run(const char *kind_name, int limit)
+    {
+        (void)kind_name;
+        (void)limit;
+        return -1;
+    }
+    virtual void Preferences_Run() {}
+    virtual void EditLump_Run() {}
+    virtual void AddBehavior_Run() {}
 };
 
 // Makes impl the user-interface services (owned by the caller); null puts back the headless answers.
@@ -138,6 +152,18 @@ void LogViewer_AddLine(const char *line);
 void LogViewer_Open();
 // Opens the About window.
 void AboutWindow_Open();
+
+// The move, scale and rotate dialogs, run modally; they apply themselves to the selection.
+void MoveDialog_Run(bool want_dz);
+void ScaleDialog_Run();
+void RotateDialog_Run();
+// The jump-to dialog for a kind's singular name and highest index; the chosen index or -1.
+int JumpDialog_Run(const char *kind_name, int limit);
+// The preferences window, run modally.
+void Preferences_Run();
+// The text-lump command (its arguments in CmdArg_Param and CmdArg_Flags) and the BEHAVIOR command.
+void EditLump_Run();
+void AddBehavior_Run();
 
 // "%s (%s)%s" with the file name of the path, the map and " [Read-Only]", or "Unsaved %s" with the
 // map when there is no path; at most 1023 characters.

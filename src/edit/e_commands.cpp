@@ -9,6 +9,7 @@
 #include "edit/e_checks.h"
 #include "edit/e_commands_general.h"
 #include "edit/e_cutpaste.h"
+#include "edit/e_dialogs.h"
 #include "edit/e_checks_tags.h"
 #include "edit/e_linedef.h"
 #include "edit/e_main.h"
@@ -105,6 +106,14 @@ static command_entry_t command_table[] = {
      "/fresh /can_walk /doors /floor_h /floor_tex /ceil_h /ceil_tex /light /tag /special", nullptr,
      KCTX_NONE},
     {"PruneUnused", "Edit", &CMD_PruneUnused, nullptr, nullptr, KCTX_NONE},
+    {"MoveObjectsDialog", "Edit", &CMD_MoveObjectsDialog, nullptr, nullptr, KCTX_NONE},
+    {"ScaleObjectsDialog", "Edit", &CMD_ScaleObjectsDialog, nullptr, nullptr, KCTX_NONE},
+    {"RotateObjectsDialog", "Edit", &CMD_RotateObjectsDialog, nullptr, nullptr, KCTX_NONE},
+    {"JumpToObject", "View", &CMD_JumpToObject, nullptr, nullptr, KCTX_NONE},
+    {"PreferenceDialog", "Tools", &CMD_PreferenceDialog, nullptr, nullptr, KCTX_NONE},
+    {"EditLump", "Tools", &CMD_EditLump, "/header /scripts", nullptr, KCTX_NONE},
+    {"AddBehavior", "Tools", &CMD_AddBehavior, nullptr, nullptr, KCTX_NONE},
+    {"LogViewer", "Tools", &CMD_LogViewer, nullptr, nullptr, KCTX_NONE},
     {nullptr, nullptr, nullptr, nullptr, nullptr, KCTX_NONE},
 };
 

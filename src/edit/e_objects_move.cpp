@@ -81,10 +81,36 @@ static bool MoveStaysOnMap(const sel_set_c &list, double dx, double dy)
     return ok;
 }
 
+// Whether the heights that move with the listed objects stay within what a field and the binary
+// formats hold: sector heights within -32768..32767, thing heights up to 32767; beeps when not.
+static bool HeightsStayInRange(const sel_set_c &list, double dz)
+{
+    if (dz == 0) return true;
+    bool ok = std::isfinite(dz) && fabs(dz) <= 65535;
+    if (ok && list.what_type() == OBJ_SECTORS)
+    {
+        int idz = (int)dz;
+        for (sel_iter_c it(list); ok && !it.done(); it.next())
+        {
+            const Sector *S = Sectors[*it];
+            for (long long h : {(long long)S->floor_h + idz, (long long)S->ceil_h + idz})
+                if (h < -32768 || h > 32767) ok = false;
+        }
+    }
+    else if (ok && list.what_type() == OBJ_THINGS)
+    {
+        for (sel_iter_c it(list); ok && !it.done(); it.next())
+            if (Things[*it]->height / 4096.0 + dz > 32767) ok = false;
+    }
+    if (!ok) Beep("Move would take heights out of range");
+    return ok;
+}
+
 void Objs_Move(const sel_set_c &list, double dx, double dy, double dz)
 {
     if (list.empty()) return;
     if (!MoveStaysOnMap(list, dx, dy)) return;
+    if (!HeightsStayInRange(list, dz)) return;
 
     BA_Begin();
     BA_MessageForSelection("moved", &list, "");

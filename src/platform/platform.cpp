@@ -94,6 +94,13 @@ bool PL_ChangeDir(const char *dir)
     return chdir(dir) == 0;
 }
 
+bool PL_SameFile(const char *a, const char *b)
+{
+    struct stat sa, sb;
+    if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool PL_ListDirectory(const char *dir, std::vector<pl_dir_entry_t> &out)
 {
     DIR *d = opendir(dir);

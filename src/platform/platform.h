@@ -68,5 +68,7 @@ pl_exit_t PL_RunProcessWait(const std::vector<std::string> &argv, const char *wo
 std::string PL_CurrentDir();
 // Makes dir the current working folder; false when that failed.
 bool PL_ChangeDir(const char *dir);
+// Both paths name one existing file (through links and different spellings).
+bool PL_SameFile(const char *a, const char *b);
 
 #endif

@@ -53,6 +53,14 @@ int UI_ChooseFile(int kind, const char *title, const char *filter, const char *s
     }
 }
 
+std::string UI_PwadFolder()
+{
+    if (Pwad_name.empty()) return "";
+    char dir[2048];
+    GetDirectoryPart(dir, sizeof(dir), Pwad_name.c_str());
+    return dir;
+}
+
 bool ValidMapName(const char *name)
 {
     size_t len = strlen(name);
@@ -389,14 +397,7 @@ void UI_OpenMap::CheckMapName()
 void UI_OpenMap::LoadFile()
 {
     std::string path, error;
-    std::string start;
-    if (!Pwad_name.empty())
-    {
-        char dir[2048];
-        GetDirectoryPart(dir, sizeof(dir), Pwad_name.c_str());
-        start = dir;
-    }
-    int r = UI_ChooseFile(CHOOSE_OPEN, "Pick file to open", WAD_FILTER, start.c_str(), &path, &error);
+    int r = UI_ChooseFile(CHOOSE_OPEN, "Pick file to open", WAD_FILTER, UI_PwadFolder().c_str(), &path, &error);
     if (r < 0)
     {
         LogPrintf("Open Map: error choosing file:\n");

@@ -30,6 +30,9 @@ enum file_chooser_kind_e
 int UI_ChooseFile(int kind, const char *title, const char *filter, const char *start_dir, std::string *path,
                   std::string *error);
 
+// The folder of the edited PWAD, where every file chooser starts; "" when no PWAD is edited.
+std::string UI_PwadFolder();
+
 // 1 to 8 characters, the first a letter, all letters, digits or underscores.
 bool ValidMapName(const char *name);
 

@@ -23,10 +23,7 @@ UI_ProjectSetup *UI_ProjectSetup::that = nullptr;
 
 static std::string PwadFolder()
 {
-    if (Pwad_name.empty()) return "";
-    char dir[2048];
-    GetDirectoryPart(dir, sizeof(dir), Pwad_name.c_str());
-    return dir;
+    return UI_PwadFolder();
 }
 
 static const char *ChoiceText(Fl_Choice *ch)

@@ -9,7 +9,10 @@
 #include "document/lib_util.h"
 #include "document/main.h"
 #include "ui/ui_dialog.h"
+#include "ui/ui_editor.h"
 #include "ui/ui_infobar.h"
+#include "ui/ui_logview.h"
+#include "ui/ui_lumps.h"
 #include "ui/ui_scroll.h"
 #include "ui/ui_window.h"
 
@@ -148,6 +151,38 @@ class UI_Product_c : public UI_Services_c
         return init_stage >= 2 ? UI_ShowConfirm(buttons, text) : 0;
     }
     void Dialog_FatalError(const char *text) override { UI_ShowFatalError(text); }
+
+    void LogViewer_AddLine(const char *line) override
+    {
+        if (log_viewer) log_viewer->Add(line);
+    }
+    void LogViewer_Open() override
+    {
+        if (log_viewer) log_viewer->Open();
+    }
+
+    void MoveDialog_Run(bool want_dz) override
+    {
+        UI_MoveDialog dlg(want_dz);
+        dlg.Run();
+    }
+    void ScaleDialog_Run() override
+    {
+        UI_ScaleDialog dlg;
+        dlg.Run();
+    }
+    void RotateDialog_Run() override
+    {
+        UI_RotateDialog dlg;
+        dlg.Run();
+    }
+    int JumpDialog_Run(const char *kind_name, int limit) override
+    {
+        UI_JumpToDialog dlg(kind_name, limit);
+        return dlg.Run();
+    }
+    void EditLump_Run() override { EditLump_Command(); }
+    void AddBehavior_Run() override { AddBehavior_Command(); }
 };
 } // namespace
 

@@ -397,7 +397,8 @@ void UI_OpenMap::CheckMapName()
 void UI_OpenMap::LoadFile()
 {
     std::string path, error;
-    int r = UI_ChooseFile(CHOOSE_OPEN, "Pick file to open", WAD_FILTER, UI_PwadFolder().c_str(), &path, &error);
+    int r =
+        UI_ChooseFile(CHOOSE_OPEN, "Pick file to open", WAD_FILTER, UI_PwadFolder().c_str(), &path, &error);
     if (r < 0)
     {
         LogPrintf("Open Map: error choosing file:\n");

@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "view/ui_canvas.h"
 #include "ui/ui_menu.h"
+#include "ui/ui_browser.h"
 #include "ui/ui_services.h"
 #include "ui/ui_logview.h"
 #include "ui/ui_window.h"
@@ -199,6 +200,9 @@ void Main_LoadResources()
     LogPrintf("--- DONE ---\n");
     LogPrintf("\n");
     SectorCache_Invalidate();
+
+    // the browser's boxes are made again from the new resources and definitions
+    if (main_win) main_win->browser->Populate();
 
     if (main_win_ready)
     {

@@ -24,6 +24,7 @@
 #include "game/m_files.h"
 #include "ui/ui_check.h"
 #include "ui/ui_menu.h"
+#include "ui/ui_browser.h"
 #include "ui/ui_services.h"
 #include "ui/ui_window.h"
 #include "view/r_grid.h"

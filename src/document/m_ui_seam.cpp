@@ -156,6 +156,34 @@ void Browser_RecentUpdate()
 {
     ui_impl->Browser_RecentUpdate();
 }
+char Browser_GetMode()
+{
+    return ui_impl->Browser_GetMode();
+}
+void Browser_CycleCategory(int dir)
+{
+    ui_impl->Browser_CycleCategory(dir);
+}
+void Browser_ClearSearch()
+{
+    ui_impl->Browser_ClearSearch();
+}
+void Browser_Scroll(int delta)
+{
+    ui_impl->Browser_Scroll(delta);
+}
+void Browser_ToggleRecent(bool force)
+{
+    ui_impl->Browser_ToggleRecent(force);
+}
+void MainWin_ShowFindAndReplace()
+{
+    ui_impl->MainWin_ShowFindAndReplace();
+}
+bool FindReplace_FindNext()
+{
+    return ui_impl->FindReplace_FindNext();
+}
 void MainWin_UpdateGameInfo()
 {
     ui_impl->MainWin_UpdateGameInfo();

@@ -59,6 +59,13 @@ class UI_Services_c
     virtual void CanvasScroll_AdjustPos() {}
     virtual void CanvasScroll_UpdateBounds() {}
     virtual void Browser_RecentUpdate() {}
+    virtual char Browser_GetMode() { return 0; }
+    virtual void Browser_CycleCategory(int dir) { (void)dir; }
+    virtual void Browser_ClearSearch() {}
+    virtual void Browser_Scroll(int delta) { (void)delta; }
+    virtual void Browser_ToggleRecent(bool force) { (void)force; }
+    virtual void MainWin_ShowFindAndReplace() {}
+    virtual bool FindReplace_FindNext() { return false; }
     virtual void Props_LoadValues() {}
 
     virtual void LogViewer_AddLine(const char *line) { (void)line; }
@@ -139,6 +146,19 @@ void CanvasScroll_UpdateBounds();
 void MainWin_UpdateTitle(char mark);
 // The recent-use lists changed: the browser re-ranks its active list.
 void Browser_RecentUpdate();
+// The kind letter of the browser's shown box ('G' generalized types), 0 without a browser.
+char Browser_GetMode();
+// The shown box of the browser: the next or previous category, an empty search, scrolling by a step
+// code (+-1 a quarter line, +-2 a line, +-3 a page, more: to the end).
+void Browser_CycleCategory(int dir);
+void Browser_ClearSearch();
+void Browser_Scroll(int delta);
+// Between RECENT and ALL in the shown box (a hidden browser is shown first, with force).
+void Browser_ToggleRecent(bool force);
+// Shows the find and replace panel, or hides it when shown.
+void MainWin_ShowFindAndReplace();
+// The find and replace panel's Find/Next, also while the panel is hidden.
+bool FindReplace_FindNext();
 // The window's label, made by UI_WindowTitle.
 void MainWin_SetTitle(const char *wad_path, const char *map_name, bool read_only);
 // The game, port or map format may have changed: the panels show or hide their format fields.

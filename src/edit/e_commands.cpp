@@ -114,6 +114,12 @@ static command_entry_t command_table[] = {
     {"EditLump", "Tools", &CMD_EditLump, "/header /scripts", nullptr, KCTX_NONE},
     {"AddBehavior", "Tools", &CMD_AddBehavior, nullptr, nullptr, KCTX_NONE},
     {"LogViewer", "Tools", &CMD_LogViewer, nullptr, nullptr, KCTX_NONE},
+    {"FindDialog", "View", &CMD_FindDialog, nullptr, nullptr, KCTX_NONE},
+    {"FindNext", "View", &CMD_FindNext, nullptr, nullptr, KCTX_NONE},
+    {"BrowserMode", "Browser", &CMD_BrowserMode, "/recent", "obj tex flat line sec genline", KCTX_NONE},
+    {"BR_CycleCategory", "Browser", &CMD_BR_CycleCategory, nullptr, nullptr, KCTX_NONE},
+    {"BR_ClearSearch", "Browser", &CMD_BR_ClearSearch, nullptr, nullptr, KCTX_NONE},
+    {"BR_Scroll", "Browser", &CMD_BR_Scroll, nullptr, nullptr, KCTX_NONE},
     {nullptr, nullptr, nullptr, nullptr, nullptr, KCTX_NONE},
 };
 

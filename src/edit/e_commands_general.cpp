@@ -352,9 +352,7 @@ void CMD_Toggle()
     else if (y_stricmp(var, "sec_render") == 0)
         SetSectorRender(edit.sector_render_mode >= 6 ? 0 : edit.sector_render_mode + 1, false);
     else if (y_stricmp(var, "recent") == 0)
-    {
-        if (!MainWin_BrowserShown()) Beep("Browser not open");
-    }
+        Browser_ToggleRecent(false);
     else
         Beep("Toggle: unknown var: %s", var);
 }
@@ -534,4 +532,66 @@ void CMD_Disconnect()
         Beep("Cannot disconnect that");
         break;
     }
+}
+
+// ---- The browser and the find panel ----------------------------------------------------------------
+
+void CMD_BrowserMode()
+{
+    const char *word = CmdArg_Param[0];
+    if (!word[0])
+    {
+        Beep("BrowserMode: missing mode");
+        return;
+    }
+    char letter = (char)toupper((unsigned char)word[0]);
+    if (!strchr("LOSTFG", letter))
+    {
+        Beep("Unknown browser mode: %s", word);
+        return;
+    }
+    bool recent = Exec_HasFlag("/recent");
+    if (MainWin_BrowserShown() && Browser_GetMode() == letter && !recent && !Exec_HasFlag("/force"))
+    {
+        MainWin_BrowserMode(0);
+        return;
+    }
+    MainWin_BrowserMode(letter);
+    if (recent) Browser_ToggleRecent(true);
+}
+
+// The browser commands need the browser on screen.
+static bool BrowserOpen()
+{
+    if (MainWin_BrowserShown()) return true;
+    Beep("Browser not open");
+    return false;
+}
+
+void CMD_BR_CycleCategory()
+{
+    if (!BrowserOpen()) return;
+    Browser_CycleCategory(atoi(CmdArg_Param[0]) < 0 ? -1 : +1);
+}
+
+void CMD_BR_ClearSearch()
+{
+    if (!BrowserOpen()) return;
+    Browser_ClearSearch();
+}
+
+void CMD_BR_Scroll()
+{
+    if (!BrowserOpen()) return;
+    Browser_Scroll(atoi(CmdArg_Param[0]));
+}
+
+void CMD_FindDialog()
+{
+    MainWin_ShowFindAndReplace();
+}
+
+void CMD_FindNext()
+{
+    FindReplace_FindNext();
 }

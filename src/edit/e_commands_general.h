@@ -31,6 +31,15 @@ void CMD_GRID_Set();
 void CMD_GRID_Zoom();
 void CMD_Set();
 void CMD_Toggle();
+// The browser: show, hide or switch its box ("/recent", "/force"); the shown box's category, search and
+// scrolling (each beeps "Browser not open" while the browser is hidden).
+void CMD_BrowserMode();
+void CMD_BR_CycleCategory();
+void CMD_BR_ClearSearch();
+void CMD_BR_Scroll();
+// The find and replace panel, and its Find/Next (also while the panel is hidden).
+void CMD_FindDialog();
+void CMD_FindNext();
 void CMD_EditMode();
 void CMD_Zoom();
 void CMD_Scroll();

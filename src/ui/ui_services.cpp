@@ -1,9 +1,10 @@
 // The user interface's product services. No main window exists yet: dialogs answer with their first
 // button and nothing is shown, the browser keeps only whether it is shown, and the beep sounds once the
-// main window is up. Also the browser's and default-properties panel's lines of the user-state file.
+// main window is up. Also the default-properties panel's lines of the user-state file.
 #include "ui/ui_services.h"
 
 #include "ui/ui_about.h"
+#include "ui/ui_browser.h"
 
 #include "document/e_basis.h"
 #include "document/lib_util.h"
@@ -13,6 +14,7 @@
 #include "ui/ui_infobar.h"
 #include "ui/ui_logview.h"
 #include "ui/ui_lumps.h"
+#include "ui/ui_replace.h"
 #include "ui/ui_scroll.h"
 #include "ui/ui_window.h"
 
@@ -47,6 +49,33 @@ class UI_Product_c : public UI_Services_c
     {
         if (main_win) main_win->status_bar->redraw();
     }
+
+    void Browser_RecentUpdate() override
+    {
+        if (main_win) main_win->browser->RecentUpdate();
+    }
+    char Browser_GetMode() override { return main_win ? main_win->browser->GetMode() : 0; }
+    void Browser_CycleCategory(int dir) override
+    {
+        if (main_win) main_win->browser->CycleCategory(dir);
+    }
+    void Browser_ClearSearch() override
+    {
+        if (main_win) main_win->browser->ClearSearch();
+    }
+    void Browser_Scroll(int delta) override
+    {
+        if (main_win) main_win->browser->Scroll(delta);
+    }
+    void Browser_ToggleRecent(bool force) override
+    {
+        if (main_win) main_win->browser->ToggleRecent(force);
+    }
+    void MainWin_ShowFindAndReplace() override
+    {
+        if (main_win) main_win->ShowFindAndReplace();
+    }
+    bool FindReplace_FindNext() override { return main_win && main_win->find_box->FindNext(); }
 
     void MainWin_NewEditMode(int mode) override
     {
@@ -190,18 +219,6 @@ UI_Services_c *UI_ProductServices()
 {
     static UI_Product_c product;
     return &product;
-}
-
-bool Browser_ParseUser(const char **tokens, int count)
-{
-    (void)count;
-    return strcmp(tokens[0], "br_width") == 0 || strcmp(tokens[0], "open_browser") == 0 ||
-           strcmp(tokens[0], "browser") == 0;
-}
-
-void Browser_WriteUser(FILE *fp)
-{
-    (void)fp;
 }
 
 bool Props_ParseUser(const char **tokens, int count)

@@ -8,8 +8,10 @@
 #include "edit/e_commands.h"
 #include "edit/e_main.h"
 #include "platform/pl_window.h"
+#include "ui/ui_browser.h"
 #include "ui/ui_infobar.h"
 #include "ui/ui_menu.h"
+#include "ui/ui_replace.h"
 #include "ui/ui_scroll.h"
 #include "view/ui_canvas.h"
 
@@ -61,23 +63,6 @@ void UI_PanelPlace::SetObj(int index, int count_)
     redraw();
 }
 
-UI_BrowserPlace::UI_BrowserPlace(int X, int Y, int W, int H) : Fl_Group(X, Y, W, H)
-{
-    box(FL_FLAT_BOX);
-    end();
-    ChangeMode('T');
-}
-
-void UI_BrowserPlace::ChangeMode(char new_kind)
-{
-    kind = new_kind;
-    char buf[64];
-    snprintf(buf, sizeof(buf), "Browser: %c", kind);
-    copy_label(buf);
-    align(FL_ALIGN_TOP | FL_ALIGN_INSIDE);
-    redraw();
-}
-
 // ---- The main window -----------------------------------------------------------------------------
 
 UI_MainWindow::UI_MainWindow() : Fl_Double_Window(928, 640, "Varnel DOOM Editor")
@@ -100,7 +85,7 @@ UI_MainWindow::UI_MainWindow() : Fl_Double_Window(928, 640, "Varnel DOOM Editor"
     scroll = new UI_CanvasScroll(0, 31, W - 316 - panel_W, mid_h);
     canvas = scroll->canvas;
     status_bar = scroll->status;
-    browser = new UI_BrowserPlace(W - 316 - panel_W, 31, 316, mid_h);
+    browser = new UI_Browser(W - 316 - panel_W, 31, 316, mid_h);
     tile = new UI_Tile(0, 31, W - panel_W, mid_h, nullptr, scroll, browser);
 
     thing_box = new UI_PanelPlace(W - panel_W, 0, panel_W, panel_h, "Thing");
@@ -108,12 +93,13 @@ UI_MainWindow::UI_MainWindow() : Fl_Double_Window(928, 640, "Varnel DOOM Editor"
     sec_box = new UI_PanelPlace(W - panel_W, 0, panel_W, panel_h, "Sector");
     vert_box = new UI_PanelPlace(W - panel_W, 0, panel_W, panel_h, "Vertex");
     props_box = new UI_PanelPlace(W - panel_W, 0, panel_W, panel_h, "Default properties");
-    find_box = new UI_PanelPlace(W - panel_W, 0, panel_W, panel_h, "Find and replace");
+    find_box = new UI_FindAndReplace(W - panel_W, 0, panel_W, panel_h);
 
     add(menu_bar);
     add(info_bar);
     add(tile);
-    for (Fl_Widget *p : {thing_box, line_box, sec_box, vert_box, props_box, find_box})
+    for (Fl_Widget *p :
+         std::initializer_list<Fl_Widget *>{thing_box, line_box, sec_box, vert_box, props_box, find_box})
     {
         add(p);
         p->hide();
@@ -210,11 +196,12 @@ UI_PanelPlace *UI_MainWindow::PanelOfMode(int mode) const
 void UI_MainWindow::NewEditMode(int mode)
 {
     UnselectPics();
-    for (Fl_Widget *p : {thing_box, line_box, sec_box, vert_box, props_box, find_box})
+    for (Fl_Widget *p :
+         std::initializer_list<Fl_Widget *>{thing_box, line_box, sec_box, vert_box, props_box, find_box})
         p->hide();
     if (UI_PanelPlace *p = PanelOfMode(mode)) p->show();
     info_bar->SetMode(mode);
-    // the browser follows the mode once it exists
+    browser->NewEditMode(mode);
     redraw();
 }
 
@@ -229,7 +216,7 @@ void UI_MainWindow::HideSpecialPanel()
 void UI_MainWindow::ShowDefaultProps()
 {
     if (props_box->visible()) return HideSpecialPanel();
-    for (Fl_Widget *p : {thing_box, line_box, sec_box, vert_box, find_box})
+    for (Fl_Widget *p : std::initializer_list<Fl_Widget *>{thing_box, line_box, sec_box, vert_box, find_box})
         p->hide();
     props_box->show();
     redraw();
@@ -240,7 +227,7 @@ void UI_MainWindow::ShowFindAndReplace()
     if (find_box->visible()) return HideSpecialPanel();
     for (Fl_Widget *p : {thing_box, line_box, sec_box, vert_box, props_box})
         p->hide();
-    find_box->show();
+    find_box->Open();
     redraw();
 }
 
@@ -272,7 +259,10 @@ void UI_MainWindow::UpdatePanelObj()
         if (p->visible()) p->SetObj(p->obj, p->count);
 }
 
-void UI_MainWindow::UnselectPics() {}
+void UI_MainWindow::UnselectPics()
+{
+    find_box->UnselectPics();
+}
 
 void UI_MainWindow::UpdateGameInfo() {}
 
@@ -309,9 +299,10 @@ bool UI_MainWindow::ClipboardOp(char op)
 
 void UI_MainWindow::BrowsedItem(char kind, int number, const char *name, int e_state)
 {
-    (void)kind, (void)number, (void)name, (void)e_state;
-    for (UI_PanelPlace *p : {props_box, find_box, line_box, sec_box, thing_box})
-        if (p->visible()) return; // the panel decides what a pick means once it exists
+    if (props_box->visible()) return; // the default-properties panel will decide what a pick means
+    if (find_box->visible()) return find_box->BrowsedItem(kind, number, name, e_state);
+    for (UI_PanelPlace *p : {line_box, sec_box, thing_box})
+        if (p->visible()) return; // the object panels will decide what a pick means
     Beep("no target for browsed item");
 }
 

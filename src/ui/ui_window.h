@@ -16,6 +16,8 @@ class UI_CanvasScroll;
 class UI_InfoBar;
 class UI_StatusBar;
 class UI_Tile;
+class UI_Browser;
+class UI_FindAndReplace;
 class Fl_Box;
 
 // One place of the panel column. The panels themselves come later; a place shows the kind and number
@@ -36,16 +38,6 @@ class UI_PanelPlace : public Fl_Group
     Fl_Box *text;
 };
 
-// The place of the resource browser beside the map; it keeps the kind of items it would show.
-class UI_BrowserPlace : public Fl_Group
-{
-  public:
-    char kind = 'T';
-
-    UI_BrowserPlace(int X, int Y, int W, int H);
-    void ChangeMode(char new_kind);
-};
-
 class UI_MainWindow : public Fl_Double_Window
 {
   public:
@@ -54,7 +46,7 @@ class UI_MainWindow : public Fl_Double_Window
     UI_Tile *tile;
     UI_CanvasScroll *scroll;
     UI_Canvas *canvas;
-    UI_BrowserPlace *browser;
+    UI_Browser *browser;
     UI_InfoBar *info_bar;
     UI_StatusBar *status_bar;
     UI_PanelPlace *thing_box;
@@ -62,7 +54,7 @@ class UI_MainWindow : public Fl_Double_Window
     UI_PanelPlace *sec_box;
     UI_PanelPlace *vert_box;
     UI_PanelPlace *props_box;
-    UI_PanelPlace *find_box;
+    UI_FindAndReplace *find_box;
     int cursor_shape = 0;
 
     UI_MainWindow();

@@ -28,6 +28,7 @@
 #include "support/seam_recorder.h"
 #include "support/test_commands.h"
 #include "support/test_support.h"
+#include "ui/ui_browser.h"
 #include "ui/ui_infobar.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_scroll.h"
@@ -202,12 +203,12 @@ TEST_F(MainWindowTest, LayoutAndPanels)
 
     main_win->BrowserMode('F');
     EXPECT_TRUE(main_win->BrowserShown());
-    EXPECT_EQ(main_win->browser->kind, 'F');
+    EXPECT_EQ(main_win->browser->GetMode(), 'F');
     EXPECT_EQ(main_win->browser->w(), 316);
     main_win->BrowserMode('/');
     main_win->BrowserMode('/');
     EXPECT_TRUE(main_win->BrowserShown());
-    EXPECT_EQ(main_win->browser->kind, 'F');
+    EXPECT_EQ(main_win->browser->GetMode(), 'F');
     main_win->BrowserMode(0);
     main_win->BrowserMode(0);
     EXPECT_FALSE(main_win->BrowserShown());

@@ -24,8 +24,7 @@ namespace
 
 // Commands whose window or view is built later; their bindings wait for them.
 const std::set<std::string> later = {
-    "DefaultProps", "FindDialog",       "FindNext",       "BrowserMode",
-    "BR_Scroll",    "BR_CycleCategory", "BR_ClearSearch",
+    "DefaultProps",
 };
 
 // Every line of the log text that is not an "unknown function" of a later command.

@@ -155,7 +155,11 @@ void MapBounds_NotifyChange(obj_kind_e kind, int objnum, int field)
         if (field == SideDef::F_SECTOR) SectorCache_Invalidate();
         break;
     case OBJ_LINEDEFS:
-        if (field == LineDef::F_RIGHT || field == LineDef::F_LEFT) SectorCache_Invalidate();
+        // a line's ends decide which side of it a sector lies on (a flip swaps them), so they reshape
+        // the sectors it bounds as much as its sides do
+        if (field == LineDef::F_RIGHT || field == LineDef::F_LEFT || field == LineDef::F_START ||
+            field == LineDef::F_END)
+            SectorCache_Invalidate();
         if (field == LineDef::F_START || field == LineDef::F_END) NearObject_InvalidateIndex();
         break;
     case OBJ_SECTORS:
@@ -198,7 +202,8 @@ void Edit_ZoomWholeMap()
         else
             scale = 1.0;
 
-        grid.SetNearestScale(scale);
+        // the nearest scale may be up to a tenth above the fit, cutting the map's edges off
+        grid.SetFitScale(scale);
         grid.SetOrigin((bounds_min_x + bounds_max_x) * 0.5, (bounds_min_y + bounds_max_y) * 0.5);
     }
 

@@ -1,11 +1,13 @@
 // The grid and zoom state of the 2D view and its lines of the per-map user-state file.
 #include "view/r_grid.h"
 
+#include "document/e_basis.h"
 #include "document/m_config.h"
 #include "document/m_log.h"
 #include "document/m_ui_seam.h"
 #include "document/m_view_seam.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +89,13 @@ void Grid_State_c::SetNearestScale(double scale)
 {
     for (int i = 0; i < NUM_SCALE_VALUES; i++)
         if (scale_values[i] < scale * 1.1) return RawSetScale(i);
+    RawSetScale(NUM_SCALE_VALUES - 1);
+}
+
+void Grid_State_c::SetFitScale(double scale)
+{
+    for (int i = 0; i < NUM_SCALE_VALUES; i++)
+        if (scale_values[i] <= scale) return RawSetScale(i);
     RawSetScale(NUM_SCALE_VALUES - 1);
 }
 
@@ -333,6 +342,14 @@ bool Grid_LoadUserLine(const char **tokens, int count)
             LogPrintf("WARNING: ignored a map position that is not a number\n");
             return true;
         }
+        // a centre far off the map shows nothing, and the grid's lines and scroll positions would
+        // come from float-to-int conversions out of range
+        double lim = Level_CoordLimit();
+        if (fabs(x) > lim || fabs(y) > lim)
+        {
+            LogPrintf("WARNING: ignored a map position off the map: %s %s\n", tokens[1], tokens[2]);
+            return true;
+        }
         grid.SetOrigin(x, y);
         grid.SetNearestScale(scale);
         Redraw();
@@ -342,9 +359,11 @@ bool Grid_LoadUserLine(const char **tokens, int count)
     {
         // tokens[2] is the grid style, which the settings decide; a step below 1 is refused because
         // snapping divides by it
-        int new_step = atoi(tokens[3]);
+        // beyond the largest step the grid command takes (4096) the step is kept at that: a step
+        // from a damaged file must not overflow the info bar or the grid's arithmetic
+        long new_step = strtol(tokens[3], nullptr, 10);
         if (new_step >= 1)
-            grid.step = new_step;
+            grid.step = (int)std::min(new_step, (long)GRID_MAX_STEP);
         else
             LogPrintf("WARNING: ignored a grid step below 1: %s\n", tokens[3]);
         grid.StoreShown(atoi(tokens[1]) != 0);

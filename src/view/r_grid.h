@@ -27,6 +27,9 @@ class Grid_State_c
     void BumpScale(int dir);
     // The first table scale below scale * 1.1, the smallest when none.
     void SetNearestScale(double scale);
+    // the largest table scale not above the given one, so that a view fitted at that scale keeps
+    // everything in it (the smallest entry when none is)
+    void SetFitScale(double scale);
     // After a scale change from old_scale, keeps the map point under the same screen pixel.
     void ZoomAbout(double map_x, double map_y, float old_scale);
 
@@ -76,6 +79,8 @@ extern void (*grid_beep)(const char *fmt, ...);
 
 #define NUM_GRID_VALUES 12
 #define NUM_SCALE_VALUES 18
+// The coarsest step the grid takes (the grid command's upper bound).
+#define GRID_MAX_STEP 4096
 
 // Puts the grid back to its state at start-up.
 void Grid_Reset();

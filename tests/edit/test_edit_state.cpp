@@ -146,6 +146,7 @@ TEST_F(EditState, SectorCacheDroppedOnlyForGeometry)
         {OBJ_SIDEDEFS, 0, SideDef::F_X_OFFSET, 16, false}, {OBJ_SIDEDEFS, 1, SideDef::F_SECTOR, 1, true},
         {OBJ_LINEDEFS, 0, LineDef::F_FLAGS, 1, false},     {OBJ_LINEDEFS, 0, LineDef::F_TYPE, 1, false},
         {OBJ_LINEDEFS, 0, LineDef::F_LEFT, 5, true},       {OBJ_LINEDEFS, 1, LineDef::F_RIGHT, 6, true},
+        {OBJ_LINEDEFS, 0, LineDef::F_START, 2, true},      {OBJ_LINEDEFS, 0, LineDef::F_END, 3, true},
         {OBJ_VERTICES, 5, Vertex::F_Y, -4096, true},       {OBJ_THINGS, 0, Thing::F_X, 4096, false},
     };
     TestLevel_AddThing(32, 32, 1);
@@ -219,7 +220,7 @@ TEST_F(EditState, ModeSwitchConvertsTheSelection)
     EXPECT_EQ(box.count(), 1);
 
     Edit_SwitchMode('x');
-    EXPECT_STREQ(Rec_StatusText(), "Unknown mode: x\n");
+    EXPECT_STREQ(Rec_StatusText(), "Unknown mode: x");
     EXPECT_EQ(edit.mode, OBJ_SECTORS);
 
     // LastSelection swaps the two
@@ -546,7 +547,36 @@ TEST_F(EditState, ZoomWholeMapFitsTheBounds)
         EXPECT_DOUBLE_EQ(grid.orig_y, c.centre_y);
     }
 
+    // the largest listed scale at which the whole map fits, never one a little above the fit
+    // (a map 7,680 units wide in a 946-pixel canvas fits at 0.123: 1/16, not 1/8)
+    struct canvas_case_t
+    {
+        int w, h, map_w, map_h;
+        double scale;
+    } canvas_cases[] = {
+        {946, 600, 7680, 100, 1.0 / 16},
+        {1920, 1080, 8128, 8128, 1.0 / 8},
+        {800, 600, 1600, 100, 0.5},
+        {800, 600, 100, 1300, 1.0 / 3},
+    };
+    for (const auto &c : canvas_cases)
+    {
+        Rec_SetCanvasSize(c.w, c.h);
+        TestLevel_Clear();
+        TestLevel_AddVertex(0, 0);
+        TestLevel_AddVertex(c.map_w, c.map_h);
+        MapBounds_Recalc();
+        Edit_ZoomWholeMap();
+        EXPECT_DOUBLE_EQ(grid.Scale, c.scale) << c.map_w << "x" << c.map_h << " in " << c.w << "x" << c.h;
+        EXPECT_LE(c.map_w * grid.Scale, c.w);
+        EXPECT_LE(c.map_h * grid.Scale, c.h);
+    }
+    Rec_SetCanvasSize(800, 600);
+
     // a modified level has its bounds found again first
+    TestLevel_Clear();
+    TestLevel_AddVertex(0, 0);
+    MapBounds_Recalc();
     Vertices[0]->x = 4000 * 4096;
     level_modified = 1;
     Edit_ZoomWholeMap();
@@ -610,7 +640,7 @@ TEST_F(EditState, UserStateLines)
     EXPECT_EQ(edit.sector_render_mode, 5);
     EXPECT_EQ(edit.thing_render_mode, 2);
     EXPECT_TRUE(edit.show_object_numbers);
-    EXPECT_STREQ(Rec_StatusText(), "Unknown mode: q\n");
+    EXPECT_STREQ(Rec_StatusText(), "Unknown mode: q");
     edit.render3d = false;
     edit.show_object_numbers = false;
 }

@@ -217,6 +217,11 @@ const char *BA_GetString(int offset)
     return basis_strtab.get(offset);
 }
 
+double Level_CoordLimit()
+{
+    return (Level_format == MAPF_UDMF) ? 524287.0 : 32767.0;
+}
+
 int CoordFromDouble(double value)
 {
     // Hostile text can hold any number: clamp to what a field can store rather than overflow.

@@ -281,6 +281,9 @@ const char *BA_GetString(int offset);
 
 // A position in map units as stored (fixed point); rounded to a whole unit first outside UDMF.
 int CoordFromDouble(double value);
+// The largest distance from the origin, in map units, that the current map's format stores for a
+// position (the binary formats' 16 bits; the fixed point's range in UDMF).
+double Level_CoordLimit();
 
 // ---- Raw changes and change notices --------------------------------------------------------------
 // Only the application of undo records calls these. Each tells the five listeners, in a fixed order.

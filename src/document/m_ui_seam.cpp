@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 static UI_Services_c headless_ui;
 static UI_Services_c *ui_impl = &headless_ui;
@@ -29,6 +30,13 @@ UI_Services_c *UI_Services()
 void StatusBar_Printf(const char *fmt, ...)
 {
     FORMAT_TEXT(text, fmt);
+    // the status bar is one line: a message written for the log keeps its line end there, and a
+    // break inside it would show as a box glyph
+    size_t len = strlen(text);
+    while (len > 0 && (text[len - 1] == '\n' || text[len - 1] == '\r'))
+        text[--len] = 0;
+    for (char *p = text; *p; p++)
+        if (*p == '\n' || *p == '\r') *p = ' ';
     ui_impl->StatusBar_Show(text);
 }
 

@@ -210,7 +210,7 @@ void CMD_GRID_Bump()
 void CMD_GRID_Set()
 {
     int step = atoi(CmdArg_Param[0]);
-    if (step < 2 || step > 4096)
+    if (step < 2 || step > GRID_MAX_STEP)
     {
         Beep("Bad grid step");
         return;
@@ -226,9 +226,12 @@ void CMD_GRID_Zoom()
         Beep("Bad scale");
         return;
     }
+    // the point under the pointer is taken before the scale changes: the change moves the pointer's
+    // map position with it
+    double map_x = edit.map_x, map_y = edit.map_y;
     float old_scale = (float)grid.Scale;
     grid.SetNearestScale(n < 0 ? -1.0 / n : n);
-    grid.ZoomAbout(edit.map_x, edit.map_y, old_scale);
+    grid.ZoomAbout(map_x, map_y, old_scale);
 }
 
 // ---- Set and Toggle -------------------------------------------------------------------------------

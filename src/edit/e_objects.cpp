@@ -239,7 +239,7 @@ static bool DeleteVertex_MergeLineDefs(int v)
     UnusedSideDefs(one, nullptr, sides);
 
     BA_Begin();
-    BA_Message("deleted vertex #%d\n", v);
+    BA_Message("deleted vertex #%d", v);
     BA_ChangeLD(ld1, LineDefs[ld1]->start == v ? LineDef::F_START : LineDef::F_END, b);
     BA_Delete(OBJ_LINEDEFS, ld2);
     BA_Delete(OBJ_VERTICES, v);

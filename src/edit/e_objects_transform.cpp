@@ -326,7 +326,7 @@ void Objs_ApplyTransform(const sel_set_c &list, const transform_c &t)
 // positions are held in the same fixed point as every level, which has 19 bits for whole units.
 double Objs_CoordLimit()
 {
-    return (Level_format == MAPF_UDMF) ? 524287.0 : 32767.0;
+    return Level_CoordLimit();
 }
 
 bool Objs_StayOnMap(const sel_set_c &list, const std::function<void(double &, double &)> &to)

@@ -295,7 +295,7 @@ bool VT_MergeDangling(int v)
         Edit_ClearSelection(true);
         int target = std::min(v, a), other = std::max(v, a);
         if (own_group) BA_Begin();
-        if (own_group) BA_Message("merged dangling vertex #%d\n", other);
+        if (own_group) BA_Message("merged dangling vertex #%d", other);
         sel_set_c verts(OBJ_VERTICES);
         verts.set(target);
         verts.set(other);
@@ -313,7 +313,7 @@ bool VT_MergeDangling(int v)
         if (own_group)
         {
             BA_Begin();
-            BA_Message("split linedef #%d\n", line.num);
+            BA_Message("split linedef #%d", line.num);
         }
         SplitLineDefAtVertex(line.num, v);
         if (own_group) BA_End();

@@ -46,5 +46,13 @@ bool PL_MaximizeWindow(Fl_Window *win)
     int X, Y, W, H;
     Fl::screen_work_area(X, Y, W, H, win->x(), win->y());
     win->resize(X, Y, W, H);
+    // The toolkit shows a window left to place just inside the screen's edge, where a frame would
+    // be, without recording that; its resize then sees no move and only resizes. Without a window
+    // manager nothing else would put the window at the work area's origin.
+    if (win->shown() && fl_display)
+    {
+        XMoveWindow(fl_display, fl_xid(win), X, Y);
+        XFlush(fl_display);
+    }
     return false;
 }

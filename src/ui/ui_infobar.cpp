@@ -49,6 +49,25 @@ static Fl_Menu_Button *Menu(int x, int y, int w, int h, const char *label, const
     return m;
 }
 
+// Gives a menu button's label the bar's size (16), or a smaller one when that would run into the
+// button's arrow (a zoom of 3200%, a grid step from a file).
+static void FitLabel(Fl_Menu_Button *m)
+{
+    int dx = Fl::box_dx(m->box()), dw = Fl::box_dw(m->box());
+    int size = 16;
+    for (; size > 8; size--)
+    {
+        // the toolkit draws the arrow (labelsize - 3) & -2 wide from arrow_x, inside the box's
+        // edges, and centres the label on the part before it; a few pixels keep the two apart
+        int arrow = (size - 3) & -2;
+        int arrow_x = m->w() - arrow - dx - dw - 1;
+        int room = arrow_x - 2 * dx - 6;
+        fl_font(m->labelfont(), size);
+        if ((int)fl_width(m->label()) <= room) break;
+    }
+    m->labelsize(size);
+}
+
 UI_InfoBar::UI_InfoBar(int X, int Y, int W, int H) : Fl_Group(X, Y, W, H)
 {
     box(FL_FLAT_BOX);
@@ -146,6 +165,7 @@ void UI_InfoBar::SetScale(double s)
     else
         snprintf(buf, sizeof(buf), "%3d%%", (int)pct);
     scale->copy_label(buf);
+    FitLabel(scale);
     scale->redraw();
 }
 
@@ -157,6 +177,7 @@ void UI_InfoBar::SetGrid(int step)
     else
         snprintf(buf, sizeof(buf), "%d", step);
     grid_size->copy_label(buf);
+    FitLabel(grid_size);
     grid_size->redraw();
 }
 

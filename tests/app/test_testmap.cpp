@@ -142,7 +142,7 @@ TEST(TestMap, StandInPortGetsTheArgumentVectorAndItsStatusIsShown)
         const char *status;
     } cases[] = {
         {"exit 0", "Result: OK"},
-        {"exit 3", "Result code: 3\n"},
+        {"exit 3", "Result code: 3"},
         {"kill -TERM $$", "Result: ended by signal 15 (Terminated)"},
     };
     for (const auto &c : cases)

@@ -51,6 +51,31 @@ TEST(Undo, EmptyGroupLeavesNoStep)
     EXPECT_STREQ(Rec_StatusText(), "before");
 }
 
+TEST(Undo, StatusTextsAreOneLine)
+{
+    // messages written with the log's line end (a group's, a beep's) show on the one-line status bar
+    // without it, and a break inside one becomes a blank
+    const char *cases[][2] = {
+        {"split linedef #12\n", "split linedef #12"},
+        {"Unknown mode: r\n", "Unknown mode: r"},
+        {"two\nlines\r\n\n", "two lines"},
+        {"\n", ""},
+    };
+    for (const auto &c : cases)
+    {
+        StatusBar_Printf("%s", c[0]);
+        EXPECT_STREQ(Rec_StatusText(), c[1]) << c[0];
+    }
+
+    TestLevelGuard level;
+    BuildTwoLines();
+    BA_Begin();
+    BA_Message("merged dangling vertex #%d\n", 2);
+    BA_ChangeVT(2, Vertex::F_X, 4096);
+    BA_End();
+    EXPECT_STREQ(Rec_StatusText(), "merged dangling vertex #2");
+}
+
 TEST(Undo, DeletingAVertexDeletesItsLinesLaterFirst)
 {
     TestLevelGuard level;

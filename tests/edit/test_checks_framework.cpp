@@ -156,7 +156,7 @@ TEST_F(CheckFramework, MapCheckKeywords)
         {"current", OBJ_THINGS, "Check : Things", nullptr},
         {"current", OBJ_SIDEDEFS, nullptr, "Nothing to check"},
         {"", OBJ_THINGS, nullptr, "MapCheck: missing keyword"},
-        {"bogus", OBJ_THINGS, nullptr, "MapCheck: unknown keyword: bogus\n"},
+        {"bogus", OBJ_THINGS, nullptr, "MapCheck: unknown keyword: bogus"},
     };
     for (const Case &c : cases)
     {

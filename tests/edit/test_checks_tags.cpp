@@ -190,7 +190,7 @@ TEST_F(TagChecks, ApplyTagCommand)
         {665, "FRESH", 666, nullptr}, // the command does not skip 666
         {32767, "fresh", 0, "Out of tag numbers"},
         {32767, "last", 32767, nullptr},
-        {4, "newest", 0, "ApplyTag: unknown keyword: newest\n"},
+        {4, "newest", 0, "ApplyTag: unknown keyword: newest"},
     };
     for (const Case &c : cases)
     {

@@ -91,7 +91,7 @@ TEST_F(General, EditModeWordsAndGridSteps)
         {"VERTEX", OBJ_VERTICES, ""},
         {"line", OBJ_LINEDEFS, ""},
         {"Sec", OBJ_SECTORS, ""},
-        {"render", OBJ_SECTORS, "Unknown mode: r\n"},
+        {"render", OBJ_SECTORS, "Unknown mode: r"},
         {"xyz", OBJ_SECTORS, "Bad parameter for EditMode: 'xyz'"},
         {"", OBJ_SECTORS, "Bad parameter for EditMode: ''"},
         {"thing", OBJ_THINGS, ""},
@@ -120,6 +120,22 @@ TEST_F(General, EditModeWordsAndGridSteps)
     EXPECT_LE(grid.Scale, 0.25 * 1.1);
     EXPECT_GT(grid.Scale, 0.1);
     EXPECT_EQ(Run("GRID_Zoom", "0"), "Bad scale");
+
+    // the zoom keys keep the map point under the pointer where it is
+    Rec_SetCanvasSize(800, 600);
+    for (const char *zoom : {"1", "2", "-4", "8", "-2"})
+    {
+        grid.Scale = 0.5;
+        grid.orig_x = 1000, grid.orig_y = -300;
+        Rec_SetPointer(700, 100);
+        double mx = edit.map_x, my = edit.map_y;
+        Run("GRID_Zoom", zoom);
+        Rec_SetPointer(700, 100);
+        EXPECT_NEAR(edit.map_x, mx, 1.0 / grid.Scale) << zoom;
+        EXPECT_NEAR(edit.map_y, my, 1.0 / grid.Scale) << zoom;
+    }
+    Rec_SetPointer(-1, -1);
+    Rec_SetCanvasSize(0, 0);
 }
 
 TEST_F(General, ZoomAndScroll)

@@ -3,6 +3,7 @@
 
 #include "document/m_ui_seam.h"
 #include "document/m_view_seam.h"
+#include "edit/e_main.h"
 #include "view/ui_canvas.h"
 
 #include <cstdio>
@@ -69,11 +70,18 @@ class View_Recorder_c : public View_Services_c
     int canvas_w = 0, canvas_h = 0;
     int drops = 0;
     int view3d_offs = 0;
+    int pointer_x = -1, pointer_y = -1;
 
     void SectorCache_Invalidate() override { drops++; }
     void View3D_SetActive(bool on) override
     {
         if (!on) view3d_offs++;
+    }
+    void Canvas_UpdatePointerMapPos() override
+    {
+        // as the canvas does, from the pointer's pixel, once a test has put the pointer somewhere
+        if (pointer_x >= 0)
+            Canvas_PointerToMap(pointer_x, pointer_y, canvas_w, canvas_h, &edit.map_x, &edit.map_y);
     }
     int Canvas_Width() override { return canvas_w; }
     int Canvas_Height() override { return canvas_h; }
@@ -122,6 +130,13 @@ void Rec_SetCanvasSize(int w, int h)
 {
     view_rec.canvas_w = w;
     view_rec.canvas_h = h;
+}
+
+void Rec_SetPointer(int px, int py)
+{
+    view_rec.pointer_x = px;
+    view_rec.pointer_y = py;
+    view_rec.Canvas_UpdatePointerMapPos();
 }
 
 int Rec_SectorCacheDrops()

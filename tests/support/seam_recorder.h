@@ -18,6 +18,9 @@ const char *Rec_WindowTitle();
 const char *Rec_Notices();
 // The size the canvas reports.
 void Rec_SetCanvasSize(int w, int h);
+// Puts the pointer at a pixel of the canvas: the pointer's map position follows it from now on, as the
+// canvas keeps it.
+void Rec_SetPointer(int px, int py);
 // How many times the sector render cache was dropped.
 int Rec_SectorCacheDrops();
 // How many times the 3D view was switched off.

@@ -40,6 +40,7 @@
 #include "view/view_services.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Menu_Button.H>
 #include <FL/gl.h>
 #include <gtest/gtest.h>
 
@@ -48,6 +49,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// last: the X11 headers define names (None, Status) that the test framework uses
+#include <FL/Fl_Image_Surface.H>
+#include <FL/x.H>
 
 namespace
 {
@@ -609,6 +614,59 @@ TEST_F(MainWindowTest, InfoBarLabels)
         bar->SetScale(s.scale);
         EXPECT_STREQ(bar->scale->label(), s.label);
     }
+    // every label ends before its button's arrow, at the bar's size or smaller, seen in the pixels the
+    // button draws: the label's pixels are those that differ from the button drawn without it, the
+    // arrow's columns those of the bare button that differ from a plain column of its box
+    std::string dir = std::string(VARNEL_BINARY_DIR) + "/test-artifacts";
+    mkdir(dir.c_str(), 0755);
+    auto draw = [](Fl_Menu_Button *m)
+    {
+        Fl_Image_Surface surface(m->w(), m->h());
+        surface.set_current();
+        surface.draw(m, 0, 0);
+        Fl_RGB_Image *img = surface.image();
+        Fl_Display_Device::display_device()->set_current();
+        int d = img->d(), n = m->w() * m->h();
+        const uchar *data = (const uchar *)img->data()[0];
+        std::vector<uint8_t> rgb((size_t)n * 3);
+        for (int i = 0; i < n; i++)
+            for (int c = 0; c < 3; c++)
+                rgb[(size_t)i * 3 + c] = data[(size_t)i * d + c];
+        delete img;
+        return rgb;
+    };
+    auto label_clear_of_arrow = [&](Fl_Menu_Button *m, const std::string &name)
+    {
+        int W = m->w(), H = m->h();
+        std::vector<uint8_t> with = draw(m);
+        WritePNG(dir + "/infobar_" + name + ".png", W, H, with);
+        std::string text = m->label();
+        m->copy_label("");
+        std::vector<uint8_t> bare = draw(m);
+        m->copy_label(text.c_str());
+        auto px = [&](const std::vector<uint8_t> &rgb, int x, int y)
+        { return &rgb[((size_t)y * W + x) * 3]; };
+        int plain = Fl::box_dx(m->box()) + 1, arrow_x = W, label_end = -1;
+        for (int x = W / 2; x < W - Fl::box_dw(m->box()); x++)
+            for (int y = 0; y < H && arrow_x == W; y++)
+                if (memcmp(px(bare, x, y), px(bare, plain, y), 3) != 0) arrow_x = x;
+        for (int x = 0; x < W; x++)
+            for (int y = 0; y < H; y++)
+                if (memcmp(px(with, x, y), px(bare, x, y), 3) != 0) label_end = x;
+        return label_end >= 0 && label_end < arrow_x - 1;
+    };
+    for (double s : {1.0, 32.0, 1.0 / 64})
+    {
+        bar->SetScale(s);
+        EXPECT_TRUE(label_clear_of_arrow(bar->scale, std::string("scale_") + bar->scale->label()))
+            << bar->scale->label();
+    }
+    EXPECT_STREQ(bar->scale->label(), "1.6%");
+    for (int step : {64, 1024, 4096, 2147483647})
+    {
+        bar->SetGrid(step);
+        EXPECT_TRUE(label_clear_of_arrow(bar->grid_size, "grid_" + std::to_string(step))) << step;
+    }
     bar->SetGrid(-1);
     EXPECT_STREQ(bar->grid_size->label(), "OFF");
     bar->SetGrid(192);
@@ -871,12 +929,27 @@ TEST_F(MainWindowTest, MaximizeFillsTheWorkAreaWithoutAWindowManager)
 {
     int X, Y, W, H;
     Fl::screen_work_area(X, Y, W, H, main_win->x(), main_win->y());
+    // where the toolkit shows a window it was left to place: inside the screen's edge by a frame's
+    // width, while its own record says (0, 0)
+    main_win->position(0, 0);
+    Settle();
+    XMoveWindow(fl_display, fl_xid(main_win), 1, 20);
+    XSync(fl_display, False);
     main_win->Maximize();
     Settle();
     // Xvfb runs no window manager, so the window is sized to the work area itself
     EXPECT_EQ(main_win->w(), W);
     EXPECT_EQ(main_win->h(), H);
     EXPECT_EQ(main_win->info_bar->y(), H - 31);
+    // and placed at the work area's origin, on the server as well as in the toolkit's record
+    EXPECT_EQ(main_win->x(), X);
+    EXPECT_EQ(main_win->y(), Y);
+    int root_x = -1, root_y = -1;
+    Window child;
+    XTranslateCoordinates(fl_display, fl_xid(main_win), RootWindow(fl_display, fl_screen), 0, 0, &root_x,
+                          &root_y, &child);
+    EXPECT_EQ(root_x, X);
+    EXPECT_EQ(root_y, Y);
     main_win->resize(0, 0, 928, 640);
     Settle();
     EXPECT_EQ(main_win->w(), 928);

@@ -224,7 +224,8 @@ TEST_F(GridTest, UserStateLines)
         EXPECT_TRUE(Line(bad));
         EXPECT_EQ(grid.step, 32) << bad;
     }
-    for (const char *bad : {"map_pos nan 0 1", "map_pos 0 inf 1", "map_pos 0 0 nan"})
+    for (const char *bad : {"map_pos nan 0 1", "map_pos 0 inf 1", "map_pos 0 0 nan", "map_pos 1e300 -1e300 1",
+                            "map_pos 32768 0 1", "map_pos 0 -40000 1"})
     {
         EXPECT_TRUE(Line(bad));
         EXPECT_EQ(grid.orig_x, 0) << bad;
@@ -232,6 +233,14 @@ TEST_F(GridTest, UserStateLines)
         EXPECT_EQ(grid.Scale, 1) << bad;
     }
 
+    EXPECT_TRUE(Line("grid 0 1 2147483647"));
+    EXPECT_EQ(grid.step, GRID_MAX_STEP);
+    EXPECT_TRUE(Line("grid 0 1 99999999999999999999"));
+    EXPECT_EQ(grid.step, GRID_MAX_STEP);
+    EXPECT_TRUE(Line("grid 0 1 32"));
+    EXPECT_TRUE(Line("map_pos -32767 32767 0.95"));
+    EXPECT_EQ(grid.orig_x, -32767);
+    EXPECT_EQ(grid.orig_y, 32767);
     EXPECT_TRUE(Line("map_pos 100 -200 0.95"));
     EXPECT_EQ(grid.orig_x, 100);
     EXPECT_EQ(grid.orig_y, -200);

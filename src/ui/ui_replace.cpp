@@ -122,7 +122,7 @@ bool number_group_c::Parse(const char *text)
     }
 }
 
-bool ParseWholeNumber(const char *text, int *value)
+bool Replace_ParseNumber(const char *text, int *value)
 {
     const char *p = text;
     if (!ReadNumber(p, value)) return false;
@@ -549,7 +549,7 @@ bool UI_FindAndReplace::CheckInput(Fl_Input *input, Fl_Output *desc, UI_Pic *pic
         }
         v = numbers->ranges[0].low;
     }
-    else if (!ParseWholeNumber(text, &v))
+    else if (!Replace_ParseNumber(text, &v))
     {
         desc->value("(parse error)");
         return false;

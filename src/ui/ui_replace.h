@@ -47,7 +47,7 @@ class number_group_c
 };
 
 // The whole text is one number (decimal, 0x hexadecimal or leading-0 octal) that fits an int.
-bool ParseWholeNumber(const char *text, int *value);
+bool Replace_ParseNumber(const char *text, int *value);
 
 // A three-state filter switch: '-' either, 'Y' must be set, 'N' must be clear.
 class UI_TripleCheckButton : public Fl_Group

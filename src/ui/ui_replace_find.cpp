@@ -261,7 +261,7 @@ static bool NewUsable(const UI_FindAndReplace *panel)
     int entry = panel->what->value();
     if (entry == 1 || entry == 2) return true;
     int v;
-    return ParseWholeNumber(text, &v);
+    return Replace_ParseNumber(text, &v);
 }
 
 void UI_FindAndReplace::DoReplace()
@@ -291,7 +291,7 @@ void UI_FindAndReplace::ApplyReplace(int idx, int new_tex)
     SYS_ASSERT(idx >= 0);
 
     int number = 0;
-    ParseWholeNumber(rep_value->value(), &number);
+    Replace_ParseNumber(rep_value->value(), &number);
     const char *pattern = find_match->value();
 
     switch (what->value())

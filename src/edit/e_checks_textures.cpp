@@ -511,5 +511,5 @@ static void AddLines(check_dialog_c &d)
 
 check_result_e Checks_Textures(int min_severity)
 {
-    return Checks_Run(580, 286, "Check : Textures", "Texture test results", min_severity, &AddLines);
+    return Checks_Run(580, 316, "Check : Textures", "Texture test results", min_severity, &AddLines);
 }

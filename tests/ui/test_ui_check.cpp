@@ -34,6 +34,7 @@
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
@@ -298,3 +299,71 @@ TEST_F(CheckWindowTest, CheckAllShowsOnlyTheGroupWithAProblemWithContinue)
 }
 
 } // namespace
+
+// Every group's window holds all its lines above the button bar: each line's row shows its text
+// and none of the bar's colour, read from the window's pixels, with every line the group can show
+// (the Medusa line of the textures, the Apply line of the tags). A screenshot of each is kept.
+TEST_F(CheckWindowTest, EveryGroupFitsItsLinesAboveTheButtonBar)
+{
+    BuildSquareRoom(0, 0, 64);
+    struct Group
+    {
+        const char *name;
+        check_result_e (*checker)(int);
+    } groups[] = {{"vertices", &Checks_Vertices}, {"sectors", &Checks_Sectors},
+                  {"linedefs", &Checks_LineDefs}, {"things", &Checks_Things},
+                  {"textures", &Checks_Textures}, {"tags", &Checks_Tags}};
+    for (const Group &g : groups)
+    {
+        // the tags' Apply line needs linedefs selected
+        edit.mode = OBJ_LINEDEFS;
+        edit.Selected->change_type(OBJ_LINEDEFS);
+        edit.Selected->set(0);
+        std::string name = g.name;
+        Script({[name](UI_Check_base *win)
+                {
+                    std::vector<uint8_t> rgb = ReadWindow(win);
+                    int bar_top = win->h() - 66;
+                    const uint8_t *bar = &rgb[((size_t)(win->h() - 5) * win->w() + 5) * 3];
+                    ASSERT_FALSE(std::equal(bar, bar + 3, &rgb[((size_t)5 * win->w() + 5) * 3]))
+                        << "the bar's colour differs from the window's";
+                    ASSERT_FALSE(win->line_labels.empty()) << name;
+                    if (name == "tags" || name == "textures")
+                    {
+                        EXPECT_EQ(win->line_labels.size(), 6u) << name;
+                    }
+                    for (Fl_Widget *label : win->line_labels)
+                    {
+                        int text = PixelsOf(rgb, win->w(), 30, label->y(), 200, 25, FL_FOREGROUND_COLOR) +
+                                   PixelsOf(rgb, win->w(), 30, label->y(), 200, 25, 88) +
+                                   PixelsOf(rgb, win->w(), 30, label->y(), 200, 25, 216);
+                        EXPECT_GT(text, 10) << name << ": " << label->label();
+                        // the right margin of the row, where nothing is drawn, shows the window and
+                        // not the bar
+                        for (int y = label->y(); y < label->y() + 25; y++)
+                            if (!std::equal(bar, bar + 3, &rgb[((size_t)y * win->w() + win->w() - 5) * 3]))
+                                continue;
+                            else
+                            {
+                                ADD_FAILURE()
+                                    << name << ": " << label->label() << " lies under the button bar";
+                                break;
+                            }
+                        EXPECT_LE(label->y() + label->h(), bar_top) << name;
+                    }
+                    for (const auto &b : win->line_buttons)
+                        EXPECT_LE(b.widget->y() + b.widget->h(), bar_top) << name;
+                    std::vector<uint8_t> flipped(rgb.size());
+                    size_t row = (size_t)win->w() * 3;
+                    for (int y = 0; y < win->h(); y++)
+                        std::copy(rgb.begin() + y * row, rgb.begin() + (y + 1) * row,
+                                  flipped.begin() + (win->h() - 1 - y) * row);
+                    std::string dir = std::string(VARNEL_BINARY_DIR) + "/test-artifacts";
+                    mkdir(dir.c_str(), 0755);
+                    EXPECT_TRUE(WritePNG(dir + "/check_fit_" + name + ".png", win->w(), win->h(), flipped));
+                },
+                [](UI_Check_base *win) { Click(win, win->ok_button); }});
+        g.checker(0);
+        EXPECT_TRUE(steps.empty()) << name;
+    }
+}

@@ -268,9 +268,11 @@ static inline bool SidedefSectorOK(const SideDef *sd)
     return sd->sector >= 0 && sd->sector < NumSectors;
 }
 
+// A linedef from a vertex to itself is kept: it is the zero-length line it is, which the linedef
+// checks find and remove, and not a bad reference.
 static inline bool LinedefVerticesOK(const LineDef *ld)
 {
-    return is_vertex(ld->start) && is_vertex(ld->end) && ld->start != ld->end;
+    return is_vertex(ld->start) && is_vertex(ld->end);
 }
 
 static inline bool LinedefSidesOK(const LineDef *ld)

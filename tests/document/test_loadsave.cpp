@@ -263,20 +263,6 @@ TEST_F(MapTest, BadReferencesAreRepaired)
          4,
          1,
          {"Creating two fallback vertices.", "linedef #3 has invalid vertices (3 -> 0)"}},
-        {"start equals end",
-         []
-         {
-             auto m = SquareRoom();
-             m.linedefs.replace(2, 2, LE16(0));
-             return m;
-         }(),
-         1,
-         0,
-         0,
-         4,
-         4,
-         1,
-         {"linedef #0 has invalid vertices (0 -> 0)"}},
         {"no sidedefs",
          []
          {
@@ -325,7 +311,7 @@ TEST_F(MapTest, BadReferencesAreRepaired)
         EXPECT_TRUE(log.Has("Map load problems:"));
         for (const LineDef *L : LineDefs)
         {
-            EXPECT_TRUE(is_vertex(L->start) && is_vertex(L->end) && L->start != L->end);
+            EXPECT_TRUE(is_vertex(L->start) && is_vertex(L->end));
             EXPECT_TRUE(is_sidedef(L->right));
             EXPECT_TRUE(L->left == -1 || is_sidedef(L->left));
         }
@@ -341,6 +327,39 @@ TEST_F(MapTest, BadReferencesAreRepaired)
     EXPECT_EQ(Vertices[1]->y, 555 * 4096);
     EXPECT_EQ(LineDefs[2]->start, 0);
     EXPECT_EQ(LineDefs[2]->end, 1);
+}
+
+// A linedef from a vertex to itself is a zero-length line, not a bad reference: it is kept as it is,
+// nothing is reported at load, and a save writes the file back unchanged.
+TEST_F(MapTest, ALinedefFromAVertexToItselfIsKept)
+{
+    map_lumps_t m = SquareRoom();
+    m.linedefs += DoomLineDef(2, 2, 1, 0, 0, 4, 0xFFFF);
+    m.sidedefs += SideDefRec(0, 0, "-", "-", "STARTAN3", 0);
+    std::vector<test_lump_t> lumps = DoomMap("MAP01", m);
+    LogWatch log;
+    Load(lumps);
+    EXPECT_EQ(bad_vertex_refs + bad_sidedef_refs + bad_sector_refs, 0);
+    EXPECT_FALSE(log.Has("Map load problems:"));
+    ASSERT_EQ(NumLineDefs, 5);
+    EXPECT_EQ(LineDefs[4]->start, 2);
+    EXPECT_EQ(LineDefs[4]->end, 2);
+    EXPECT_EQ(NumVertices, 4);
+
+    NewEditWad();
+    ASSERT_TRUE(SaveLevel("MAP01"));
+    for (const char *name : {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS"})
+    {
+        std::string want;
+        for (auto &l : lumps)
+            if (l.name == name) want = l.data;
+        EXPECT_EQ(EditLump(name), want) << name;
+    }
+    // the node builder leaves it out: the room's four walls make the segs
+    bsp_on_save = true;
+    ASSERT_TRUE(SaveLevel("MAP01"));
+    EXPECT_EQ(EditLump("SEGS").size(), 4u * 12);
+    EXPECT_EQ(EditLump("LINEDEFS"), lumps[2].data);
 }
 
 TEST_F(MapTest, TrailingUnusedVerticesAreRemoved)

@@ -91,7 +91,7 @@ TEST_F(UdmfWad, BadReferencesAreRepairedAndCounted)
         text += "sidedef { sector = 0; }\n";
     text += "sidedef { sector = 5; }\n"
             "linedef { v1 = 0; v2 = 1; sidefront = 99; }\n"
-            "linedef { v1 = 1; v2 = 1; sidefront = 1; sideback = 2; }\n";
+            "linedef { v1 = 1; v2 = 7; sidefront = 1; sideback = 2; }\n";
     for (int i = 3; i < 11; i++)
         text += "linedef { v1 = 0; v2 = 1; sidefront = " + std::to_string(i) + "; }\n";
     std::string path = tmp.file("bad.wad");
@@ -151,7 +151,7 @@ TEST_F(UdmfWad, EmptyAndRubbishTextLoadSafely)
     EXPECT_GT(NumLineDefs, 0);
     for (const LineDef *l : LineDefs)
     {
-        EXPECT_TRUE(is_vertex(l->start) && is_vertex(l->end) && l->start != l->end);
+        EXPECT_TRUE(is_vertex(l->start) && is_vertex(l->end));
         EXPECT_TRUE(l->right == -1 || is_sidedef(l->right));
         EXPECT_TRUE(l->left == -1 || is_sidedef(l->left));
     }

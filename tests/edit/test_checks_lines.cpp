@@ -5,7 +5,10 @@
 #include "document/m_select.h"
 #include "edit/e_checks.h"
 #include "edit/e_checks_lines.h"
+#include "edit/e_checks_sectors.h"
 #include "edit/e_main.h"
+#include "edit/e_sector.h"
+#include "edit/e_vertex.h"
 #include "edit/test_checks_util.h"
 #include "document/m_features.h"
 #include "support/fake_input.h"
@@ -75,6 +78,48 @@ TEST_F(LineChecks, ZeroLengthLineShowsItsVerticesAndIsRemovedWithThem)
     LineDefs_RemoveZeroLength();
     EXPECT_EQ(NumLineDefs, 4);
     EXPECT_EQ(NumVertices, 4);
+}
+
+// A line from a vertex to itself, as a loaded map may hold: every check group, the outline walks and a
+// vertex merge take it in their stride until the zero-length check removes it, keeping the vertex.
+TEST_F(LineChecks, ALineFromAVertexToItselfIsToleratedUntilRemoved)
+{
+    int s = BuildSquareRoom(0, 0, 128);
+    int self = TestLevel_AddLineDef(1, 1, TestLevel_AddSideDef(s));
+    LineDefs[self]->flags = 0x0001;
+    EXPECT_EQ(Found(&LineDefs_FindZeroLength), std::vector<int>{self});
+    EXPECT_TRUE(Found(&LineDefs_FindOverlaps).empty());
+    EXPECT_TRUE(Found(&LineDefs_FindCrossings).empty());
+    {
+        ScriptedChecks dialogs;
+        for (auto group : {&Checks_Vertices, &Checks_Sectors, &Checks_LineDefs, &Checks_Things,
+                           &Checks_Textures, &Checks_Tags})
+            group(0);
+    }
+    sel_set_c secs(OBJ_SECTORS), verts(OBJ_VERTICES);
+    Sectors_FindUnclosed(secs, verts);
+    EXPECT_TRUE(secs.empty());
+    boundary_loop_c loop;
+    EXPECT_TRUE(TraceLineLoop(0, +1, loop));
+    EXPECT_EQ(loop.lines.size(), 4u);
+    EXPECT_FALSE(TraceLineLoop(self, +1, loop));
+
+    LineDefs_RemoveZeroLength();
+    EXPECT_EQ(NumLineDefs, 4);
+    EXPECT_EQ(NumVertices, 4);
+
+    // merged into its neighbour, the vertex takes its self-line along, which is then removed too
+    self = TestLevel_AddLineDef(1, 1, TestLevel_AddSideDef(s));
+    edit.mode = OBJ_VERTICES;
+    edit.Selected->change_type(OBJ_VERTICES);
+    edit.Selected->set(2);
+    edit.Selected->set(1);
+    VT_Merge();
+    EXPECT_EQ(NumVertices, 3);
+    for (const LineDef *L : LineDefs)
+        EXPECT_TRUE(is_vertex(L->start) && is_vertex(L->end));
+    LineDefs_RemoveZeroLength();
+    EXPECT_TRUE(Found(&LineDefs_FindZeroLength).empty());
 }
 
 TEST_F(LineChecks, TwoLinesOnTheSameVerticesOverlapAndOneIsRemoved)

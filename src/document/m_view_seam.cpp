@@ -97,6 +97,30 @@ double View3D_AlongView(double x, double y)
 {
     return view_impl->View3D_AlongView(x, y);
 }
+void View3D_FinishThingDrag()
+{
+    view_impl->View3D_FinishThingDrag();
+}
+void View3D_FinishSectorDrag()
+{
+    view_impl->View3D_FinishSectorDrag();
+}
+void View3D_CopyProperty()
+{
+    view_impl->View3D_CopyProperty();
+}
+void View3D_CutProperty()
+{
+    view_impl->View3D_CutProperty();
+}
+void View3D_PasteProperty()
+{
+    view_impl->View3D_PasteProperty();
+}
+void View3D_ClearHover()
+{
+    view_impl->View3D_ClearHover();
+}
 void Canvas_DropGLContext()
 {
     view_impl->Canvas_DropGLContext();

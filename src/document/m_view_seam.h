@@ -46,6 +46,13 @@ class View_Services_c
     }
     virtual void View3D_PlaceCamera(double x, double y) { (void)x, (void)y; }
     virtual double View3D_AlongView(double x, double y) { return (void)y, x; }
+    // No 3D view: no 3D drag to finish, no 3D clipboard, no hover.
+    virtual void View3D_FinishThingDrag() {}
+    virtual void View3D_FinishSectorDrag() {}
+    virtual void View3D_CopyProperty() {}
+    virtual void View3D_CutProperty() {}
+    virtual void View3D_PasteProperty() {}
+    virtual void View3D_ClearHover() {}
     virtual void Canvas_DropGLContext() {}
 };
 
@@ -97,6 +104,15 @@ void View3D_GetCamera(double *x, double *y, float *angle_deg = nullptr);
 void View3D_PlaceCamera(double x, double y);
 // Distance of a map point along the 3D camera's view direction.
 double View3D_AlongView(double x, double y);
+// The end of a 3D drag in thing mode and in sector mode: the move as one undo group.
+void View3D_FinishThingDrag();
+void View3D_FinishSectorDrag();
+// The clipboard commands in the 3D view outside thing mode: wall textures and flats.
+void View3D_CopyProperty();
+void View3D_CutProperty();
+void View3D_PasteProperty();
+// Forgets the object under the pointer in the 3D view.
+void View3D_ClearHover();
 // Drops the canvas's OpenGL context so that every texture is made again (after a gamma change).
 void Canvas_DropGLContext();
 

@@ -90,8 +90,14 @@ void CMD_ACT_Click()
 
     if (edit.render3d)
     {
-        // no 3D view exists yet to measure along
-        edit.drag_point_dist = 0;
+        // how far along the view the clicked point lies sets the scale of a 3D drag
+        double px = edit.map_x, py = edit.map_y;
+        if (edit.mode == OBJ_THINGS && edit.highlight.type == OBJ_THINGS && is_thing(edit.highlight.num))
+        {
+            px = Things[edit.highlight.num]->x / 4096.0;
+            py = Things[edit.highlight.num]->y / 4096.0;
+        }
+        edit.drag_point_dist = (float)View3D_AlongView(px, py);
         edit.clicked = edit.highlight;
         EditAct_SetAction(ACTION_CLICK);
         return;
@@ -310,7 +316,13 @@ void Drag_Finish()
         return;
     }
 
-    // no 3D view exists yet to finish a thing or sector drag there
+    if (edit.render3d)
+    {
+        if (edit.mode == OBJ_THINGS)
+            View3D_FinishThingDrag();
+        else if (edit.mode == OBJ_SECTORS)
+            View3D_FinishSectorDrag();
+    }
 
     double dx, dy;
     Drag_CurrentOffset(&dx, &dy);

@@ -8,6 +8,7 @@
 #include "document/m_log.h"
 #include "document/m_select.h"
 #include "document/m_ui_seam.h"
+#include "document/m_view_seam.h"
 #include "edit/e_commands.h"
 #include "edit/e_hover.h"
 #include "edit/e_linedef.h"
@@ -354,13 +355,27 @@ bool PasteGroupOfObjects()
 
 // ---- commands ---------------------------------------------------------------------------------------
 
+// In the 3D view outside thing mode the clipboard commands work on wall textures and flats.
+static bool TexturesAndFlats()
+{
+    return edit.render3d && edit.mode != OBJ_THINGS;
+}
+
 void CMD_Clipboard_Copy()
 {
-    if (!Clipboard_CopyObjects()) Beep("Nothing to copy");
+    if (TexturesAndFlats())
+        View3D_CopyProperty();
+    else if (!Clipboard_CopyObjects())
+        Beep("Nothing to copy");
 }
 
 void CMD_Clipboard_Cut()
 {
+    if (TexturesAndFlats())
+    {
+        View3D_CutProperty();
+        return;
+    }
     if (!Clipboard_CopyObjects())
     {
         Beep("Nothing to cut");
@@ -371,7 +386,10 @@ void CMD_Clipboard_Cut()
 
 void CMD_Clipboard_Paste()
 {
-    if (!PasteGroupOfObjects()) Beep("Clipboard is empty");
+    if (TexturesAndFlats())
+        View3D_PasteProperty();
+    else if (!PasteGroupOfObjects())
+        Beep("Clipboard is empty");
 }
 
 void CMD_CopyAndPaste()

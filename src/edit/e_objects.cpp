@@ -6,6 +6,7 @@
 #include "document/e_basis.h"
 #include "document/m_bitvec.h"
 #include "document/m_select.h"
+#include "document/m_view_seam.h"
 #include "edit/e_commands.h"
 #include "edit/e_linedef.h"
 #include "edit/e_main.h"
@@ -274,6 +275,7 @@ void CMD_Delete()
 
     EditAct_ClearAction();
     Edit_ClearSelection(false);
+    View3D_ClearHover();
     edit.highlight.clear();
     edit.split_line.clear();
     Edit_Redraw();

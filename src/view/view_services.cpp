@@ -2,6 +2,7 @@
 // size), the 3D view and the sector render cache are always the real ones.
 #include "view/view_services.h"
 
+#include "view/r_edit3d.h"
 #include "view/r_render.h"
 #include "view/r_subdiv.h"
 #include "view/ui_canvas.h"
@@ -56,6 +57,12 @@ class View_Product_c : public View_Services_c
     void View3D_GetCamera(double *x, double *y, float *angle_deg) override { R3D_GetCamera(x, y, angle_deg); }
     void View3D_PlaceCamera(double x, double y) override { R3D_PlaceCamera(x, y); }
     double View3D_AlongView(double x, double y) override { return R3D_AlongView(x, y); }
+    void View3D_FinishThingDrag() override { R3D_FinishThingDrag(); }
+    void View3D_FinishSectorDrag() override { R3D_FinishSectorDrag(); }
+    void View3D_CopyProperty() override { R3D_CopyProperty(); }
+    void View3D_CutProperty() override { R3D_CutProperty(); }
+    void View3D_PasteProperty() override { R3D_PasteProperty(); }
+    void View3D_ClearHover() override { view3d.hover.clear(); }
 };
 } // namespace
 

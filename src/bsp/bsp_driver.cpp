@@ -11,6 +11,7 @@
 #include "document/main.h"
 #include "document/w_wad.h"
 
+#include <cstdio>
 #include <string>
 
 Lump_c *LevelLumpByName(const char *name)
@@ -110,17 +111,16 @@ void CheckFormatLimits(bool *version5, bool *extended)
     }
 }
 
-bsp_result_e BSP_EndWriteAndResult(int overflows)
+bsp_result_e BSP_EndWriteAndResult(int overflows, bool no_lines)
 {
     if (!edit_wad->EndWrite()) return BUILD_WriteFailed;
     overflow_count = overflows;
-    if (overflow_count > 0)
-    {
-        build_opts->total_failed_maps += 1;
-        Nodes_Printf("FAILED with %d overflowed lumps\n", overflow_count);
-        return BUILD_LumpOverflow;
-    }
-    return BUILD_OK;
+    no_usable_lines = no_lines;
+    if (overflow_count == 0 && !no_usable_lines) return BUILD_OK;
+    build_opts->total_failed_maps += 1;
+    if (no_usable_lines) Nodes_Printf("FAILED: no usable linedefs\n");
+    if (overflow_count > 0) Nodes_Printf("FAILED with %d overflowed lumps\n", overflow_count);
+    return BUILD_LumpOverflow;
 }
 
 // ---- the steps that change edit_wad: done on it, or recorded in a worker's journal ----
@@ -161,10 +161,10 @@ static void FillGLMarkerStep(Lump_c *marker)
 
 static bsp_result_e EndWriteStep()
 {
-    if (!Journal_Recording()) return BSP_EndWriteAndResult(overflow_count);
-    int32_t count = overflow_count;
-    Journal_Put(JOP_END, &count, sizeof(count));
-    return overflow_count > 0 ? BUILD_LumpOverflow : BUILD_OK;
+    if (!Journal_Recording()) return BSP_EndWriteAndResult(overflow_count, no_usable_lines);
+    int32_t counts[2] = {overflow_count, no_usable_lines ? 1 : 0};
+    Journal_Put(JOP_END, counts, sizeof(counts));
+    return overflow_count > 0 || no_usable_lines ? BUILD_LumpOverflow : BUILD_OK;
 }
 
 static bsp_result_e BSP_SaveLevel(bsp_node_c *root, bool have_tree)
@@ -242,8 +242,14 @@ static void ClearBuilderMarks()
         L->flags &= ~(BSP_LF_OVERLAP | BSP_LF_PROTECT);
 }
 
+// References the loader mended in the level now built, which came from the file for this build: the
+// nodes fit the mended level while the file keeps its broken lumps, as only node lumps are written.
+static int mended_refs = 0;
+
 static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
 {
+    int mended = mended_refs;
+    mended_refs = 0;
     build_opts = info;
     if (info->cancelled) return BUILD_Cancelled;
 
@@ -252,6 +258,17 @@ static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
     build_format = Level_format;
 
     BSP_LoadLevel();
+    if (mended > 0)
+    {
+        // the reason is always shown: these nodes do not match the file until the map is saved
+        char text[256];
+        snprintf(text, sizeof(text),
+                 "%s was mended when loaded (%d bad references); the file keeps its broken lumps, so open "
+                 "the map and save it\n",
+                 build_name, mended);
+        Nodes_Warning("%s", text);
+        if (!build_opts->warnings) Nodes_Printf("Warning: %s", text);
+    }
     ComputeBlockmapBounds();
 
     bsp_node_c *root = nullptr;
@@ -275,7 +292,7 @@ static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
             // every sided linedef has zero length or duplicates another: there is nothing to build
             // a tree from, so the level gets empty node lumps and counts as failed
             Nodes_Failure("Map has no usable linedefs (all are zero length or overlap others).\n");
-            overflow_count++;
+            no_usable_lines = true;
         }
     }
 
@@ -315,6 +332,12 @@ bsp_result_e BSP_LoadAndBuildMap(bsp_options_c *info, const char *map_name)
         info->total_failed_maps += 1;
         return BUILD_LumpOverflow;
     }
+    return BSP_LoadAndBuildLevel(info, level);
+}
+
+bsp_result_e BSP_LoadAndBuildLevel(bsp_options_c *info, int16_t level)
+{
     LoadLevel(edit_wad, level);
+    mended_refs = bad_vertex_refs + bad_sidedef_refs + bad_sector_refs;
     return BuildLevel(info, level);
 }

@@ -27,10 +27,10 @@ enum journal_op_e : uint8_t
     JOP_FINISH,      // the lump placed last is finished
     JOP_MARKER_ADD,  // the GL marker is added
     JOP_MARKER_FILL, // the GL marker is filled in
-    JOP_END,         // 32-bit overflow count: the batch ends and the result is reported
-    JOP_RESULT,      // 32-bit result, 32-bit warnings counted: the build's own result
-    JOP_FATAL,       // text: the build ended in a fatal error
-    JOP_DONE,        // the journal is complete
+    JOP_END,    // 32-bit overflow count and no-usable-linedefs flag: the batch ends, the result is reported
+    JOP_RESULT, // 32-bit result, 32-bit warnings counted: the build's own result
+    JOP_FATAL,  // text: the build ended in a fatal error
+    JOP_DONE,   // the journal is complete
 };
 
 // True in a worker process while its build records instead of writing.
@@ -41,9 +41,10 @@ void Journal_Put(journal_op_e op, const void *data = nullptr, size_t len = 0);
 // writers fill; its bytes become the journal's data once it is finished.
 Lump_c *Journal_PlaceLump(const char *name, int reserve);
 
-// The batch's end on edit_wad with the result of a level whose build overflowed `overflows` lumps: the
-// directory is written, the failure counted and reported. Shared by a build and the replay of one.
-bsp_result_e BSP_EndWriteAndResult(int overflows);
+// The batch's end on edit_wad with the result of a level whose build overflowed `overflows` lumps, or
+// found no usable linedefs: the directory is written, the failure counted and reported by its reason.
+// Shared by a build and the replay of one.
+bsp_result_e BSP_EndWriteAndResult(int overflows, bool no_usable_lines);
 // The lump-placing rule of the level being built needs its format (UDMF lumps go before ENDMAP).
 void BSP_SetBuildFormat(int map_format);
 

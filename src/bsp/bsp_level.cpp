@@ -27,6 +27,7 @@ int num_level_verts;
 int num_split_verts;
 int num_sided_lines;
 int overflow_count;
+bool no_usable_lines;
 
 std::vector<bsp_vertex_c *> bsp_vertices;
 std::vector<bsp_seg_c *> bsp_segs;
@@ -799,6 +800,7 @@ void BSP_LoadLevel()
     build_name_buf = header->Name();
     build_name = build_name_buf.c_str();
     overflow_count = 0;
+    no_usable_lines = false;
 
     Nodes_Printf("Building nodes on %s\n", build_name);
 

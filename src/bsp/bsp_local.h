@@ -207,6 +207,10 @@ extern int num_level_verts;
 extern int num_split_verts;
 extern int num_sided_lines;
 extern int overflow_count;
+// Loads a level of edit_wad with the editor's loader and builds it, warning when the loader had to
+// mend references the file keeps.
+bsp_result_e BSP_LoadAndBuildLevel(bsp_options_c *info, int16_t level);
+extern bool no_usable_lines; // every sided linedef has zero length or duplicates another
 
 extern std::vector<bsp_vertex_c *> bsp_vertices;
 extern std::vector<bsp_seg_c *> bsp_segs;

@@ -202,8 +202,7 @@ static void DropScratchLumps()
 
         int warnings = info->total_warnings;
         recording = true;
-        LoadLevel(edit_wad, level);
-        bsp_result_e r = BSP_BuildLevel(info, level);
+        bsp_result_e r = BSP_LoadAndBuildLevel(info, level);
         recording = false;
         int32_t tail[2] = {(int32_t)r, (int32_t)(info->total_warnings - warnings)};
         Journal_Put(JOP_RESULT, tail, sizeof(tail));
@@ -321,7 +320,7 @@ static bsp_result_e ReplayJournal(const std::vector<uint8_t> &j, bsp_options_c *
             if (marker) FillGLMarker(marker);
             break;
         case JOP_END:
-            if (len >= 4) result = BSP_EndWriteAndResult(ReadLE32(p));
+            if (len >= 8) result = BSP_EndWriteAndResult(ReadLE32(p), ReadLE32(p + 4) != 0);
             ended = true;
             break;
         case JOP_RESULT:
@@ -380,8 +379,7 @@ struct peak_t
 
 static bsp_result_e BuildInProcess(bsp_options_c *info, int16_t level)
 {
-    LoadLevel(edit_wad, level);
-    return BSP_BuildLevel(info, level);
+    return BSP_LoadAndBuildLevel(info, level);
 }
 
 static bool CountsAsFailed(bsp_result_e r)

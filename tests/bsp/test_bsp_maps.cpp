@@ -205,3 +205,62 @@ TEST(BspMaps, CancelStopsAfterTheMapInProgress)
     for (size_t i = 0; i < 32; i++)
         EXPECT_EQ(run.levels[i].Has("GL_NODES"), i < 2) << run.levels[i].header;
 }
+
+// What a run says of a map: one the loader had to mend (a linedef naming a missing vertex) is built
+// with a warning that gives the reason, never as clean; one with no usable linedefs fails by that
+// reason, not as overflowed lumps. Worker processes say the same as one process does.
+TEST(BspMaps, AMendedMapWarnsAndAMapWithoutLinesFailsByItsReason)
+{
+    TempDir dir;
+    std::string path = dir.file("maps.wad");
+    {
+        std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'w'));
+        ASSERT_NE(wad, nullptr);
+        MakeOneRoom();
+        WriteArraysAsLevel(wad.get(), "MAP01", MAPF_Doom);
+        LineDefs[0]->end = 99; // a vertex the file does not have
+        WriteArraysAsLevel(wad.get(), "MAP02", MAPF_Doom);
+        ClearLevelArrays();
+        int s = AddTestSector();
+        int v = AddTestVertex(64, 64);
+        AddTestLine(v, v, s, -1);
+        WriteArraysAsLevel(wad.get(), "MAP03", MAPF_Doom);
+    }
+    std::vector<std::string> said[2];
+    for (int workers : {1, 3})
+    {
+        std::string copy = dir.file("copy.wad");
+        WriteFile(copy, ReadFile(path));
+        Wad_file *wad = Wad_file::Open(copy.c_str(), 'a');
+        ASSERT_NE(wad, nullptr);
+        edit_wad = wad;
+        run_t run;
+        run.opts.workers = workers;
+        int start = LogKeptCount();
+        BSP_BuildMaps(&run.opts, {0, 1, 2}, Hear, &run);
+        std::vector<std::string> &lines = said[workers == 1 ? 0 : 1];
+        for (int i = start; i < LogKeptCount(); i++)
+            lines.push_back(LogKeptLine(i));
+        edit_wad = nullptr;
+        delete wad;
+
+        ASSERT_EQ(run.done.size(), 3u);
+        EXPECT_EQ(run.done[0].result, BUILD_OK);
+        EXPECT_EQ(run.done[1].result, BUILD_OK);
+        EXPECT_EQ(run.done[2].result, BUILD_LumpOverflow);
+        EXPECT_EQ(run.opts.total_failed_maps, 1);
+        EXPECT_GE(run.opts.total_warnings, 1);
+        std::string all;
+        for (const std::string &l : lines)
+            all += l;
+        EXPECT_NE(
+            all.find("MAP02 was mended when loaded (1 bad references); the file keeps its broken lumps"),
+            std::string::npos)
+            << all;
+        EXPECT_NE(all.find("BSP: FAILED: no usable linedefs\n"), std::string::npos) << all;
+        EXPECT_EQ(all.find("overflowed lumps"), std::string::npos) << all;
+        EXPECT_EQ(all.find("MAP01 was mended"), std::string::npos);
+        EXPECT_EQ(all.find("MAP03 was mended"), std::string::npos);
+    }
+    EXPECT_EQ(said[0], said[1]);
+}

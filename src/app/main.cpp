@@ -3,6 +3,7 @@
 #include "app/main.h"
 
 #include "app/m_mapfiles.h"
+#include "ui/ui_default.h"
 #include "app/wiring.h"
 #include "document/e_basis.h"
 #include "document/lib_file.h"
@@ -419,6 +420,7 @@ int Main_Run(int argc, char **argv)
 
     Edit_InitState();
     MapFiles_RegisterCommands();
+    Props_RegisterCommands();
 
     SetupToolkit();
 

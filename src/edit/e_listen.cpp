@@ -2,7 +2,7 @@
 // selections whose numbers may now name other objects; the map-bounds keeper, which keeps the bounding
 // box of the vertices current and drops the sector render cache and the nearest-object search's index
 // when geometry changes; and the object-panel hooks, which refresh the panels and the browser once at the end
-// of each change.
+// of each change (the linedef panel also when its sidedefs or their sectors change).
 #include "edit/e_main.h"
 
 #include "document/e_basis.h"
@@ -247,9 +247,26 @@ void ObjPanel_NotifyDelete(obj_kind_e kind, int objnum)
     PanelInsertOrDelete(kind, objnum);
 }
 
+// The linedef panel also shows its linedef's sidedefs and, through the missing-texture marks, their
+// sectors: a change of one of those (an alignment, a paste in the 3D view) refreshes it too.
+static bool ShownLineUses(obj_kind_e kind, int objnum)
+{
+    if (edit.mode != OBJ_LINEDEFS || (kind != OBJ_SIDEDEFS && kind != OBJ_SECTORS)) return false;
+    int line = MainWin_GetPanelObjNum();
+    if (!is_linedef(line)) return false;
+    for (int sd : {LineDefs[line]->right, LineDefs[line]->left})
+    {
+        if (!is_sidedef(sd)) continue;
+        if (kind == OBJ_SIDEDEFS ? sd == objnum : SideDefs[sd]->sector == objnum) return true;
+    }
+    return false;
+}
+
 void ObjPanel_NotifyChange(obj_kind_e kind, int objnum, int)
 {
-    if (kind == edit.mode && objnum == MainWin_GetPanelObjNum()) panel_obj_changed = true;
+    if (panel_obj_changed) return;
+    if ((kind == edit.mode && objnum == MainWin_GetPanelObjNum()) || ShownLineUses(kind, objnum))
+        panel_obj_changed = true;
 }
 
 void ObjPanel_NotifyEnd()

@@ -3,8 +3,16 @@
 #include "ui/ui_fields.h"
 
 #include "document/e_basis.h"
+#include "document/m_select.h"
+#include "edit/e_main.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Bitmap.H>
+#include <FL/Fl_Input.H>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 
@@ -117,4 +125,59 @@ int Field_LimitToFormat(obj_kind_e kind, int field, int64_t value)
     int64_t lo, hi;
     Field_FormatRange(kind, field, &lo, &hi);
     return Field_Clamp(value, lo, hi);
+}
+
+bool Panel_EditSelection(const char *verb, const std::function<void(int)> &change)
+{
+    if (!edit.Selected || edit.Selected->empty()) return false;
+    BA_Begin();
+    BA_MessageForSelection(verb, edit.Selected, "");
+    for (sel_iter_c it(edit.Selected); !it.done(); it.next())
+        change(*it);
+    BA_End();
+    return true;
+}
+
+void Panel_ShowInt(Fl_Input *input, int value)
+{
+    char buf[32];
+    snprintf(buf, sizeof(buf), "%d", value);
+    input->value(buf);
+}
+
+void Panel_NumberInput(Fl_Input *input)
+{
+    input->type(FL_INT_INPUT);
+    input->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
+}
+
+int Panel_Step(int small, int medium, int large)
+{
+    int state = Fl::event_state();
+    if (state & FL_SHIFT) return small;
+    if (state & FL_CTRL) return large;
+    return medium;
+}
+
+Fl_Image *Panel_Arrow(int dir)
+{
+    static Fl_Bitmap *arrows[8];
+    static unsigned char bits[8][12 * 2];
+    dir &= 7;
+    if (arrows[dir]) return arrows[dir];
+
+    // a shaft from the centre backwards and a head at the front, drawn in the arrow's own frame
+    const double a = dir * M_PI / 4, ca = cos(a), sa = sin(a);
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 12; x++)
+        {
+            double px = x - 5.5, py = 5.5 - y;
+            double along = px * ca + py * sa; // towards the point
+            double across = -px * sa + py * ca;
+            bool head = along >= 0 && along <= 5.5 && fabs(across) <= (5.5 - along) * 0.9 + 0.3;
+            bool shaft = along >= -5.5 && along < 0.5 && fabs(across) <= 1.1;
+            if (head || shaft) bits[dir][y * 2 + x / 8] |= (unsigned char)(1 << (x % 8));
+        }
+    arrows[dir] = new Fl_Bitmap(bits[dir], 12, 12);
+    return arrows[dir];
 }

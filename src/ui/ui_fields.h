@@ -7,6 +7,10 @@
 #include "document/m_types.h"
 
 #include <cstdint>
+#include <functional>
+
+class Fl_Image;
+class Fl_Input;
 
 // The whole number at the start of text (blanks, sign, digits; base 0 also reads "0x" hexadecimal and
 // leading-0 octal), saturated to the 64-bit range; text without a number is 0.
@@ -23,5 +27,20 @@ void Field_FormatRange(obj_kind_e kind, int field, int64_t *lo, int64_t *hi);
 bool Field_Fits(obj_kind_e kind, int field, int64_t value);
 // The value limited to what the field holds in the map's format.
 int Field_LimitToFormat(obj_kind_e kind, int field, int64_t value);
+
+// ---- What every panel's edits share ----
+
+// With a non-empty selection: one undo group named "verb <selection>", change run for each selected
+// object in turn; false (nothing done) when the selection is empty.
+bool Panel_EditSelection(const char *verb, const std::function<void(int)> &change);
+// The input shows value ("%d").
+void Panel_ShowInt(Fl_Input *input, int value);
+// A number input: its callback runs on Enter and when it loses the focus after a change.
+void Panel_NumberInput(Fl_Input *input);
+// The step of a +/- button or arrow by the modifier keys of the current event: Shift small, else Ctrl
+// large, else medium.
+int Panel_Step(int small, int medium, int large);
+// The 12 x 12 black arrow of direction i (45 degrees each, 0 east, counter-clockwise); kept for the run.
+Fl_Image *Panel_Arrow(int dir);
 
 #endif

@@ -9,8 +9,10 @@
 #include "document/e_basis.h"
 #include "document/lib_util.h"
 #include "document/main.h"
+#include "ui/ui_default.h"
 #include "ui/ui_dialog.h"
 #include "ui/ui_editor.h"
+#include "ui/ui_fields.h"
 #include "ui/ui_infobar.h"
 #include "ui/ui_logview.h"
 #include "ui/ui_lumps.h"
@@ -136,6 +138,10 @@ class UI_Product_c : public UI_Services_c
     {
         if (main_win) main_win->UpdateGameInfo();
     }
+    void Props_LoadValues() override
+    {
+        if (main_win) main_win->props_box->LoadValues();
+    }
 
     void InfoBar_UpdateRenderMode() override
     {
@@ -227,22 +233,22 @@ bool Props_ParseUser(const char **tokens, int count)
 
     const char *key = tokens[1];
     const char *value = tokens[2];
+    // numbers saturate and are limited to what a new sector or thing of the map's format can hold
     if (strcmp(key, "floor_h") == 0)
-        default_floor_h = atoi(value);
+        default_floor_h = Props_Limit(Sector::F_FLOOR_H, Field_ParseWhole(value));
     else if (strcmp(key, "ceil_h") == 0)
-        default_ceil_h = atoi(value);
+        default_ceil_h = Props_Limit(Sector::F_CEIL_H, Field_ParseWhole(value));
     else if (strcmp(key, "light_level") == 0)
-        default_light_level = atoi(value);
+        default_light_level = Props_Limit(Sector::F_LIGHT, Field_ParseWhole(value));
     else if (strcmp(key, "thing") == 0)
-        default_thing = atoi(value);
+        default_thing = Props_Limit(-1, Field_ParseWhole(value));
     else if (strcmp(key, "floor_tex") == 0)
         default_floor_tex = value;
     else if (strcmp(key, "ceil_tex") == 0)
         default_ceil_tex = value;
     else if (strcmp(key, "mid_tex") == 0)
         default_mid_tex = value;
-    else
-        return false;
+    // a key of another version is taken and changes nothing
     return true;
 }
 

@@ -9,10 +9,15 @@
 #include "edit/e_main.h"
 #include "platform/pl_window.h"
 #include "ui/ui_browser.h"
+#include "ui/ui_default.h"
 #include "ui/ui_infobar.h"
+#include "ui/ui_linedef.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_replace.h"
 #include "ui/ui_scroll.h"
+#include "ui/ui_sector.h"
+#include "ui/ui_thing.h"
+#include "ui/ui_vertex.h"
 #include "view/ui_canvas.h"
 
 #include <FL/Fl.H>
@@ -33,34 +38,6 @@ void (*main_win_close)() = HideMainWindow;
 static void CloseCallback(Fl_Widget *, void *)
 {
     main_win_close();
-}
-
-// ---- Panel places --------------------------------------------------------------------------------
-
-UI_PanelPlace::UI_PanelPlace(int X, int Y, int W, int H, const char *kind_)
-    : Fl_Group(X, Y, W, H), kind(kind_)
-{
-    box(FL_FLAT_BOX);
-    text = new Fl_Box(X + 10, Y + 10, W - 20, 30);
-    text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    text->labelsize(16);
-    end();
-    SetObj(-1, 0);
-}
-
-void UI_PanelPlace::SetObj(int index, int count_)
-{
-    obj = index;
-    count = count_;
-    char buf[128];
-    if (index < 0)
-        snprintf(buf, sizeof(buf), "%s: none", kind);
-    else if (count > 1)
-        snprintf(buf, sizeof(buf), "%s #%d (%d selected)", kind, index, count);
-    else
-        snprintf(buf, sizeof(buf), "%s #%d", kind, index);
-    text->copy_label(buf);
-    redraw();
 }
 
 // ---- The main window -----------------------------------------------------------------------------
@@ -88,11 +65,11 @@ UI_MainWindow::UI_MainWindow() : Fl_Double_Window(928, 640, "Varnel DOOM Editor"
     browser = new UI_Browser(W - 316 - panel_W, 31, 316, mid_h);
     tile = new UI_Tile(0, 31, W - panel_W, mid_h, nullptr, scroll, browser);
 
-    thing_box = new UI_PanelPlace(W - panel_W, 0, panel_W, panel_h, "Thing");
-    line_box = new UI_PanelPlace(W - panel_W, 0, panel_W, panel_h, "Linedef");
-    sec_box = new UI_PanelPlace(W - panel_W, 0, panel_W, panel_h, "Sector");
-    vert_box = new UI_PanelPlace(W - panel_W, 0, panel_W, panel_h, "Vertex");
-    props_box = new UI_PanelPlace(W - panel_W, 0, panel_W, panel_h, "Default properties");
+    thing_box = new UI_ThingBox(W - panel_W, 0, panel_W, panel_h);
+    line_box = new UI_LineBox(W - panel_W, 0, panel_W, panel_h);
+    sec_box = new UI_SectorBox(W - panel_W, 0, panel_W, panel_h);
+    vert_box = new UI_VertexBox(W - panel_W, 0, panel_W, panel_h);
+    props_box = new UI_DefaultProps(W - panel_W, 0, panel_W, panel_h);
     find_box = new UI_FindAndReplace(W - panel_W, 0, panel_W, panel_h);
 
     add(menu_bar);
@@ -176,7 +153,7 @@ void UI_MainWindow::UpdateTitle(char new_mark)
     ApplyLabel();
 }
 
-UI_PanelPlace *UI_MainWindow::PanelOfMode(int mode) const
+Fl_Group *UI_MainWindow::PanelOfMode(int mode) const
 {
     switch (mode)
     {
@@ -199,7 +176,7 @@ void UI_MainWindow::NewEditMode(int mode)
     for (Fl_Widget *p :
          std::initializer_list<Fl_Widget *>{thing_box, line_box, sec_box, vert_box, props_box, find_box})
         p->hide();
-    if (UI_PanelPlace *p = PanelOfMode(mode)) p->show();
+    if (Fl_Group *p = PanelOfMode(mode)) p->show();
     info_bar->SetMode(mode);
     browser->NewEditMode(mode);
     redraw();
@@ -209,7 +186,7 @@ void UI_MainWindow::HideSpecialPanel()
 {
     props_box->hide();
     find_box->hide();
-    if (UI_PanelPlace *p = PanelOfMode(edit.mode)) p->show();
+    if (Fl_Group *p = PanelOfMode(edit.mode)) p->show();
     redraw();
 }
 
@@ -225,7 +202,7 @@ void UI_MainWindow::ShowDefaultProps()
 void UI_MainWindow::ShowFindAndReplace()
 {
     if (find_box->visible()) return HideSpecialPanel();
-    for (Fl_Widget *p : {thing_box, line_box, sec_box, vert_box, props_box})
+    for (Fl_Widget *p : std::initializer_list<Fl_Widget *>{thing_box, line_box, sec_box, vert_box, props_box})
         p->hide();
     find_box->Open();
     redraw();
@@ -233,38 +210,81 @@ void UI_MainWindow::ShowFindAndReplace()
 
 void UI_MainWindow::UpdateTotals()
 {
-    // the places show no totals; the panels that replace them will
+    thing_box->UpdateTotal();
+    line_box->UpdateTotal();
+    sec_box->UpdateTotal();
+    vert_box->UpdateTotal();
 }
 
 int UI_MainWindow::GetPanelObjNum() const
 {
-    UI_PanelPlace *p = PanelOfMode(edit.mode);
-    return p ? p->obj : -1;
+    switch (edit.mode)
+    {
+    case OBJ_THINGS:
+        return thing_box->obj;
+    case OBJ_LINEDEFS:
+        return line_box->obj;
+    case OBJ_VERTICES:
+        return vert_box->obj;
+    case OBJ_SECTORS:
+        return sec_box->obj;
+    default:
+        return -1;
+    }
 }
 
 void UI_MainWindow::SetPanelObj(int mode, int index, int count)
 {
-    if (UI_PanelPlace *p = PanelOfMode(mode)) p->SetObj(index, count);
+    switch (mode)
+    {
+    case OBJ_THINGS:
+        return thing_box->SetObj(index, count);
+    case OBJ_LINEDEFS:
+        return line_box->SetObj(index, count);
+    case OBJ_VERTICES:
+        return vert_box->SetObj(index, count);
+    case OBJ_SECTORS:
+        return sec_box->SetObj(index, count);
+    default:
+        return;
+    }
 }
 
 void UI_MainWindow::InvalidatePanelObj()
 {
-    for (UI_PanelPlace *p : {thing_box, line_box, sec_box, vert_box})
-        if (p->visible()) p->SetObj(-1, 0);
+    if (thing_box->visible()) thing_box->SetObj(-1, 0);
+    if (line_box->visible()) line_box->SetObj(-1, 0);
+    if (sec_box->visible()) sec_box->SetObj(-1, 0);
+    if (vert_box->visible()) vert_box->SetObj(-1, 0);
 }
 
 void UI_MainWindow::UpdatePanelObj()
 {
-    for (UI_PanelPlace *p : {thing_box, line_box, sec_box, vert_box})
-        if (p->visible()) p->SetObj(p->obj, p->count);
+    if (thing_box->visible()) thing_box->UpdateField(-1);
+    if (line_box->visible())
+    {
+        line_box->UpdateField(-1);
+        line_box->RefreshSides();
+    }
+    if (sec_box->visible()) sec_box->UpdateField(-1);
+    if (vert_box->visible()) vert_box->UpdateField();
 }
 
 void UI_MainWindow::UnselectPics()
 {
+    line_box->UnselectPics();
+    sec_box->UnselectPics();
+    thing_box->UnselectPics();
+    props_box->UnselectPics();
     find_box->UnselectPics();
 }
 
-void UI_MainWindow::UpdateGameInfo() {}
+void UI_MainWindow::UpdateGameInfo()
+{
+    thing_box->UpdateGameInfo();
+    line_box->UpdateGameInfo();
+    sec_box->UpdateGameInfo();
+}
 
 bool UI_MainWindow::BrowserShown() const
 {
@@ -292,18 +312,27 @@ void UI_MainWindow::BrowserMode(char kind)
 
 bool UI_MainWindow::ClipboardOp(char op)
 {
-    // the default-properties, linedef and sector panels will take these keys; their places take none
-    (void)op;
-    return false;
+    if (props_box->visible()) return props_box->ClipboardOp(op);
+    if (find_box->visible()) return false;
+    if (line_box->visible()) return line_box->ClipboardOp(op);
+    if (sec_box->visible()) return sec_box->ClipboardOp(op);
+    return false; // the thing and vertex panels take none
 }
 
 void UI_MainWindow::BrowsedItem(char kind, int number, const char *name, int e_state)
 {
-    if (props_box->visible()) return; // the default-properties panel will decide what a pick means
-    if (find_box->visible()) return find_box->BrowsedItem(kind, number, name, e_state);
-    for (UI_PanelPlace *p : {line_box, sec_box, thing_box})
-        if (p->visible()) return; // the object panels will decide what a pick means
-    Beep("no target for browsed item");
+    if (props_box->visible())
+        props_box->BrowsedItem(kind, number, name, e_state);
+    else if (find_box->visible())
+        find_box->BrowsedItem(kind, number, name, e_state);
+    else if (line_box->visible())
+        line_box->BrowsedItem(kind, number, name, e_state);
+    else if (sec_box->visible())
+        sec_box->BrowsedItem(kind, number, name, e_state);
+    else if (thing_box->visible())
+        thing_box->BrowsedItem(kind, number, name, e_state);
+    else
+        Beep("no target for browsed item");
 }
 
 // ---- UI_Escapable_Window -------------------------------------------------------------------------

@@ -19,24 +19,11 @@ class UI_Tile;
 class UI_Browser;
 class UI_FindAndReplace;
 class Fl_Box;
-
-// One place of the panel column. The panels themselves come later; a place shows the kind and number
-// of the object it is given.
-class UI_PanelPlace : public Fl_Group
-{
-  public:
-    const char *kind;
-    int obj = -1;
-    int count = 0;
-
-    UI_PanelPlace(int X, int Y, int W, int H, const char *kind);
-
-    // Shows object index (-1 none) with count selected objects.
-    void SetObj(int index, int count);
-
-  private:
-    Fl_Box *text;
-};
+class UI_LineBox;
+class UI_SectorBox;
+class UI_ThingBox;
+class UI_VertexBox;
+class UI_DefaultProps;
 
 class UI_MainWindow : public Fl_Double_Window
 {
@@ -49,11 +36,11 @@ class UI_MainWindow : public Fl_Double_Window
     UI_Browser *browser;
     UI_InfoBar *info_bar;
     UI_StatusBar *status_bar;
-    UI_PanelPlace *thing_box;
-    UI_PanelPlace *line_box;
-    UI_PanelPlace *sec_box;
-    UI_PanelPlace *vert_box;
-    UI_PanelPlace *props_box;
+    UI_ThingBox *thing_box;
+    UI_LineBox *line_box;
+    UI_SectorBox *sec_box;
+    UI_VertexBox *vert_box;
+    UI_DefaultProps *props_box;
     UI_FindAndReplace *find_box;
     int cursor_shape = 0;
 
@@ -95,7 +82,7 @@ class UI_MainWindow : public Fl_Double_Window
     std::string title; // the label without the mark
     char mark = 0;     // the unsaved mark shown before it, 0 none
 
-    UI_PanelPlace *PanelOfMode(int mode) const;
+    Fl_Group *PanelOfMode(int mode) const;
     void ApplyLabel();
 };
 

@@ -187,6 +187,7 @@ TEST_F(UserStateTest, BadAndUnknownLinesAreSkipped)
     WriteFile(M_UserStatePath(), "# comment\n"
                                  "\n"
                                  "frobnicate 1 2\n"
+                                 "Default colour red\n"
                                  "default colour red\n"
                                  "snap 1 2 3 4 5 6 7 8 9 10\n"
                                  "browser \"unclosed\n"
@@ -197,7 +198,9 @@ TEST_F(UserStateTest, BadAndUnknownLinesAreSkipped)
     ASSERT_TRUE(M_LoadUserState());
     EXPECT_TRUE(log.Has("Loading user state from: " + M_UserStatePath()));
     EXPECT_TRUE(log.Has("Unknown persistent data: frobnicate 1 2"));
-    EXPECT_TRUE(log.Has("Unknown persistent data: default colour red"));
+    // a "default" line of a key this version does not know is taken and ignored; case matters
+    EXPECT_TRUE(log.Has("Unknown persistent data: Default colour red"));
+    EXPECT_FALSE(log.Has("default colour red"));
     EXPECT_TRUE(log.Has("Error in persistent data: snap 1 2 3 4 5 6 7 8 9 10"));
     EXPECT_TRUE(log.Has("Error in persistent data: browser \"unclosed"));
     EXPECT_FALSE(log.Has("camera"));

@@ -2,6 +2,7 @@
 // reading them is "unknown function" for a command of a window still to come, and every registered
 // command has a way in (a default binding, a menu-bar entry or an operation-menu row).
 #include "app/m_mapfiles.h"
+#include "ui/ui_default.h"
 #include "document/lib_util.h"
 #include "document/main.h"
 #include "edit/e_commands.h"
@@ -23,9 +24,7 @@ namespace
 {
 
 // Commands whose window or view is built later; their bindings wait for them.
-const std::set<std::string> later = {
-    "DefaultProps",
-};
+const std::set<std::string> later = {};
 
 // Every line of the log text that is not an "unknown function" of a later command.
 std::string Complaints(const std::string &log, const char *file)
@@ -50,6 +49,7 @@ TEST(ShippedCommands, FilesReadCleanlyAndEveryCommandHasAWayIn)
     OptionState options;
     TempInstall inst;
     MapFiles_RegisterCommands();
+    Props_RegisterCommands();
     install_dir = std::string(VARNEL_SOURCE_DIR) + "/data";
 
     int before = LogKeptCount();

@@ -15,6 +15,7 @@
 #include "edit/e_linedef.h"
 #include "edit/e_main.h"
 #include "game/m_game.h"
+#include "ui/ui_browser.h"
 #include "ui/ui_fields.h"
 #include "ui/ui_pic.h"
 #include "ui/ui_sidedef.h"
@@ -37,8 +38,8 @@ static Fl_Check_Button *FlagBox(int x, int y, const char *label, int mask, Fl_Ca
 {
     Fl_Check_Button *b = new Fl_Check_Button(x, y, 110, 20, label);
     b->labelsize(12);
-    b->user_data((void *)(intptr_t)mask);
-    b->callback(cb, data);
+    (void)data;
+    b->callback(cb, (void *)(intptr_t)mask); // the box's own bits; the panel is its parent
     return b;
 }
 
@@ -66,8 +67,7 @@ UI_LineBox::UI_LineBox(int X, int Y, int W, int H, const char *label) : Fl_Group
     actkind = new Fl_Choice(X + 64, Y + 64, 57, 24);
     actkind->add("W1|WR|S1|SR|M1|MR|G1|GR|P1|PR|X1|XR|??");
     actkind->value(12);
-    actkind->user_data((void *)(intptr_t)0x1E00);
-    actkind->callback(flags_callback, this);
+    actkind->callback(flags_callback, (void *)(intptr_t)0x1E00);
     actkind->deactivate();
     actkind->hide();
 
@@ -93,8 +93,7 @@ UI_LineBox::UI_LineBox(int X, int Y, int W, int H, const char *label) : Fl_Group
     f_automap = new Fl_Choice(X + W - 124, Y + 124, 104, 22, "Vis: ");
     f_automap->add("Normal|Invisible|Mapped|Secret");
     f_automap->value(0);
-    f_automap->user_data((void *)(intptr_t)0x01A0);
-    f_automap->callback(flags_callback, this);
+    f_automap->callback(flags_callback, (void *)(intptr_t)0x01A0);
 
     const int left = X + 34, right = X + W - 126;
     const int row[4] = {Y + 149, Y + 168, Y + 187, Y + 206};
@@ -149,10 +148,10 @@ void UI_LineBox::RefreshSides()
     back->UpdateField();
 }
 
-// The browser's page of generalized types follows the shown type once the browser has one.
+// The browser's page of generalized types follows the shown or typed type.
 static void TellGenType(int type_num)
 {
-    (void)type_num;
+    if (main_win && main_win->browser) main_win->browser->UpdateGenType(type_num);
 }
 
 void UI_LineBox::ShowTypeText(int type_num)
@@ -415,8 +414,8 @@ void UI_LineBox::args_callback(Fl_Widget *w, void *data)
 
 void UI_LineBox::flags_callback(Fl_Widget *w, void *data)
 {
-    UI_LineBox *box = (UI_LineBox *)data;
-    int mask = (int)(intptr_t)w->user_data();
+    UI_LineBox *box = (UI_LineBox *)w->parent();
+    int mask = (int)(intptr_t)data;
     int gathered = box->GatherFlags();
     Panel_EditSelection("edited flags of",
                         [&](int line)

@@ -55,8 +55,7 @@ UI_ThingBox::UI_ThingBox(int X, int Y, int W, int H, const char *label) : Fl_Gro
         ang_buts[i] = new Fl_Button(X + bx, Y + by, 24, 24);
         ang_buts[i]->image(Panel_Arrow(i));
         ang_buts[i]->clear_visible_focus();
-        ang_buts[i]->user_data((void *)(intptr_t)i);
-        ang_buts[i]->callback(angle_button_callback, this);
+        ang_buts[i]->callback(angle_button_callback, (void *)(intptr_t)i);
     }
 
     tid = new Fl_Input(X + 76, Y + 209, 64, 24, "TID: ");
@@ -81,8 +80,7 @@ UI_ThingBox::UI_ThingBox(int X, int Y, int W, int H, const char *label) : Fl_Gro
     auto option = [&](int c, int r, const char *text, int mask)
     {
         Fl_Check_Button *b = new Fl_Check_Button(col[c], row[r], C - 12, 22, text);
-        b->user_data((void *)(intptr_t)mask);
-        b->callback(option_callback, this);
+        b->callback(option_callback, (void *)(intptr_t)mask); // the box's own bits; the panel is its parent
         return b;
     };
     o_easy = option(0, 0, "easy", 0x01);
@@ -486,8 +484,8 @@ void UI_ThingBox::number_callback(Fl_Widget *w, void *data)
 
 void UI_ThingBox::angle_button_callback(Fl_Widget *w, void *data)
 {
-    UI_ThingBox *box = (UI_ThingBox *)data;
-    int i = (int)(intptr_t)w->user_data();
+    UI_ThingBox *box = (UI_ThingBox *)w->parent();
+    int i = (int)(intptr_t)data;
     Panel_ShowInt(box->angle, 45 * i);
     box->angle->do_callback();
 }
@@ -506,8 +504,8 @@ void UI_ThingBox::args_callback(Fl_Widget *w, void *data)
 
 void UI_ThingBox::option_callback(Fl_Widget *w, void *data)
 {
-    UI_ThingBox *box = (UI_ThingBox *)data;
-    int mask = (int)(intptr_t)w->user_data();
+    UI_ThingBox *box = (UI_ThingBox *)w->parent();
+    int mask = (int)(intptr_t)data;
     int gathered = box->GatherOptions();
     Panel_EditSelection(
         "edited flags of", [&](int th)

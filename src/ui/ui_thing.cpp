@@ -292,12 +292,12 @@ void UI_ThingBox::UpdateField(int field)
         }
         if (valid)
         {
-            const line_type_c *spec = T->special ? M_LineTypeInfo(T->special) : nullptr;
+            const line_type_c *special_type = T->special ? M_LineTypeInfo(T->special) : nullptr;
             const thing_type_c *info = M_ThingTypeInfo(T->type);
             for (int i = 0; i < 5; i++)
             {
-                const char *name = spec ? spec->args[i] : info->args[i];
-                if (spec || T->args[i] != 0 || name) Panel_ShowInt(args[i], T->args[i]);
+                const char *name = special_type ? special_type->args[i] : info->args[i];
+                if (special_type || T->args[i] != 0 || name) Panel_ShowInt(args[i], T->args[i]);
                 if (name)
                     args[i]->copy_tooltip(name);
                 else

@@ -8,6 +8,7 @@
 // the generated map; NOGRID=1 hides the grid.
 #include "app/wiring.h"
 #include "document/e_basis.h"
+#include "document/m_config.h"
 #include "document/m_loadsave.h"
 #include "document/m_view_seam.h"
 #include "document/main.h"
@@ -140,6 +141,44 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
     printf("  bare batch of lines+vertices: median %8.2f ms, fastest %8.2f ms\n", *bare_ms, *bare_min);
 }
 
+// The two grid styles at step 2 and zoom 1 on a 1920x1080 canvas (the densest grid the view draws
+// as points: one per pixel pair), in linedef mode, alternating so that both meet the same load.
+void GridStyles(Fl_Window *win)
+{
+    win->resize(0, 0, 1920, 1080);
+    canvas->resize(0, 0, 1920, 1080);
+    for (int i = 0; i < 10; i++)
+        Fl::wait(0.01);
+    grid.shown = true;
+    grid.step = 2;
+    grid.RawSetScale(8);
+    edit.mode = OBJ_LINEDEFS;
+    edit.sector_render_mode = 0;
+    int saved_style = grid_style;
+    std::vector<double> squares, dots;
+    for (int i = 0; i < 21; i++)
+    {
+        grid_style = 0;
+        double a = Now();
+        CanvasFrame();
+        glFinish();
+        grid_style = 1;
+        double b = Now();
+        CanvasFrame();
+        glFinish();
+        squares.push_back(b - a);
+        dots.push_back(Now() - b);
+    }
+    grid_style = saved_style;
+    std::sort(squares.begin(), squares.end());
+    std::sort(dots.begin(), dots.end());
+    double sq = squares[squares.size() / 2], dt = dots[dots.size() / 2];
+    printf(
+        "grid at step 2, zoom 1, canvas 1920x1080: squares frame median %.2f ms, dotty frame median %.2f ms, "
+        "ratio (dotty / squares) %.2f\n",
+        sq, dt, dt / sq);
+}
+
 // A UDMF map of k x k square sectors of 64 units, as text.
 std::string GridMapText(int k)
 {
@@ -239,6 +278,8 @@ int main(int argc, char **argv)
     LoadLevel(wad, level);
     double line_ms, bare_ms, line_min, bare_min;
     Measure(map, &line_ms, &bare_ms, &line_min, &bare_min);
+
+    if (!getenv("LINES_ONLY")) GridStyles(win);
 
     // the generated UDMF map goes through a PWAD and the map loader
     char tmpl[] = "/tmp/canvas_frame_XXXXXX";

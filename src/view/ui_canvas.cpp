@@ -24,6 +24,7 @@
 #include <FL/gl.h>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -442,27 +443,35 @@ void UI_Canvas::DrawGrid_Dotty()
               &UI_Canvas::DrawMapLine);
     GridLines(this, 8.0 * st, map_ly, map_hy, map_lx, map_hx, false, skip_big, &UI_Canvas::DrawMapLine);
 
-    // the points
+    // the points: every one lies on one of the same columns and rows, so the whole set is one
+    // bitmap of the canvas, each row of points a copy of one row of bits, drawn in one call; a point
+    // lights the pixels from (sx, sy) to (sx + size - 1, sy + size - 1)
     Canvas_EndLines();
     Canvas_GLColor(f < 4.02f ? PAL_DimColor(dotty_point_col) : dotty_point_col);
     const int size = (f >= 24.1f) ? 2 : 1;
     long long x0 = (long long)ceil(map_lx / st), x1 = (long long)floor(map_hx / st);
     long long y0 = (long long)ceil(map_ly / st), y1 = (long long)floor(map_hy / st);
-    if ((x1 - x0) > 100000 || (y1 - y0) > 100000) return;
-    glBegin(GL_QUADS);
+    if ((x1 - x0) > 100000 || (y1 - y0) > 100000 || x1 < x0 || y1 < y0) return;
+    const int W = w(), H = h(), stride = (W + 7) / 8;
+    static std::vector<GLubyte> bits, row;
+    row.assign(stride, 0);
+    bool any = false;
+    for (long long gx = x0; gx <= x1; gx++)
+        for (int k = 0, sx = SX((double)gx * st); k < size; k++)
+            if (sx + k >= 0 && sx + k < W)
+            {
+                row[(sx + k) >> 3] |= (GLubyte)(0x80 >> ((sx + k) & 7));
+                any = true;
+            }
+    if (!any) return;
+    bits.assign((size_t)stride * H, 0);
     for (long long gy = y0; gy <= y1; gy++)
-    {
-        int sy = SY((double)gy * st);
-        for (long long gx = x0; gx <= x1; gx++)
-        {
-            int sx = SX((double)gx * st);
-            glVertex2i(sx, sy);
-            glVertex2i(sx, sy + size);
-            glVertex2i(sx + size, sy + size);
-            glVertex2i(sx + size, sy);
-        }
-    }
-    glEnd();
+        for (int k = 0, sy = SY((double)gy * st); k < size; k++)
+            if (sy + k >= 0 && sy + k < H) memcpy(&bits[(size_t)(sy + k) * stride], row.data(), stride);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glRasterPos2i(0, 0);
+    glBitmap(W, H, 0, 0, 0, 0, bits.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 void UI_Canvas::DrawMapBounds()

@@ -1192,3 +1192,47 @@ TEST_F(MainWindowTest, EditingActionsOnTheRealCanvas)
     main_win->position(0, 0);
     Settle();
 }
+
+TEST_F(MainWindowTest, DottyGridPointsLightExactlyTheirPixels)
+{
+    // the points are drawn as one bitmap: each lights the size x size pixels from its corner and
+    // nothing between, at whole and fractional spacings and off-centre views
+    BuildRooms();
+    grid.shown = true;
+    grid_style = 1;
+    struct case_t
+    {
+        double scale;
+        int step;
+        double ox, oy;
+        int size;
+    } cases[] = {
+        {1, 8, 0, 0, 1},      {2.0 / 3, 8, 13.3, -7.1, 1}, {1.5, 8, 1.1, 2.2, 1},       {2, 16, 5, 5, 2},
+        {6, 8, -3.3, 1.7, 2}, {0.5, 16, 0, 0, 1},          {1.0 / 3, 16, 100.5, 3.3, 1}};
+    for (const case_t &c : cases)
+    {
+        grid.Scale = c.scale;
+        grid.step = c.step;
+        grid.orig_x = c.ox;
+        grid.orig_y = c.oy;
+        frame_t f = Render();
+        uint32_t point = (c.step * c.scale < 4.02) ? PAL_DimColor(dotty_point_col) : dotty_point_col;
+        // points of one 3 x 3 block of grid cells below and left of the rooms, away from the lines
+        int checked = 0;
+        for (int gy = -7; gy <= -5; gy++)
+            for (int gx = -7; gx <= -5; gx++)
+            {
+                int sx = SX(gx * c.step), sy = SY(gy * c.step);
+                if (sx < 2 || sy < 2 || sx + 3 >= f.w || sy + 3 >= f.h) continue;
+                checked++;
+                for (int k = 0; k < c.size; k++)
+                    for (int j = 0; j < c.size; j++)
+                        EXPECT_TRUE(frame_t::Same(f.At(sx + k, sy + j), point))
+                            << c.scale << " step " << c.step << " point " << gx << "," << gy;
+                // the pixel past the point's square, on both axes, is not lit
+                EXPECT_FALSE(frame_t::Same(f.At(sx + c.size, sy + c.size), point)) << c.scale;
+            }
+        EXPECT_GT(checked, 0) << c.scale;
+    }
+    grid_style = 0;
+}

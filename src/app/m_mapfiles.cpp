@@ -18,6 +18,8 @@
 
 #include <FL/Fl.H>
 
+#include <algorithm>
+
 int given_file_index = 0;
 
 // ---- the real dialogs ----
@@ -128,6 +130,48 @@ static void MakeEditWad(Wad_file *wad)
     edit_wad = wad;
     Pwad_name = wad->PathName();
     MasterDir_Add(edit_wad);
+}
+
+// A write batch of a map command failed: the file and the editor are as they were before it.
+static void ReportFailedWrite(const char *what, const char *map)
+{
+    LogPrintf("Failed to %s %s: %s could not be written.\n", what, map, edit_wad->PathName());
+    StatusBar_Printf("Failed to %s %s", what, map);
+    Dialog_Notify("Unable to %s %s:\n\n%s could not be written (is the disk full?).\n\nNothing was changed.",
+                  what, map, edit_wad->PathName());
+}
+
+// Inside a batch: the GL marker of level lev follows the map's new name. Names of up to 5 characters
+// are in the marker's own name ("GL_MAP03"); longer ones use "GL_LEVEL" with a "LEVEL=" line.
+static void RenameGLMarker(int16_t lev, const std::string &old_name, const std::string &new_name)
+{
+    bool old_short = old_name.size() <= 5, new_short = new_name.size() <= 5;
+    int16_t index = edit_wad->LevelLookupLump(lev, old_short ? ("GL_" + old_name).c_str() : "GL_LEVEL");
+    if (index < 0) return;
+    char *up = StringUpper(new_name.c_str());
+    std::string upper = up;
+    StringFree(up);
+    edit_wad->RenameLump(index, new_short ? ("GL_" + upper).c_str() : "GL_LEVEL");
+    if (old_short && new_short) return;
+
+    // the text names the level only for long names: drop the old line, add the new one
+    Lump_c *marker = edit_wad->GetLump(index);
+    char *data = nullptr;
+    int len = W_LoadLumpData(marker, &data);
+    std::string text = new_short ? "" : "LEVEL=" + upper + "\n";
+    std::string all(data, (size_t)std::max(len, 0));
+    W_FreeLumpData(&data);
+    for (size_t pos = 0; pos < all.size();)
+    {
+        size_t end = all.find('\n', pos);
+        end = end == std::string::npos ? all.size() : end + 1;
+        std::string line = all.substr(pos, end - pos);
+        if (line.compare(0, 6, "LEVEL=") != 0) text += line;
+        pos = end;
+    }
+    edit_wad->RecreateLump(marker, (int)text.size());
+    if (!text.empty()) marker->Write(text.data(), (int)text.size());
+    marker->Finish();
 }
 
 static bool OverwriteQuestion(const char *which)
@@ -244,10 +288,22 @@ bool M_ExportMap()
     }
 
     LogPrintf("Exporting Map : %s in %s\n", name.c_str(), wad->PathName());
-    MakeEditWad(wad);
+    // the target is the edited PWAD only once the map is in it: a failed export keeps the old one
+    Wad_file *old_wad = edit_wad;
+    std::string old_name = Level_name;
+    edit_wad = wad;
     bool ok = SaveLevel(name.c_str());
+    edit_wad = old_wad;
+    if (!ok)
+    {
+        restore();
+        Level_name = old_name;
+        delete wad;
+        return false;
+    }
+    MakeEditWad(wad);
     Main_LoadResources();
-    return ok;
+    return true;
 }
 
 // ---- the default map ----
@@ -460,7 +516,7 @@ void OpenFileMap(const char *path, const char *map_name)
     if (!Main_ConfirmUnsavedChanges("open another map")) return;
 
     // The file may already be open (the IWAD, a resource): a second handle would write behind its back.
-    bool is_edit_wad = edit_wad && M_AbsolutePath(path) == M_AbsolutePath(edit_wad->PathName());
+    bool is_edit_wad = edit_wad && edit_wad->IsFile(path);
     if (MasterDir_HaveFilename(path) && !is_edit_wad)
     {
         Dialog_Notify("Unable to open that WAD file.");
@@ -626,8 +682,19 @@ void CMD_FreshMap()
 
     M_MakeWadBackup(edit_wad);
     LogPrintf("Created NEW map : %s\n", name.c_str());
+    std::string old_name = Level_name;
+    bool old_there = edit_wad->LevelFind(old_name.c_str()) >= 0;
     FreshLevel();
-    SaveLevel(name.c_str());
+    if (!SaveLevel(name.c_str()))
+    {
+        // the failure is reported; the map the editor had comes back from the file
+        std::string failed = Level_name;
+        if (old_there)
+            LoadLevelByName(edit_wad, old_name.c_str());
+        else
+            Level_name = old_name;
+        StatusBar_Printf("Failed to save %s", failed.c_str());
+    }
 }
 
 void CMD_CopyMap()
@@ -650,7 +717,14 @@ void CMD_CopyMap()
         return;
     }
     LogPrintf("Copying Map : %s --> %s\n", Level_name.c_str(), name.c_str());
-    if (SaveLevel(name.c_str())) StatusBar_Printf("Copied to %s", Level_name.c_str());
+    std::string old_name = Level_name;
+    if (!SaveLevel(name.c_str()))
+    {
+        // the failure is reported; the editor goes on with the map it had, under its own name
+        Level_name = old_name;
+        return;
+    }
+    StatusBar_Printf("Copied to %s", Level_name.c_str());
 }
 
 void CMD_RenameMap()
@@ -681,8 +755,13 @@ void CMD_RenameMap()
     if (lev >= 0)
     {
         edit_wad->BeginWrite();
+        RenameGLMarker(lev, Level_name, name);
         edit_wad->RenameLump(edit_wad->LevelHeader(lev), name.c_str());
-        edit_wad->EndWrite();
+        if (!edit_wad->EndWrite())
+        {
+            ReportFailedWrite("rename the map", Level_name.c_str());
+            return;
+        }
     }
     char *up = StringUpper(name.c_str());
     Level_name = up;
@@ -721,7 +800,11 @@ void CMD_DeleteMap()
     }
     edit_wad->BeginWrite();
     edit_wad->RemoveLevel(lev);
-    edit_wad->EndWrite();
+    if (!edit_wad->EndWrite())
+    {
+        ReportFailedWrite("delete the map", Level_name.c_str());
+        return;
+    }
 
     if (lev >= edit_wad->LevelCount()) lev = (int16_t)(edit_wad->LevelCount() - 1);
     std::string name = edit_wad->GetLump(edit_wad->LevelHeader(lev))->Name();

@@ -2,6 +2,8 @@
 // per-folder libraries. Under the address sanitizer leaks are checked when the program ends normally;
 // a fatal error gives up with its work in flight, which is not a leak.
 #include "app/main.h"
+#include "document/m_log.h"
+#include "ui/ui_dialog.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VARNEL_LEAK_CHECK 1
@@ -22,6 +24,8 @@ extern "C" const char *__lsan_default_options()
 
 int main(int argc, char **argv)
 {
+    // a fatal error before the main window exists (a log file that cannot be opened) is shown in a box
+    early_message_box = UI_EarlyMessageBox;
     int code = Main_Run(argc, argv);
 #ifdef VARNEL_LEAK_CHECK
     __lsan_do_leak_check();

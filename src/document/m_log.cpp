@@ -47,6 +47,8 @@ void FatalDialogText(char *msg)
     }
 }
 
+void (*early_message_box)(const char *caption, const char *text) = nullptr;
+
 void FatalError(const char *fmt, ...)
 {
     char message[1024];
@@ -78,7 +80,11 @@ void FatalError(const char *fmt, ...)
     if (init_stage < 2)
     {
         // where the message box is only the standard error stream, the line above was that box
-        if (!(on_stderr && PL_MESSAGE_BOX_ON_STDERR)) PL_MessageBox("Varnel : Error", message);
+        // before the log (stage 0: the command line's first pass) a terminal user is the one told
+        if (early_message_box && init_stage == 1)
+            early_message_box("Varnel : Error", message);
+        else if (!(on_stderr && PL_MESSAGE_BOX_ON_STDERR))
+            PL_MessageBox("Varnel : Error", message);
     }
     else
     {

@@ -24,6 +24,11 @@ VARNEL_NORETURN void FatalError(const char *fmt, ...) VARNEL_PRINTF(1, 2);
 // and it leaves the reader by throwing.
 extern void (*fatal_error_trap)(const char *message);
 
+// The message box of a fatal error after the command line's first pass, before the toolkit is up (a
+// log file that cannot be opened). Null (tests, tools): the platform's box, the standard error stream.
+// The program sets a window of the toolkit, shown where there is a display.
+extern void (*early_message_box)(const char *caption, const char *text);
+
 // In place: the text the error dialog shows, single newlines turned into blanks (longer runs stay).
 void FatalDialogText(char *msg);
 

@@ -1296,45 +1296,16 @@ void MasterDir_CloseAll()
     }
 }
 
-// The path made absolute from the current directory, with "." and ".." parts resolved.
-static std::string AbsolutePath(const char *path)
+bool Wad_file::IsFile(const char *path) const
 {
-    std::string full;
-    if (path[0] != '/')
-    {
-        full = PL_CurrentDir();
-        full += "/";
-    }
-    full += path;
-
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= full.size())
-    {
-        size_t j = full.find('/', i);
-        if (j == std::string::npos) j = full.size();
-        std::string part = full.substr(i, j - i);
-        if (part == "..")
-        {
-            if (!parts.empty()) parts.pop_back();
-        }
-        else if (!part.empty() && part != ".")
-            parts.push_back(part);
-        i = j + 1;
-    }
-
-    std::string result;
-    for (const std::string &part : parts)
-        result += "/" + part;
-    if (result.size() >= 2048) result.resize(2047);
-    return result.empty() ? "/" : result;
+    pl_file_id_t want, mine;
+    return PL_FileId(path, &want) && PL_StreamFileId(fp, &mine) && want == mine;
 }
 
 bool MasterDir_HaveFilename(const char *path)
 {
-    std::string want = AbsolutePath(path);
     for (Wad_file *wad : master_dir)
-        if (y_stricmp(AbsolutePath(wad->PathName()).c_str(), want.c_str()) == 0) return true;
+        if (wad->IsFile(path)) return true;
     return false;
 }
 

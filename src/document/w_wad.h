@@ -113,6 +113,9 @@ class Wad_file
     // First lump of that name in the group 'P' (patches), 'S' (sprites) or 'F' (flats), or null.
     Lump_c *FindLumpInNamespace(const char *name, char group);
 
+    // The file at path is this open file itself (the same device and inode, whatever the path's text).
+    bool IsFile(const char *path) const;
+
     // ---- writing (only inside a write batch) ----
     // A batch never overwrites a byte that the header and directory on disk refer to: new data and the
     // new directory go into space nothing on disk uses, and the header is rewritten last, after the
@@ -270,7 +273,8 @@ void MasterDir_Add(Wad_file *wad);
 void MasterDir_Remove(Wad_file *wad);
 // Deletes (closes) every file on the list, newest first.
 void MasterDir_CloseAll();
-// A file on the list has this path (both made absolute, compared without regard to case).
+// A file on the list is the file at this path (compared by device and inode: a link or another
+// spelling of an open file is that file, two names differing in case are two files).
 bool MasterDir_HaveFilename(const char *path);
 
 // Newest file first: the first lump of that name, or null.

@@ -56,3 +56,12 @@ bool PL_MaximizeWindow(Fl_Window *win)
     }
     return false;
 }
+
+bool PL_DisplayReachable()
+{
+    if (fl_display) return true;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    XCloseDisplay(d);
+    return true;
+}

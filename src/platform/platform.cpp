@@ -130,6 +130,24 @@ bool PL_MakeDirectory(const char *dir)
     return mkdir(dir, 0755) == 0;
 }
 
+bool PL_FileId(const char *path, pl_file_id_t *id)
+{
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    id->device = (uint64_t)st.st_dev;
+    id->inode = (uint64_t)st.st_ino;
+    return true;
+}
+
+bool PL_StreamFileId(FILE *fp, pl_file_id_t *id)
+{
+    struct stat st;
+    if (!fp || fstat(fileno(fp), &st) != 0) return false;
+    id->device = (uint64_t)st.st_dev;
+    id->inode = (uint64_t)st.st_ino;
+    return true;
+}
+
 void PL_MessageBox(const char *caption, const char *text)
 {
     fprintf(stderr, "\n[%s] %s\n", caption, text);

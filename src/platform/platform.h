@@ -4,6 +4,7 @@
 #define VARNEL_PLATFORM_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,18 @@ struct pl_dir_entry_t
 bool PL_ListDirectory(const char *dir, std::vector<pl_dir_entry_t> &out);
 // Creates one folder; false when it fails or already exists.
 bool PL_MakeDirectory(const char *dir);
+
+// What tells one file from another whatever its path: the device and the inode.
+struct pl_file_id_t
+{
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const pl_file_id_t &o) const { return device == o.device && inode == o.inode; }
+};
+// The file a path names (links followed); false when there is none.
+bool PL_FileId(const char *path, pl_file_id_t *id);
+// The file an open stream reads and writes; false when it cannot be told.
+bool PL_StreamFileId(FILE *fp, pl_file_id_t *id);
 
 // The system message box used before the toolkit is up: standard error only, never blocks.
 void PL_MessageBox(const char *caption, const char *text);

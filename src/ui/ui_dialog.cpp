@@ -3,6 +3,7 @@
 #include "ui/ui_dialog.h"
 
 #include "document/m_log.h"
+#include "platform/pl_window.h"
 #include "ui/ui_about.h"
 
 #include <FL/Fl.H>
@@ -13,6 +14,7 @@
 #include <FL/fl_draw.H>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 std::vector<std::string> ParseButtons(const char *buttons)
@@ -182,6 +184,15 @@ int UI_ShowConfirm(const char *buttons, const char *text)
 void UI_ShowFatalError(const char *text)
 {
     DialogShowAndRun('!', "Varnel - Fatal Error", CutText(text), nullptr, nullptr, nullptr);
+}
+
+void UI_EarlyMessageBox(const char *caption, const char *text)
+{
+    fprintf(stderr, "\n[%s] %s\n", caption, text);
+    fflush(stderr);
+    if (!PL_DisplayReachable()) return;
+    fl_message_title(caption);
+    fl_alert("%s", text);
 }
 
 void UI_FatalErrorWithLink(const char *fmt, ...)

@@ -20,6 +20,9 @@ void UI_ShowNotify(const char *text);
 int UI_ShowConfirm(const char *buttons, const char *text);
 // The fatal-error box: the text is shown as it is, never read for a link.
 void UI_ShowFatalError(const char *text);
+// The message box of a fatal error before the main window exists (a log file that cannot be opened):
+// a toolkit alert where a display can be opened; the text is on standard error as well.
+void UI_EarlyMessageBox(const char *caption, const char *text);
 // A fatal-error box whose link comes only from the program's own format text: the part of fmt from
 // "<a ADDRESS>LINK TEXT<" on is the link, the part before it is formatted with the arguments.
 void UI_FatalErrorWithLink(const char *fmt, ...);

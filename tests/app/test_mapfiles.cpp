@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #define SESSION(name, ...)                                                                                   \
     EditorSession name{VARNEL_BINARY_DIR, ##__VA_ARGS__};                                                    \
     if (!name.ok()) GTEST_SKIP() << "Freedoom not installed"
@@ -464,4 +468,123 @@ TEST(MapFiles, SaveKeepsTheProjectAndTheRecentFile)
     EXPECT_TRUE(M_ReadProjectLump(edit_wad, true));
     EXPECT_EQ(Port_name, "boom");
     EXPECT_EQ(Resource_list, (std::vector<std::string>{res}));
+}
+
+// The child's part of the full-disk test of one map command: 0 when the command reported the failed
+// write and left the file and the editor as they were, and a later save writes the right map.
+static void FullDiskCommandChild(EditorSession &s, const std::string &pw, const char *command,
+                                 const char *map)
+{
+    std::string before = s.Snapshot();
+    std::vector<std::string> levels = LevelNames(pw);
+    std::string level_name = Level_name;
+    int count = edit_wad->LevelCount();
+
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit normal, low;
+    getrlimit(RLIMIT_FSIZE, &normal);
+    low = normal;
+    low.rlim_cur = (rlim_t)ReadFile(pw).size(); // no byte more than the file has
+    setrlimit(RLIMIT_FSIZE, &low);
+
+    s.files.maps.push_back(map);
+    s.ui.answers = {1};
+    s.ui.notices.clear();
+    ExecuteCommandByName(command);
+    if (s.ui.notices.empty() || s.ui.notices.back().find("could not be written") == std::string::npos)
+        _exit(10);
+    if (s.ui.status.find("Failed to") != 0) _exit(11);
+    if (Level_name != level_name) _exit(12);
+    if (s.Snapshot() != before) _exit(13);
+    if (edit_wad->LevelCount() != count) _exit(14);
+
+    // with room again the next save writes the map the editor shows, under its own name
+    setrlimit(RLIMIT_FSIZE, &normal);
+    if (!M_SaveMap()) _exit(15);
+    if (LevelNames(pw) != levels) _exit(16);
+    _exit(0);
+}
+
+// A full disk under every map command that writes the PWAD: the failure is reported, nothing says it
+// succeeded, and the file, the level and its name are as before.
+TEST(MapFiles, MapCommandsReportAFullDisk)
+{
+    SESSION(s);
+    std::string made = s.MakePwad("made.wad", {"MAP01", "MAP02", "MAP03"});
+    // the same lumps packed without holes, so that any write needs room past the file's end
+    std::vector<test_lump_t> lumps;
+    {
+        std::string bytes = ReadFile(made);
+        for (const disk_entry_t &e : ParseWad(bytes).entries)
+            lumps.push_back({e.name, EntryData(bytes, e)});
+    }
+    std::string pw = s.dir().file("files/p.wad");
+    struct
+    {
+        const char *command;
+        const char *map;
+    } cases[] = {{"RenameMap", "MAP09"},
+                 {"DeleteMap", ""},
+                 {"CopyMap", "MAP07"},
+                 {"FreshMap", "MAP08"},
+                 {"SaveMap", ""}};
+    for (const auto &c : cases)
+    {
+        RemoveEditWad();
+        WriteFile(pw, BuildWad(lumps)); // the child's last save changed it
+        Edit(pw);
+        LoadLevelByName(edit_wad, "MAP03");
+        EXPECT_EXIT(FullDiskCommandChild(s, pw, c.command, c.map), testing::ExitedWithCode(0), "")
+            << c.command;
+    }
+}
+
+// Renaming a map renames its GL marker with it: short names live in the marker's name, long ones in
+// the marker GL_LEVEL's "LEVEL=" line.
+TEST(MapFiles, RenameMapTakesTheGLMarkerAlong)
+{
+    SESSION(s);
+    std::string made = s.MakePwad("made.wad", {"MAP01", "MAP03"});
+    std::vector<test_lump_t> base;
+    {
+        std::string bytes = ReadFile(made);
+        for (const disk_entry_t &e : ParseWad(bytes).entries)
+            base.push_back({e.name, EntryData(bytes, e)});
+    }
+    const std::string rest = "BUILDER=Varnel\nCHECKSUM=0x12345678\n";
+    struct
+    {
+        const char *old_name, *old_marker, *old_text;
+        const char *new_name, *new_marker, *new_text;
+    } cases[] = {
+        {"MAP03", "GL_MAP03", "", "MAP09", "GL_MAP09", ""},
+        {"MAP03", "GL_MAP03", "", "E1M1X2", "GL_LEVEL", "LEVEL=E1M1X2\n"},
+        {"LONGMAP3", "GL_LEVEL", "LEVEL=LONGMAP3\n", "MAP09", "GL_MAP09", ""},
+        {"LONGMAP3", "GL_LEVEL", "LEVEL=LONGMAP3\n", "OTHERMAP", "GL_LEVEL", "LEVEL=OTHERMAP\n"},
+    };
+    for (const auto &c : cases)
+    {
+        std::vector<test_lump_t> lumps = base;
+        lumps[11].name = c.old_name; // the second map's header
+        lumps.insert(lumps.begin() + 22, {c.old_marker, c.old_text + rest});
+        lumps.insert(lumps.begin() + 23, {"GL_VERT", "gNd2"});
+        std::string pw = s.dir().file("files/gl.wad");
+        RemoveEditWad();
+        WriteFile(pw, BuildWad(lumps));
+        Edit(pw);
+        LoadLevelByName(edit_wad, c.old_name);
+
+        s.files.maps.push_back(c.new_name);
+        ExecuteCommandByName("RenameMap");
+        EXPECT_EQ(s.ui.status, std::string("Renamed to ") + c.new_name);
+
+        std::string bytes = ReadFile(pw);
+        disk_wad_t disk = ParseWad(bytes);
+        ASSERT_EQ(disk.entries.size(), lumps.size());
+        EXPECT_EQ(disk.entries[11].name, c.new_name);
+        EXPECT_EQ(disk.entries[22].name, c.new_marker) << c.old_name << " -> " << c.new_name;
+        EXPECT_EQ(EntryData(bytes, disk.entries[22]), c.new_text + rest)
+            << c.old_name << " -> " << c.new_name;
+        EXPECT_EQ(disk.entries[23].name, "GL_VERT");
+    }
 }

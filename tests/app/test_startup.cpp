@@ -136,3 +136,27 @@ TEST(StartUp, FatalMessagesExitWithCodeTwo)
         EXPECT_NE(ReadFile(user->tmp.file("log.txt")).find("FATAL ERROR: " + c.text), std::string::npos);
     }
 }
+
+// A log file that cannot be made (here its folder is a plain file) ends the program before the main
+// window: the message is shown in a box on the screen, not only on standard error.
+TEST(StartUp, ALogFileThatCannotBeOpenedIsShownInABox)
+{
+    for (int attempt = 0; attempt < 2; attempt++)
+    {
+        PrivateDisplay display;
+        if (display.name().empty()) GTEST_SKIP() << "no Xvfb or xdotool";
+        FreshUser user;
+        WriteFile(user.tmp.file("plain"), "a file, not a folder");
+        std::string log = user.tmp.file("plain/logs.txt");
+        ChildProcess editor(Program({"--log", log}), user.tmp.file("out.txt"), user.Env(display),
+                            {"DOOMWADPATH", "DOOMWADDIR"});
+        std::vector<std::string> box = display.WaitForWindow("Varnel : Error", 30);
+        if (box.empty() && attempt == 0 && editor.Output().find("Can't open display") != std::string::npos)
+            continue;
+        ASSERT_EQ(box.size(), 1u) << editor.Output();
+        EXPECT_TRUE(display.SendKey("Varnel : Error", "Return"));
+        EXPECT_EQ(editor.Wait(20), 2);
+        EXPECT_NE(editor.Output().find("Cannot open log file: " + log), std::string::npos) << editor.Output();
+        break;
+    }
+}

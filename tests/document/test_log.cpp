@@ -135,6 +135,23 @@ TEST(LogDeath, TheStartUpStageChoosesHowAFatalErrorIsShown)
     }
 }
 
+// A log file that cannot be opened (a home folder that cannot be written) ends the program before the
+// toolkit is up: the program's message box shows it, not only the standard error stream.
+TEST(LogDeath, ALogFileThatCannotBeOpenedIsShownInTheMessageBox)
+{
+    EXPECT_EXIT(
+        {
+            init_stage = 1;
+            opt_quiet = false;
+            log_file.clear();
+            early_message_box = [](const char *caption, const char *text)
+            { fprintf(stderr, "BOX<%s>%s", caption, text); };
+            LogOpenFile("/nonexistent-folder/logs.txt");
+        },
+        testing::ExitedWithCode(2),
+        Stderr("BOX<Varnel : Error>Cannot open log file: /nonexistent-folder/logs.txt\n"));
+}
+
 TEST(Log, DialogTextJoinsSingleNewlinesOnly)
 {
     struct case_t

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include <zlib.h>
@@ -388,8 +390,17 @@ TEST(WadList, LookupsSearchNewestFirst)
     char cwd[2048];
     ASSERT_TRUE(getcwd(cwd, sizeof(cwd)));
     ASSERT_EQ(chdir(tmp.path().c_str()), 0);
-    EXPECT_TRUE(MasterDir_HaveFilename("MOD.WAD"));
+    // the files themselves are compared: another spelling, a link and a hard link name the open file;
+    // a name differing in case is another file
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    ASSERT_EQ(symlink("base.wad", "link.wad"), 0);
+    ASSERT_EQ(link("mod.wad", "hard.wad"), 0);
+    WriteFile(tmp.file("MOD.WAD"), BuildWad({{"PLAYPAL", "other"}}));
+    EXPECT_TRUE(MasterDir_HaveFilename("mod.wad"));
     EXPECT_TRUE(MasterDir_HaveFilename("./sub/../base.wad"));
+    EXPECT_TRUE(MasterDir_HaveFilename("link.wad"));
+    EXPECT_TRUE(MasterDir_HaveFilename("hard.wad"));
+    EXPECT_FALSE(MasterDir_HaveFilename("MOD.WAD"));
     EXPECT_FALSE(MasterDir_HaveFilename("other.wad"));
     ASSERT_EQ(chdir(cwd), 0);
 

@@ -6,6 +6,7 @@
 #include "document/e_basis.h"
 #include "document/m_features.h"
 #include "document/m_loadsave.h"
+#include "document/m_log.h"
 #include "document/m_select.h"
 #include "edit/e_cutpaste.h"
 #include "edit/e_main.h"
@@ -55,4 +56,5 @@ void Test_ResetAll()
     FileUI_Set(nullptr);
     given_file_index = 0;
     want_quit = false;
+    early_message_box = nullptr;
 }

@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <new>
 #include <strings.h>
+#include <unordered_map>
 
 #include "bsp/m_nodes.h"
 #include "document/e_basis.h"
@@ -559,6 +560,43 @@ void AddSplitSpokes(bsp_vertex_c *v, bool left_open, bool right_open, double dx,
     if (dx == 0 || dy == 0) LayOutSplitSpokes(v);
 }
 
+// The walls of the split vertices where linedefs cross, by vertex: few, so kept apart from the
+// vertices. A crossing of more walls than there is room for keeps the first ones.
+struct crossing_spokes_t
+{
+    double angle[8];
+    uint8_t open[8];
+    uint32_t count;
+};
+static std::unordered_map<const bsp_vertex_c *, crossing_spokes_t> crossing_spokes;
+
+void AddCrossingSpokes(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy)
+{
+    SYS_ASSERT(v->split);
+    auto it = crossing_spokes.find(v);
+    if (it == crossing_spokes.end())
+    {
+        // the vertex's own two walls come first, as laid out
+        if (v->split_open & BSP_SPLIT_UNLAID) LayOutSplitSpokes(v);
+        crossing_spokes_t c{};
+        const double *wall = static_cast<bsp_split_vertex_c *>(v)->wall_angle;
+        for (uint32_t k = 0; k < 2; k++)
+        {
+            c.angle[k] = wall[k];
+            c.open[k] = (uint8_t)((v->split_open >> (2 * k)) & 3);
+        }
+        c.count = 2;
+        it = crossing_spokes.emplace(v, c).first;
+        v->crossing = true;
+    }
+    crossing_spokes_t &c = it->second;
+    if (c.count + 2 > 8) return;
+    InsertSpoke(c.angle, c.open, c.count, AngleOfDelta(-dx, -dy), SpokeBits(left_open, right_open));
+    c.count++;
+    InsertSpoke(c.angle, c.open, c.count, AngleOfDelta(dx, dy), SpokeBits(right_open, left_open));
+    c.count++;
+}
+
 // One pass over a vertex's spokes: a wall in the very direction closes it (-1), else the first spoke
 // past the direction tells by its right side (2 * its place + 1), else the last one by its left side.
 static inline int SpokeThatTells(const double *angle, uint32_t count, double dir)
@@ -582,6 +620,12 @@ bool VertexOpenToward(bsp_vertex_c *v, double angle)
 {
     if (v->same_as) v = v->same_as;
 
+    if (v->crossing)
+    {
+        const crossing_spokes_t &c = crossing_spokes.find(v)->second;
+        int tells = SpokeThatTells(c.angle, c.count, angle);
+        return tells >= 0 && OpenBit(c.open[tells >> 1], tells);
+    }
     if (v->split)
     {
         if (v->split_open & BSP_SPLIT_UNLAID) LayOutSplitSpokes(v);
@@ -676,6 +720,7 @@ void ComputeWallSpokes()
 
 static void FreeSpokes()
 {
+    crossing_spokes.clear();
     std::vector<uint32_t>().swap(level_spoke_start);
     std::vector<double>().swap(level_spoke_angle);
     std::vector<uint8_t>().swap(level_spoke_open);

@@ -36,6 +36,7 @@ struct bsp_vertex_c
     bool created;
     bool split;         // made by splitting a seg: a bsp_split_vertex_c
     uint8_t split_open; // a split vertex's two walls: whether it is open left and right of each
+    bool crossing;      // a split vertex where segs of two or more linedefs were split: see AddCrossingSpokes
     bsp_vertex_c *same_as;
 };
 
@@ -241,6 +242,9 @@ void MarkPolyobjectSectors();
 void MarkSectorProtected(int sector);
 // Sets the two walls of a split vertex: the seg's direction (dx, dy) and the openness of its sides.
 void AddSplitSpokes(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy);
+// The split vertex v, made at a point where another seg is now split too (linedefs crossing without a
+// vertex of their own), gains that seg's two walls: one vertex there, whose openness knows every wall.
+void AddCrossingSpokes(bsp_vertex_c *v, bool left_open, bool right_open, double dx, double dy);
 // whether the vertex is open (inside a sector) in the direction at `angle`, as AngleOfDelta gives it
 bool VertexOpenToward(bsp_vertex_c *v, double angle);
 // The same for the direction (dx, dy) at `angle`. A split vertex whose walls are not laid out answers

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "document/e_basis.h"
 #include "document/m_types.h"
@@ -21,9 +22,38 @@ static inline bool RoundsToPoint(const bsp_seg_c *seg)
 
 // ---- splitting ----
 
+// The split vertices by their very coordinates. Where linedefs cross without a vertex, each is split at
+// the same point by a partition along the other: that point is one vertex, so that the subsectors
+// around it close by vertex number, as GL ports expect.
+struct point_key_t
+{
+    uint64_t x, y;
+    bool operator==(const point_key_t &o) const { return x == o.x && y == o.y; }
+};
+struct point_key_hash_t
+{
+    size_t operator()(const point_key_t &k) const
+    {
+        return (size_t)((k.x * UINT64_C(0x9E3779B97F4A7C15) ^ k.y) * UINT64_C(0xBF58476D1CE4E5B9) >> 16);
+    }
+};
+static std::unordered_map<point_key_t, bsp_vertex_c *, point_key_hash_t> split_vertex_at;
+
 static bsp_vertex_c *NewSplitVertex(bsp_seg_c *seg, double x, double y)
 {
+    point_key_t key;
+    memcpy(&key.x, &x, sizeof(key.x));
+    memcpy(&key.y, &y, sizeof(key.y));
+    auto found = split_vertex_at.find(key);
+    if (found != split_vertex_at.end())
+    {
+        bsp_vertex_c *v = found->second;
+        AddCrossingSpokes(v, (seg->wall_open & BSP_SPOKE_LEFT_OPEN) != 0,
+                          (seg->wall_open & BSP_SPOKE_RIGHT_OPEN) != 0, seg->DeltaX(), seg->DeltaY());
+        return v;
+    }
     bsp_vertex_c *v = NewVertexOfSplit();
+    split_vertex_at.emplace(key, v);
     v->x = x;
     v->y = y;
     v->index = num_split_verts++;
@@ -111,6 +141,13 @@ static inline bool CutOpenAhead(cut_point_t &cut)
     return cut.open_ahead != 0;
 }
 static std::vector<cut_point_t> part_cuts;
+// The stretches of the partition line (from and to, along it) that segs lying on it cover: a miniseg
+// there would run along a real seg (linedefs crossing it leave cut points inside such a stretch).
+struct lying_t
+{
+    double from, to;
+};
+static std::vector<lying_t> part_lying;
 // whether a distance that is not a number went in, which leaves the array out of order: then it is
 // searched from its start as a list would be
 static bool part_cuts_unordered;
@@ -176,6 +213,9 @@ void FreeCutCache()
 {
     part_cuts.clear();
     part_cuts.shrink_to_fit();
+    part_lying.clear();
+    part_lying.shrink_to_fit();
+    split_vertex_at.clear();
 }
 
 // One side's seg list as the partition divides them, with the extremes of their ends kept as they
@@ -282,6 +322,12 @@ static void DivideSeg(bsp_seg_c *seg, bsp_seg_c *part, side_list_t *left, side_l
     {
         AddCutPoint(seg->start, part);
         AddCutPoint(seg->end, part);
+        if (seg->linedef >= 0)
+        {
+            double s = part->ParaDist(seg->start->x, seg->start->y),
+                   e = part->ParaDist(seg->end->x, seg->end->y);
+            part_lying.push_back(lying_t{std::min(s, e), std::max(s, e)});
+        }
         if (seg->DeltaX() * part_dx + seg->DeltaY() * part_dy >= 0)
             PushSeg(right, seg);
         else
@@ -358,6 +404,14 @@ static void SeparateSegsOfNode(bsp_quad_c *node, bsp_seg_c *part, side_list_t *l
             SeparateSegsOfNode(node->children[c], part, left, right);
 }
 
+static bool StretchLiesOnASeg(double from, double to)
+{
+    const double mid = (from + to) / 2;
+    for (const lying_t &l : part_lying)
+        if (l.from < mid && mid < l.to) return true;
+    return false;
+}
+
 static void AddMinisegPairs(bsp_seg_c *part, side_list_t *left, side_list_t *right)
 {
     for (size_t k = 0; k + 1 < part_cuts.size(); k++)
@@ -367,6 +421,7 @@ static void AddMinisegPairs(bsp_seg_c *part, side_list_t *left, side_list_t *rig
             FatalError("Bad order in intersect list: %1.3f > %1.3f\n", cur.along, nxt.along);
 
         if (!(CutOpenAhead(cur) && CutOpenBehind(nxt))) continue;
+        if (StretchLiesOnASeg(cur.along, nxt.along)) continue;
 
         bsp_seg_c *A = NewSeg();
         bsp_seg_c *B = NewSeg();
@@ -500,6 +555,7 @@ static int BuildNodesOf(side_list_t &side, bsp_bbox_c *box_out, bsp_node_c **nod
 
     side_list_t lefts, rights;
     part_cuts.clear();
+    part_lying.clear();
     part_cuts_unordered = false;
     part_angles_known = false;
     part_dx = part->DeltaX(), part_dy = part->DeltaY(), part_pc = part->PerpConst();

@@ -140,6 +140,9 @@ TEST_P(BspFreedoom, EveryFormatChecksOut)
         expect.xnod = v.xnod;
         expect.compress = v.compress;
         expect.udmf = v.udmf;
+        // crossing linedefs too (MAP20's 1647 crosses 1575 and 1595 without a vertex) leave every GL
+        // subsector closed by vertex number
+        expect.closed_by_number = true;
         std::vector<std::string> problems = CheckBuiltLevel(after, expect);
         for (const std::string &p : problems)
             ADD_FAILURE() << p;

@@ -89,6 +89,7 @@ TEST(BspShapes, GridsAndPillarRoomsCheckOutInEveryFormat)
             expect.xnod = v.xnod;
             expect.compress = v.compress;
             expect.udmf = v.format == MAPF_UDMF;
+            expect.closed_by_number = true;
             for (const std::string &p : CheckBuiltLevel(lev.after, expect))
                 ADD_FAILURE() << p;
             EXPECT_GT(check_points_tested, 100);

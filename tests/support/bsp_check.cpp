@@ -1180,7 +1180,25 @@ void CheckVanilla(const level_lumps_t &lumps, const geometry_t &geo, const std::
     CheckPoints(tree, samples, "NODES", P);
 }
 
-void CheckGL(const level_lumps_t &lumps, const geometry_t &geo, bool v5, bool closed_convex,
+// GL subsectors whose ring of segs meets by vertex number, not only by coordinates: a seg's end vertex
+// is the next seg's start vertex.
+void CheckClosedByNumber(const std::vector<std::pair<uint32_t, uint32_t>> &subs,
+                         const std::vector<seg_t> &segs, const char *what, problems_t &P)
+{
+    for (size_t i = 0; i < subs.size(); i++)
+    {
+        uint32_t n = subs[i].first, first = subs[i].second;
+        for (uint32_t k = 0; k < n; k++)
+            if (segs[first + k].v2 != segs[first + (k + 1) % n].v1)
+            {
+                P.Add("%s: subsector %zu does not close by vertex number after seg %u (%u then %u)", what, i,
+                      first + k, segs[first + k].v2, segs[first + (k + 1) % n].v1);
+                break;
+            }
+    }
+}
+
+void CheckGL(const level_lumps_t &lumps, const geometry_t &geo, bool v5, bool closed_convex, bool by_number,
              const std::vector<sample_t> &samples, problems_t &P)
 {
     // the marker and its checksum
@@ -1268,6 +1286,7 @@ void CheckGL(const level_lumps_t &lumps, const geometry_t &geo, bool v5, bool cl
     CheckRanges(subs, segs.size(), "GL_SSECT", P);
     if (!P.list.empty()) return;
     if (closed_convex) CheckClosedConvex(subs, segs, verts, "GL_SSECT", P);
+    if (by_number) CheckClosedByNumber(subs, segs, "GL_SSECT", P);
 
     tree_t tree;
     ReadVanillaTree(lumps.Get("GL_NODES"), v5, tree, P, "GL_NODES");
@@ -1537,7 +1556,7 @@ std::vector<std::string> CheckBuiltLevel(const level_lumps_t &lumps, const check
         CheckVanilla(lumps, geo, samples, P);
 
     if (expect.gl && any_sided)
-        CheckGL(lumps, geo, expect.gl_v5, expect.closed_convex, samples, P);
+        CheckGL(lumps, geo, expect.gl_v5, expect.closed_convex, expect.closed_by_number, samples, P);
     else if (lumps.Has("GL_VERT"))
         P.Add("GL lumps written although not asked for");
 

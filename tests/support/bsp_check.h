@@ -65,6 +65,8 @@ struct check_expect_t
     bool point_location = true;
     bool tree = true;          // false when the build found no segs at all: the node lumps must then be empty
     bool closed_convex = true; // GL subsectors closed and convex (random crossing lines need not be)
+    bool closed_by_number = false; // each GL subsector's segs meet at the same vertex numbers, even
+                                   // where linedefs cross without a vertex
 };
 
 // Checks the lumps of a built level against the level arrays (which the build must have left as they

@@ -3,3 +3,9 @@
 
 void View3D_ApplyTrialOffsets() {}
 void View3D_RestoreOffsets() {}
+
+void CMD_3D_ACT_AdjustOfs() {}
+void View3D_AdjustPointerMotion(int dx, int dy)
+{
+    (void)dx, (void)dy;
+}

@@ -2,6 +2,7 @@
 // size), the 3D view and the sector render cache are always the real ones.
 #include "view/view_services.h"
 
+#include "view/r_commands.h"
 #include "view/r_edit3d.h"
 #include "view/r_render.h"
 #include "view/r_subdiv.h"
@@ -52,7 +53,17 @@ class View_Product_c : public View_Services_c
         if (main_canvas) Fl::pushed(main_canvas);
     }
 
+    void View3D_AddCommands() override { R3D_AddCommands(); }
     void View3D_HoverToHighlight() override { R3D_HoverToHighlight(); }
+    void View3D_PointerMoved(int x, int y, int modifiers, int dx, int dy) override
+    {
+        R3D_PointerMoved(x, y, modifiers, dx, dy);
+    }
+    void View3D_MouseNavigate(int dx, int dy, int modifiers) override
+    {
+        R3D_MouseNavigate(dx, dy, modifiers);
+    }
+    void View3D_NavTick() override { R3D_NavTick(); }
     void View3D_SetActive(bool on) override { R3D_SetActive(on); }
     void View3D_GetCamera(double *x, double *y, float *angle_deg) override { R3D_GetCamera(x, y, angle_deg); }
     void View3D_PlaceCamera(double x, double y) override { R3D_PlaceCamera(x, y); }

@@ -12,6 +12,7 @@
 #include "support/fake_input.h"
 #include "support/option_state.h"
 #include "ui/ui_menu.h"
+#include "view/r_commands.h"
 
 #include <FL/Fl_Menu_Item.H>
 #include <gtest/gtest.h>
@@ -41,6 +42,10 @@ std::string Complaints(const std::string &log, const char *file)
     return out;
 }
 
+// The 3D view's single steps, which users bind themselves (the shipped keys hold them down instead).
+const std::set<std::string> user_bound = {"3D_Set",   "3D_Forward", "3D_Backward", "3D_Left",
+                                          "3D_Right", "3D_Up",      "3D_Down",     "3D_Turn"};
+
 } // namespace
 
 TEST(ShippedCommands, FilesReadCleanlyAndEveryCommandHasAWayIn)
@@ -50,6 +55,7 @@ TEST(ShippedCommands, FilesReadCleanlyAndEveryCommandHasAWayIn)
     TempInstall inst;
     MapFiles_RegisterCommands();
     Props_RegisterCommands();
+    R3D_AddCommands();
     install_dir = std::string(VARNEL_SOURCE_DIR) + "/data";
 
     int before = LogKeptCount();
@@ -84,7 +90,7 @@ TEST(ShippedCommands, FilesReadCleanlyAndEveryCommandHasAWayIn)
     {
         std::string name = cmd->name;
         if (name == "Nothing" || name == "GivenFile" || name.rfind("T_", 0) == 0 ||
-            name.find("_T_") != std::string::npos)
+            name.find("_T_") != std::string::npos || user_bound.count(name))
             continue; // the test programs' own commands are left out too
         EXPECT_TRUE(reached.count(cmd)) << name << " has no binding, menu entry or operation-menu row";
     }

@@ -9,7 +9,9 @@
 #include "edit/e_linedef.h"
 #include "edit/e_main.h"
 #include "edit/m_events.h"
+#include "game/m_game.h"
 #include "view/r_grid.h"
+#include "view/r_render.h"
 #include "view/ui_canvas.h"
 
 #include <FL/Fl.H>
@@ -384,6 +386,21 @@ std::string UI_StatusBar::PositionText() const
     return buf;
 }
 
+static int RoundHalfAway(double v);
+
+std::string UI_StatusBar::CameraText() const
+{
+    return NumberText("x", 5, RoundHalfAway(view3d.x)) + NumberText("y", 5, RoundHalfAway(view3d.y)) +
+           NumberText("z", 4, RoundHalfAway(view3d.z) - game_misc.view_height);
+}
+
+std::string UI_StatusBar::HeadingText() const
+{
+    int deg = RoundHalfAway(view3d.angle * 180.0 / M_PI);
+    if (deg < 0) deg += 360;
+    return NumberText("ang", 3, deg);
+}
+
 static int RoundHalfAway(double v)
 {
     return (int)((v < 0) ? -floor(-v + 0.5) : floor(v + 0.5));
@@ -401,7 +418,14 @@ void UI_StatusBar::draw()
 
     if (edit.render3d)
     {
-        // the camera's position is shown once the 3D view exists
+        fl_color(COL_TEXT);
+        Piece(CameraText().c_str());
+        if (edit.action == ACTION_NOTHING)
+        {
+            Piece(HeadingText().c_str());
+            cx += 2;
+            Flag(view3d.gravity ? "GRAV" : "grav", view3d.gravity);
+        }
         cx += 4;
     }
     else

@@ -62,6 +62,9 @@ class UI_StatusBar : public Fl_Widget
     void SetStatus(const char *text);
     // The pointer's position as the bar shows it in 2D: snapped when snapping is on, held to 32767.
     std::string PositionText() const;
+    // In the 3D view: the camera's "x", "y", "z" pieces, and its heading piece "ang" (degrees).
+    std::string CameraText() const;
+    std::string HeadingText() const;
     // The running transform's figures as the bar shows them (empty for an unknown mode).
     std::string TransformText() const;
 

@@ -302,6 +302,8 @@ void UI_Canvas::DrawEverything()
 
     if (opt_debug) DrawMapBounds();
 
+    DrawCamera();
+
     if (edit.mode != OBJ_THINGS) DrawThings();
 
     if (grid.snap && grid_snap_indicator) DrawSnapPoint();
@@ -323,6 +325,30 @@ void UI_Canvas::DrawEverything()
             DrawThings();
         }
     }
+}
+
+// The 3D camera: a violet arrow along its heading with two cross bars, 40 * sqrt(scale) pixels on
+// each side of it.
+void UI_Canvas::DrawCamera()
+{
+    double x, y;
+    float deg;
+    View3D_GetCamera(&x, &y, &deg);
+    float cx = (float)x, cy = (float)y;
+    float s = (float)(40.0 / sqrt(grid.Scale));
+    float a = deg * (float)M_PI / 180.0f;
+    float dx = s * cosf(a), dy = s * sinf(a);
+    float tx = cx + dx, ty = cy + dy;
+
+    Canvas_EndLines();
+    Canvas_GLColor(0xFFC0FF00);
+    glLineWidth(1);
+    DrawMapLine(cx - dx, cy - dy, tx, ty);
+    DrawMapLine(tx, ty, tx - 0.6f * dx + 0.4f * dy, ty - 0.6f * dy - 0.4f * dx);
+    DrawMapLine(tx, ty, tx - 0.6f * dx - 0.4f * dy, ty - 0.6f * dy + 0.4f * dx);
+    DrawMapLine(cx - 0.4f * dy, cy + 0.4f * dx, cx + 0.4f * dy, cy - 0.4f * dx);
+    float bx = cx - 0.2f * dx, by = cy - 0.2f * dy;
+    DrawMapLine(bx - 0.4f * dy, by + 0.4f * dx, bx + 0.4f * dy, by - 0.4f * dx);
 }
 
 // ---- Grid ----------------------------------------------------------------------------------------

@@ -66,6 +66,7 @@ class UI_Canvas : public Fl_Gl_Window
     void DrawGrid_Normal();
     void DrawGrid_Dotty();
     void DrawMapBounds();
+    void DrawCamera();
     void DrawThings();
     void DrawThingBodies();
     void DrawThingSprites();

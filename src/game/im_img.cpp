@@ -406,13 +406,13 @@ Image16_c *IM_DigitFontLarge()
     return font_large;
 }
 
-void IM_DropBuiltinGLIds()
+void IM_DropBuiltinGLIds(bool can_delete)
 {
     for (kept_image_c *k :
          {&kept_missing, &kept_unknown_tex, &kept_unknown_flat, &kept_special, &kept_unknown_sprite})
-        if (k->img) k->img->drop_gl(false);
-    if (font_small) font_small->drop_gl(false);
-    if (font_large) font_large->drop_gl(false);
+        if (k->img) k->img->drop_gl(can_delete);
+    if (font_small) font_small->drop_gl(can_delete);
+    if (font_large) font_large->drop_gl(can_delete);
 }
 
 void IM_ResetBuiltinColours()

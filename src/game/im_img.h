@@ -74,8 +74,8 @@ Image16_c *IM_BuiltinSpecial();
 Image16_c *IM_BuiltinUnknownSprite();
 Image16_c *IM_DigitFontSmall();
 Image16_c *IM_DigitFontLarge();
-// Forgets the GL textures of the kept pictures without deleting them.
-void IM_DropBuiltinGLIds();
+// Forgets the GL textures of the kept pictures, deleting them in the current context when can_delete.
+void IM_DropBuiltinGLIds(bool can_delete = false);
 // Marks the coloured kept pictures for rebuilding (after a new palette).
 void IM_ResetBuiltinColours();
 

@@ -313,14 +313,14 @@ void W_FlushSprites()
     sprite_cache.clear();
 }
 
-void W_DropGLTextures()
+void W_DropGLTextures(bool can_delete)
 {
     for (auto *cache : {&texture_cache, &flat_cache})
         for (auto &entry : *cache)
-            entry.second->drop_gl(false);
+            entry.second->drop_gl(can_delete);
     for (auto &entry : sprite_cache)
-        if (entry.second) entry.second->drop_gl(false);
-    IM_DropBuiltinGLIds();
+        if (entry.second) entry.second->drop_gl(can_delete);
+    IM_DropBuiltinGLIds(can_delete);
 }
 
 //------------------------------------------------------------------------

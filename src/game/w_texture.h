@@ -42,8 +42,10 @@ void W_StoreTexture(const char *name, Image16_c *img, bool multipatch);
 void W_FlushSprites();
 // Empties the texture, flat and sprite caches (the module's reset; nothing is read again).
 void W_ClearCaches();
-// Forgets the GL textures of every cached and built-in picture (after a new GL context).
-void W_DropGLTextures();
+// Forgets the GL textures of every cached and built-in picture: after a new GL context, or, deleting
+// them in the current one (can_delete), before its context goes (its textures live on in the contexts
+// it shares them with).
+void W_DropGLTextures(bool can_delete = false);
 
 // The texture's picture, or null ("-..." and "" are null); try_upper retries the canonical name;
 // with mix_textures_flats a flat of that name serves.

@@ -157,7 +157,13 @@ void UI_Canvas::DropGLContext()
 {
     // the toolkit deletes a context it owns when it is replaced, and keeps owning the next one it
     // makes; replacing with "not owned" would leak every context made after it
-    if (context()) context(nullptr, true);
+    if (context())
+    {
+        // the toolkit's contexts share their textures: deleting the context alone would keep them
+        make_current();
+        W_DropGLTextures(true);
+        context(nullptr, true);
+    }
     invalidate();
     redraw();
 }

@@ -14,6 +14,7 @@
 #include "document/main.h"
 #include "document/w_wad.h"
 #include "edit/e_main.h"
+#include "game/im_img.h"
 #include "game/m_palette.h"
 #include "game/w_texture.h"
 #include "view/r_grid.h"
@@ -26,6 +27,7 @@
 #include <FL/gl.h>
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +70,79 @@ void CanvasFrame()
     canvas->draw();
 }
 
-// The same linedefs and vertices at the same place, in one batch each, with no culling or colours.
+// The floor flats of every sector in view, as the filled frame draws them, built once: one array of
+// screen positions, texture coordinates and light greys per flat.
+struct bare_fill_t
+{
+    Image16_c *img;
+    std::vector<GLint> xy;
+    std::vector<GLfloat> st;
+    std::vector<GLubyte> rgb;
+};
+std::vector<bare_fill_t> bare_fills;
+
+void BuildBareFills()
+{
+    bare_fills.clear();
+    std::map<Image16_c *, size_t> of;
+    double lx = grid.orig_x - canvas->w() / 2.0 / grid.Scale,
+           hx = grid.orig_x + canvas->w() / 2.0 / grid.Scale;
+    double ly = grid.orig_y - canvas->h() / 2.0 / grid.Scale,
+           hy = grid.orig_y + canvas->h() / 2.0 / grid.Scale;
+    for (int sec = 0; sec < NumSectors; sec++)
+    {
+        if (!SectorCache_BoxOverlaps(sec, lx, ly, hx, hy)) continue;
+        Image16_c *img = W_GetFlat(Sectors[sec]->FloorTex(), false);
+        if (!img) img = IM_BuiltinUnknownTex();
+        if (!of.count(img))
+        {
+            of[img] = bare_fills.size();
+            bare_fills.push_back({img, {}, {}, {}});
+        }
+        bare_fill_t &B = bare_fills[of[img]];
+        uint32_t g = PAL_LightToGrey(Sectors[sec]->light);
+        for (const sector_piece_c &P : *RenderSector(sec))
+            for (int t = 0; t + 2 < P.count; t++)
+                for (int i : {t + 1, t + 2, 0})
+                {
+                    B.xy.push_back(canvas->SX(P.x[i]));
+                    B.xy.push_back(canvas->SY(P.y[i]));
+                    B.st.push_back(P.x[i] / 64.0f);
+                    B.st.push_back(P.y[i] / 64.0f);
+                    B.rgb.push_back((GLubyte)(g >> 24));
+                    B.rgb.push_back((GLubyte)(g >> 16));
+                    B.rgb.push_back((GLubyte)(g >> 8));
+                }
+    }
+}
+
+void DrawBareFills()
+{
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    for (bare_fill_t &B : bare_fills)
+    {
+        B.img->bind_gl();
+        glVertexPointer(2, GL_INT, 0, B.xy.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, B.st.data());
+        glColorPointer(3, GL_UNSIGNED_BYTE, 0, B.rgb.data());
+        glDrawArrays(GL_TRIANGLES, 0, (GLsizei)(B.xy.size() / 2));
+    }
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+}
+
+bool bare_with_fills = false;
+
+// The same linedefs and vertices at the same place, in one batch each, with no culling or colours
+// (after the floor flats when bare_with_fills is set).
 void BareFrame()
 {
     canvas->make_current();
@@ -79,6 +153,7 @@ void BareFrame()
     glOrtho(0, W, 0, H, -1, 1);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (bare_with_fills) DrawBareFills();
     const double S = grid.Scale, ox = grid.orig_x, oy = grid.orig_y;
     const int hw = W / 2, hh = H / 2;
     glColor3f(1, 1, 1);
@@ -130,14 +205,43 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
     *bare_ms = bt[bt.size() / 2];
     *bare_min = bt[0];
 
-    edit.sector_render_mode = 1;
-    double flat_ms = getenv("LINES_ONLY") ? 0 : MedianMs(31, CanvasFrame);
-    edit.sector_render_mode = 0;
+    // the floor-filled frame against the bare batch of the same flats' triangles, grouped by flat,
+    // with the same lines and vertices over them
+    double flat_ms = 0, bare_fill_ms = 0;
+    if (!getenv("LINES_ONLY"))
+    {
+        edit.sector_render_mode = 1;
+        CanvasFrame();
+        BuildBareFills();
+        bare_with_fills = true;
+        BareFrame();
+        std::vector<double> ft, ht;
+        for (int i = 0; i < 31; i++)
+        {
+            double a = Now();
+            CanvasFrame();
+            glFinish();
+            double b = Now();
+            BareFrame();
+            glFinish();
+            ft.push_back(b - a);
+            ht.push_back(Now() - b);
+        }
+        bare_with_fills = false;
+        std::sort(ft.begin(), ft.end());
+        std::sort(ht.begin(), ht.end());
+        flat_ms = ft[ft.size() / 2];
+        bare_fill_ms = ht[ht.size() / 2];
+        edit.sector_render_mode = 0;
+    }
 
     printf("%s: %d linedefs, %d vertices, %d things, %d sectors, canvas %dx%d, zoom %g\n", name, NumLineDefs,
            NumVertices, NumThings, NumSectors, canvas->w(), canvas->h(), grid.Scale);
     printf("  linedef mode frame:           median %8.2f ms, fastest %8.2f ms\n", *line_ms, *line_min);
     printf("  floor flats filled frame:     median %8.2f ms\n", flat_ms);
+    printf("  bare batch of the same flats, lines and vertices: median %8.2f ms\n", bare_fill_ms);
+    if (bare_fill_ms > 0)
+        printf("  %s filled ratio (filled frame / bare batch): %.2f\n", name, flat_ms / bare_fill_ms);
     printf("  bare batch of lines+vertices: median %8.2f ms, fastest %8.2f ms\n", *bare_ms, *bare_min);
 }
 

@@ -295,8 +295,7 @@ void UI_Canvas::DrawEverything()
 
     int mode = edit.sector_render_mode;
     if (mode > 0 && mode <= 6 && !edit.error_mode && NumSectors > 0)
-        for (int s = 0; s < NumSectors; s++)
-            DrawSector(s);
+        DrawSectors();
 
     if (grid.shown)
     {

@@ -73,7 +73,7 @@ class UI_Canvas : public Fl_Gl_Window
     void DrawSnapPoint();
     void DrawLinedefs();
     void DrawVertices();
-    void DrawSector(int sec);
+    void DrawSectors();
 
     // primitives
     void DrawScreenLine(int x1, int y1, int x2, int y2);

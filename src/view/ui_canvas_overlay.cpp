@@ -20,6 +20,8 @@
 #include <FL/gl.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 
@@ -501,66 +503,142 @@ void UI_Canvas::DrawDrawLine()
 
 // ---- Filled sectors ------------------------------------------------------------------------------
 
-void UI_Canvas::DrawSector(int sec)
+namespace
+{
+// One frame's filled sectors drawn with one picture (none: plain colours), as triangles.
+struct fill_batch_t
+{
+    Image16_c *img = nullptr;
+    std::vector<GLfloat> xy; // x, y and the depth that keeps the sectors' order
+    std::vector<GLfloat> st;
+    std::vector<GLubyte> rgb;
+};
+std::vector<fill_batch_t> fill_batches; // kept between frames for their room, emptied before each
+std::unordered_map<Image16_c *, size_t> fill_batch_of;
+} // namespace
+
+void UI_Canvas::DrawSectors()
 {
     const int mode = edit.sector_render_mode;
-    if (mode < 1 || mode > 6 || !is_sector(sec)) return;
-    if (!SectorCache_BoxOverlaps(sec, map_lx, map_ly, map_hx, map_hy)) return;
-    const std::vector<sector_piece_c> &pieces = *RenderSector(sec);
-    if (pieces.empty()) return;
+    if (mode < 1 || mode > 6) return;
+    // the sound reach of the highlighted sector; unreached sectors and other modes stay unfilled
+    const bool sound = (mode == 6);
+    if (sound && (edit.mode != OBJ_SECTORS || !is_sector(edit.highlight.num))) return;
+    const auto *reach = sound ? &SoundProp_Get(edit.highlight.num) : nullptr;
 
-    const Sector *S = Sectors[sec];
-    uint32_t grey = PAL_LightToGrey(S->light);
-    Image16_c *img = nullptr;
-
-    if (mode == 3)
-        Canvas_GLColor(grey);
-    else if (mode == 6)
+    for (fill_batch_t &B : fill_batches)
     {
-        // the sound reach of the highlighted sector; unreached sectors and other modes stay unfilled
-        if (edit.mode != OBJ_SECTORS || !is_sector(edit.highlight.num)) return;
-        static const uint32_t sound_colours[4] = {0, RGB(64, 64, 192), RGB(192, 32, 32), RGB(192, 96, 32)};
-        int v = SoundProp_Get(edit.highlight.num)[sec];
-        if (v < 1 || v > 3) return;
-        Canvas_GLColor(sound_colours[v]);
+        B.xy.clear();
+        B.st.clear();
+        B.rgb.clear();
     }
-    else
+    fill_batch_of.clear();
+    size_t used = 0;
+    auto batch_for = [&](Image16_c *img) -> fill_batch_t &
     {
-        const char *flat = (mode == 2 || mode == 5) ? S->CeilTex() : S->FloorTex();
-        if (M_IsSkyFlat(flat))
-            Canvas_GLColor(pal_view[game_misc.sky_color & 255]);
+        auto it = fill_batch_of.find(img);
+        if (it != fill_batch_of.end()) return fill_batches[it->second];
+        if (used == fill_batches.size()) fill_batches.emplace_back();
+        fill_batch_of[img] = used;
+        fill_batches[used].img = img;
+        return fill_batches[used++];
+    };
+
+    for (int sec = 0; sec < NumSectors; sec++)
+    {
+        if (!SectorCache_BoxOverlaps(sec, map_lx, map_ly, map_hx, map_hy)) continue;
+        const Sector *S = Sectors[sec];
+        uint32_t grey = PAL_LightToGrey(S->light);
+        uint32_t colour;
+        Image16_c *img = nullptr;
+        if (mode == 3)
+            colour = grey;
+        else if (sound)
+        {
+            static const uint32_t sound_colours[4] = {0, RGB(64, 64, 192), RGB(192, 32, 32),
+                                                      RGB(192, 96, 32)};
+            int v = (*reach)[sec];
+            if (v < 1 || v > 3) continue;
+            colour = sound_colours[v];
+        }
         else
         {
-            img = W_GetFlat(flat, false);
-            if (!img) img = IM_BuiltinUnknownTex();
-            Canvas_GLColor((mode == 1 || mode == 2) ? grey : (uint32_t)FL_WHITE);
+            const char *flat = (mode == 2 || mode == 5) ? S->CeilTex() : S->FloorTex();
+            if (M_IsSkyFlat(flat))
+                colour = pal_view[game_misc.sky_color & 255];
+            else
+            {
+                img = W_GetFlat(flat, false);
+                if (!img) img = IM_BuiltinUnknownTex();
+                colour = (mode == 1 || mode == 2) ? grey : (uint32_t)FL_WHITE;
+            }
         }
-    }
+        const std::vector<sector_piece_c> &pieces = *RenderSector(sec);
+        if (pieces.empty()) continue;
 
-    if (img)
-    {
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0.5f);
-        img->bind_gl();
-    }
-    else
-        glBindTexture(GL_TEXTURE_2D, 0);
-
-    for (const sector_piece_c &P : pieces)
-    {
-        glBegin(GL_POLYGON);
-        for (int i = 0; i < P.count; i++)
+        // the colour as the toolkit colour or packed RGB it is given in
+        uint32_t c = (colour & 0xFFFFFF00u) ? colour : Fl::get_color((Fl_Color)colour);
+        const GLubyte r = (GLubyte)(c >> 24), g = (GLubyte)(c >> 16), b = (GLubyte)(c >> 8);
+        fill_batch_t &B = batch_for(img);
+        // where two sectors' pieces share a pixel the later sector's fill shows, as when every
+        // sector was drawn by itself in index order: a later sector lies nearer
+        const GLfloat z = -1.0f + 2.0f * (GLfloat)(sec + 1) / (GLfloat)(NumSectors + 2);
+        for (const sector_piece_c &P : pieces)
         {
-            if (img) glTexCoord2f(P.x[i] / 64.0f, P.y[i] / 64.0f);
-            glVertex2i(SX(P.x[i]), SY(P.y[i]));
+            // a triangle, or a quadrilateral as the two that the renderer cuts a polygon into, in
+            // its vertex order (the order decides the rounding of the texture's interpolation)
+            static const int fan[2][3] = {{1, 2, 0}, {2, 3, 0}};
+            for (int t = 0; t < P.count - 2; t++)
+                for (int i : fan[t])
+                {
+                    B.xy.push_back((GLfloat)SX(P.x[i]));
+                    B.xy.push_back((GLfloat)SY(P.y[i]));
+                    B.xy.push_back(z);
+                    if (img)
+                    {
+                        B.st.push_back(P.x[i] / 64.0f);
+                        B.st.push_back(P.y[i] / 64.0f);
+                    }
+                    B.rgb.push_back(r);
+                    B.rgb.push_back(g);
+                    B.rgb.push_back(b);
+                }
         }
-        glEnd();
     }
 
-    if (img)
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    for (size_t n = 0; n < used; n++)
     {
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_TEXTURE_2D);
+        fill_batch_t &B = fill_batches[n];
+        if (B.xy.empty()) continue;
+        if (B.img)
+        {
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_ALPHA_TEST);
+            glAlphaFunc(GL_GREATER, 0.5f);
+            B.img->bind_gl();
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, 0, B.st.data());
+        }
+        else
+            glBindTexture(GL_TEXTURE_2D, 0);
+        glVertexPointer(3, GL_FLOAT, 0, B.xy.data());
+        glColorPointer(3, GL_UNSIGNED_BYTE, 0, B.rgb.data());
+        glDrawArrays(GL_TRIANGLES, 0, (GLsizei)(B.xy.size() / 3));
+        if (B.img)
+        {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glDisable(GL_ALPHA_TEST);
+            glDisable(GL_TEXTURE_2D);
+        }
     }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
 }

@@ -18,6 +18,7 @@
 #include "edit/m_events.h"
 #include "edit/m_keys.h"
 #include "game/im_img.h"
+#include "game/m_game.h"
 #include "game/m_palette.h"
 #include "game/w_texture.h"
 #include "support/child_process.h"
@@ -1235,4 +1236,51 @@ TEST_F(MainWindowTest, DottyGridPointsLightExactlyTheirPixels)
         EXPECT_GT(checked, 0) << c.scale;
     }
     grid_style = 0;
+}
+
+TEST_F(MainWindowTest, FilledSectorsOverlapInIndexOrder)
+{
+    // sectors are filled in batches by flat, yet where two sectors' pieces share pixels the later
+    // sector shows, as when each was filled by itself in index order: sector 2 (the first one's flat)
+    // lies over sector 1 (sky, a batch of its own), which lies over sector 0
+    std::string path = FreedoomPath("freedoom2.wad");
+    if (path.empty()) GTEST_SKIP() << "freedoom2.wad is not installed";
+    std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
+    ASSERT_TRUE(wad);
+    MasterDir_Add(wad.get());
+    PAL_ReadPlaypalLump();
+    PAL_RebuildGammaTables();
+    W_LoadFlats();
+    W_DropGLTextures();
+    auto room = [](int x0, int sec)
+    {
+        int a = TestLevel_AddVertex(x0, 0), b = TestLevel_AddVertex(x0, 128);
+        int c = TestLevel_AddVertex(x0 + 128, 128), d = TestLevel_AddVertex(x0 + 128, 0);
+        TestLevel_AddLineDef(a, b, TestLevel_AddSideDef(sec));
+        TestLevel_AddLineDef(b, c, TestLevel_AddSideDef(sec));
+        TestLevel_AddLineDef(c, d, TestLevel_AddSideDef(sec));
+        TestLevel_AddLineDef(d, a, TestLevel_AddSideDef(sec));
+    };
+    for (int i = 0; i < 3; i++)
+        room(i * 64, TestLevel_AddSector(0, 128, 255));
+    snprintf(game_misc.sky_flat, sizeof(game_misc.sky_flat), "%s", "F_SKY1");
+    game_misc.sky_color = 176;
+    Sectors[1]->floor_tex = BA_InternString("F_SKY1");
+    Sectors[0]->floor_tex = Sectors[2]->floor_tex = BA_InternString("FLOOR0_1");
+    SectorCache_MarkStale();
+    grid.shown = false;
+    grid.orig_x = 160;
+    grid.orig_y = 64;
+    grid.Scale = 1;
+    edit.mode = OBJ_THINGS;
+    edit.sector_render_mode = 4;
+    frame_t f = Render();
+    uint32_t sky = pal_view[176];
+    // only sector 0; 0 and 1 (1 shows); 1 and 2 (2 shows, the same texel as the first point)
+    EXPECT_FALSE(frame_t::Same(f.At(SX(32), SY(40)), sky));
+    EXPECT_TRUE(frame_t::Same(f.At(SX(100), SY(40)), sky));
+    EXPECT_EQ(f.At(SX(160), SY(40)), f.At(SX(32), SY(40)));
+    edit.sector_render_mode = 0;
+    MasterDir_Remove(wad.get());
+    W_LoadFlats();
 }

@@ -294,8 +294,7 @@ void UI_Canvas::DrawEverything()
     glClear(GL_COLOR_BUFFER_BIT);
 
     int mode = edit.sector_render_mode;
-    if (mode > 0 && mode <= 6 && !edit.error_mode && NumSectors > 0)
-        DrawSectors();
+    if (mode > 0 && mode <= 6 && !edit.error_mode && NumSectors > 0) DrawSectors();
 
     if (grid.shown)
     {

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <string>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,16 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size) fwrite(data, size, 1, fp);
     fclose(fp);
 
-    // the reader opens its file on the lowest free descriptor; a fatal error leaves it open
-    int file_fd = dup(0);
-    if (file_fd >= 0) close(file_fd);
+    // a fatal error leaves the reader by throwing: the reader frees its file and half-made menu itself;
+    // the menus of the input before go first
+    M_FreeOperationMenus();
     try
     {
         M_LoadOperationMenus();
     }
     catch (const fuzz_fatal_t &)
     {
-        if (file_fd >= 0 && fcntl(file_fd, F_GETFD) != -1) close(file_fd);
     }
     return 0;
 }

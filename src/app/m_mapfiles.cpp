@@ -311,6 +311,8 @@ bool M_ExportMap()
 void FreshLevel()
 {
     BA_ClearAll();
+    // the lumps a loaded text map carried belong to that map, not to the new one
+    UDMF_extra_lumps.clear();
 
     Sector *sec = new Sector{};
     sec->SetDefaults();

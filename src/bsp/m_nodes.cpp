@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "bsp/bsp.h"
+#include "bsp/bsp_local.h"
 #include "document/m_config.h"
 
 bool skip_nodes_after_save = false;
@@ -58,4 +59,20 @@ void BuildNodesAfterSave(int16_t lev_num)
 void Nodes_AfterSave(int16_t lev_num)
 {
     if (bsp_on_save && !skip_nodes_after_save) BuildNodesAfterSave(lev_num);
+}
+
+void Nodes_ResetState()
+{
+    skip_nodes_after_save = false;
+    nodes_message_window = nullptr;
+    nodes_message_journal = nullptr;
+    node_options = nullptr;
+    // the builder's switches and counts that tests and tools set
+    build_name = "";
+    bsp_overlaps_by_sort = false;
+    bsp_verify_search = false;
+    bsp_search_threads = 1;
+    bsp_search_parallel_passes = 0;
+    bsp_search_mismatches = 0;
+    bsp_worker_test_hook = nullptr;
 }

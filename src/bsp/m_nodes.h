@@ -29,6 +29,9 @@ void Nodes_Printf(const char *fmt, ...) VARNEL_PRINTF(1, 2);
 
 // Builds nodes, blockmap and reject of level lev_num of edit_wad with the "bsp_" options, without a window.
 void BuildNodesAfterSave(int16_t lev_num);
+// The run's node-building state as at start-up: no build-all in progress, no message sinks, no options,
+// the builder's own switches at their defaults (tests).
+void Nodes_ResetState();
 // The saver's hook: builds level lev_num after the save when "bsp_on_save" is on and no build-all runs.
 void Nodes_AfterSave(int16_t lev_num);
 

@@ -980,6 +980,7 @@ void LoadSave_Reset()
     loading_level = -1;
     saving_level = -1;
     bad_vertex_refs = bad_sidedef_refs = bad_sector_refs = 0;
+    UDMF_extra_lumps.clear();
     // a fresh start edits a Doom-format map with no namespace, as before any map was opened
     Level_format = MAPF_Doom;
     Level_namespace.clear();

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 bool op_menus_missing = false;
@@ -154,24 +155,48 @@ static void ParseEntry(op_menu_t *menu, char **words, int count)
     menu->entries.push_back(op_menu_entry_t{false, StringDup(words[1]), shortcut, item});
 }
 
+enum
+{
+    MAX_MENU_WORDS = 30,
+};
+
+// What a read has half made: a fatal error that leaves by throwing (a fuzz harness's trap) frees it on
+// the way out.
+struct menu_parse_t
+{
+    op_menu_t *menu = nullptr;
+    char *words[MAX_MENU_WORDS] = {};
+    int count = 0;
+
+    ~menu_parse_t()
+    {
+        if (count > 0) M_FreeLine(words, count);
+        if (menu) FreeMenu(menu);
+    }
+    // the menu goes to the list (FinishMenu takes it unless it ends the program first)
+    void Finish()
+    {
+        op_menu_t *m = menu;
+        FinishMenu(m);
+        menu = nullptr;
+    }
+};
+
 static void ParseMenuFile(FILE *fp)
 {
-    enum
-    {
-        MAX_MENU_WORDS = 30,
-    };
-
-    op_menu_t *menu = nullptr;
+    menu_parse_t p;
     static char line[2048];
 
     while (M_ReadTextLine(line, sizeof(line), fp))
     {
-        char *words[MAX_MENU_WORDS] = {};
-        int count = M_ParseLine(line, words, MAX_MENU_WORDS, 1 /* strip quotes */);
+        p.count = M_ParseLine(line, p.words, MAX_MENU_WORDS, 1 /* strip quotes */);
+        char **words = p.words;
+        int count = p.count;
 
         if (count < 0)
         {
             LogPrintf("operations.cfg: failed parsing a line\n");
+            p.count = 0;
             continue;
         }
         if (count == 0) continue;
@@ -182,23 +207,24 @@ static void ParseMenuFile(FILE *fp)
                 LogPrintf("operations.cfg: bad menu line\n");
             else
             {
-                if (menu) FinishMenu(menu);
-                menu = new op_menu_t{StringDup(words[1]), StringDup(words[2]), {}, nullptr, nullptr};
+                if (p.menu) p.Finish();
+                p.menu = new op_menu_t{StringDup(words[1]), StringDup(words[2]), {}, nullptr, nullptr};
             }
         }
-        else if (menu && y_stricmp(words[0], "divider") == 0)
+        else if (p.menu && y_stricmp(words[0], "divider") == 0)
         {
-            menu->entries.push_back(op_menu_entry_t{true, nullptr, 0, nullptr});
+            p.menu->entries.push_back(op_menu_entry_t{true, nullptr, 0, nullptr});
         }
-        else if (menu)
+        else if (p.menu)
         {
-            ParseEntry(menu, words, count);
+            ParseEntry(p.menu, words, count);
         }
 
         M_FreeLine(words, count);
+        p.count = 0;
     }
 
-    if (menu) FinishMenu(menu);
+    if (p.menu) p.Finish();
 }
 
 void M_LoadOperationMenus()
@@ -221,8 +247,9 @@ void M_LoadOperationMenus()
     }
 
     op_menus_missing = false;
+    // closed also when a fatal error leaves the reader by throwing
+    std::unique_ptr<FILE, int (*)(FILE *)> file(fp, fclose);
     ParseMenuFile(fp);
-    fclose(fp);
 }
 
 void CMD_OperationMenu()

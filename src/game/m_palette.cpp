@@ -280,3 +280,14 @@ int PAL_HashNameInRange(const char *name, const int range[2])
     uint32_t mixed = (uint32_t)(h ^ (h >> 5));
     return (int)(lo + (int64_t)(mixed % (uint64_t)((int64_t)hi - lo + 1)));
 }
+
+void PAL_Reset()
+{
+    memset(pal_raw, 0, sizeof(pal_raw));
+    memset(pal_colormap, 0, sizeof(pal_colormap));
+    pal_trans_sub = 0;
+    memset(pal_panel, 0, sizeof(pal_panel));
+    memset(pal_view, 0, sizeof(pal_view));
+    memset(ramp5_panel, 0, sizeof(ramp5_panel));
+    memset(ramp5_view, 0, sizeof(ramp5_view));
+}

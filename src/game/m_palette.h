@@ -29,6 +29,8 @@ bool PAL_LoadColormap(const uint8_t *data, int length);
 
 // Refills pal_panel, pal_view, ramp5_panel and ramp5_view from pal_raw with the current gammas.
 void PAL_RebuildGammaTables();
+// Every table back to its state at start-up (all zero), before any palette was read (tests).
+void PAL_Reset();
 
 // The palette index 0..254 nearest in colour (the lowest index on a tie).
 uint8_t PAL_NearestIndex(int r, int g, int b);

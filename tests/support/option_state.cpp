@@ -32,6 +32,11 @@ OptionState::OptionState()
 
 OptionState::~OptionState()
 {
+    Restore();
+}
+
+void OptionState::Restore() const
+{
     size_t k = 0;
     for (const config_option_t *opt = config_options; opt->long_name; opt++, k++)
     {

@@ -12,6 +12,8 @@ class OptionState
   public:
     OptionState();
     ~OptionState();
+    // Puts the saved values back (the destructor does too).
+    void Restore() const;
 
   private:
     struct saved_t

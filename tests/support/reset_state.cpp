@@ -3,11 +3,14 @@
 
 #include "app/m_mapfiles.h"
 #include "app/main.h"
+#include "bsp/m_nodes.h"
 #include "document/e_basis.h"
 #include "document/m_features.h"
 #include "document/m_loadsave.h"
 #include "document/m_log.h"
 #include "document/m_select.h"
+#include "document/main.h"
+#include "document/w_wad.h"
 #include "edit/e_cutpaste.h"
 #include "edit/e_main.h"
 #include "edit/e_path.h"
@@ -15,7 +18,9 @@
 #include "edit/m_events.h"
 #include "game/m_files.h"
 #include "game/m_game.h"
+#include "game/m_palette.h"
 #include "game/w_texture.h"
+#include "support/option_state.h"
 #include "support/seam_recorder.h"
 #include "view/r_grid.h"
 #include "view/r_render.h"
@@ -26,6 +31,18 @@ bool test_leak_check_unsafe_alone = false;
 
 void Test_ResetAll()
 {
+    // every option variable (the command-line globals among them: Iwad_name, Port_name, Level_name,
+    // Pwad_list, Resource_list, home_dir, bsp_on_save, ...) as the process began
+    static const OptionState *start_options = new OptionState;
+    start_options->Restore();
+    // the other globals of the run; the files are the tests' own to close
+    Game_name.clear();
+    Pwad_name.clear();
+    edit_wad = nullptr;
+    game_wad = nullptr;
+    master_dir.clear();
+    Nodes_ResetState();
+
     Rec_Install();
     // a test that built widgets without closing its group must not hand that group to the next
     Fl_Group::current(nullptr);
@@ -38,6 +55,7 @@ void Test_ResetAll()
 
     M_ResetDefinitions();
     W_ClearCaches();
+    PAL_Reset();
 
     LastSel_Forget();
     if (edit.Selected) edit.Selected->clear_all();

@@ -10,6 +10,30 @@ jobs=$(nproc)
 seed=${TEST_SEED:-7}
 xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
+# The tests that passed only at ctest's second try, listed when the run ends (whatever its outcome):
+# a second try hides a race, so each one seen is to be mended.
+retried_log=$(mktemp)
+print_retried() {
+  echo "=== tests whose first try failed (passed at the second unless reported failing above) ==="
+  if [ -s "$retried_log" ]; then sort -u "$retried_log"; else echo "none"; fi
+  rm -f "$retried_log"
+}
+trap print_retried EXIT
+
+# ctest in the given build folder, each failing test tried once more; the first tries that failed are
+# noted for the list at the end.
+ctest_run() {
+  local out status
+  out=$(mktemp)
+  set +e
+  (cd "$1" && "${xvfb[@]}" ctest --output-on-failure --repeat until-pass:2 -j"$jobs") 2>&1 | tee "$out"
+  status=${PIPESTATUS[0]}
+  set -e
+  grep -E 'Test +#[0-9]+: [^ ]+ .*[*][*][*]' "$out" | sed -E "s/^.*Test +#[0-9]+: ([^ ]+) .*$/$1: \1/" >>"$retried_log" || true
+  rm -f "$out"
+  return "$status"
+}
+
 # The whole suite in one process in a shuffled order: no test may depend on another's leftovers.
 shuffled_run() {
   echo "--- one process, shuffled with seed $seed (replay: TEST_SEED=$seed scripts/test.sh)"
@@ -23,8 +47,8 @@ echo "=== build and test ==="
 bash scripts/build.sh build -DCMAKE_CXX_FLAGS=-Werror
 # A test that fails is run once more before it fails the run: under a fully loaded machine a window
 # test can lose its X server's race or the leak checker's own thread can crash at exit; both tries
-# are printed, so a test that needed the second one still shows in the log.
-(cd build && "${xvfb[@]}" ctest --output-on-failure --repeat until-pass:2 -j"$jobs")
+# are printed, and every test that needed the second one is listed at the end of the run.
+ctest_run build
 shuffled_run build
 
 echo "=== sanitizers (address with leak detection, undefined) ==="
@@ -33,7 +57,7 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=ON -
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && "${xvfb[@]}" ctest --output-on-failure --repeat until-pass:2 -j"$jobs")
+ctest_run build-asan
 shuffled_run build-asan
 unset ASAN_OPTIONS LSAN_OPTIONS
 

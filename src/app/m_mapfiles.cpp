@@ -360,6 +360,17 @@ void FreshLevel()
 
 // ---- projects ----
 
+// The dialog's game must have a known IWAD: a name that cannot be used is refused with a notice,
+// leaving the settings as they were.
+static bool SetupUsable(const project_setup_t &setup)
+{
+    if (!setup.game.empty() && M_IwadPathFor(setup.game.c_str())) return true;
+    LogPrintf("WARNING: project settings refused: no known IWAD for the game '%s'\n", setup.game.c_str());
+    Dialog_Notify("The game '%s' has no known IWAD.\n\nThe project settings were not changed.",
+                  setup.game.c_str());
+    return false;
+}
+
 void Project_ApplyChanges(const project_setup_t &setup)
 {
     Game_name = setup.game;
@@ -384,7 +395,7 @@ void Project_ApplyChanges(const project_setup_t &setup)
 bool MissingIWAD_Dialog()
 {
     project_setup_t setup;
-    if (!file_ui->ProjectSetup(false, true, &setup)) return false;
+    if (!file_ui->ProjectSetup(false, true, &setup) || !SetupUsable(setup)) return false;
     Game_name = setup.game;
     SYS_ASSERT(!Game_name.empty());
     const char *iwad = M_IwadPathFor(Game_name.c_str());
@@ -396,7 +407,7 @@ bool MissingIWAD_Dialog()
 void CMD_ManageProject()
 {
     project_setup_t setup;
-    if (file_ui->ProjectSetup(false, false, &setup)) Project_ApplyChanges(setup);
+    if (file_ui->ProjectSetup(false, false, &setup) && SetupUsable(setup)) Project_ApplyChanges(setup);
 }
 
 void CMD_NewProject()
@@ -434,7 +445,7 @@ void CMD_NewProject()
     }
 
     project_setup_t setup;
-    if (!file_ui->ProjectSetup(true, false, &setup)) return;
+    if (!file_ui->ProjectSetup(true, false, &setup) || !SetupUsable(setup)) return;
     if (FileExists(path.c_str()))
     {
         if (!FileDelete(path.c_str()))

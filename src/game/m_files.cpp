@@ -50,6 +50,12 @@ std::string M_AbsolutePath(const char *path)
     return result.empty() ? "/" : result;
 }
 
+bool M_IsPlainName(const char *name)
+{
+    if (!name[0] || M_HasControlChars(name)) return false;
+    return !strpbrk(name, "/\\:|") && !strstr(name, "..");
+}
+
 bool M_HasControlChars(const char *text)
 {
     for (const unsigned char *p = (const unsigned char *)text; *p; p++)
@@ -195,6 +201,8 @@ void M_LoadMiscConfig()
         {
             if (y_stricmp(word.c_str(), "freedoom") == 0)
                 LogPrintf("  ignoring for compatibility: %s\n", value);
+            else if (!M_IsPlainName(word.c_str()))
+                LogPrintf("WARNING: misc.cfg: '%s' is not a game name, ignored\n", word.c_str());
             else if (Wad_file::Validate(value))
                 iwad_paths[word] = value;
             else

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class Wad_file;
 
@@ -54,6 +55,8 @@ extern std::map<std::string, port_exe_c> port_exe_paths; // port key -> executab
 std::string M_AbsolutePath(const char *path);
 // The text holds a control character (a newline would start a new line of a settings file).
 bool M_HasControlChars(const char *text);
+// A name that can be a definition file's: not empty, no control character, no "/", "\\", ":", "|", "..".
+bool M_IsPlainName(const char *name);
 
 // After a save into a PWAD: the file (made absolute) and map go first in the list; "misc.cfg" is written.
 void M_RememberRecent(const char *file, const char *map);
@@ -78,8 +81,8 @@ std::string M_TryIwadInDir(const char *dir, const char *game);
 void M_RememberIwad(const char *path);
 // The IWAD known for exactly that game, or null.
 const char *M_IwadPathFor(const char *game);
-// The known games joined by "|"; index gets the position of cur_game (any case) when listed.
-std::string M_IwadChoices(int *index, const char *cur_game);
+// The known games in name order; index gets the position of cur_game (any case) when listed.
+std::vector<std::string> M_IwadChoices(int *index, const char *cur_game);
 // The IWAD that suits the map being opened, or "" when no IWAD is known.
 std::string M_ChooseDefaultIwad();
 

@@ -432,26 +432,19 @@ void M_ListDefNames(const char *folder, std::vector<std::string> *out)
     }
 }
 
-char *M_PortChoices(const char *base_game, int *index, const char *cur_port)
+std::vector<std::string> M_PortChoices(const char *base_game, int *index, const char *cur_port)
 {
     std::vector<std::string> ports;
     M_ListDefNames("ports", &ports);
 
-    std::string text;
-    int pos = 0;
-
+    std::vector<std::string> result;
     for (const std::string &name : ports)
     {
         if (!M_PortFitsGame(base_game, name.c_str())) continue;
-
-        if (!text.empty()) text += "|";
-        text += name;
-
-        if (cur_port && y_stricmp(name.c_str(), cur_port) == 0) *index = pos;
-        pos++;
+        if (cur_port && y_stricmp(name.c_str(), cur_port) == 0) *index = (int)result.size();
+        result.push_back(name);
     }
-
-    return StringDup(text.c_str());
+    return result;
 }
 
 void M_ReadDefinition(const char *folder, const char *name)

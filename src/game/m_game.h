@@ -292,8 +292,8 @@ bool M_PortFitsGame(const char *base_game, const char *port);
 int M_PortMapFormats(const char *base_game, const char *port);
 // Appends the names (without ".ugh") of the definition files of a folder, sorted, each once.
 void M_ListDefNames(const char *folder, std::vector<std::string> *out);
-// New string: the ports that fit the base game joined by '|'; index gets the position of cur_port.
-char *M_PortChoices(const char *base_game, int *index, const char *cur_port);
+// The ports that fit the base game, in name order; index gets the position of cur_port.
+std::vector<std::string> M_PortChoices(const char *base_game, int *index, const char *cur_port);
 // Loads one game or port file with its full definitions.
 void M_ReadDefinition(const char *folder, const char *name);
 

@@ -100,18 +100,13 @@ const char *M_IwadPathFor(const char *game)
     return it == iwad_paths.end() ? nullptr : it->second.c_str();
 }
 
-std::string M_IwadChoices(int *index, const char *cur_game)
+std::vector<std::string> M_IwadChoices(int *index, const char *cur_game)
 {
-    // Names that would overflow the choice text are left out rather than cut in half.
-    std::string result;
-    int pos = 0;
+    std::vector<std::string> result;
     for (const auto &it : iwad_paths)
     {
-        if (result.size() + it.first.size() + 1 >= 2000) break;
-        if (!result.empty()) result += "|";
-        result += it.first;
-        if (cur_game && y_stricmp(it.first.c_str(), cur_game) == 0) *index = pos;
-        pos++;
+        if (cur_game && y_stricmp(it.first.c_str(), cur_game) == 0) *index = (int)result.size();
+        result.push_back(it.first);
     }
     return result;
 }

@@ -64,9 +64,7 @@ void M_ProjectAfterSave()
 // Game and port values name definition files: a bare name only, never a path.
 static bool IsBareValue(const std::string &value)
 {
-    if (value.empty()) return false;
-    return value.find('/') == std::string::npos && value.find('\\') == std::string::npos &&
-           value.find("..") == std::string::npos && value.find(':') == std::string::npos;
+    return M_IsPlainName(value.c_str());
 }
 
 // A resource must be a WAD or a definition file.

@@ -104,6 +104,8 @@ class UI_ProjectSetup : public UI_Escapable_Window
     std::string res[RES_NUM];
     // Resources of the project beyond the four slots, kept as they were.
     std::vector<std::string> extra_res;
+    // The names behind the entries of the game and port choices, in entry order.
+    std::vector<std::string> iwad_names, port_names;
 
     void PopulateIWADs();
     void PopulatePort();

@@ -4,11 +4,13 @@
 #include "ui/ui_menu.h"
 
 #include "document/m_log.h"
+#include "document/lib_file.h"
 #include "document/lib_util.h"
 #include "document/main.h"
 #include "edit/e_commands.h"
 #include "edit/m_keys.h"
 #include "game/m_files.h"
+#include "ui/ui_label.h"
 #include "ui/ui_window.h"
 
 #include <FL/Fl.H>
@@ -322,9 +324,11 @@ Fl_Menu_Item *Menu_BuildItems(bool only_registered)
         std::vector<Fl_Menu_Item> entries;
         for (int i = 0; i < count; i++)
         {
+            std::string name;
+            if (!UI_LabelText(FileNamePart(Pwad_list[(size_t)i].c_str()), LABEL_DRAWN, &name)) continue;
             char buf[512];
             snprintf(buf, sizeof(buf), "%s%s%d:  %s", i < 9 ? "  " : "", i < 9 ? "&" : "", i + 1,
-                     FileNamePart(Pwad_list[(size_t)i].c_str()));
+                     name.c_str());
             Fl_Menu_Item e = {StringDup(buf),
                               0,
                               Menu_GivenFileCallback,
@@ -347,7 +351,13 @@ Fl_Menu_Item *Menu_BuildItems(bool only_registered)
         std::vector<Fl_Menu_Item> entries;
         for (int i = 0; i < recent_files.getSize(); i++)
         {
-            Fl_Menu_Item e = {StringDup(recent_files.Format(i).c_str()),
+            // the label ends with the file's name (cut at 42 characters), shown as written
+            std::string label = recent_files.Format(i);
+            size_t shown = std::min(strlen(FindBaseName(recent_files.file(i).c_str())), (size_t)42);
+            std::string name;
+            if (!UI_LabelText(label.substr(label.size() - shown), LABEL_DRAWN, &name)) continue;
+            label = label.substr(0, label.size() - shown) + name;
+            Fl_Menu_Item e = {StringDup(label.c_str()),
                               0,
                               Menu_RecentFileCallback,
                               (void *)recent_files.getData(i),

@@ -1,6 +1,7 @@
 // The project setup dialog (game, port, map format, resource slots; a short form when no IWAD can be
 // found) and the "Port Settings" dialog for a port's executable.
 #include "ui/ui_file.h"
+#include "ui/ui_label.h"
 
 #include "document/lib_file.h"
 #include "document/lib_util.h"
@@ -26,10 +27,38 @@ static std::string PwadFolder()
     return UI_PwadFolder();
 }
 
+// The name behind a choice's entry: the entries show escaped names, the dialog keeps the names.
 static const char *ChoiceText(Fl_Choice *ch)
 {
-    const Fl_Menu_Item *item = ch->mvalue();
-    return item ? item->label() : nullptr;
+    UI_ProjectSetup *dlg = UI_ProjectSetup::that;
+    const std::vector<std::string> *names = nullptr;
+    if (dlg && ch == dlg->iwad_choice) names = &dlg->iwad_names;
+    if (dlg && ch == dlg->port_choice) names = &dlg->port_names;
+    if (!names)
+    {
+        const Fl_Menu_Item *item = ch->mvalue();
+        return item ? item->label() : nullptr;
+    }
+    int v = ch->value();
+    return v >= 0 && v < (int)names->size() ? (*names)[(size_t)v].c_str() : nullptr;
+}
+
+// Fills a choice with names, each shown as written; a name no label can show is left out. index is
+// the position among names to select, and becomes the position of that entry (0 when it was left out).
+static void FillChoice(Fl_Choice *ch, const std::vector<std::string> &names, int *index,
+                       std::vector<std::string> *kept)
+{
+    kept->clear();
+    int select = 0;
+    for (size_t i = 0; i < names.size(); i++)
+    {
+        std::string label;
+        if (!UI_LabelText(names[i], LABEL_MENU_ADD, &label)) continue;
+        if ((int)i == *index) select = (int)kept->size();
+        ch->add(label.c_str(), 0, nullptr);
+        kept->push_back(names[i]);
+    }
+    *index = select;
 }
 
 static void project_cancel_cb(Fl_Widget *, void *)
@@ -235,10 +264,9 @@ void UI_ProjectSetup::PopulateIWADs()
     iwad_choice->clear();
 
     int index = 0;
-    std::string list = M_IwadChoices(&index, keep.c_str());
-    if (!list.empty())
+    FillChoice(iwad_choice, M_IwadChoices(&index, keep.c_str()), &index, &iwad_names);
+    if (!iwad_names.empty())
     {
-        iwad_choice->add(list.c_str());
         iwad_choice->value(index);
         game = ChoiceText(iwad_choice);
     }
@@ -268,14 +296,12 @@ void UI_ProjectSetup::PopulatePort()
     if (sel_game[0] && M_LookupGameDef(sel_game)) base = M_GetBaseGame(sel_game);
 
     int index = 0;
-    char *list = M_PortChoices(base.c_str(), &index, keep.c_str());
-    if (list && list[0])
+    FillChoice(port_choice, M_PortChoices(base.c_str(), &index, keep.c_str()), &index, &port_names);
+    if (!port_names.empty())
     {
-        port_choice->add(list);
         port_choice->value(index);
         port = ChoiceText(port_choice);
     }
-    StringFree(list);
 }
 
 void UI_ProjectSetup::PopulateMapFormat()

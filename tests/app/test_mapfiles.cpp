@@ -588,3 +588,23 @@ TEST(MapFiles, RenameMapTakesTheGLMarkerAlong)
         EXPECT_EQ(disk.entries[23].name, "GL_VERT");
     }
 }
+
+// Project settings naming a game without a known IWAD are refused with a notice, never an assertion.
+TEST(MapFiles, AProjectGameWithoutAnIwadIsRefused)
+{
+    SESSION(s);
+    project_setup_t setup;
+    setup.game = "../../evil";
+    setup.port = "vanilla";
+    setup.map_format = MAPF_Doom;
+    std::string game = Game_name, iwad = Iwad_name;
+    s.files.projects.push_back(setup);
+    ExecuteCommandByName("ManageProject");
+    ASSERT_FALSE(s.ui.notices.empty());
+    EXPECT_EQ(s.ui.notices.back(),
+              "The game '../../evil' has no known IWAD.\n\nThe project settings were not changed.");
+    EXPECT_EQ(Game_name, game);
+    EXPECT_EQ(Iwad_name, iwad);
+    s.files.projects.push_back(setup);
+    EXPECT_FALSE(MissingIWAD_Dialog());
+}

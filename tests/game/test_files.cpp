@@ -124,6 +124,9 @@ TEST_F(FilesEnv, MiscConfigRoundTripAndOddLines)
                                              "known_iwad FreeDoom " +
                                              b +
                                              "\n"
+                                             "known_iwad ../../evil " +
+                                             b + "\n" + "known_iwad a|b " + b +
+                                             "\n"
                                              "port_path x nobar\n"
                                              "port_path y |\n"
                                              "port_path z    |/p q\n");
@@ -132,6 +135,9 @@ TEST_F(FilesEnv, MiscConfigRoundTripAndOddLines)
     EXPECT_EQ(recent_files.getSize(), 0);
     EXPECT_TRUE(iwad_paths.empty());
     EXPECT_TRUE(log.Has("  ignoring for compatibility: " + b));
+    // a game name is a definition file's name, never a path or a list
+    EXPECT_TRUE(log.Has("WARNING: misc.cfg: '../../evil' is not a game name, ignored"));
+    EXPECT_TRUE(log.Has("WARNING: misc.cfg: 'a|b' is not a game name, ignored"));
     EXPECT_TRUE(log.Has("  no longer exists: /no/such.wad"));
     EXPECT_EQ(M_PortExePath("x", false), nullptr);
     ASSERT_NE(M_PortExePath("y", false), nullptr);
@@ -256,7 +262,7 @@ TEST_F(FilesEnv, IwadChoicesAndRemember)
     EXPECT_STREQ(M_IwadPathFor("heretic"), tmp.file("Heretic.WAD").c_str()); // absolute and tidied
     iwad_paths["doom2"] = "/x";
     int index = -1;
-    EXPECT_EQ(M_IwadChoices(&index, "HERETIC"), "doom2|heretic");
+    EXPECT_EQ(M_IwadChoices(&index, "HERETIC"), (std::vector<std::string>{"doom2", "heretic"}));
     EXPECT_EQ(index, 1);
     index = 7;
     M_IwadChoices(&index, "strife");

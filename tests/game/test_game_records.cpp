@@ -15,9 +15,9 @@
 
 static std::string Choices(const char *base_game, int *index, const char *cur)
 {
-    char *s = M_PortChoices(base_game, index, cur);
-    std::string out(s);
-    StringFree(s);
+    std::string out;
+    for (const std::string &name : M_PortChoices(base_game, index, cur))
+        out += (out.empty() ? "" : "|") + name;
     return out;
 }
 

@@ -224,10 +224,8 @@ TEST_F(ShippedContent, PortRecordsGiveTheGamesAndFormatsOfTheProjectDialog)
     EXPECT_STREQ(M_GetBaseGame("hexen"), "hexen");
 
     int index = -1;
-    char *choices = M_PortChoices("heretic", &index, "zdoom");
-    EXPECT_STREQ(choices, "vanilla|zdoom");
+    EXPECT_EQ(M_PortChoices("heretic", &index, "zdoom"), (std::vector<std::string>{"vanilla", "zdoom"}));
     EXPECT_EQ(index, 1);
-    StringFree(choices);
 }
 
 } // namespace

@@ -286,6 +286,23 @@ TEST(ProjectSetup, FormatsPortsAndResources)
     EXPECT_STREQ(dlg->res_name[2]->value(), "c.ugh");
     EXPECT_EQ(dlg->extra_res, (std::vector<std::string>{"/r/e.wad"}));
 
+    // names with the toolkit's marks are shown and taken as written, one entry each
+    iwad_paths.clear();
+    iwad_paths["doom2"] = "/i/doom2.wad";
+    iwad_paths["rock&roll_2"] = "/i/rock.wad";
+    Game_name = "rock&roll_2";
+    std::unique_ptr<UI_ProjectSetup> marks(new UI_ProjectSetup(false, false));
+    UI_ProjectSetup::that = marks.get();
+    marks->PopulateIWADs();
+    ASSERT_EQ(marks->iwad_choice->size() - 1, 2); // a menu counts its end marker
+    EXPECT_EQ(marks->game, "rock&roll_2");
+    EXPECT_STREQ(marks->iwad_choice->mvalue()->label(), "rock&&roll_2");
+    marks->iwad_choice->value(0);
+    marks->iwad_choice->do_callback();
+    EXPECT_EQ(marks->game, "doom2");
+    UI_ProjectSetup::that = nullptr;
+    Game_name = "doom2";
+
     std::unique_ptr<UI_ProjectSetup> short_form(new UI_ProjectSetup(false, true));
     EXPECT_STREQ(short_form->cancel_but->label(), "Quit");
     EXPECT_EQ(short_form->h(), 200);

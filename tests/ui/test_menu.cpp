@@ -261,6 +261,18 @@ TEST_F(MenuTest, GivenFilesAndRegisteredEntries)
     EXPECT_STREQ(items[given + 10].text, "10:  file10.wad");
     EXPECT_STREQ((const char *)items[given + 10].user_data_, "C:\\maps\\sub/file10.wad");
 
+    // names shown as written: "&" and "@" are not the toolkit's marks here
+    Pwad_list = {"/maps/a_b&c.wad", "/maps/x@y.wad"};
+    items = Build(false);
+    given = Menu_FindItem(items, "&Given Files");
+    EXPECT_STREQ(items[given + 1].text, "  &1:  a_b&&c.wad");
+    EXPECT_STREQ(items[given + 2].text, "  &2:  x@@y.wad");
+    recent_files.insert("/maps/r&d.wad", "MAP01");
+    items = Build(false);
+    EXPECT_STREQ(items[Menu_FindItem(items, "&Recent Files") + 1].text, "  &1:  r&&d.wad");
+    recent_files.clear();
+    items = Build(false);
+
     // recent files, newest first, each opening its pick
     int recent = Menu_FindItem(items, "&Recent Files");
     EXPECT_TRUE(items[recent].flags & FL_MENU_INACTIVE);

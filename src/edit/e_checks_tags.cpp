@@ -46,10 +46,16 @@ static tag_use_e ArgUse(const char *name)
     return TAG_OTHER;
 }
 
-// In Hexen and UDMF maps the tag field is the special's first argument, the others follow it.
-static bool ArgumentFormat()
+// In Hexen and UDMF maps the tag field is the special's first argument, the others follow it; a type
+// whose record names its arguments is read by them there. (A record naming none, such as DOOM's types
+// in a UDMF map, keeps the tag field as its sector tag.)
+static bool ReadsArguments(int type)
 {
-    return Level_format != MAPF_Doom;
+    if (Level_format == MAPF_Doom || type <= 0) return false;
+    const line_type_c *info = M_LineTypeInfo(type);
+    for (const char *name : info->args)
+        if (name) return true;
+    return false;
 }
 
 // The linedef's argument i (0 to 4) of a Hexen or UDMF map.
@@ -61,7 +67,7 @@ static int LineArg(const LineDef *L, int i)
 // The generalised range holding the type, or null; only where the port has them.
 static const gen_line_c *GeneralizedRange(int type)
 {
-    if (!feature_set.gen_types || ArgumentFormat()) return nullptr;
+    if (!feature_set.gen_types || Level_format == MAPF_Hexen) return nullptr;
     for (int g = 0; g < gen_line_count; g++)
     {
         const gen_line_c &gl = gen_line_table[g];
@@ -104,20 +110,16 @@ static bool TypeNeedsNoTag(int type)
     char c = desc ? desc[0] : 0;
     if (c == 'D' || c == '-' || (c >= 'a' && c <= 'z')) return true;
     // in a Hexen or UDMF map the tag field is the first argument, a tag only when so named
-    return ArgumentFormat() && ArgUse(info->args[0]) != TAG_SECTOR;
+    return ReadsArguments(type) && ArgUse(info->args[0]) != TAG_SECTOR;
 }
 
 // Calls fn(tag) for every sector tag above 0 that the linedef names.
 template <typename F> static void ForEachSectorTag(const LineDef *L, F fn)
 {
-    if (!ArgumentFormat())
+    // (an untyped line's tag is where ApplyTag puts it, and it pairs a sector in any format)
+    if (!ReadsArguments(L->type))
     {
         if (L->tag > 0 && DoomTagUse(L->type) == TAG_SECTOR) fn(L->tag);
-        return;
-    }
-    if (L->type <= 0)
-    {
-        if (L->tag > 0) fn(L->tag); // where ApplyTag puts a plain line's tag
         return;
     }
     const line_type_c *info = M_LineTypeInfo(L->type);
@@ -142,7 +144,7 @@ void Tags_UsedRange(int *lowest, int *highest)
     };
     for (const LineDef *L : LineDefs)
     {
-        if (!ArgumentFormat() || L->type <= 0)
+        if (!ReadsArguments(L->type))
         {
             if (L->tag > 0) use(L->tag);
             continue;
@@ -234,15 +236,14 @@ void Tags_FindUnmatchedLines(sel_set_c &lines)
         sector_tags.insert(S->tag);
     // a tag that names linedefs is matched by another linedef of that tag
     std::unordered_map<int, int> line_tag_count;
-    if (!ArgumentFormat())
-        for (const LineDef *L : LineDefs)
-            if (L->tag > 0) line_tag_count[L->tag]++;
+    for (const LineDef *L : LineDefs)
+        if (L->tag > 0) line_tag_count[L->tag]++;
     for (int n = 0; n < NumLineDefs; n++)
     {
         const LineDef *L = LineDefs[n];
         if (L->type <= 0) continue;
         bool lonely = false;
-        if (ArgumentFormat())
+        if (ReadsArguments(L->type))
             ForEachSectorTag(L, [&](int tag) { lonely |= !sector_tags.count(tag); });
         else if (DoomTagUse(L->type) == TAG_LINE)
             lonely = L->tag > 0 && line_tag_count[L->tag] < 2;
@@ -260,7 +261,7 @@ void Tags_FindUnmatchedSectors(sel_set_c &sectors)
     for (const LineDef *L : LineDefs)
         ForEachSectorTag(L, [&](int tag) { line_tags.insert(tag); });
     // the specials of things in Hexen and UDMF maps act on sectors too
-    if (ArgumentFormat())
+    if (Level_format != MAPF_Doom)
         for (const Thing *T : Things)
         {
             if (T->special <= 0) continue;

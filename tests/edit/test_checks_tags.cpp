@@ -360,3 +360,20 @@ TEST_F(ShippedTagChecks, StrifeEngineTagsAreNotLonely)
     EXPECT_STRNE(M_ThingTypeInfo(9001)->desc, "UNKNOWN TYPE");
     EXPECT_STRNE(M_ThingTypeInfo(9010)->desc, "UNKNOWN TYPE");
 }
+
+// DOOM's types in a UDMF map name no arguments: their first argument stays the sector tag.
+TEST_F(ShippedTagChecks, DoomTypesInAUdmfMapKeepTheirSectorTag)
+{
+    LoadGameAndPort("doom2", "boom", MAPF_UDMF);
+    BuildSquareRoom(0, 0, 64);
+    LineDefs[0]->type = 2; // a door of sector tag 9: there is none
+    LineDefs[0]->tag = 9;
+    LineDefs[1]->type = 7; // stairs without their tag
+    LineDefs[2]->type = 1; // a manual door
+    Sectors[0]->tag = 9;
+    EXPECT_TRUE(Found(&Tags_FindUnmatchedLines, OBJ_LINEDEFS).empty());
+    EXPECT_TRUE(Found(&Tags_FindUnmatchedSectors, OBJ_SECTORS).empty());
+    Sectors[0]->tag = 8;
+    EXPECT_EQ(Found(&Tags_FindUnmatchedLines, OBJ_LINEDEFS), std::vector<int>{0});
+    EXPECT_EQ(Found(&Tags_FindMissingTag, OBJ_LINEDEFS), std::vector<int>{1});
+}

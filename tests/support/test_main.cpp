@@ -9,6 +9,8 @@
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define VARNEL_LEAK_CHECK 1
 #elif defined(__has_feature)
@@ -45,6 +47,9 @@ class ResetBeforeEachTest : public ::testing::EmptyTestEventListener
 
 int main(int argc, char **argv)
 {
+    // the software OpenGL of the test displays draws on the calling thread alone: with no helper
+    // threads of its own, a death test's fork copies only the thread that runs it
+    setenv("LP_NUM_THREADS", "0", 0);
     ::testing::InitGoogleTest(&argc, argv);
     App_RegisterLayers();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);

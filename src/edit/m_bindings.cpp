@@ -430,11 +430,10 @@ const char *M_SetLocalBinding(int index, keyval_t key, bind_context_e context, c
     CHECK_PREF_INDEX(index);
     binding_rec_t &bind = pref_binds[index];
 
-    bind.key = key;
-    bind.context = context;
-
-    // parsed into a copy so that a bad text keeps the old command and parameters
+    // parsed into a copy so that a refused text leaves the whole binding as it was, key and context too
     binding_rec_t temp = bind;
+    temp.key = key;
+    temp.context = context;
     const char *err = ParseFunctionText(temp, func_str);
     if (err) return err;
 

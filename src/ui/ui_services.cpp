@@ -17,6 +17,7 @@
 #include "ui/ui_logview.h"
 #include "ui/ui_lumps.h"
 #include "ui/ui_replace.h"
+#include "ui/ui_prefs.h"
 #include "ui/ui_scroll.h"
 #include "ui/ui_window.h"
 
@@ -216,6 +217,7 @@ class UI_Product_c : public UI_Services_c
         UI_JumpToDialog dlg(kind_name, limit);
         return dlg.Run();
     }
+    void Preferences_Run() override { Preferences_Open(); }
     void EditLump_Run() override { EditLump_Command(); }
     void AddBehavior_Run() override { AddBehavior_Command(); }
 };

@@ -271,10 +271,10 @@ TEST_F(BindingFiles, WorkingCopyEdits)
     EXPECT_EQ(M_SetLocalBinding(0, 'y', KCTX_General, "T_Other: 3,4"), nullptr);
     EXPECT_STREQ(M_StringForFunc(0), "T_Other: 3 4");
 
-    // a bad text keeps the new key and context but the old command
+    // a refused text leaves the whole binding as it was: key, context and command
     EXPECT_STREQ(M_SetLocalBinding(0, 'w', KCTX_Thing, "LIN_T_Line"),
                  "LIN_T_Line can only be used in LINE mode");
-    EXPECT_STREQ(M_StringForBinding(0), "      w          thing     T_Other: 3 4");
+    EXPECT_STREQ(M_StringForBinding(0), "      y          general   T_Other: 3 4");
     EXPECT_STREQ(M_SetLocalBinding(0, 'w', KCTX_Line, "Bogus 1"), "Unknown function name: Bogus");
     EXPECT_STREQ(M_SetLocalBinding(0, 'w', KCTX_Line, " , : "), "Missing function name");
     EXPECT_TRUE(M_IsBindingFuncValid(KCTX_Line, "LIN_T_Line /x"));

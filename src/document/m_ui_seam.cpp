@@ -191,6 +191,7 @@ void MainWin_ShowFindAndReplace()
 bool FindReplace_FindNext()
 {
     return ui_impl->FindReplace_FindNext();
+}
 void MainWin_UpdateGameInfo()
 {
     ui_impl->MainWin_UpdateGameInfo();

@@ -182,7 +182,7 @@ TEST_F(TextLumpTest, AFailedSaveIsReportedAndCloseStillAsks)
                           [&]
                           {
                               UI_TextEditor *ed = Editor("DEHACKED");
-                              if (!ed) return false;
+                              if (!ed || ui.notices.empty()) return false; // the save has run
                               setrlimit(RLIMIT_FSIZE, &saved);
                               EXPECT_TRUE(ed->has_changes);
                               WinKey(ed, 'q', FL_CTRL); // answered Cancel: stays open

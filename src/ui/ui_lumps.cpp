@@ -193,6 +193,7 @@ std::string UI_ChooseTextLump::Run()
 {
     set_modal();
     show();
+    lump_name->take_focus();
     while (action == 0)
         Fl::wait(0.2);
     hide();

@@ -224,7 +224,13 @@ TEST_F(TextLumpTest, TheMapHeaderIsEditedInMemory)
                   WinKey(ed, 's', FL_CTRL);
                   return true;
               },
-              Key("MAP01", 'q')},
+              []
+              {
+                  UI_TextEditor *ed = Editor("MAP01");
+                  if (!ed || ed->want_save || ed->has_changes) return false; // stored first
+                  WinKey(ed, 'q', FL_CTRL);
+                  return true;
+              }},
              "/header");
     EXPECT_EQ(std::string(HeaderData.begin(), HeaderData.end()), "hi\nmore\n");
     EXPECT_EQ(level_modified, 1);

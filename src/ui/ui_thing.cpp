@@ -71,7 +71,8 @@ UI_ThingBox::UI_ThingBox(int X, int Y, int W, int H, const char *label) : Fl_Gro
         in->callback(pos_callback, this);
     }
 
-    Fl_Box *heading = new Fl_Box(FL_FLAT_BOX, X + 16, Y + 287, W - 12, 22, "Options Flags:");
+    // no box of its own: the lowest angle buttons reach down into its row
+    Fl_Box *heading = new Fl_Box(FL_NO_BOX, X + 16, Y + 287, W - 12, 22, "Options Flags:");
     heading->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
 
     const int C = (W - 12) / 3;

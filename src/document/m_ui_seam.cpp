@@ -120,6 +120,10 @@ void MainWin_UnselectPics()
 {
     ui_impl->MainWin_UnselectPics();
 }
+bool MainWin_ClipboardOp(char op)
+{
+    return ui_impl->MainWin_ClipboardOp(op);
+}
 void MainWin_SetCursor(int shape)
 {
     ui_impl->MainWin_SetCursor(shape);

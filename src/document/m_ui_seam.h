@@ -46,6 +46,11 @@ class UI_Services_c
     }
     virtual void MainWin_AdoptWidget(Fl_Widget *widget) { (void)widget; }
     virtual void MainWin_UnselectPics() {}
+    virtual bool MainWin_ClipboardOp(char op)
+    {
+        (void)op;
+        return false;
+    }
     virtual void MainWin_SetCursor(int shape) { (void)shape; }
     virtual void MainWin_SetTitle(const char *title) { (void)title; }
     virtual void MainWin_UpdateGameInfo() {}
@@ -129,6 +134,8 @@ void MainWin_SetPanelObj(int mode, int index, int count);
 void MainWin_AdoptWidget(Fl_Widget *widget);
 // Clears the selected picture boxes of the side panels.
 void MainWin_UnselectPics();
+// Offers a clipboard key ('c', 'x', 'v', 'd') to the visible side panel; true when it took the key.
+bool MainWin_ClipboardOp(char op);
 // The window's mouse cursor: the toolkit's shapes (default, hand).
 void MainWin_SetCursor(int shape);
 // The info bar's render-mode label and the canvas scroll area's layout follow the edit state.

@@ -361,8 +361,10 @@ static bool TexturesAndFlats()
     return edit.render3d && edit.mode != OBJ_THINGS;
 }
 
+// The clipboard keys go to the pictures of the visible side panel first, when it takes them.
 void CMD_Clipboard_Copy()
 {
+    if (MainWin_ClipboardOp('c')) return;
     if (TexturesAndFlats())
         View3D_CopyProperty();
     else if (!Clipboard_CopyObjects())
@@ -371,6 +373,7 @@ void CMD_Clipboard_Copy()
 
 void CMD_Clipboard_Cut()
 {
+    if (MainWin_ClipboardOp('x')) return;
     if (TexturesAndFlats())
     {
         View3D_CutProperty();
@@ -386,6 +389,7 @@ void CMD_Clipboard_Cut()
 
 void CMD_Clipboard_Paste()
 {
+    if (MainWin_ClipboardOp('v')) return;
     if (TexturesAndFlats())
         View3D_PasteProperty();
     else if (!PasteGroupOfObjects())

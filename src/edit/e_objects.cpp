@@ -6,6 +6,7 @@
 #include "document/e_basis.h"
 #include "document/m_bitvec.h"
 #include "document/m_select.h"
+#include "document/m_ui_seam.h"
 #include "document/m_view_seam.h"
 #include "edit/e_commands.h"
 #include "edit/e_linedef.h"
@@ -251,6 +252,7 @@ static bool DeleteVertex_MergeLineDefs(int v)
 
 void CMD_Delete()
 {
+    if (MainWin_ClipboardOp('d')) return; // a texture of the side panel's pictures
     if (Edit_SelectHighlight() == 2)
     {
         Beep("Nothing to delete");

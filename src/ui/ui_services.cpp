@@ -123,6 +123,7 @@ class UI_Product_c : public UI_Services_c
     {
         if (main_win) main_win->UnselectPics();
     }
+    bool MainWin_ClipboardOp(char op) override { return main_win && main_win->ClipboardOp(op); }
     void MainWin_SetCursor(int shape) override
     {
         if (main_win) main_win->SetCursor((Fl_Cursor)shape);

@@ -6,6 +6,7 @@
 #include "document/m_features.h"
 #include "document/m_select.h"
 #include "document/main.h"
+#include "edit/e_commands.h"
 #include "edit/e_cutpaste.h"
 #include "edit/e_main.h"
 #include "game/m_game.h"
@@ -345,6 +346,18 @@ TEST_F(PanelTest, ClipboardKeysOnTheLinedefPictures)
     EXPECT_EQ(SideDefs[3]->UpperTex(), default_mid_tex);
     box->ClipboardOp('d');
     EXPECT_STREQ(SideDefs[3]->UpperTex(), "-");
+
+    // the editor's clipboard and delete commands offer their key to the panel first
+    if (!FindEditorCommand("Delete")) Commands_Register(); // the editing tables, once per program
+    front->u_pic->Selected(true);
+    SideDefs[3]->upper_tex = Tex("BYCMD");
+    box->RefreshSides();
+    ExecuteCommandByName("Clipboard_Copy");
+    EXPECT_STREQ(BA_GetString(CopyBoard_GetTex()), "BYCMD");
+    int lines = NumLineDefs;
+    ExecuteCommandByName("Delete");
+    EXPECT_STREQ(SideDefs[3]->UpperTex(), "-");
+    EXPECT_EQ(NumLineDefs, lines);
 
     // two different names: nothing copied
     front->l_pic->Selected(true);

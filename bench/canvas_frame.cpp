@@ -235,6 +235,42 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
         edit.sector_render_mode = 0;
     }
 
+    // a vertex moved through the editor's undo groups (its change notices reach the sector cache as a
+    // drag's release does), and a whole rebuild (a load or Recalc): what each adds to the next
+    // floor-filled frame, against a frame drawn with neither just after
+    double move_ms = 0, rebuild_ms = 0;
+    if (!getenv("LINES_ONLY") && NumVertices > 0)
+    {
+        edit.sector_render_mode = 1;
+        CanvasFrame();
+        std::vector<double> mt, rt;
+        int v = NumVertices / 2;
+        for (int i = 0; i < 21; i++)
+        {
+            double a = Now();
+            BA_Begin();
+            BA_ChangeVT(v, Vertex::F_X, Vertices[v]->x + ((i & 1) ? -8 : 8) * 4096);
+            BA_End();
+            CanvasFrame();
+            glFinish();
+            double b = Now();
+            CanvasFrame();
+            glFinish();
+            double c = Now();
+            SectorCache_MarkStale();
+            CanvasFrame();
+            glFinish();
+            // what the move or the rebuild adds to the frame drawn without either
+            mt.push_back((b - a) - (c - b));
+            rt.push_back((Now() - c) - (c - b));
+        }
+        std::sort(mt.begin(), mt.end());
+        std::sort(rt.begin(), rt.end());
+        move_ms = mt[mt.size() / 2];
+        rebuild_ms = rt[rt.size() / 2];
+        edit.sector_render_mode = 0;
+    }
+
     printf("%s: %d linedefs, %d vertices, %d things, %d sectors, canvas %dx%d, zoom %g\n", name, NumLineDefs,
            NumVertices, NumThings, NumSectors, canvas->w(), canvas->h(), grid.Scale);
     printf("  linedef mode frame:           median %8.2f ms, fastest %8.2f ms\n", *line_ms, *line_min);
@@ -243,6 +279,9 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
     if (bare_fill_ms > 0)
         printf("  %s filled ratio (filled frame / bare batch): %.2f\n", name, flat_ms / bare_fill_ms);
     printf("  bare batch of lines+vertices: median %8.2f ms, fastest %8.2f ms\n", *bare_ms, *bare_min);
+    printf("  added to the next filled frame by one vertex moved: median %8.2f ms; by a whole sector "
+           "rebuild: median %8.2f ms\n",
+           move_ms, rebuild_ms);
 }
 
 // The two grid styles at step 2 and zoom 1 on a 1920x1080 canvas (the densest grid the view draws

@@ -17,6 +17,10 @@ void SectorCache_Invalidate()
 {
     view_impl->SectorCache_Invalidate();
 }
+void SectorCache_VertexMoved(int vertex)
+{
+    view_impl->SectorCache_VertexMoved(vertex);
+}
 
 int Canvas_VertexPixelSize(double scale)
 {

@@ -12,6 +12,12 @@ class View_Services_c
     virtual ~View_Services_c() = default;
 
     virtual void SectorCache_Invalidate() {}
+    // A vertex moved: only the sectors of its lines change shape (the headless answer drops all).
+    virtual void SectorCache_VertexMoved(int vertex)
+    {
+        (void)vertex;
+        SectorCache_Invalidate();
+    }
 
     virtual int Canvas_Width() { return 0; }
     virtual int Canvas_Height() { return 0; }
@@ -65,6 +71,7 @@ View_Services_c *View_Services();
 
 // Drops the whole per-sector render cache; it is rebuilt from the level when next used.
 void SectorCache_Invalidate();
+void SectorCache_VertexMoved(int vertex);
 
 // The half-size in pixels of the square drawn for a vertex at a scale.
 int Canvas_VertexPixelSize(double scale);

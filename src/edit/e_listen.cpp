@@ -148,7 +148,7 @@ void MapBounds_NotifyChange(obj_kind_e kind, int objnum, int field)
     case OBJ_VERTICES:
         bounds_vertex_changes++;
         if (is_vertex(objnum)) ExtendBy(Vertices[objnum]);
-        SectorCache_Invalidate();
+        SectorCache_VertexMoved(objnum);
         NearObject_InvalidateIndex();
         break;
     case OBJ_SIDEDEFS:

@@ -15,18 +15,79 @@
 
 sector_cache_table_c sector_cache;
 
+// Widens the sector's box to take in both ends of one of its lines.
+static void ExtendBox(sector_cache_c &C, const LineDef *L)
+{
+    for (const Vertex *V : {L->Start(), L->End()})
+    {
+        double x = V->x / 4096.0, y = V->y / 4096.0;
+        C.lx = std::min(C.lx, x);
+        C.hx = std::max(C.hx, x);
+        C.ly = std::min(C.ly, y);
+        C.hy = std::max(C.hy, y);
+    }
+}
+
 void SectorCache_MarkStale()
 {
     sector_cache.num_sectors = -1;
+    sector_cache.moved_vertices.clear();
+}
+
+void SectorCache_MarkVertexMoved(int vertex)
+{
+    if (sector_cache.num_sectors < 0) return; // rebuilt whole at the next access anyway
+    // slopes take heights from the positions of a sector's vertices, and slope things from the
+    // sector they stand in: a move may change planes of sectors whose lines never moved
+    if (feature_set.slopes != 0) return SectorCache_MarkStale();
+    sector_cache.moved_vertices.push_back(vertex);
 }
 
 void sector_cache_table_c::Check()
 {
-    if (num_sectors == NumSectors) return;
+    if (num_sectors == NumSectors)
+    {
+        if (!moved_vertices.empty()) RefreshMoved();
+        return;
+    }
     num_sectors = NumSectors;
+    moved_vertices.clear();
     records.clear();
     records.resize((size_t)num_sectors);
     Rebuild();
+}
+
+void sector_cache_table_c::RefreshMoved()
+{
+    // one pass over the linedefs for all the moves since the last check, however many
+    std::vector<uint8_t> moved((size_t)NumVertices, 0);
+    for (int v : moved_vertices)
+        if (v >= 0 && v < NumVertices) moved[(size_t)v] = 1;
+    moved_vertices.clear();
+    std::vector<int> dirty;
+    for (const LineDef *L : LineDefs)
+    {
+        bool at_start = L->start >= 0 && L->start < NumVertices && moved[(size_t)L->start];
+        bool at_end = L->end >= 0 && L->end < NumVertices && moved[(size_t)L->end];
+        if (!at_start && !at_end) continue;
+        for (int side : {+1, -1})
+        {
+            int s = L->SectorOfSide(side);
+            if (s >= 0 && s < (int)records.size()) dirty.push_back(s);
+        }
+    }
+    std::sort(dirty.begin(), dirty.end());
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+    for (int s : dirty)
+    {
+        sector_cache_c &C = records[(size_t)s];
+        C.pieces.clear();
+        C.pieces_built = false;
+        C.lx = C.ly = 32767;
+        C.hx = C.hy = -32767;
+        for (int n : C.lines)
+            if (n < NumLineDefs) ExtendBox(C, LineDefs[n]);
+    }
 }
 
 // ---- Rebuild -------------------------------------------------------------------------------------
@@ -80,6 +141,7 @@ void sector_cache_table_c::Rebuild()
     {
         sector_cache_c &R = records[(size_t)i];
         R.first_line = R.last_line = -1;
+        R.lines.clear();
         R.lx = R.ly = 32767;
         R.hx = R.hy = -32767;
         R.pieces.clear();
@@ -170,21 +232,15 @@ void sector_cache_table_c::Rebuild()
             }
         }
 
-        // line range and box
+        // line range, line list and box
         for (const SideDef *SD : {R, B})
         {
             if (!SD || !is_sector(SD->sector)) continue;
             sector_cache_c &C = records[(size_t)SD->sector];
             if (C.first_line < 0 || n < C.first_line) C.first_line = n;
             if (n > C.last_line) C.last_line = n;
-            for (const Vertex *V : {L->Start(), L->End()})
-            {
-                double x = V->x / 4096.0, y = V->y / 4096.0;
-                C.lx = std::min(C.lx, x);
-                C.hx = std::max(C.hx, x);
-                C.ly = std::min(C.ly, y);
-                C.hy = std::max(C.hy, y);
-            }
+            if (C.lines.empty() || C.lines.back() != n) C.lines.push_back(n);
+            ExtendBox(C, L);
         }
     }
 
@@ -379,9 +435,12 @@ static void BuildPieces(int sec, sector_cache_c &C)
     C.pieces.clear();
     if (C.first_line < 0) return;
 
+    // the sector's own lines, not its range: in a map whose lines were added row by row and then
+    // column by column, every sector's range spans half the map
     std::vector<sector_edge_c> edges;
-    for (int n = C.first_line; n <= C.last_line && n < NumLineDefs; n++)
+    for (int n : C.lines)
     {
+        if (n >= NumLineDefs) continue;
         const LineDef *L = LineDefs[n];
         if (!L->TouchesSector(sec) || L->SectorOfSide(-1) == L->SectorOfSide(+1)) continue;
         sector_edge_c E;

@@ -53,6 +53,7 @@ class sector_cache_c
   public:
     int first_line = -1; // lowest and highest linedef with a side facing the sector
     int last_line = -1;
+    std::vector<int> lines; // every linedef with a side facing the sector, in order
     double lx = 32767, hx = -32767, ly = 32767, hy = -32767;
     std::vector<sector_piece_c> pieces;
     sector_heights_c extra;
@@ -68,8 +69,13 @@ class sector_cache_table_c
     int num_sectors = -1; // the sector count the records were built for; -1 stale
     std::vector<sector_cache_c> records;
 
-    // Rebuilds every record when stale or when the sector count changed.
+    std::vector<int> moved_vertices; // since the last check, while the records are otherwise current
+
+    // Rebuilds every record when stale or when the sector count changed; otherwise refreshes the
+    // records of the sectors whose lines have a moved vertex.
     void Check();
+    // The boxes and polygons of the sectors of the lines at the moved vertices.
+    void RefreshMoved();
     // Recomputes every record from the level.
     void Rebuild();
     // Slopes the floor (which 0) or ceiling (1) of the sector on side (+1 right, -1 left) of L.
@@ -80,6 +86,9 @@ extern sector_cache_table_c sector_cache;
 
 // Marks the whole cache stale; the next access rebuilds it.
 void SectorCache_MarkStale();
+// Marks the sectors of the vertex's lines for a refresh at the next access (the whole cache where a
+// sector's planes may hang on positions: slopes).
+void SectorCache_MarkVertexMoved(int vertex);
 // True when the sector's bounding box overlaps the map rectangle (edges count).
 bool SectorCache_BoxOverlaps(int sector, double x1, double y1, double x2, double y2);
 // The sector's heights part; valid only until the next rebuild, so never keep it.

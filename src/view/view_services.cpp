@@ -17,6 +17,7 @@ class View_Product_c : public View_Services_c
 {
   public:
     void SectorCache_Invalidate() override { SectorCache_MarkStale(); }
+    void SectorCache_VertexMoved(int vertex) override { SectorCache_MarkVertexMoved(vertex); }
 
     int Canvas_Width() override { return main_canvas ? main_canvas->w() : 0; }
     int Canvas_Height() override { return main_canvas ? main_canvas->h() : 0; }

@@ -374,3 +374,86 @@ TEST_F(SectorCacheTest, SlopesFromLinesAndThings)
     EXPECT_TRUE(P.sloped);
     EXPECT_NEAR(P.HeightAt(32 + 128, 32) - P.HeightAt(32, 32), 128 * sin(89 * M_PI / 180), 1e-3);
 }
+
+TEST(SectorPolygons, AVertexMoveRefreshesOnlyTheSectorsOfItsLines)
+{
+    // on a real map: vertices moved one by one and several between two accesses, and moved back,
+    // leave every sector's box and pieces as a whole rebuild makes them, and a sector away from the
+    // moves keeps the pieces it had
+    std::string path = FreedoomPath("freedoom2.wad");
+    if (path.empty()) GTEST_SKIP() << "freedoom2.wad is not installed";
+    TestLevelGuard guard;
+    bool quiet = opt_quiet;
+    opt_quiet = true;
+    std::unique_ptr<Wad_file> iwad(Wad_file::Open(path.c_str(), 'r'));
+    ASSERT_TRUE(iwad);
+    LoadLevel(iwad.get(), iwad->LevelFind("MAP12"));
+    M_ClearFeatures();
+    SectorCache_MarkStale();
+    for (int s = 0; s < NumSectors; s++)
+        RenderSector(s);
+
+    auto snapshot = [](std::vector<std::vector<float>> &out)
+    {
+        out.assign((size_t)NumSectors, {});
+        for (int s = 0; s < NumSectors; s++)
+        {
+            const std::vector<sector_piece_c> &P = *RenderSector(s);
+            const sector_cache_c &C = sector_cache.records[(size_t)s];
+            out[(size_t)s] = {(float)C.lx, (float)C.hx, (float)C.ly, (float)C.hy};
+            for (const sector_piece_c &piece : P)
+                for (int i = 0; i < piece.count; i++)
+                {
+                    out[(size_t)s].push_back(piece.x[i]);
+                    out[(size_t)s].push_back(piece.y[i]);
+                }
+        }
+    };
+    auto move = [](int v, int dx, int dy)
+    {
+        Vertices[v]->x += dx * 4096;
+        Vertices[v]->y += dy * 4096;
+        SectorCache_MarkVertexMoved(v);
+    };
+    // a sector no moved vertex touches
+    auto untouched = [](const std::vector<int> &moved)
+    {
+        for (int s = 0; s < NumSectors; s++)
+        {
+            bool near = false;
+            for (const LineDef *L : LineDefs)
+                for (int v : moved)
+                    if ((L->start == v || L->end == v) && L->TouchesSector(s)) near = true;
+            if (!near && !RenderSector(s)->empty()) return s;
+        }
+        return -1;
+    };
+
+    struct step_t
+    {
+        std::vector<int> vertices;
+        int dx, dy;
+    } steps[] = {{{100}, 24, -8}, {{100}, -24, 8}, {{5, 6, 7, 2000, 4000}, 40, 40}, {{8000}, -300, 500}};
+    for (const step_t &st : steps)
+    {
+        int keep = untouched(st.vertices);
+        ASSERT_GE(keep, 0);
+        for (int v : st.vertices)
+            move(v, st.dx, st.dy);
+        sector_cache.Check();
+        EXPECT_TRUE(sector_cache.records[(size_t)keep].pieces_built) << "sector " << keep << " was dropped";
+        const LineDef *L = nullptr;
+        for (const LineDef *K : LineDefs)
+            if (K->start == st.vertices[0] && K->SectorOfSide(+1) >= 0) L = K;
+        ASSERT_TRUE(L);
+        EXPECT_FALSE(sector_cache.records[(size_t)L->SectorOfSide(+1)].pieces_built);
+        std::vector<std::vector<float>> partial, whole;
+        snapshot(partial);
+        SectorCache_MarkStale();
+        snapshot(whole);
+        for (int s = 0; s < NumSectors; s++)
+            EXPECT_EQ(partial[(size_t)s], whole[(size_t)s])
+                << "sector " << s << " after moving " << st.vertices[0];
+    }
+    opt_quiet = quiet;
+}

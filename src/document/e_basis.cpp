@@ -427,8 +427,7 @@ void *RawDelete(obj_kind_e kind, int objnum)
     FatalError("RawDelete: bad objtype %d\n", (int)kind);
 }
 
-// The fields of an object, addressed by field number.
-static int *RawGetBase(obj_kind_e kind, int objnum)
+int *RawGetBase(obj_kind_e kind, int objnum)
 {
     switch (kind)
     {

@@ -299,6 +299,9 @@ void RawInsert(obj_kind_e kind, int objnum, void *record);
 void *RawDelete(obj_kind_e kind, int objnum);
 // Swaps field `field` of the object with *value, so a second identical call undoes the first.
 void RawChange(obj_kind_e kind, int objnum, int field, int *value);
+// The fields of an object (valid number) as an array by field number, to read or write without
+// records or notices.
+int *RawGetBase(obj_kind_e kind, int objnum);
 
 // The two broadcasts around a batch of changes; the end one marks the level modified.
 void BA_BroadcastBegin();

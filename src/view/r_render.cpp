@@ -289,10 +289,12 @@ void View3D_LevelLoaded()
     // a map of the same thing count would otherwise keep the previous map's table
     MarkAllThingsStale();
     view3d.hover = obj_ref_c();
+    View3D_AdjustReset();
 }
 
 void View3D_NotifyBegin()
 {
+    View3D_AdjustLevelChanging();
     thing_sectors_lo = 999999999;
     thing_sectors_hi = -1;
 }
@@ -378,4 +380,5 @@ void View3D_DestroyGlobals()
     thing_sectors_lo = 999999999;
     thing_sectors_hi = -1;
     start_thing = nullptr;
+    View3D_AdjustReset();
 }

@@ -117,11 +117,34 @@ sw_view3d_c::~sw_view3d_c()
 
 // ---- frame build --------------------------------------------------------------------------------
 
+// A cheap test, made before the angles and tangents of a wall are worked out, that lets through
+// every wall whose columns can include the query column: the ones with an end on each side of a ray
+// a few columns left of it, or of a ray a few columns right of it (or of both). A wall wholly on one
+// side of both rays sees no direction between them. An end right beside the camera is taken along
+// the view by the column rule, wherever it lies, so such walls are always let through.
+bool sw_view3d_c::MayCoverQueryColumn(float tx1, float ty1, float tx2, float ty2) const
+{
+    const double margin = 8; // doubled columns, beyond the truncations of the column rule
+    if ((fabsf(tx1) < 0.01f && fabsf(ty1) < 10) || (fabsf(tx2) < 0.01f && fabsf(ty2) < 10)) return true;
+
+    double aw = view3d.aspect_sw;
+    if (!(aw > 0)) return true;
+    // the query column begins at the doubled column 2 * query_x + 2 - screen_w of the rule's
+    // second edge, measured from the middle
+    double edge = 2.0 * query_x + 2 - view3d.screen_w;
+    double ta = (edge - margin) / aw, tb = (edge + margin) / aw;
+
+    double a1 = tx1 - ta * ty1, a2 = tx2 - ta * ty2;
+    double b1 = tx1 - tb * ty1, b2 = tx2 - tb * ty2;
+    if (a1 < 0 && a2 < 0 && b1 < 0 && b2 < 0) return false;
+    if (a1 > 0 && a2 > 0 && b1 > 0 && b2 > 0) return false;
+    return true;
+}
+
 void sw_view3d_c::AddWall(int line_index)
 {
     const LineDef *L = LineDefs[line_index];
-    if (!is_vertex(L->start) || !is_vertex(L->end)) return;
-    if (!SideSector(L->right)) return;
+    if (!is_vertex(L->start) || !is_vertex(L->end) || L->right < 0) return;
 
     const Vertex *V1 = L->Start();
     const Vertex *V2 = L->End();
@@ -139,6 +162,8 @@ void sw_view3d_c::AddWall(int line_index)
     float tx2 = x2 * Sin - y2 * Cos, ty2 = x2 * Cos + y2 * Sin;
 
     if (ty1 <= 0 && ty2 <= 0) return;
+    if (query_mode && !MayCoverQueryColumn(tx1, ty1, tx2, ty2)) return;
+    if (!SideSector(L->right)) return;
 
     float angle1 = ViewAngle(ty1, tx1);
     float angle2 = ViewAngle(ty2, tx2);

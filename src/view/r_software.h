@@ -99,6 +99,7 @@ class sw_view3d_c
     void Sort_Range(int s, int e);
 
   private:
+    bool MayCoverQueryColumn(float tx1, float ty1, float tx2, float ty2) const;
     void AddWall(int line_index);
     void AddSprite(int th_index);
     void OcclusionCull();

@@ -10,6 +10,7 @@
 #include "edit/e_main.h"
 #include "edit/edit_fixture.h"
 #include "support/seam_recorder.h"
+#include "view/r_commands.h"
 #include "view/r_edit3d.h"
 #include "view/r_render.h"
 #include "view/view_services.h"
@@ -359,6 +360,7 @@ TEST_F(Edit3D, ThingDragFinish)
     EXPECT_FALSE(BA_Undo());
 
     // a thing taken away while the button was held (an undo of its insertion) is not moved
+    delete Things.back();
     Things.pop_back();
     drag(obj_ref_c(OBJ_THINGS, b), false);
     EXPECT_FALSE(BA_Undo());
@@ -399,4 +401,26 @@ TEST_F(Edit3D, DeleteForgetsTheHover)
     EXPECT_FALSE(edit.highlight.valid());
 }
 
+} // namespace
+
+namespace
+{
+// 3D_Align is LIN_Align on the parts picked in the 3D view: the highlighted lower part of a wall takes
+// the x offset that continues its neighbour's texture; the other side and parts stay.
+TEST_F(Edit3D, AlignThePickedPart)
+{
+    if (!FindEditorCommand("3D_Align")) R3D_AddCommands();
+    Mode(OBJ_LINEDEFS);
+    int sec = TestLevel_AddSector();
+    int a = TestLevel_AddVertex(0, -100), b = TestLevel_AddVertex(64, -100),
+        c = TestLevel_AddVertex(128, -100);
+    int ab = TestLevel_AddLineDef(a, b, TestLevel_AddSideDef(sec));
+    int bc = TestLevel_AddLineDef(b, c, TestLevel_AddSideDef(sec));
+    LineDefs[ab]->Right()->x_offset = 5;
+    Highlight(OBJ_LINEDEFS, bc, LINEPART_RIGHT_LOWER);
+    ExecuteCommandByName("3D_Align", "/x");
+    EXPECT_EQ(LineDefs[bc]->Right()->x_offset, 69);
+    EXPECT_EQ(LineDefs[ab]->Right()->x_offset, 5);
+    EXPECT_TRUE(edit.Selected->empty()); // the borrowed highlight is given back
+}
 } // namespace

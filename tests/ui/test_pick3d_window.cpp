@@ -32,6 +32,9 @@
 #include <cmath>
 #include <string>
 
+// the X display, for the round trips of Settle (after gtest: Xlib's macros clash with its names)
+#include <FL/x.H>
+
 namespace
 {
 
@@ -96,10 +99,23 @@ class Pick3DWindow : public ::testing::Test
         TestLevel_Clear();
     }
 
+    // Lets the events that xdotool made reach the window: a round trip to the X server, then the
+    // toolkit handles what came, over and over (a loaded machine delivers late).
     static void Settle(int passes = 10)
     {
         for (int i = 0; i < passes; i++)
+        {
+            if (fl_display) XSync(fl_display, False);
             Fl::wait(0.01);
+            Fl::check();
+        }
+    }
+    // Settles until the condition holds, for up to two seconds.
+    template <typename F> static bool SettleUntil(F cond)
+    {
+        for (int i = 0; i < 100 && !cond(); i++)
+            Settle(2);
+        return cond();
     }
     static void RunXdo(std::vector<std::string> args)
     {
@@ -122,7 +138,9 @@ class Pick3DWindow : public ::testing::Test
     static void ClickAt(int x, int y)
     {
         PointAt(x, y);
+        SettleUntil([] { return edit.highlight.valid(); });
         RunXdo({"click", "1"});
+        SettleUntil([] { return edit.Selected->notempty(); });
         Settle();
     }
     // The canvas row of height h at forward distance depth, as the 3D view projects it.
@@ -184,14 +202,14 @@ TEST_F(Pick3DWindow, HoldingOSlidesTheOffsetInOneUndoGroup)
     int y = RowOf(200, 896);
 
     PointAt(W / 2 - 50, y);
+    SettleUntil([&] { return edit.highlight == obj_ref_c(OBJ_LINEDEFS, east, LINEPART_RIGHT_LOWER); });
     ASSERT_EQ(edit.highlight, obj_ref_c(OBJ_LINEDEFS, east, LINEPART_RIGHT_LOWER));
 
     RunXdo({"keydown", "o"});
-    Settle();
-    ASSERT_EQ(edit.action, ACTION_ADJUST_OFS);
+    ASSERT_TRUE(SettleUntil([] { return edit.action == ACTION_ADJUST_OFS; }));
     PointAt(W / 2 + 50, y);
     RunXdo({"keyup", "o"});
-    Settle();
+    SettleUntil([] { return edit.action == ACTION_NOTHING; });
 
     // 100 pixels at the camera's distance 896 from the wall: -100 * 2 * 896 / W
     int drop = (int)std::lround(100 * 2 * 896.0 / W);
@@ -207,17 +225,17 @@ TEST_F(Pick3DWindow, HoldingOSlidesTheOffsetInOneUndoGroup)
     // Ctrl-Z with o held undoes that commit; the hold commits nothing
     PointAt(W / 2 - 50, y);
     RunXdo({"keydown", "o"});
-    Settle();
+    ASSERT_TRUE(SettleUntil([] { return edit.action == ACTION_ADJUST_OFS; }));
     PointAt(W / 2 + 50, y);
     RunXdo({"key", "ctrl+z"});
-    Settle();
+    SettleUntil([&] { return SideDefs[side]->x_offset == 10; });
     EXPECT_EQ(SideDefs[side]->x_offset, 10);
     main_win->canvas->redraw(); // a frame during the hold writes nothing over the undone level
     Settle();
     EXPECT_EQ(SideDefs[side]->x_offset, 10);
     PointAt(W / 2 + 90, y);
     RunXdo({"keyup", "o"});
-    Settle();
+    SettleUntil([] { return edit.action == ACTION_NOTHING; });
     EXPECT_EQ(edit.action, ACTION_NOTHING);
     EXPECT_EQ(SideDefs[side]->x_offset, 10);
     EXPECT_FALSE(BA_Undo());

@@ -6,6 +6,7 @@
 #include "document/e_basis.h"
 #include "document/m_select.h"
 #include "document/m_view_seam.h"
+#include "edit/e_commands.h"
 #include "edit/e_main.h"
 #include "edit/m_keys.h"
 #include "game/w_texture.h"
@@ -15,6 +16,7 @@
 #include "support/png_write.h"
 #include "support/reset_state.h"
 #include "ui/ui_browser.h"
+#include "ui/ui_infobar.h"
 #include "ui/ui_pic.h"
 #include "ui/ui_replace.h"
 #include "ui/ui_scroll.h"
@@ -206,10 +208,27 @@ TEST_F(BrowserWindowTest, FunctionKeysSearchAndBrowserKeys)
     EXPECT_EQ(main_win->browser->w(), 250);
     Screenshot("generalized");
 
-    // with the browser hidden its keys beep
+    // with the browser hidden its keys are not in force, and its commands beep
     main_win->BrowserMode(0);
     MapKey("ctrl+b");
     EXPECT_FALSE(main_win->BrowserShown());
+    for (const char *cmd : {"BR_ClearSearch", "BR_Scroll", "BR_CycleCategory"})
+    {
+        main_win->status_bar->SetStatus("");
+        ExecuteCommandByName(cmd, "1", "", "", "");
+        EXPECT_EQ(main_win->status_bar->status, "Browser not open") << cmd;
+    }
+
+    // "Toggle recent" shows a hidden browser with RECENT; "BrowserMode /recent" keeps it
+    main_win->browser->ChangeMode('O');
+    ExecuteCommandByName("Toggle", "recent", "", "", "");
+    EXPECT_TRUE(main_win->BrowserShown());
+    EXPECT_EQ(Shown()->CategoryLetter(), '^');
+    ExecuteCommandByName("BrowserMode", "obj", "/recent", "", "");
+    EXPECT_TRUE(main_win->BrowserShown());
+    EXPECT_EQ(Shown()->CategoryLetter(), '^');
+    ExecuteCommandByName("Toggle", "recent", "", "", "");
+    EXPECT_EQ(Shown()->CategoryLetter(), '*');
 }
 
 TEST_F(BrowserWindowTest, APictureClickChangesTheSelectedLinedefs)

@@ -195,6 +195,22 @@ bool M_SaveMap()
             return false;
         return M_ExportMap();
     }
+    // a file another program replaced, removed or rewrote is not written into: the map is offered a new one
+    std::string why;
+    if (!edit_wad->MatchesPath(&why))
+    {
+        LogPrintf("Not saving %s: %s has been changed by another program (%s).\n", Level_name.c_str(),
+                  edit_wad->PathName(), why.c_str());
+        StatusBar_Printf("Failed to save %s", Level_name.c_str());
+        if (Dialog_Confirm(
+                "Cancel|&Export",
+                "The file %s has been changed by another program since it was opened (%s).\n\n"
+                "Saving into it now could lose maps, so the map has not been saved; it is still in "
+                "memory.\n\nDo you want to export this map into a new file?",
+                edit_wad->PathName(), why.c_str()) == 0)
+            return false;
+        return M_ExportMap();
+    }
     M_MakeWadBackup(edit_wad);
     LogPrintf("Saving Map : %s in %s\n", Level_name.c_str(), edit_wad->PathName());
     return SaveLevel(Level_name.c_str());

@@ -38,6 +38,8 @@ enum bsp_result_e
     BUILD_MissingLumps = 4, // the level lacks lumps the loader needs: not loaded, not built
     BUILD_WorkerDied = 5,   // the worker process building the level ended without its whole journal:
                             // nothing of the level was written
+    BUILD_Error = 6,        // the build met a broken internal state, a failed read or no memory left:
+                            // nothing of the level was written
 };
 
 // Builds level number `level` of edit_wad, which must be the level loaded in the editor.
@@ -71,5 +73,8 @@ int BSP_WorkerCount(int workers, int n);
 
 // For tests: called in each worker process before it loads its level (to make one die), null in use.
 extern void (*bsp_worker_test_hook)(int16_t level);
+// For tests: called at points of a build ("loaded", "built", "blockmap"; to make it fail there), null in
+// use.
+extern void (*bsp_phase_test_hook)(const char *phase);
 
 #endif

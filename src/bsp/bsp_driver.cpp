@@ -12,6 +12,7 @@
 #include "document/w_wad.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 Lump_c *LevelLumpByName(const char *name)
@@ -123,6 +124,13 @@ bsp_result_e BSP_EndWriteAndResult(int overflows, bool no_lines)
     return BUILD_LumpOverflow;
 }
 
+void (*bsp_phase_test_hook)(const char *phase) = nullptr;
+
+static void Phase(const char *phase)
+{
+    if (bsp_phase_test_hook) bsp_phase_test_hook(phase);
+}
+
 // ---- the steps that change edit_wad: done on it, or recorded in a worker's journal ----
 
 static void BeginWriteStep()
@@ -220,6 +228,7 @@ static bsp_result_e BSP_SaveLevel(bsp_node_c *root, bool have_tree)
     }
 
     WriteBlockmap();
+    Phase("blockmap");
     WriteReject();
 
     if (have_marker) FillGLMarkerStep(marker);
@@ -246,17 +255,8 @@ static void ClearBuilderMarks()
 // nodes fit the mended level while the file keeps its broken lumps, as only node lumps are written.
 static int mended_refs = 0;
 
-static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
+static bsp_result_e BuildAndWrite(int mended)
 {
-    int mended = mended_refs;
-    mended_refs = 0;
-    build_opts = info;
-    if (info->cancelled) return BUILD_Cancelled;
-
-    build_level = level;
-    build_header = edit_wad->LevelHeader(level);
-    build_format = Level_format;
-
     BSP_LoadLevel();
     if (mended > 0)
     {
@@ -270,6 +270,7 @@ static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
         if (!build_opts->warnings) Nodes_Printf("Warning: %s", text);
     }
     ComputeBlockmapBounds();
+    Phase("loaded");
 
     bsp_node_c *root = nullptr;
     bsp_subsec_c *root_sub = nullptr;
@@ -295,18 +296,46 @@ static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
             no_usable_lines = true;
         }
     }
+    Phase("built");
 
     ListTreeRecords();
 
-    bsp_result_e result = BUILD_Cancelled;
-    if (r == 0)
+    if (r != 0) return BUILD_Cancelled;
+
+    // only the GL lumps (and the UDMF ones, which are of their kind) hold minisegs
+    OrderAllSubsecs(Level_format != MAPF_UDMF && !(build_opts->gl_nodes && have_tree));
+    if (Level_format == MAPF_UDMF) return BSP_SaveUDMF(root);
+    return BSP_SaveLevel(root, have_tree);
+}
+
+static bsp_result_e BuildLevel(bsp_options_c *info, int16_t level)
+{
+    int mended = mended_refs;
+    mended_refs = 0;
+    build_opts = info;
+    if (info->cancelled) return BUILD_Cancelled;
+
+    build_level = level;
+    build_header = edit_wad->LevelHeader(level);
+    build_format = Level_format;
+
+    // A broken internal state of the builder, a failed read or no memory left is this level's failed
+    // build: nothing of it is written, and the program goes on.
+    bsp_result_e result;
+    try
     {
-        // only the GL lumps (and the UDMF ones, which are of their kind) hold minisegs
-        OrderAllSubsecs(Level_format != MAPF_UDMF && !(build_opts->gl_nodes && have_tree));
-        if (Level_format == MAPF_UDMF)
-            result = BSP_SaveUDMF(root);
+        Fatal_Recover_c recover;
+        result = BuildAndWrite(mended);
+    }
+    catch (const fatal_failure_t &failure)
+    {
+        if (Journal_Recording())
+            Journal_Put(JOP_ABANDON, failure.message, strlen(failure.message));
         else
-            result = BSP_SaveLevel(root, have_tree);
+            edit_wad->AbandonWrite(failure.message);
+        Nodes_Printf("FAILED: %s", failure.message);
+        info->total_failed_maps += 1;
+        result = BUILD_Error;
     }
 
     FreeLevel();

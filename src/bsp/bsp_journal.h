@@ -27,10 +27,11 @@ enum journal_op_e : uint8_t
     JOP_FINISH,      // the lump placed last is finished
     JOP_MARKER_ADD,  // the GL marker is added
     JOP_MARKER_FILL, // the GL marker is filled in
-    JOP_END,    // 32-bit overflow count and no-usable-linedefs flag: the batch ends, the result is reported
-    JOP_RESULT, // 32-bit result, 32-bit warnings counted: the build's own result
-    JOP_FATAL,  // text: the build ended in a fatal error
-    JOP_DONE,   // the journal is complete
+    JOP_END,     // 32-bit overflow count and no-usable-linedefs flag: the batch ends, the result is reported
+    JOP_RESULT,  // 32-bit result, 32-bit warnings counted: the build's own result
+    JOP_FATAL,   // text: the build ended in a fatal error
+    JOP_DONE,    // the journal is complete
+    JOP_ABANDON, // text: the build failed inside its batch, which is undone
 };
 
 // True in a worker process while its build records instead of writing.

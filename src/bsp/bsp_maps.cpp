@@ -252,6 +252,7 @@ static bsp_result_e ReplayJournal(const std::vector<uint8_t> &j, bsp_options_c *
 
     bsp_result_e result = BUILD_OK;
     bool ended = false;
+    bool begun = false;
     Lump_c *lump = nullptr;
     Lump_c *marker = nullptr;
     size_t at = 0;
@@ -292,6 +293,14 @@ static bsp_result_e ReplayJournal(const std::vector<uint8_t> &j, bsp_options_c *
         {
         case JOP_BEGIN:
             edit_wad->BeginWrite();
+            begun = true;
+            break;
+        case JOP_ABANDON:
+            if (begun) edit_wad->AbandonWrite(text.c_str());
+            begun = false;
+            info->total_failed_maps += 1;
+            result = BUILD_Error;
+            ended = true;
             break;
         case JOP_REMOVE_GL:
             edit_wad->RemoveGLNodes(level);
@@ -321,6 +330,7 @@ static bsp_result_e ReplayJournal(const std::vector<uint8_t> &j, bsp_options_c *
             break;
         case JOP_END:
             if (len >= 8) result = BSP_EndWriteAndResult(ReadLE32(p), ReadLE32(p + 4) != 0);
+            begun = false;
             ended = true;
             break;
         case JOP_RESULT:
@@ -385,7 +395,7 @@ static bsp_result_e BuildInProcess(bsp_options_c *info, int16_t level)
 static bool CountsAsFailed(bsp_result_e r)
 {
     return r == BUILD_LumpOverflow || r == BUILD_WriteFailed || r == BUILD_MissingLumps ||
-           r == BUILD_WorkerDied;
+           r == BUILD_WorkerDied || r == BUILD_Error;
 }
 
 static void Report(bsp_maps_hear_f hear, void *ctx, int index, int16_t level, bsp_result_e r, bool failed,
@@ -436,7 +446,20 @@ static bsp_result_e WriteEnded(bsp_options_c *info, map_slot_t &s, int16_t level
 {
     bool whole = s.whole && JournalComplete(s.journal);
     std::string fatal;
-    bsp_result_e r = ReplayJournal(s.journal, info, level, whole, &fatal);
+    bsp_result_e r;
+    try
+    {
+        // writing the map here can fail as a build in this process can: that map fails, the run goes on
+        Fatal_Recover_c recover;
+        r = ReplayJournal(s.journal, info, level, whole, &fatal);
+    }
+    catch (const fatal_failure_t &failure)
+    {
+        edit_wad->AbandonWrite(failure.message);
+        Nodes_Printf("FAILED: %s", failure.message);
+        info->total_failed_maps += 1;
+        r = BUILD_Error;
+    }
     std::vector<uint8_t>().swap(s.journal);
     if (whole) return r;
 

@@ -4,6 +4,8 @@
 #include "bsp/bsp_local.h"
 #include "bsp/bsp_out.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -365,22 +367,34 @@ Lump_c *AddGLMarker()
     return marker;
 }
 
-static void ChecksumLump(uint32_t *crc, const char *name)
+// The Adler-32 value of a level lump: from its bytes as they were written, when this program wrote them,
+// else read back from the file. A lump that cannot be read back fails the build.
+static uint32_t LumpChecksum(const char *name, int *length)
 {
+    *length = 0;
+    uint32_t crc;
+    Adler32Start(&crc);
     Lump_c *lump = LevelLumpByName(name);
-    if (!lump || lump->Length() <= 0) return;
+    if (!lump || lump->Length() <= 0) return crc;
+    *length = lump->Length();
+    if (lump->WrittenChecksum(&crc)) return crc;
     std::vector<uint8_t> data((size_t)lump->Length());
     if (!lump->Seek(0) || !lump->Read(data.data(), lump->Length()))
         FatalError("Error reading %s lump for the GL checksum.\n", name);
-    Adler32Add(crc, data.data(), (int)data.size());
+    crc = (uint32_t)adler32(1, data.data(), (uInt)data.size());
+    return crc;
 }
 
 void FillGLMarker(Lump_c *marker)
 {
-    uint32_t crc;
-    Adler32Start(&crc);
-    ChecksumLump(&crc, "VERTEXES");
-    ChecksumLump(&crc, "LINEDEFS");
+    // once a write of the batch has failed the batch is undone: its marker would only cost a read
+    if (edit_wad->WriteFailed()) return;
+
+    int vert_len, line_len;
+    uint32_t vert_crc = LumpChecksum("VERTEXES", &vert_len);
+    uint32_t line_crc = LumpChecksum("LINEDEFS", &line_len);
+    uint32_t crc = (uint32_t)adler32_combine(vert_crc, line_crc, (z_off_t)line_len);
+    (void)vert_len;
 
     edit_wad->RecreateLump(marker, 512);
 

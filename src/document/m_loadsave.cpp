@@ -891,8 +891,155 @@ bool UDMF_WriteLevel()
     return !edit_wad->WriteFailed();
 }
 
+// ---- what the binary layouts can hold ----
+
+// How the loader reads a field back: the bytes it takes and whether it takes them signed.
+enum field_kind_e
+{
+    FIELD_U8,
+    FIELD_U16,
+    FIELD_S16,
+    FIELD_COORD, // a coordinate: whole map units, signed 16 bits (the fraction is dropped)
+    FIELD_SIDE,  // a linedef side: a sidedef number below 0xFFFF, or none
+};
+
+static bool FieldFits(field_kind_e kind, int value)
+{
+    switch (kind)
+    {
+    case FIELD_U8:
+        return 0 <= value && value <= 255;
+    case FIELD_U16:
+        return 0 <= value && value <= 65535;
+    case FIELD_S16:
+        return -32768 <= value && value <= 32767;
+    case FIELD_COORD:
+        return -32768 <= CoordToInt(value) && CoordToInt(value) <= 32767;
+    case FIELD_SIDE:
+        return value < 0xFFFF;
+    }
+    return false;
+}
+
+// The first field of the level that the layout of the map's format would not give back equal when the
+// map is loaded again, in words ("thing #3: y 115776 ..."); empty when every field fits. Fields the
+// layout drops (a Doom thing's height) are not judged.
+static std::string FirstFieldThatDoesNotFit()
+{
+    bool hexen = Level_format == MAPF_Hexen;
+    std::string what;
+    auto check = [&what](field_kind_e kind, int value, const char *object, int index, const char *field)
+    {
+        if (!what.empty() || FieldFits(kind, value)) return;
+        char buf[256];
+        int shown = kind == FIELD_COORD ? CoordToInt(value) : value;
+        const char *range = "";
+        switch (kind)
+        {
+        case FIELD_U8:
+            range = "0 to 255";
+            break;
+        case FIELD_U16:
+            range = "0 to 65535";
+            break;
+        case FIELD_S16:
+        case FIELD_COORD:
+            range = "-32768 to 32767";
+            break;
+        case FIELD_SIDE:
+            range = "sidedefs 0 to 65534";
+            break;
+        }
+        snprintf(buf, sizeof(buf), "%s #%d: its %s is %d, and the %s format holds only %s", object, index,
+                 field, shown, Level_format == MAPF_Hexen ? "Hexen" : "Doom", range);
+        what = buf;
+    };
+
+    for (int i = 0; i < NumThings && what.empty(); i++)
+    {
+        const Thing *th = Things[i];
+        check(FIELD_COORD, th->x, "thing", i, "x");
+        check(FIELD_COORD, th->y, "thing", i, "y");
+        if (hexen) check(FIELD_COORD, th->height, "thing", i, "height");
+        check(FIELD_U16, th->angle, "thing", i, "angle");
+        check(FIELD_U16, th->type, "thing", i, "type");
+        check(FIELD_U16, th->options, "thing", i, "flags");
+        if (!hexen) continue;
+        check(FIELD_S16, th->tid, "thing", i, "tid");
+        check(FIELD_U8, th->special, "thing", i, "special");
+        static const char *const arg_names[5] = {"arg1", "arg2", "arg3", "arg4", "arg5"};
+        for (int a = 0; a < 5; a++)
+            check(FIELD_U8, th->args[a], "thing", i, arg_names[a]);
+    }
+    for (int i = 0; i < NumVertices && what.empty(); i++)
+    {
+        check(FIELD_COORD, Vertices[i]->x, "vertex", i, "x");
+        check(FIELD_COORD, Vertices[i]->y, "vertex", i, "y");
+    }
+    for (int i = 0; i < NumSectors && what.empty(); i++)
+    {
+        const Sector *sec = Sectors[i];
+        check(FIELD_S16, sec->floor_h, "sector", i, "floor height");
+        check(FIELD_S16, sec->ceil_h, "sector", i, "ceiling height");
+        check(FIELD_U16, sec->light, "sector", i, "light");
+        check(FIELD_U16, sec->type, "sector", i, "type");
+        check(FIELD_S16, sec->tag, "sector", i, "tag");
+    }
+    for (int i = 0; i < NumSideDefs && what.empty(); i++)
+    {
+        const SideDef *sd = SideDefs[i];
+        check(FIELD_S16, sd->x_offset, "sidedef", i, "x offset");
+        check(FIELD_S16, sd->y_offset, "sidedef", i, "y offset");
+        check(FIELD_U16, sd->sector, "sidedef", i, "sector");
+    }
+    for (int i = 0; i < NumLineDefs && what.empty(); i++)
+    {
+        const LineDef *ld = LineDefs[i];
+        check(FIELD_U16, ld->start, "linedef", i, "start vertex");
+        check(FIELD_U16, ld->end, "linedef", i, "end vertex");
+        check(FIELD_U16, ld->flags, "linedef", i, "flags");
+        check(FIELD_SIDE, ld->right, "linedef", i, "right sidedef");
+        check(FIELD_SIDE, ld->left, "linedef", i, "left sidedef");
+        if (hexen)
+        {
+            check(FIELD_U8, ld->type, "linedef", i, "special");
+            check(FIELD_U8, ld->tag, "linedef", i, "arg1");
+            static const char *const arg_names[4] = {"arg2", "arg3", "arg4", "arg5"};
+            for (int a = 0; a < 4; a++)
+                check(FIELD_U8, ld->args[a], "linedef", i, arg_names[a]);
+        }
+        else
+        {
+            check(FIELD_U16, ld->type, "linedef", i, "type");
+            check(FIELD_S16, ld->tag, "linedef", i, "tag");
+        }
+    }
+    return what;
+}
+
+// ---- the save ----
+
+static void ReportSaveRefused(const char *why)
+{
+    LogPrintf("Failed to save %s: %s.\n", Level_name.c_str(), why);
+    StatusBar_Printf("Failed to save %s", Level_name.c_str());
+    Dialog_Notify("Unable to save the map %s:\n\n%s.\n\nThe map has not been saved; it is still in memory.",
+                  Level_name.c_str(), why);
+}
+
 static void ReportSaveFailure()
 {
+    const std::string &reason = edit_wad->FailReason();
+    if (!reason.empty())
+    {
+        LogPrintf("Failed to save %s: %s\n", Level_name.c_str(), reason.c_str());
+        StatusBar_Printf("Failed to save %s", Level_name.c_str());
+        Dialog_Notify(
+            "Unable to save the map %s:\n\n%s\n\nThe map has not been saved; it is still in memory, "
+            "and the file is as it was.",
+            Level_name.c_str(), reason.c_str());
+        return;
+    }
     LogPrintf("Failed to save %s: %s could not be written.\n", Level_name.c_str(), edit_wad->PathName());
     StatusBar_Printf("Failed to save %s", Level_name.c_str());
     Dialog_Notify("Unable to save the map %s:\n\n%s could not be written (is the disk full?).\n\n"
@@ -900,15 +1047,9 @@ static void ReportSaveFailure()
                   Level_name.c_str(), edit_wad->PathName());
 }
 
-bool SaveLevel(const char *name)
+// The level's own lumps, in one write batch of the group.
+static bool WriteLevelBatch()
 {
-    char *upper = StringUpper(name);
-    Level_name = upper;
-    StringFree(upper);
-
-    CheckNameCaches();
-    // the file as it is stays restorable until the node lumps of the new map are written too
-    edit_wad->HoldState();
     edit_wad->BeginWrite();
 
     int16_t old_level = edit_wad->LevelFind(Level_name.c_str());
@@ -931,33 +1072,63 @@ bool SaveLevel(const char *name)
 
     ok = edit_wad->EndWrite() && ok;
     std::vector<uint8_t>().swap(save_buf);
+    return ok;
+}
+
+bool SaveLevel(const char *name)
+{
+    char *upper = StringUpper(name);
+    Level_name = upper;
+    StringFree(upper);
+
+    std::string why;
+    if (!edit_wad->MatchesPath(&why))
+    {
+        why = std::string(edit_wad->PathName()) +
+              " has been changed by another program since it was opened (" + why +
+              "); saving into it now could lose maps";
+        ReportSaveRefused(why.c_str());
+        return false;
+    }
+    if (Level_format != MAPF_UDMF)
+    {
+        why = FirstFieldThatDoesNotFit();
+        if (!why.empty())
+        {
+            ReportSaveRefused(why.c_str());
+            return false;
+        }
+    }
+
+    CheckNameCaches();
+
+    // The map's lumps and what the saved hooks write after them (the node build) are one change of the
+    // file: a kill or a full disk anywhere in it leaves the old map with its old nodes. A fatal error
+    // in any of it is that save's failure, never the end of the program.
+    edit_wad->BeginGroup();
+    try
+    {
+        Fatal_Recover_c recover;
+        // before the levels are sorted again, so that saving_level still names the new level
+        if (WriteLevelBatch())
+            for (void (*hook)(int16_t) : saved_hooks)
+                hook(saving_level);
+    }
+    catch (const fatal_failure_t &failure)
+    {
+        std::vector<uint8_t>().swap(save_buf);
+        edit_wad->AbandonWrite(failure.message);
+    }
+    bool ok = edit_wad->EndGroup();
+    edit_wad->SortLevels();
 
     if (!ok)
     {
-        edit_wad->ReleaseHeld();
-        edit_wad->SortLevels();
         ReportSaveFailure();
         return false;
     }
 
-    // before the levels are sorted again, so that saving_level still names the new level
-    for (void (*hook)(int16_t) : saved_hooks)
-        hook(saving_level);
-    // a hook's batch that failed (the node build's) makes the save a failure: the file goes back to
-    // the map as it was before, so that a later save writes it whole again
-    if (edit_wad->WriteFailed())
-    {
-        if (!edit_wad->RevertToHeld())
-            LogPrintf("The map %s stays in %s without its nodes.\n", Level_name.c_str(),
-                      edit_wad->PathName());
-        edit_wad->ReleaseHeld();
-        edit_wad->SortLevels();
-        ReportSaveFailure();
-        return false;
-    }
-    edit_wad->ReleaseHeld();
-
-    edit_wad->SortLevels();
+    // what follows a save that went through (the project lump in a batch of its own, the recent files)
     for (void (*hook)() : written_hooks)
         hook();
 

@@ -18,6 +18,19 @@ bool log_window_ready = false;
 void (*fatal_error_trap)(const char *message) = nullptr;
 void (*log_capture)(const char *text, bool debug) = nullptr;
 
+// How many recoverable operations run on this thread.
+static thread_local int recover_depth = 0;
+
+Fatal_Recover_c::Fatal_Recover_c()
+{
+    recover_depth++;
+}
+
+Fatal_Recover_c::~Fatal_Recover_c()
+{
+    recover_depth--;
+}
+
 static FILE *log_fp = nullptr;
 static std::string log_path;
 static std::vector<std::string> log_kept_lines;
@@ -58,6 +71,13 @@ void FatalError(const char *fmt, ...)
     va_end(ap);
     message[sizeof(message) - 2] = 0;
 
+    if (recover_depth > 0 && !in_fatal_error)
+    {
+        LogPrintf("ERROR: %s", message);
+        fatal_failure_t failure;
+        memcpy(failure.message, message, sizeof(failure.message));
+        throw failure;
+    }
     if (fatal_error_trap && !in_fatal_error) fatal_error_trap(message);
 
     if (in_fatal_error)

@@ -29,6 +29,23 @@ extern void (*fatal_error_trap)(const char *message);
 // The program sets a window of the toolkit, shown where there is a display.
 extern void (*early_message_box)(const char *caption, const char *text);
 
+// A fatal error met while a recoverable operation runs on this thread (a save, a node build): thrown by
+// FatalError in place of ending the program, and caught where the operation can be undone.
+struct fatal_failure_t
+{
+    char message[1024];
+};
+
+// While one lives, FatalError on the thread that made it throws fatal_failure_t (they nest).
+class Fatal_Recover_c
+{
+  public:
+    Fatal_Recover_c();
+    ~Fatal_Recover_c();
+    Fatal_Recover_c(const Fatal_Recover_c &) = delete;
+    Fatal_Recover_c &operator=(const Fatal_Recover_c &) = delete;
+};
+
 // In place: the text the error dialog shows, single newlines turned into blanks (longer runs stay).
 void FatalDialogText(char *msg);
 

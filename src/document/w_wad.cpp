@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::vector<Wad_file *> master_dir;
@@ -47,9 +48,9 @@ static void WriteLE32(uint8_t *p, uint32_t v)
 
 // Adler-32 with the start value 1, the same value the level checksum accumulator gives.
 // The sums are reduced once per run of 5552 bytes, the longest run that cannot overflow 32 bits.
-static uint32_t Adler32(const uint8_t *data, size_t len)
+static uint32_t Adler32(const uint8_t *data, size_t len, uint32_t start = 1)
 {
-    uint32_t a = 1, b = 0;
+    uint32_t a = start & 0xFFFF, b = start >> 16;
     while (len > 0)
     {
         size_t run = len < 5552 ? len : 5552;
@@ -63,6 +64,14 @@ static uint32_t Adler32(const uint8_t *data, size_t len)
         b %= 65521;
     }
     return a | (b << 16);
+}
+
+// Adler-32 of len zero bytes more after a run whose value is start.
+static uint32_t Adler32Zeros(uint32_t start, int64_t len)
+{
+    uint64_t a = start & 0xFFFF, b = start >> 16;
+    b = (b + a * (uint64_t)(len % 65521)) % 65521;
+    return (uint32_t)a | ((uint32_t)b << 16);
 }
 
 static int RoundUp4(int64_t n)
@@ -180,7 +189,15 @@ bool Lump_c::Write(const void *data, int len)
         return false;
     }
     length += len;
+    adler = Adler32((const uint8_t *)data, (size_t)len, adler);
     parent->NoteWritten(len);
+    return true;
+}
+
+bool Lump_c::WrittenChecksum(uint32_t *crc) const
+{
+    if (!adler_known) return false;
+    *crc = adler;
     return true;
 }
 
@@ -212,6 +229,7 @@ bool Lump_c::WriteZeros(int len)
         return false;
     }
     length += len;
+    adler = Adler32Zeros(adler, len);
     w->NoteWritten(len);
     return true;
 }
@@ -708,8 +726,12 @@ void Wad_file::NoteWritten(int len)
     if (file_size >= 0 && stream_pos > file_size) file_size = stream_pos;
 }
 
-void Wad_file::NoteDiskState()
+void Wad_file::NoteDiskState(bool header_on_disk)
 {
+    if (header_on_disk)
+        prev_disk_extents.clear();
+    else
+        prev_disk_extents.insert(prev_disk_extents.end(), disk_extents.begin(), disk_extents.end());
     disk_extents.clear();
     for (const Lump_c *lump : directory)
         if (lump->length > 0)
@@ -724,7 +746,8 @@ void Wad_file::SaveState(dir_state_t &state)
     state.entries.clear();
     state.entries.reserve(directory.size());
     for (Lump_c *lump : directory)
-        state.entries.push_back({lump, lump->name, lump->position, lump->length});
+        state.entries.push_back(
+            {lump, lump->name, lump->position, lump->length, lump->adler, lump->adler_known});
     state.levels = levels;
     state.patches = patches;
     state.sprites = sprites;
@@ -774,6 +797,8 @@ void Wad_file::RestoreState(const dir_state_t &state)
         }
         lump->position = e.position;
         lump->length = e.length;
+        lump->adler = e.adler;
+        lump->adler_known = e.adler_known;
         directory.push_back(lump);
     }
     levels = state.levels;
@@ -801,8 +826,16 @@ void Wad_file::BeginWrite()
     write_failed = false;
     clearerr(fp);
 
+    if (!holding) fail_reason.clear();
+
     SaveState(batch_start);
+    SetGuard();
+}
+
+void Wad_file::SetGuard()
+{
     guard = disk_extents;
+    guard.insert(guard.end(), prev_disk_extents.begin(), prev_disk_extents.end());
     if (holding) guard.insert(guard.end(), held.extents.begin(), held.extents.end());
 }
 
@@ -819,7 +852,8 @@ bool Wad_file::EndWrite()
         write_failed = true;
         ok = false;
     }
-    if (ok) ok = WriteDirectory();
+    // inside a group the directory and header are the group's to write, once at its end
+    if (ok && !holding) ok = WriteDirectory();
 
     if (ok)
     {
@@ -842,6 +876,7 @@ bool Wad_file::EndWrite()
     {
         // the header on disk still names the old directory: memory goes back to it as well
         RestoreState(batch_start);
+        if (holding) group_failed = true;
     }
 
     batch_start = dir_state_t();
@@ -850,36 +885,61 @@ bool Wad_file::EndWrite()
     return ok;
 }
 
-void Wad_file::HoldState()
+void Wad_file::AbandonWrite(const char *reason)
 {
-    SYS_ASSERT(!begun_write);
-    if (holding) ReleaseHeld();
-    SaveState(held);
-    holding = true;
+    if (fail_reason.empty())
+    {
+        fail_reason = reason;
+        while (!fail_reason.empty() && fail_reason.back() == '\n')
+            fail_reason.pop_back();
+        LogPrintf("Writing %s abandoned: %s\n", filename, fail_reason.c_str());
+    }
+    if (holding) group_failed = true;
+    if (!begun_write) return;
+
+    begun_write = false;
+    write_failed = true;
+    RestoreState(batch_start);
+    batch_start = dir_state_t();
+    guard.clear();
+    insert_point = -1;
 }
 
-bool Wad_file::RevertToHeld()
+void Wad_file::BeginGroup()
+{
+    SYS_ASSERT(!begun_write);
+    SYS_ASSERT(!holding);
+    SaveState(held);
+    holding = true;
+    group_failed = false;
+    fail_reason.clear();
+}
+
+bool Wad_file::EndGroup()
 {
     SYS_ASSERT(!begun_write);
     SYS_ASSERT(holding);
 
-    // the held directory's bytes were guarded by every batch since, so pointing the header at it again
-    // is all it takes on disk, and it needs no new space
-    clearerr(fp);
-    write_failed = false;
-    if (!WriteHeader(held.dir_count, held.dir_start)) return false;
-    RestoreState(held);
-    return true;
-}
+    bool ok = !group_failed;
+    if (ok)
+    {
+        // the group's one directory and header, placed around every disk state as a batch's are
+        write_failed = false;
+        clearerr(fp);
+        SetGuard();
+        ok = WriteDirectory();
+        guard.clear();
+    }
+    // the header on disk was not touched unless the group went through: memory goes back to it
+    if (!ok) RestoreState(held);
+    if (!ok) write_failed = true;
 
-void Wad_file::ReleaseHeld()
-{
-    SYS_ASSERT(!begun_write);
+    holding = false;
+    held = dir_state_t();
     for (Lump_c *lump : removed)
         delete lump;
     removed.clear();
-    held = dir_state_t();
-    holding = false;
+    return ok;
 }
 
 // Every byte in use while placing new data: the non-empty lumps of the directory in memory, and during
@@ -1038,6 +1098,7 @@ Lump_c *Wad_file::AddLump(const char *name, int max_size)
 
     Lump_c *lump = new Lump_c(this, name, position, 0);
     y_strupr(lump->name);
+    lump->adler_known = true;
 
     if (insert_point >= 0 && insert_point < NumLumps())
     {
@@ -1075,6 +1136,8 @@ void Wad_file::RecreateLump(Lump_c *lump, int max_size)
     int position = PositionForWrite(max_size);
     lump->position = position;
     lump->length = 0;
+    lump->adler = 1;
+    lump->adler_known = true;
 }
 
 void Wad_file::InsertPoint(int16_t index)
@@ -1255,12 +1318,78 @@ bool Wad_file::WriteDirectory()
     DebugPrintf("dir_crc: %08x\n", dir_crc);
 
     if (pos < 0) pos = ftell(fp);
-    if (pos < 0) FatalError("Error determining WAD size.\n");
+    if (pos < 0)
+    {
+        NoteWriteFailure("size");
+        return false;
+    }
     total_size = (int)pos;
     DebugPrintf("total_size: %d\n", total_size);
 
     if (!WriteHeader(dir_count, dir_start)) return false;
-    NoteDiskState();
+    // The header goes to the disk before the next batch may reuse what the old directory named: until
+    // then a power loss could bring the old header back over bytes already overwritten. Should this
+    // flush fail, the old state's bytes stay untouched until the next flush has succeeded.
+    bool header_on_disk = SyncToDisk();
+    if (!header_on_disk) LogPrintf("WARNING: the header of %s could not be flushed to the disk\n", filename);
+    NoteDiskState(header_on_disk);
+    return true;
+}
+
+// Reads len bytes at offset of the open file without moving the stream.
+static bool ReadAt(FILE *fp, void *data, size_t len, long offset)
+{
+    size_t done = 0;
+    while (done < len)
+    {
+        ssize_t got = pread(fileno(fp), (char *)data + done, len - done, (off_t)offset + (off_t)done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += (size_t)got;
+    }
+    return true;
+}
+
+bool Wad_file::MatchesPath(std::string *why)
+{
+    struct stat by_path, by_fd;
+    if (stat(filename, &by_path) != 0)
+    {
+        *why = "the file is no longer there";
+        return false;
+    }
+    if (fflush(fp) != 0 || fstat(fileno(fp), &by_fd) != 0)
+    {
+        *why = "the open file cannot be examined";
+        return false;
+    }
+    if (by_path.st_dev != by_fd.st_dev || by_path.st_ino != by_fd.st_ino)
+    {
+        *why = "another file has taken its place";
+        return false;
+    }
+    if (file_size >= 0 && (long)by_fd.st_size != file_size)
+    {
+        *why = "its size has changed";
+        return false;
+    }
+
+    uint8_t header[WAD_HEADER_SIZE];
+    if (!ReadAt(fp, header, sizeof(header), 0) || (int32_t)ReadLE32(header + 4) != dir_count ||
+        (int32_t)ReadLE32(header + 8) != dir_start)
+    {
+        *why = "its header has changed";
+        return false;
+    }
+    if (dir_count > 0)
+    {
+        std::vector<uint8_t> raw((size_t)dir_count * WAD_ENTRY_SIZE);
+        if (!ReadAt(fp, raw.data(), raw.size(), dir_start) || Adler32(raw.data(), raw.size()) != dir_crc)
+        {
+            *why = "its directory has changed";
+            return false;
+        }
+    }
     return true;
 }
 

@@ -56,6 +56,10 @@ class Lump_c
     // Replaces the name by an upper-cased copy.
     void Rename(const char *new_name);
 
+    // The Adler-32 value of the lump's bytes, from the bytes themselves as this program wrote them;
+    // false for a lump read from the directory on disk (its bytes were never in memory here).
+    bool WrittenChecksum(uint32_t *crc) const;
+
   private:
     // Whether len more bytes may be written (the announced size, a failed batch, the 2 GB bound).
     bool RoomToWrite(int len);
@@ -65,6 +69,9 @@ class Lump_c
     char *name;
     int position;
     int length;
+    // Adler-32 of the bytes written so far, known for a lump written (or recreated) by this program
+    uint32_t adler = 1;
+    bool adler_known = false;
 };
 
 // One open WAD file.
@@ -118,24 +125,37 @@ class Wad_file
 
     // ---- writing (only inside a write batch) ----
     // A batch never overwrites a byte that the header and directory on disk refer to: new data and the
-    // new directory go into space nothing on disk uses, and the header is rewritten last, after the
-    // rest is flushed to the disk. A kill at any moment leaves either the old or the new file.
+    // new directory go into space nothing on disk uses, the header is rewritten last, after the rest is
+    // flushed to the disk, and flushed itself before a later batch may reuse the space it freed. A kill
+    // or a power loss at any moment leaves either the old or the new file.
     void BeginWrite();
-    // Writes the directory, then the header. False when any write of the batch failed: the header on
-    // disk and the directory in memory are then as they were before the batch.
+    // Writes the directory, then the header (inside a group: neither, the group's end does). False when
+    // any write of the batch failed: the header on disk and the directory in memory are then as they
+    // were before the batch.
     bool EndWrite();
     // True once a write of the current batch has failed; after a failed batch it stays true until the
     // next one begins.
     bool WriteFailed() const { return write_failed; }
+    // Ends the batch now without writing its directory (an operation inside it failed): the directory
+    // in memory goes back to the one the batch began with, the batch counts as failed, and the reason
+    // is logged and kept for the report (FailReason). Outside a batch it only marks the group failed.
+    void AbandonWrite(const char *reason);
+    // Why the last batch or group was abandoned, empty when it was not (a write failure is no reason).
+    const std::string &FailReason() const { return fail_reason; }
 
-    // Keeps the state now on disk restorable over the following batches (a map save and the node build
-    // after it): their writes leave its bytes alone until ReleaseHeld. Not inside a batch.
-    void HoldState();
-    // Puts the held state back, in memory and on disk (the header is pointed at its directory again).
-    // False when the header could not be rewritten: the file then stays as the last batch left it.
-    bool RevertToHeld();
-    // Forgets the held state; its space is free for later batches.
-    void ReleaseHeld();
+    // The batches up to EndGroup are one change of the file (a map save and the node build after it):
+    // none writes the header, so until the group's end the file on disk is the one before the group.
+    // Not inside a batch.
+    void BeginGroup();
+    // Writes the directory and the header of the whole group. False when it, or any batch of the group,
+    // failed: the file on disk and the directory in memory are then as before the group.
+    bool EndGroup();
+    bool InGroup() const { return holding; }
+
+    // Whether the file at the path is still the one this opened, as this program left it: the same
+    // device and inode, the size, the header and the directory's checksum. False, with the reason in
+    // words, when another program replaced, removed or rewrote it.
+    bool MatchesPath(std::string *why);
 
     // A new entry at the write position; max_size -1 is unknown, 0 announces an empty lump.
     Lump_c *AddLump(const char *name, int max_size = -1);
@@ -189,6 +209,8 @@ class Wad_file
         std::string name;
         int position;
         int length;
+        uint32_t adler;
+        bool adler_known;
     };
     // A whole directory in memory as it stood, with the bytes its on-disk copy refers to.
     struct dir_state_t
@@ -215,7 +237,8 @@ class Wad_file
     bool WriteDirectory();
     bool WriteHeader(int count, int start);
     bool SyncToDisk();
-    void NoteDiskState();
+    void SetGuard();
+    void NoteDiskState(bool header_on_disk = true);
     void SaveState(dir_state_t &state);
     void RestoreState(const dir_state_t &state);
     void DropLump(Lump_c *lump);
@@ -243,13 +266,19 @@ class Wad_file
     int begun_max_size;
     int16_t insert_point;
     bool write_failed;
+    bool group_failed = false;
+    std::string fail_reason;
 
-    // The bytes the header and directory on disk refer to (the directory's own included).
+    // The bytes the header and directory on disk refer to (the directory's own included), and those of
+    // the states before it whose headers were not flushed to the disk (a failed flush): until a flush
+    // succeeds, a power loss can bring one of them back.
     std::vector<extent_t> disk_extents;
-    // While a batch runs: the bytes no write may touch (the disk state and the held state), and the
+    std::vector<extent_t> prev_disk_extents;
+    // While a batch runs: the bytes no write may touch (the disk states and the group's start), and the
     // directory as the batch found it.
     std::vector<extent_t> guard;
     dir_state_t batch_start;
+    // While a group runs: the directory as the group found it.
     bool holding = false;
     dir_state_t held;
     // Entries taken out of the directory that a saved state may still put back; deleted once none can.

@@ -538,16 +538,16 @@ TEST_F(MapTest, HexenSaveWritesBehaviorAlwaysAndScriptsOnlyWithText)
     ASSERT_EQ(Level_format, MAPF_Hexen);
     EXPECT_TRUE(ScriptsData.empty());
     BehaviorData.clear();
-    LineDefs[0]->args[0] = 300;
-    LineDefs[0]->type = 300;
+    LineDefs[0]->args[0] = 200;
+    LineDefs[0]->type = 255;
 
     NewEditWad();
     ASSERT_TRUE(SaveLevel("MAP01"));
     EXPECT_EQ(edit_wad->NumLumps(), 13); // with the project lump
     EXPECT_EQ(EditLump("BEHAVIOR"), "");
     EXPECT_EQ(EditLump("SCRIPTS"), "<none>");
-    EXPECT_EQ((uint8_t)EditLump("LINEDEFS")[6], 44);
-    EXPECT_EQ((uint8_t)EditLump("LINEDEFS")[8], 44);
+    EXPECT_EQ((uint8_t)EditLump("LINEDEFS")[6], 255);
+    EXPECT_EQ((uint8_t)EditLump("LINEDEFS")[8], 200);
     EXPECT_EQ(edit_wad->LevelFormat(0), MAPF_Hexen);
 }
 
@@ -556,10 +556,10 @@ TEST_F(MapTest, DoomSaveConversions)
     Load(DoomMap("MAP01", SquareRoom()));
     Things[0]->height = 32 * 4096;
     Things[0]->tid = 5;
-    Things[0]->x = -4097;          // -1.0002 units: -1
-    Things[0]->y = -4095;          // 0
-    Vertices[0]->x = -10240;       // -2.5 units: -2
-    Vertices[0]->y = 70000 * 4096; // beyond 16 bits: the low 16 bits
+    Things[0]->x = -4097;           // -1.0002 units: -1
+    Things[0]->y = -4095;           // 0
+    Vertices[0]->x = -10240;        // -2.5 units: -2
+    Vertices[0]->y = -32768 * 4096; // the lowest the format holds
     LineDefs[0]->args[0] = 9;
     SideDefs[0]->upper_tex = BA_InternString("LONGTEXTURENAME");
     Sectors[0]->floor_tex = BA_InternString("");
@@ -582,7 +582,7 @@ TEST_F(MapTest, DoomSaveConversions)
     EXPECT_EQ(ReadLE16s(things, 2), 0);
     std::string verts = EditLump("VERTEXES");
     EXPECT_EQ(ReadLE16s(verts, 0), -2);
-    EXPECT_EQ(ReadLE16s(verts, 2), (int16_t)(70000 & 0xFFFF));
+    EXPECT_EQ(ReadLE16s(verts, 2), -32768);
     EXPECT_EQ(EditLump("LINEDEFS").size(), 4u * 14);
     EXPECT_EQ(EditLump("SIDEDEFS").substr(4, 8), "LONGTEXT");
     EXPECT_EQ(EditLump("SECTORS").substr(4, 8), std::string(8, '\0'));
@@ -591,6 +591,97 @@ TEST_F(MapTest, DoomSaveConversions)
     EXPECT_EQ(Things[0]->height, 0);
     EXPECT_EQ(Things[0]->tid, 0);
     EXPECT_EQ(LineDefs[0]->args[0], 0);
+}
+
+// Each field is judged by how the loader reads it back: a value the layout would not give back equal is
+// refused before anything is written, naming the first object and field, and the map stays modified;
+// the extremes that do fit (a type of 40000, an angle of 65535, a tag of -1) are written.
+TEST_F(MapTest, SaveRefusesWhatTheLayoutCannotGiveBack)
+{
+    struct case_t
+    {
+        bool hexen;
+        void (*change)();
+        const char *refusal; // null: the save goes through
+    };
+    const case_t cases[] = {
+        {false, [] { Things[1]->y = 115776 * 4096; },
+         "thing #1: its y is 115776, and the Doom format holds only -32768 to 32767"},
+        {false, [] { Things[0]->x = 32768 * 4096; }, "thing #0: its x is 32768"},
+        {false, [] { Things[0]->x = 32767 * 4096 + 4095; }, nullptr},
+        {false, [] { Vertices[2]->x = -32769 * 4096; }, "vertex #2: its x is -32769"},
+        {false,
+         []
+         {
+             Things[0]->type = 40000;
+             Things[0]->angle = 65535;
+         },
+         nullptr},
+        {false, [] { Things[0]->type = 70000; }, "thing #0: its type is 70000"},
+        {false, [] { Things[0]->angle = -1; }, "thing #0: its angle is -1"},
+        {false,
+         []
+         {
+             Sectors[0]->tag = -1;
+             Sectors[0]->floor_h = -32768;
+         },
+         nullptr},
+        {false, [] { Sectors[0]->tag = 40000; }, "sector #0: its tag is 40000"},
+        {false, [] { Sectors[0]->light = -1; }, "sector #0: its light is -1"},
+        {false, [] { SideDefs[3]->x_offset = 40000; }, "sidedef #3: its x offset is 40000"},
+        {false, [] { LineDefs[1]->flags = 0x10000; }, "linedef #1: its flags is 65536"},
+        {false,
+         []
+         {
+             LineDefs[0]->tag = -1;
+             LineDefs[0]->type = 65535;
+         },
+         nullptr},
+        {true, [] { LineDefs[0]->args[0] = 300; },
+         "linedef #0: its arg2 is 300, and the Hexen format holds only 0 to 255"},
+        {true, [] { LineDefs[0]->type = 256; }, "linedef #0: its special is 256"},
+        {true, [] { Things[0]->height = -40000 * 4096; }, "thing #0: its height is -40000"},
+        {true,
+         []
+         {
+             Things[0]->tid = -1;
+             Things[0]->args[4] = 255;
+         },
+         nullptr},
+        {true, [] { Things[0]->args[4] = -1; }, "thing #0: its arg5 is -1"},
+    };
+    for (const case_t &c : cases)
+    {
+        SCOPED_TRACE(c.refusal ? c.refusal : "fits");
+        map_lumps_t m = SquareRoom();
+        m.things += DoomThing(64, 64, 0, 1, 7);
+        if (c.hexen)
+        {
+            // the Hexen layouts: 20-byte things, 16-byte linedefs, and a BEHAVIOR lump
+            m.things = HexenThing(0, 32, 32, 0, 90, 1, 7, 0, {}) + HexenThing(0, 64, 64, 0, 0, 1, 7, 0, {});
+            m.linedefs.clear();
+            for (int i = 0; i < 4; i++)
+                m.linedefs += HexenLineDef(i, (i + 1) % 4, 1, 0, {}, i, 0xFFFF);
+        }
+        std::vector<test_lump_t> lumps = DoomMap("MAP01", m);
+        if (c.hexen) lumps.push_back({"BEHAVIOR", "B"});
+        Load(lumps);
+        ASSERT_EQ(Level_format, c.hexen ? MAPF_Hexen : MAPF_Doom);
+        ASSERT_GE(NumThings, 2);
+        c.change();
+        level_modified = 1;
+        NewEditWad();
+        std::string before = ReadFile(tmp.file("edit.wad"));
+
+        bool saved = SaveLevel("MAP01");
+        EXPECT_EQ(saved, c.refusal == nullptr);
+        if (!c.refusal) continue;
+        EXPECT_EQ(level_modified, 1);
+        EXPECT_STREQ(Rec_StatusText(), "Failed to save MAP01");
+        EXPECT_NE(std::string(Rec_Notices()).find(c.refusal), std::string::npos) << Rec_Notices();
+        EXPECT_EQ(edit_wad->NumLumps(), 0);
+        EXPECT_EQ(ReadFile(tmp.file("edit.wad")), before);
+    }
 }
 
 // A replaced level keeps its place in the directory; a new one is appended; the level list is sorted.

@@ -142,8 +142,20 @@ static void SelectOnly(int num)
     edit.Selected->set(num);
 }
 
+// A new object at (x, y) stays within what the map's format holds; otherwise the insert is refused with a
+// beep, before anything changes.
+static bool InsertFits(double x, double y)
+{
+    double lim = Objs_CoordLimit();
+    if (std::isfinite(x) && std::isfinite(y) && fabs(x) <= lim && fabs(y) <= lim) return true;
+    Beep("Insert would put objects off the map");
+    return false;
+}
+
 static void InsertThing()
 {
+    if (!InsertFits(grid.SnapXIfOn(edit.map_x), grid.SnapYIfOn(edit.map_y))) return;
+
     BA_Begin();
     int t = BA_New(OBJ_THINGS);
     Thing *T = Things[t];
@@ -169,6 +181,11 @@ static void InsertThing()
 
 static void InsertSquareSector(int model)
 {
+    double x0 = Geom_SnapAlways(edit.map_x);
+    double y0 = Geom_SnapAlways(edit.map_y);
+    double size = new_sector_size;
+    if (!InsertFits(x0, y0) || !InsertFits(x0 + size, y0 + size)) return;
+
     BA_Begin();
     BA_Message("added sector (outside map)");
 
@@ -177,10 +194,6 @@ static void InsertSquareSector(int model)
         *Sectors[s] = *Sectors[model];
     else
         Sectors[s]->SetDefaults();
-
-    double x0 = Geom_SnapAlways(edit.map_x);
-    double y0 = Geom_SnapAlways(edit.map_y);
-    double size = new_sector_size;
 
     const double cx[4] = {x0, x0, x0 + size, x0 + size};
     const double cy[4] = {y0, y0 + size, y0 + size, y0};
@@ -344,6 +357,7 @@ static void InsertVertex()
             return;
         }
 
+        if (!InsertFits(px, py)) return;
         BA_Begin();
         v = NewVertexAt(px, py, -1);
         BA_End();
@@ -403,6 +417,7 @@ static void InsertVertex()
     }
 
     double tx = edit.draw_to_x, ty = edit.draw_to_y;
+    if (!InsertFits(tx, ty)) return;
     if (a < 0)
     {
         BA_Begin();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -12,9 +13,16 @@
 #include <unistd.h>
 
 #include "bsp/bsp.h"
+#include "bsp/bsp_local.h"
 #include "bsp_test_util.h"
 #include "document/e_basis.h"
+#include "document/m_config.h"
+#include "document/m_loadsave.h"
 #include "document/m_log.h"
+#include "document/main.h"
+#include "support/level_builder.h"
+#include "support/seam_recorder.h"
+#include "support/wad_builder.h"
 
 namespace
 {
@@ -263,4 +271,124 @@ TEST(BspMaps, AMendedMapWarnsAndAMapWithoutLinesFailsByItsReason)
         EXPECT_EQ(all.find("MAP03 was mended"), std::string::npos);
     }
     EXPECT_EQ(said[0], said[1]);
+}
+
+namespace
+{
+// A broken internal state met while MAP02's lumps are being written and after MAP03's tree is built.
+void BreakMap02AndMap03(const char *phase)
+{
+    if (build_level == 1 && strcmp(phase, "blockmap") == 0) FatalError("BlockAdd: bad block number %d\n", -5);
+    if (build_level == 2 && strcmp(phase, "built") == 0)
+        FatalError("Subsector %d normalised to being EMPTY\n", 7);
+}
+
+struct phase_hook_t
+{
+    explicit phase_hook_t(void (*hook)(const char *)) { bsp_phase_test_hook = hook; }
+    ~phase_hook_t() { bsp_phase_test_hook = nullptr; }
+};
+} // namespace
+
+// A fatal error inside a build (a consistency check, in the middle of writing its lumps or before) is that
+// map's failed build: its batch is undone, the others are built, and the program goes on; the same file
+// and messages one after another as in worker processes.
+TEST(BspMaps, ABrokenBuildIsThatMapsFailedBuild)
+{
+    if (FreedoomPath("freedoom2.wad").empty()) GTEST_SKIP() << "Freedoom not installed";
+    phase_hook_t hook(BreakMap02AndMap03);
+    run_t serial, forked;
+    BuildCopy(serial, 1, true, 4);
+    BuildCopy(forked, 3, true, 4);
+    EXPECT_TRUE(serial.bytes == forked.bytes) << "the files differ";
+    auto without_paths = [](std::vector<std::string> lines)
+    {
+        for (std::string &l : lines)
+            l = std::regex_replace(l, std::regex("/[^ ]*/maps.wad"), "maps.wad");
+        return lines;
+    };
+    EXPECT_EQ(without_paths(serial.lines), without_paths(forked.lines));
+    for (run_t *run : {&serial, &forked})
+    {
+        ASSERT_EQ(run->done.size(), 4u);
+        const bsp_result_e want[] = {BUILD_OK, BUILD_Error, BUILD_Error, BUILD_OK};
+        for (size_t i = 0; i < 4; i++)
+        {
+            EXPECT_EQ(run->done[i].result, want[i]) << "map " << i;
+            EXPECT_EQ(run->done[i].failed, want[i] != BUILD_OK) << "map " << i;
+            // the failed maps keep what they had (Freedoom has no GL nodes)
+            EXPECT_EQ(run->levels[i].Has("GL_NODES"), want[i] == BUILD_OK) << run->levels[i].header;
+        }
+        EXPECT_EQ(run->opts.total_failed_maps, 2);
+        int said = 0;
+        for (const std::string &l : run->lines)
+            if (l == "BSP: FAILED: BlockAdd: bad block number -5\n" ||
+                l == "BSP: FAILED: Subsector 7 normalised to being EMPTY\n")
+                said++;
+        EXPECT_EQ(said, 2);
+    }
+}
+
+// The node build after a save that fails inside fails the save: the file keeps the old map with its old
+// nodes, the map stays modified, the status bar and the log say so, and the next save goes through.
+TEST(BspMaps, ABrokenBuildAfterASaveFailsTheSave)
+{
+    if (FreedoomPath("freedoom2.wad").empty()) GTEST_SKIP() << "Freedoom not installed";
+    TestLevelGuard guard;
+    TempDir dir;
+    std::string path = dir.file("maps.wad");
+    WriteFile(path, ReadFile(FreedoomPath("freedoom2.wad")));
+    Wad_file *saved_edit = edit_wad;
+    bool on_save = bsp_on_save, quiet = opt_quiet;
+    bsp_on_save = true;
+    opt_quiet = true;
+    edit_wad = Wad_file::Open(path.c_str(), 'a');
+    ASSERT_NE(edit_wad, nullptr);
+    LoadLevel(edit_wad, 1);
+    TestLevel_AddThing(64, 64, 2011);
+
+    for (const char *phase : {"loaded", "built", "blockmap"})
+    {
+        SCOPED_TRACE(phase);
+        static const char *fail_at;
+        fail_at = phase;
+        phase_hook_t hook(
+            [](const char *p)
+            {
+                if (strcmp(p, fail_at) == 0) FatalError("PutNodes miscounted (%d != %d)\n", 3, 4);
+            });
+        // the file on disk: its directory and the map's lumps (unused space may take the failed save's bytes)
+        auto on_disk = [&path]()
+        {
+            std::unique_ptr<Wad_file> w(Wad_file::Open(path.c_str(), 'r'));
+            std::vector<std::string> out;
+            for (int i = 0; i < w->NumLumps(); i++)
+            {
+                Lump_c *l = w->GetLump((int16_t)i);
+                out.push_back(std::string(l->Name()) + " " + std::to_string(l->Position()) + " " +
+                              std::to_string(l->Length()));
+            }
+            level_lumps_t map = ReadLevelLumps(w.get(), w->LevelFind("MAP02"));
+            for (const std::string &name : map.order)
+                out.push_back(name + "=" + std::string(map.Get(name).begin(), map.Get(name).end()));
+            return out;
+        };
+        std::vector<std::string> before = on_disk();
+        level_modified = 1;
+        LogWatch log;
+        EXPECT_FALSE(SaveLevel("MAP02"));
+        EXPECT_EQ(level_modified, 1);
+        EXPECT_STREQ(Rec_StatusText(), "Failed to save MAP02");
+        EXPECT_TRUE(log.Has("Failed to save MAP02: PutNodes miscounted (3 != 4)"));
+        EXPECT_TRUE(on_disk() == before) << "the file changed";
+    }
+    EXPECT_TRUE(SaveLevel("MAP02"));
+    EXPECT_EQ(level_modified, 0);
+    level_lumps_t saved = ReadLevelLumps(edit_wad, edit_wad->LevelFind("MAP02"));
+    EXPECT_TRUE(saved.Has("GL_NODES"));
+
+    delete edit_wad;
+    edit_wad = saved_edit;
+    bsp_on_save = on_save;
+    opt_quiet = quiet;
 }

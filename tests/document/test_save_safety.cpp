@@ -22,6 +22,8 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -92,9 +94,24 @@ std::vector<std::string> DirOnDisk(const std::string &path)
     return dir;
 }
 
-// A PWAD of the first maps of freedoom2.wad, written by the editor's own saver, node building off.
-bool MakePwad(const std::string &path)
+// A map's lumps with the build time cut out of its GL marker: two builds of one map differ there alone.
+std::vector<std::string> WithoutBuildTime(std::vector<std::string> lumps)
 {
+    for (std::string &l : lumps)
+    {
+        if (l.compare(0, 3, "GL_") != 0) continue;
+        size_t at = l.find("TIME=");
+        if (at != std::string::npos) l.erase(at, l.find('\n', at) - at);
+    }
+    return lumps;
+}
+
+// A PWAD of the first maps of freedoom2.wad, written by the editor's own saver (their nodes built after
+// each save when nodes is set).
+bool MakePwad(const std::string &path, bool nodes = false)
+{
+    bool on_save = bsp_on_save;
+    bsp_on_save = nodes;
     std::unique_ptr<Wad_file> iwad(Wad_file::Open(FreedoomPath("freedoom2.wad").c_str(), 'r'));
     if (!iwad) return false;
     Wad_file *saved_edit = edit_wad;
@@ -107,6 +124,7 @@ bool MakePwad(const std::string &path)
     }
     delete edit_wad;
     edit_wad = saved_edit;
+    bsp_on_save = on_save;
     return ok;
 }
 
@@ -240,14 +258,146 @@ TEST_F(SaveSafety, FullDiskDuringASaveKeepsEveryMap)
     }
 }
 
-// A child saves a grown map (nodes included) into the PWAD and is killed with SIGKILL at a random moment
-// of the save, again and again on the same file; after every kill the file opens, every map loads,
-// every other map is byte for byte as it was and the saved map loads as its old or its new version.
+// A full disk at every moment of the node pass: rooms above the file's size from where the save's map
+// lumps run out to where everything fits, each save in a child under a file-size limit, four at a time:
+// in 16-byte steps around the end of every lump the save puts past the old end of the file (and of its
+// directory), where a write is cut short at each of its bytes in turn, and every 4 KiB in between (every
+// 16 bytes with VARNEL_FULL_SWEEP set). Every failed save is reported and returns (the program goes on),
+// the map stays modified, the directory in memory is the one on disk, every map is byte for byte as it
+// was, and the saved map is its old version with its old nodes or, once there is room, its new version
+// with its new nodes.
+TEST_F(SaveSafety, FullDiskInTheNodePassLeavesTheOldMapWithItsOldNodes)
+{
+    const int LANES = 4;
+    ASSERT_TRUE(MakePwad(path, true));
+    wad_maps_t before = MapsOnDisk(path);
+    long size = FileSize(path);
+
+    std::unique_ptr<Wad_file> src(Wad_file::Open(path.c_str(), 'r'));
+    LoadLevel(src.get(), src->LevelFind("MAP03"));
+    GrowLevel(300);
+
+    // how far the file grows with the map lumps alone, and with the nodes too, and where each lump and the
+    // directory end beyond the old end of the file
+    long grown[2];
+    wad_maps_t after;
+    std::vector<long> ends;
+    for (bool nodes : {false, true})
+    {
+        std::string copy = tmp.file("measure.wad");
+        WriteFile(copy, ReadFile(path));
+        edit_wad = Wad_file::Open(copy.c_str(), 'a');
+        bsp_on_save = nodes;
+        ASSERT_TRUE(SaveLevel("MAP03"));
+        for (int i = 0; i < edit_wad->NumLumps(); i++)
+        {
+            Lump_c *l = edit_wad->GetLump((int16_t)i);
+            if (l->Position() + l->Length() > size) ends.push_back(l->Position() + l->Length() - size);
+        }
+        ends.push_back(edit_wad->DirStart() + edit_wad->DirCount() * WAD_ENTRY_SIZE - size);
+        delete edit_wad;
+        edit_wad = saved_edit;
+        grown[nodes] = FileSize(copy) - size;
+        if (nodes) after = MapsOnDisk(copy);
+        level_modified = 1;
+    }
+    ASSERT_LT(grown[0], grown[1]);
+    bsp_on_save = true;
+    const std::vector<std::string> old_map = WithoutBuildTime(before["MAP03"]);
+    const std::vector<std::string> new_map = WithoutBuildTime(after["MAP03"]);
+
+    long lowest = (grown[0] - 64) & ~15L, highest = grown[1] + 16;
+    std::set<long> rooms;
+    long coarse = getenv("VARNEL_FULL_SWEEP") ? 16 : 4096;
+    for (long room = lowest; room <= highest; room += coarse)
+        rooms.insert(room);
+    for (long end : ends)
+        for (long room = (end & ~15L) - 48; room <= (end & ~15L) + 16; room += 16)
+            if (room >= lowest && room <= highest) rooms.insert(room);
+    rooms.insert(highest);
+
+    // one save in a child: 0 when it failed and said so, 1 when it went through, else the failed check
+    auto start_save = [&](long room, const std::string &copy) -> pid_t
+    {
+        WriteFile(copy, ReadFile(path));
+        pid_t pid = fork();
+        if (pid != 0) return pid;
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = (rlim_t)(size + room);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        edit_wad = Wad_file::Open(copy.c_str(), 'a');
+        CHILD_CHECK(edit_wad, 20);
+        auto grown_map = LevelSnapshotText();
+        LogWatch log;
+        if (SaveLevel("MAP03")) _exit(1);
+        CHILD_CHECK(level_modified == 1, 11);
+        CHILD_CHECK(strcmp(Rec_StatusText(), "Failed to save MAP03") == 0, 12);
+        CHILD_CHECK(log.Has("Failed to save MAP03"), 13);
+        CHILD_CHECK(LevelSnapshotText() == grown_map, 14);
+        CHILD_CHECK(DirInMemory(edit_wad) == DirOnDisk(copy), 16);
+        _exit(0);
+    };
+
+    int failed = 0, saved = 0, failed_in_nodes = 0;
+    std::vector<long> todo(rooms.begin(), rooms.end());
+    for (size_t at = 0; at < todo.size(); at += LANES)
+    {
+        std::vector<std::pair<pid_t, long>> running;
+        for (size_t k = at; k < todo.size() && k < at + LANES; k++)
+        {
+            pid_t pid = start_save(todo[k], tmp.file("full" + std::to_string(k - at) + ".wad"));
+            ASSERT_GT(pid, 0);
+            running.push_back({pid, todo[k]});
+        }
+        for (size_t k = 0; k < running.size(); k++)
+        {
+            long room = running[k].second;
+            SCOPED_TRACE(testing::Message() << "room " << room << " bytes above the file's size");
+            int status = 0;
+            waitpid(running[k].first, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1)
+                << "the child " << (WIFEXITED(status) ? "failed check " : "died of signal ")
+                << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+            bool went_through = WEXITSTATUS(status) == 1;
+            (went_through ? saved : failed)++;
+
+            std::string copy = tmp.file("full" + std::to_string(k) + ".wad");
+            wad_maps_t now = MapsOnDisk(copy);
+            ASSERT_EQ(now.size(), (size_t)PWAD_MAPS);
+            for (auto &m : before)
+            {
+                if (m.first == "MAP03") continue;
+                ASSERT_EQ(now[m.first], m.second) << m.first;
+            }
+            ASSERT_TRUE(WithoutBuildTime(now["MAP03"]) == (went_through ? new_map : old_map))
+                << "MAP03 is not the " << (went_through ? "new" : "old") << " version with its nodes";
+            // the room where the save first goes through is the room it needs
+            // with the room the whole save took it goes through (the project lump after it may not fit)
+            EXPECT_TRUE(went_through || room < grown[1]);
+            if (!went_through && room > grown[0]) failed_in_nodes++;
+        }
+    }
+    printf(
+        "the map lumps end %ld bytes above the file's size, the nodes %ld: %zu rooms tried, %d saves failed "
+        "(%d in the node pass), %d went through\n",
+        grown[0], grown[1], rooms.size(), failed, failed_in_nodes, saved);
+    EXPECT_GT(failed_in_nodes, 50);
+    EXPECT_GT(saved, 0);
+}
+
+// Children save a grown map (nodes included) into PWADs whose maps have their nodes, and are killed with
+// SIGKILL at random moments of the whole save, again and again on the same files (four at a time, each
+// on a file of its own); after every kill the file opens, every map loads, every other map is byte for
+// byte as it was, and the saved map is its old version with its old nodes or its new one with its new
+// nodes, lump for lump.
 TEST_F(SaveSafety, KilledAtAnyMomentOfASaveTheFileHoldsOldOrNew)
 {
     using clock = std::chrono::steady_clock;
-    const int KILLS = 120;
+    const int LANES = 4, ROUNDS = 55; // 220 kills
 
+    ASSERT_TRUE(MakePwad(path, true));
     wad_maps_t before = MapsOnDisk(path);
     ASSERT_EQ(before.size(), (size_t)PWAD_MAPS);
     auto load_map03 = [](const std::string &file)
@@ -258,7 +408,6 @@ TEST_F(SaveSafety, KilledAtAnyMomentOfASaveTheFileHoldsOldOrNew)
         return true;
     };
     ASSERT_TRUE(load_map03(path));
-    auto old_map = LevelSnapshotText();
     GrowLevel(400);
     bsp_on_save = true;
 
@@ -283,7 +432,7 @@ TEST_F(SaveSafety, KilledAtAnyMomentOfASaveTheFileHoldsOldOrNew)
         return pid;
     };
 
-    // the new version, and how long a save takes (the quickest of three)
+    // the new version (with its nodes), and how long a save takes (the quickest of three)
     std::string ref = tmp.file("ref.wad");
     int fd = -1, status = 0;
     pid_t pid;
@@ -299,58 +448,86 @@ TEST_F(SaveSafety, KilledAtAnyMomentOfASaveTheFileHoldsOldOrNew)
         save_us = std::min(save_us, std::chrono::duration<double, std::micro>(clock::now() - t0).count());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    ASSERT_TRUE(load_map03(ref));
-    auto new_map = LevelSnapshotText();
-    ASSERT_NE(old_map, new_map);
+    wad_maps_t after = MapsOnDisk(ref);
+    const std::vector<std::string> versions[2] = {WithoutBuildTime(before["MAP03"]),
+                                                  WithoutBuildTime(after["MAP03"])};
+    ASSERT_NE(versions[0], versions[1]);
+    for (const std::vector<std::string> &v : versions)
+        ASSERT_EQ(std::find(v.begin(), v.end(), "SEGS="), v.end()) << "each version has its nodes";
 
-    // each child saves the version the file does not hold now: the grown map or the original one
+    // each child saves the version its file does not hold now: the grown map or the original one
     std::string orig = tmp.file("orig.wad");
     WriteFile(orig, ReadFile(path));
+    struct lane_t
+    {
+        std::string file;
+        bool disk_is_new = false;
+        pid_t pid = -1;
+        int fd = -1;
+        clock::time_point kill_at;
+    };
+    std::vector<lane_t> lanes(LANES);
+    for (int l = 0; l < LANES; l++)
+    {
+        lanes[l].file = tmp.file("lane" + std::to_string(l) + ".wad");
+        WriteFile(lanes[l].file, ReadFile(path));
+    }
     std::mt19937 rng(12345);
     std::uniform_real_distribution<double> when(0, save_us * 1.1);
     int saw_old = 0, saw_new = 0, finished = 0;
-    bool disk_is_new = false;
-    for (int i = 0; i < KILLS; i++)
+    for (int round = 0; round < ROUNDS; round++)
     {
-        ASSERT_TRUE(load_map03(disk_is_new ? orig : ref));
-        auto target = disk_is_new ? old_map : new_map;
-        auto current = disk_is_new ? new_map : old_map;
-        level_modified = 1;
-        pid = start_save(path, &fd);
-        ASSERT_GT(pid, 0);
-        usleep((useconds_t)when(rng));
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        close(fd);
-        if (WIFEXITED(status)) finished++;
+        for (lane_t &lane : lanes)
+        {
+            ASSERT_TRUE(load_map03(lane.disk_is_new ? orig : ref));
+            level_modified = 1;
+            lane.pid = start_save(lane.file, &lane.fd);
+            ASSERT_GT(lane.pid, 0);
+            lane.kill_at = clock::now() + std::chrono::microseconds((long)when(rng));
+        }
+        std::vector<lane_t *> order;
+        for (lane_t &lane : lanes)
+            order.push_back(&lane);
+        std::sort(order.begin(), order.end(), [](lane_t *a, lane_t *b) { return a->kill_at < b->kill_at; });
+        for (lane_t *lane : order)
+        {
+            std::this_thread::sleep_until(lane->kill_at);
+            kill(lane->pid, SIGKILL);
+        }
+        for (lane_t &lane : lanes)
+        {
+            waitpid(lane.pid, &status, 0);
+            close(lane.fd);
+            if (WIFEXITED(status)) finished++;
 
-        SCOPED_TRACE(testing::Message() << "after kill " << i);
-        wad_maps_t now = MapsOnDisk(path);
-        ASSERT_EQ(now.size(), (size_t)PWAD_MAPS);
-        for (auto &m : before)
-        {
-            if (m.first == "MAP03") continue;
-            ASSERT_EQ(now[m.first], m.second) << m.first;
+            SCOPED_TRACE(testing::Message() << "after kill " << round << " of " << lane.file);
+            wad_maps_t now = MapsOnDisk(lane.file);
+            ASSERT_EQ(now.size(), (size_t)PWAD_MAPS);
+            for (auto &m : before)
+            {
+                if (m.first == "MAP03") continue;
+                ASSERT_EQ(now[m.first], m.second) << m.first;
+            }
+            std::unique_ptr<Wad_file> w(Wad_file::Open(lane.file.c_str(), 'r'));
+            for (int16_t lev = 0; lev < w->LevelCount(); lev++)
+                LoadLevel(w.get(), lev);
+            std::vector<std::string> saved = WithoutBuildTime(now["MAP03"]);
+            bool is_old = saved == versions[0], is_new = saved == versions[1];
+            ASSERT_TRUE(is_old || is_new) << "MAP03 is neither version with its own nodes";
+            if (is_new != lane.disk_is_new)
+            {
+                saw_new++;
+                lane.disk_is_new = is_new;
+            }
+            else
+                saw_old++;
         }
-        std::unique_ptr<Wad_file> w(Wad_file::Open(path.c_str(), 'r'));
-        for (int16_t lev = 0; lev < w->LevelCount(); lev++)
-            LoadLevel(w.get(), lev);
-        ASSERT_TRUE(load_map03(path));
-        auto saved = LevelSnapshotText();
-        ASSERT_TRUE(saved == current || saved == target);
-        if (saved == target)
-        {
-            saw_new++;
-            disk_is_new = !disk_is_new;
-        }
-        else
-            saw_old++;
     }
-    printf("%d kills over a save of %.1f ms: %d left the old map, %d the new one, %d saves had finished\n",
-           KILLS, save_us / 1000, saw_old, saw_new, finished);
-    // most of a save is the node build, after the map lumps are in: kills there leave the new map
+    printf("%d kills over a save of %.1f ms: %d left the version before, %d the one saved, %d saves had "
+           "finished\n",
+           LANES * ROUNDS, save_us / 1000, saw_old, saw_new, finished);
     EXPECT_GT(saw_old, 0);
-    EXPECT_GT(saw_new, finished);
+    EXPECT_GT(saw_new, 0);
 }
 
 // The same map saved again and again in place, growing and shrinking: the space of the copy before

@@ -20,6 +20,7 @@
 #include "support/fake_input.h"
 #include "support/level_builder.h"
 #include "support/option_state.h"
+#include "support/seam_recorder.h"
 #include "support/test_support.h"
 #include "view/r_grid.h"
 
@@ -210,6 +211,51 @@ TEST_F(GeometryInsert, SectorOutsideTheMapIsASquareOnTheGrid)
     Insert(1000, 1000);
     EXPECT_EQ(sectors, NumSectors);
     EXPECT_EQ(redo, redo_future.size());
+}
+
+// An insert at a place the map's format cannot hold (zoomed out at the map's edge) is refused with a
+// beep before anything changes, in every mode; at the edge itself it goes through.
+TEST_F(GeometryInsert, InsertOffTheMapIsRefused)
+{
+    struct case_t
+    {
+        obj_kind_e mode;
+        double x, y;
+        bool fits;
+    };
+    const case_t cases[] = {
+        {OBJ_THINGS, 0, 115776, false},   {OBJ_THINGS, -40000, 0, false}, {OBJ_THINGS, 32704, -32704, true},
+        {OBJ_VERTICES, 0, 115776, false}, {OBJ_VERTICES, 32704, 0, true}, {OBJ_SECTORS, 0, 115776, false},
+        {OBJ_SECTORS, 32640, 0, false}, // the square's far side passes the edge
+        {OBJ_SECTORS, 32512, 0, true},
+    };
+    for (const case_t &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.x << ", " << c.y);
+        TestLevel_Clear();
+        Geo_SetMode(c.mode);
+        Insert(c.x, c.y);
+        int made = NumThings + NumVertices + NumSectors;
+        EXPECT_EQ(made > 0, c.fits);
+        if (!c.fits)
+        {
+            EXPECT_STREQ(Rec_StatusText(), "Insert would put objects off the map");
+            EXPECT_TRUE(undo_history.empty());
+        }
+        EditAct_ClearAction();
+    }
+
+    // drawing a line towards a point off the map adds nothing
+    TestLevel_Clear();
+    Geo_SetMode(OBJ_VERTICES);
+    Insert(0, 0);
+    ASSERT_EQ(NumVertices, 1);
+    edit.draw_to_x = 0;
+    edit.draw_to_y = 200000;
+    Geo_RunAt("Insert", 0, 200000, "");
+    EXPECT_EQ(NumVertices, 1);
+    EXPECT_EQ(NumLineDefs, 0);
+    EditAct_ClearAction();
 }
 
 TEST_F(GeometryInsert, SearchesInsideAnOpenGroupSeeNewObjects)

@@ -557,3 +557,74 @@ TEST_F(SaveSafety, SavingOneMapInPlaceDoesNotGrowTheFileWithoutBound)
     EXPECT_EQ(sizes[99], sizes[9]);
     EXPECT_EQ(MapsOnDisk(path).size(), (size_t)PWAD_MAPS);
 }
+
+// A file replaced, removed or rewritten by another program while it is open is never saved into: the save
+// is refused before anything is written, says why, leaves the map modified and the file as the other
+// program left it; an untouched file saves.
+TEST_F(SaveSafety, AFileChangedByAnotherProgramIsNotSavedInto)
+{
+    std::string other = tmp.file("other.wad");
+    WriteFile(other, ReadFile(path));
+    {
+        // the other file: the same maps with one lump name changed in its directory
+        std::string bytes = ReadFile(other);
+        disk_wad_t h = ParseWad(bytes);
+        bytes[h.dir_start + 8] = 'X';
+        WriteFile(other, bytes);
+    }
+    struct case_t
+    {
+        const char *what;
+        void (*change)(const std::string &path, const std::string &other);
+        const char *reason; // null: the save goes through
+    };
+    const case_t cases[] = {
+        {"untouched", [](const std::string &, const std::string &) {}, nullptr},
+        {"removed", [](const std::string &p, const std::string &) { unlink(p.c_str()); },
+         "the file is no longer there"},
+        {"replaced by a new file",
+         [](const std::string &p, const std::string &o)
+         {
+             WriteFile(p + ".new", ReadFile(o));
+             rename((p + ".new").c_str(), p.c_str());
+         },
+         "another file has taken its place"},
+        {"overwritten in place, same size",
+         [](const std::string &p, const std::string &o) { WriteFile(p, ReadFile(o)); },
+         "its directory has changed"},
+        {"overwritten in place, shorter",
+         [](const std::string &p, const std::string &o) { WriteFile(p, ReadFile(o).substr(0, 4096)); },
+         "its size has changed"},
+    };
+    for (const case_t &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string file = tmp.file("open.wad");
+        WriteFile(file, ReadFile(path));
+        edit_wad = Wad_file::Open(file.c_str(), 'a');
+        ASSERT_TRUE(edit_wad);
+        LoadLevel(edit_wad, edit_wad->LevelFind("MAP02"));
+        GrowLevel(5);
+        c.change(file, other);
+        bool existed = access(file.c_str(), F_OK) == 0;
+        std::string left = existed ? ReadFile(file) : "";
+
+        bool saved = SaveLevel("MAP02");
+        EXPECT_EQ(saved, c.reason == nullptr);
+        if (c.reason)
+        {
+            EXPECT_EQ(level_modified, 1);
+            EXPECT_STREQ(Rec_StatusText(), "Failed to save MAP02");
+            std::string notices = Rec_Notices();
+            EXPECT_NE(notices.find("has been changed by another program since it was opened (" +
+                                   std::string(c.reason) + ")"),
+                      std::string::npos)
+                << notices;
+            EXPECT_EQ(access(file.c_str(), F_OK) == 0, existed);
+            EXPECT_TRUE(!existed || ReadFile(file) == left) << "the file was written";
+        }
+        delete edit_wad;
+        edit_wad = saved_edit;
+        unlink(file.c_str());
+    }
+}

@@ -33,15 +33,6 @@ void Props_LimitToFormat()
     default_thing = Props_Limit(-1, default_thing);
 }
 
-static Fl_Button *BoldButton(int x, int y, const char *label, Fl_Callback *cb, void *data)
-{
-    Fl_Button *b = new Fl_Button(x, y, 30, 22, label);
-    b->labelfont(FL_HELVETICA_BOLD);
-    b->labelsize(16);
-    b->callback(cb, data);
-    return b;
-}
-
 UI_DefaultProps::UI_DefaultProps(int X, int Y, int W, int H) : Fl_Group(X, Y, W, H)
 {
     box(FL_FLAT_BOX);
@@ -66,10 +57,10 @@ UI_DefaultProps::UI_DefaultProps(int X, int Y, int W, int H) : Fl_Group(X, Y, W,
         Panel_NumberInput(in);
         in->callback(height_callback, this);
     }
-    ce_down = BoldButton(X + 30, Y + 189, "-", button_callback, this);
-    ce_up = BoldButton(X + 142, Y + 189, "+", button_callback, this);
-    fl_down = BoldButton(X + 30, Y + 221, "-", button_callback, this);
-    fl_up = BoldButton(X + 142, Y + 221, "+", button_callback, this);
+    ce_down = Panel_BoldButton(X + 30, Y + 189, "-", button_callback, this);
+    ce_up = Panel_BoldButton(X + 142, Y + 189, "+", button_callback, this);
+    fl_down = Panel_BoldButton(X + 30, Y + 221, "-", button_callback, this);
+    fl_up = Panel_BoldButton(X + 142, Y + 221, "+", button_callback, this);
 
     c_pic = new UI_Pic(X + W - 82, Y + 163, 64, 64);
     c_tex = new UI_DynInput(X + 74, Y + 161, 108, 24, "Ceiling: ");

@@ -8,6 +8,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Bitmap.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
 
 #include <cerrno>
@@ -157,6 +158,15 @@ int Panel_Step(int small, int medium, int large)
     if (state & FL_SHIFT) return small;
     if (state & FL_CTRL) return large;
     return medium;
+}
+
+Fl_Button *Panel_BoldButton(int x, int y, const char *label, Fl_Callback *cb, void *data)
+{
+    Fl_Button *b = new Fl_Button(x, y, 30, 22, label);
+    b->labelfont(FL_HELVETICA_BOLD);
+    b->labelsize(16);
+    b->callback(cb, data);
+    return b;
 }
 
 Fl_Image *Panel_Arrow(int dir)

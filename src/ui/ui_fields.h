@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <functional>
 
+#include <FL/Fl_Widget.H>
+
+class Fl_Button;
 class Fl_Image;
 class Fl_Input;
 
@@ -40,6 +43,8 @@ void Panel_NumberInput(Fl_Input *input);
 // The step of a +/- button or arrow by the modifier keys of the current event: Shift small, else Ctrl
 // large, else medium.
 int Panel_Step(int small, int medium, int large);
+// A 30 x 22 "-" or "+" button with a bold label of size 16.
+Fl_Button *Panel_BoldButton(int x, int y, const char *label, Fl_Callback *cb, void *data);
 // The 12 x 12 black arrow of direction i (45 degrees each, 0 east, counter-clockwise); kept for the run.
 Fl_Image *Panel_Arrow(int dir);
 

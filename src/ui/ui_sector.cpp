@@ -31,15 +31,6 @@
 
 static const int headroom_presets[6] = {0, 64, 96, 128, 192, 256};
 
-static Fl_Button *BoldButton(int x, int y, const char *label, Fl_Callback *cb, void *data)
-{
-    Fl_Button *b = new Fl_Button(x, y, 30, 22, label);
-    b->labelfont(FL_HELVETICA_BOLD);
-    b->labelsize(16);
-    b->callback(cb, data);
-    return b;
-}
-
 UI_SectorBox::UI_SectorBox(int X, int Y, int W, int H, const char *label) : Fl_Group(X, Y, W, H, label)
 {
     box(FL_FLAT_BOX);
@@ -66,8 +57,8 @@ UI_SectorBox::UI_SectorBox(int X, int Y, int W, int H, const char *label) : Fl_G
     fresh_tag = new Fl_Button(X + 160, Y + 103, 64, 22, "fresh");
     fresh_tag->callback(button_callback, this);
 
-    lt_down = BoldButton(X + 160, Y + 131, "-", button_callback, this);
-    lt_up = BoldButton(X + 200, Y + 131, "+", button_callback, this);
+    lt_down = Panel_BoldButton(X + 160, Y + 131, "-", button_callback, this);
+    lt_up = Panel_BoldButton(X + 200, Y + 131, "+", button_callback, this);
 
     ceil_h = new Fl_Input(X + 76, Y + 211, 64, 24);
     floor_h = new Fl_Input(X + 76, Y + 245, 64, 24);
@@ -76,10 +67,10 @@ UI_SectorBox::UI_SectorBox(int X, int Y, int W, int H, const char *label) : Fl_G
         Panel_NumberInput(in);
         in->callback(height_callback, this);
     }
-    ce_down = BoldButton(X + 34, Y + 212, "-", button_callback, this);
-    ce_up = BoldButton(X + 151, Y + 212, "+", button_callback, this);
-    fl_down = BoldButton(X + 34, Y + 246, "-", button_callback, this);
-    fl_up = BoldButton(X + 151, Y + 246, "+", button_callback, this);
+    ce_down = Panel_BoldButton(X + 34, Y + 212, "-", button_callback, this);
+    ce_up = Panel_BoldButton(X + 151, Y + 212, "+", button_callback, this);
+    fl_down = Panel_BoldButton(X + 34, Y + 246, "-", button_callback, this);
+    fl_up = Panel_BoldButton(X + 151, Y + 246, "+", button_callback, this);
 
     c_tex = new UI_DynInput(X + 76, Y + 179, 108, 24, "Ceiling: ");
     c_pic = new UI_Pic(X + W - 88, Y + 172, 64, 64, "Ceil");

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -109,11 +110,30 @@ void Options_Restore(const option_snapshot_t &s)
 
 void Prefs_ParseRatio(const char *text, int *high, int *low)
 {
-    // read as wide numbers, so that digits too many for an int are not undefined
+    // read as "%d:%d" would, but through strtoll, which saturates where sscanf's result is undefined
+    auto number = [](const char *&p, long long *out)
+    {
+        char *end = nullptr;
+        long long v = strtoll(p, &end, 10);
+        if (end == p) return false;
+        *out = v;
+        p = end;
+        return true;
+    };
     long long h = -1, l = -1;
-    if (sscanf(text, "%lld:%lld", &h, &l) < 1) h = -1;
-    if (h <= 0 || h > 999999) h = 3;
-    if (l <= 0 || l > 999999) l = 1;
+    const char *p = text;
+    if (number(p, &h))
+    {
+        while (isspace((unsigned char)*p))
+            p++;
+        if (*p == ':')
+        {
+            p++;
+            number(p, &l);
+        }
+    }
+    if (h <= 0 || h > INT_MAX) h = 3;
+    if (l <= 0 || l > INT_MAX) l = 1;
     if (l > h) std::swap(h, l);
     *high = (int)h;
     *low = (int)l;

@@ -22,6 +22,7 @@
 #include "game/w_texture.h"
 #include "support/option_state.h"
 #include "support/seam_recorder.h"
+#include "ui/ui_prefs.h"
 #include "view/r_grid.h"
 #include "view/r_render.h"
 
@@ -74,5 +75,6 @@ void Test_ResetAll()
     FileUI_Set(nullptr);
     given_file_index = 0;
     want_quit = false;
+    UI_Preferences::last_active_tab = 0;
     early_message_box = nullptr;
 }

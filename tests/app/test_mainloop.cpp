@@ -87,6 +87,10 @@ TEST(MainLoop, QuitWithUnsavedChangesAsksAndCancelKeepsRunning)
     Main_Loop();
     Fl::remove_timeout(GiveUp);
     Fl::remove_timeout(AfterCancel);
+    // The box closes on Escape's press, and xdotool then dies of the vanished window before the key's
+    // release: the server holds Escape down and repeats it into the next test's windows. Let it up.
+    s.presser->Wait(5);
+    RunAndCapture({"xdotool", "keyup", "Escape"});
 
     EXPECT_TRUE(s.cancelled_seen);
     EXPECT_EQ(s.passes_after_cancel, 1); // ended by the quit without changes, not by giving up

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <map>
+#include <utility>
 
 std::vector<gl3d_poly_c> *gl3d_capture = nullptr;
 
@@ -73,76 +75,116 @@ struct vert_t
     float x, y, z, s, t;
 };
 
-// What the next polygons are drawn with; only changes reach OpenGL.
-struct gl_state_t
+// The polygons of a frame are kept and sent at the end of the passes, grouped by picture (the depth
+// test makes their order free, and the alpha test is all-or-nothing), so that each picture is bound
+// once per frame.
+struct poly_rec_t
 {
-    Image16_c *img = nullptr;
-    bool textured = false, alpha = false;
-    bool fresh = true;
+    int group;
+    float r, g, b;
+    int first, count; // into the vertex store, 5 floats a vertex
+};
+
+struct group_t
+{
+    Image16_c *img; // null: untextured
+    bool alpha;
 };
 
 class gl_view3d_c
 {
   public:
     bitvec_c seen_sectors;
-    gl_state_t state;
-
-    explicit gl_view3d_c(int num_sectors) : seen_sectors(num_sectors + 1) {}
-
     float cam_x = 0, cam_y = 0, cam_z = 0, Cos = 1, Sin = 0;
     int far_clip = 32768;
 
-    // ---- state and emission ----
+    explicit gl_view3d_c(int num_sectors) : seen_sectors(num_sectors + 1) {}
 
+    // ---- polygons and their sending ----
+
+    // What the next polygons are drawn with.
     void Use(Image16_c *img, bool alpha)
     {
-        bool textured = img != nullptr;
-        if (state.fresh || textured != state.textured)
+        if (img == cur_img && alpha == cur_alpha && cur_group >= 0) return;
+        cur_img = img;
+        cur_alpha = alpha;
+        auto key = std::make_pair(img, alpha);
+        auto it = group_of.find(key);
+        if (it == group_of.end())
         {
-            if (textured)
-                glEnable(GL_TEXTURE_2D);
-            else
-                glDisable(GL_TEXTURE_2D);
+            it = group_of.emplace(key, (int)groups.size()).first;
+            groups.push_back({img, alpha});
         }
-        if (textured && (state.fresh || img != state.img || !state.textured)) img->bind_gl();
-        if (state.fresh || alpha != state.alpha)
-        {
-            if (alpha)
-                glEnable(GL_ALPHA_TEST);
-            else
-                glDisable(GL_ALPHA_TEST);
-        }
-        state.img = img;
-        state.textured = textured;
-        state.alpha = alpha;
-        state.fresh = false;
+        cur_group = it->second;
     }
 
     void Emit(GLenum mode, const vert_t *v, int n, const float *rgb)
     {
-        glColor3f(rgb[0], rgb[1], rgb[2]);
-        glBegin(mode);
+        (void)mode; // quads and polygons are all convex polygons
+        polys.push_back({cur_group, rgb[0], rgb[1], rgb[2], (int)verts.size(), n});
         for (int i = 0; i < n; i++)
-        {
-            if (state.textured) glTexCoord2f(v[i].s, v[i].t);
-            glVertex3f(v[i].x, v[i].y, v[i].z);
-        }
-        glEnd();
+            verts.insert(verts.end(), {v[i].x, v[i].y, v[i].z, v[i].s, v[i].t});
+    }
 
-        if (gl3d_capture && n <= 16)
+    // Sends the kept polygons, group by group.
+    void Flush()
+    {
+        std::vector<int> start(groups.size() + 1, 0);
+        for (const poly_rec_t &p : polys)
+            start[p.group + 1]++;
+        for (size_t g = 0; g < groups.size(); g++)
+            start[g + 1] += start[g];
+        std::vector<int> order(polys.size());
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < polys.size(); i++)
+            order[fill[polys[i].group]++] = (int)i;
+
+        for (size_t g = 0; g < groups.size(); g++)
         {
-            gl3d_poly_c p;
-            p.tex = state.textured && state.img ? state.img->gl_tex : 0;
-            p.alpha_test = state.alpha;
-            p.r = rgb[0], p.g = rgb[1], p.b = rgb[2];
-            p.count = n;
-            for (int i = 0; i < n; i++)
+            if (start[g] == start[g + 1]) continue;
+            const group_t &G = groups[g];
+            if (G.img)
             {
-                p.v[i][0] = v[i].x, p.v[i][1] = v[i].y, p.v[i][2] = v[i].z;
-                p.v[i][3] = v[i].s, p.v[i][4] = v[i].t;
+                glEnable(GL_TEXTURE_2D);
+                G.img->bind_gl();
             }
-            gl3d_capture->push_back(p);
+            else
+                glDisable(GL_TEXTURE_2D);
+            if (G.alpha)
+                glEnable(GL_ALPHA_TEST);
+            else
+                glDisable(GL_ALPHA_TEST);
+
+            for (int k = start[g]; k < start[g + 1]; k++)
+            {
+                const poly_rec_t &p = polys[order[k]];
+                const float *v = &verts[p.first];
+                glColor3f(p.r, p.g, p.b);
+                glBegin(GL_POLYGON);
+                for (int i = 0; i < p.count; i++, v += 5)
+                {
+                    if (G.img) glTexCoord2f(v[3], v[4]);
+                    glVertex3f(v[0], v[1], v[2]);
+                }
+                glEnd();
+                if (gl3d_capture && p.count <= 16) Capture(G, p);
+            }
         }
+        polys.clear();
+        verts.clear();
+    }
+
+    void Capture(const group_t &G, const poly_rec_t &p)
+    {
+        gl3d_poly_c c;
+        c.tex = G.img ? G.img->gl_tex : 0;
+        c.alpha_test = G.alpha;
+        c.r = p.r, c.g = p.g, c.b = p.b;
+        c.count = p.count;
+        for (int i = 0; i < p.count; i++)
+            for (int k = 0; k < 5; k++)
+                c.v[i][k] = verts[p.first + i * 5 + k];
+        gl3d_capture->push_back(c);
     }
 
     float Depth(float x, float y) const { return (x - cam_x) * Cos + (y - cam_y) * Sin; }
@@ -911,6 +953,13 @@ class gl_view3d_c
 
   private:
     vert_t scratch[16];
+    std::vector<poly_rec_t> polys;
+    std::vector<float> verts;
+    std::vector<group_t> groups;
+    std::map<std::pair<Image16_c *, bool>, int> group_of;
+    Image16_c *cur_img = nullptr;
+    bool cur_alpha = false;
+    int cur_group = -1;
 };
 
 } // namespace
@@ -961,17 +1010,16 @@ void GL3D_RenderWorld(int x, int y, int w, int h)
         view.DrawLine(ld);
 
     // pass 2: floors and ceilings of the sectors seen
-    glDisable(GL_ALPHA_TEST);
-    view.state.fresh = true;
     for (int s = 0; s < NumSectors; s++)
         if (view.seen_sectors.get(s)) view.DrawSectorPlanes(s);
 
     // pass 3: things
-    glEnable(GL_ALPHA_TEST);
-    view.state.fresh = true;
     if (view3d.sprites)
         for (int th = 0; th < NumThings; th++)
             view.DrawThing(th);
+
+    // the three passes' polygons, picture by picture; each keeps the alpha test it was drawn with
+    view.Flush();
 
     // pass 4: outlines
     glDisable(GL_TEXTURE_2D);

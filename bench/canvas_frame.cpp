@@ -17,7 +17,7 @@
 #include "game/im_img.h"
 #include "game/m_palette.h"
 #include "game/w_texture.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 #include "view/r_subdiv.h"
 #include "view/ui_canvas.h"
 #include "view/view_services.h"

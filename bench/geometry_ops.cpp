@@ -17,7 +17,7 @@
 #include "edit/e_main.h"
 #include "edit/e_vertex.h"
 #include "edit/m_events.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -27,7 +27,7 @@
 #include "ui/ui_browser.h"
 #include "ui/ui_services.h"
 #include "ui/ui_window.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 #include "view/view_services.h"
 
 // A newly opened map starts with no action, selection or highlight, and nothing to go back to.

@@ -15,7 +15,7 @@
 #include "edit/e_objects.h"
 #include "edit/e_vertex.h"
 #include "edit/m_events.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <algorithm>
 #include <cmath>

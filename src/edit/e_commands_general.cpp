@@ -19,7 +19,7 @@
 #include "edit/m_events.h"
 #include "game/m_palette.h"
 #include "platform/platform.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <algorithm>
 #include <cmath>

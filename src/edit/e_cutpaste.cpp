@@ -15,7 +15,7 @@
 #include "edit/e_main.h"
 #include "edit/e_objects.h"
 #include "edit/e_recent.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <cmath>
 #include <map>

@@ -11,7 +11,7 @@
 #include "edit/e_main.h"
 #include "game/m_game.h"
 #include "document/m_view_seam.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <cmath>
 

@@ -13,7 +13,7 @@
 #include "edit/e_objects.h"
 #include "game/m_game.h"
 #include "game/w_texture.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 #include "document/m_view_seam.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "edit/e_hover.h"
 #include "edit/e_main.h"
 #include "edit/m_events.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 #include "document/m_view_seam.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "edit/m_events.h"
 #include "document/m_ui_seam.h"
 #include "document/m_view_seam.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 //------------------------------------------------------------------------------------------------------
 // Selection keeper

@@ -14,7 +14,7 @@
 #include "edit/e_sector.h"
 #include "edit/e_vertex.h"
 #include "edit/m_events.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 #include "document/m_view_seam.h"
 
 #include <cmath>

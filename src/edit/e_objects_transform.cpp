@@ -12,7 +12,7 @@
 #include "edit/e_main.h"
 #include "edit/e_things.h"
 #include "game/m_game.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <algorithm>
 #include <cmath>

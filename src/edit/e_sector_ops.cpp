@@ -11,7 +11,7 @@
 #include "edit/e_linedef.h"
 #include "edit/e_main.h"
 #include "edit/e_objects.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <algorithm>
 #include <cmath>

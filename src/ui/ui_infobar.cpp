@@ -10,7 +10,7 @@
 #include "edit/e_main.h"
 #include "edit/m_events.h"
 #include "game/m_game.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 #include "view/r_render.h"
 #include "view/ui_canvas.h"
 

@@ -7,7 +7,7 @@
 #include "document/m_log.h"
 #include "edit/e_main.h"
 #include "ui/ui_infobar.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 #include "view/ui_canvas.h"
 
 #include <FL/Fl.H>

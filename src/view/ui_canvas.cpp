@@ -16,7 +16,7 @@
 #include "game/m_game.h"
 #include "game/m_palette.h"
 #include "game/w_texture.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 #include "view/r_render.h"
 #include "view/r_subdiv.h"
 

@@ -14,7 +14,7 @@
 #include "game/m_palette.h"
 #include "game/w_texture.h"
 #include "view/r_subdiv.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <FL/Fl.H>
 #include <FL/gl.h>

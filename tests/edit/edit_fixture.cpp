@@ -11,7 +11,7 @@
 #include "edit/m_events.h"
 #include "edit/m_keys.h"
 #include "support/test_support.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 void EditTest::SetUp()
 {

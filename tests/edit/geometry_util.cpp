@@ -7,7 +7,7 @@
 #include "edit/e_main.h"
 #include "edit/m_events.h"
 #include "support/level_builder.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 static int VertexAt(int x, int y)
 {

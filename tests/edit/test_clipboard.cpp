@@ -11,7 +11,7 @@
 #include "edit_fixture.h"
 #include "geometry_util.h"
 #include "support/seam_recorder.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <string>
 #include <vector>

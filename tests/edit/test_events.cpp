@@ -9,7 +9,7 @@
 #include "document/m_ui_seam.h"
 #include "support/seam_recorder.h"
 #include "document/m_view_seam.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <gtest/gtest.h>
 

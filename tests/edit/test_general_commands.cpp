@@ -13,7 +13,7 @@
 #include "geometry_util.h"
 #include "support/seam_recorder.h"
 #include "support/test_support.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <sys/stat.h>
 

@@ -22,7 +22,7 @@
 #include "support/option_state.h"
 #include "support/seam_recorder.h"
 #include "support/test_support.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <gtest/gtest.h>
 

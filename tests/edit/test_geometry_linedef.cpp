@@ -12,7 +12,7 @@
 #include "support/fake_input.h"
 #include "support/level_builder.h"
 #include "support/option_state.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "game/m_game.h"
 #include "support/level_builder.h"
 #include "document/m_view_seam.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "support/level_builder.h"
 #include "support/test_support.h"
 #include "document/m_view_seam.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "support/level_builder.h"
 #include "support/option_state.h"
 #include "support/seam_recorder.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "edit_fixture.h"
 #include "geometry_util.h"
 #include "support/seam_recorder.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <functional>
 #include <string>

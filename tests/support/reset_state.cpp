@@ -22,8 +22,8 @@
 #include "game/w_texture.h"
 #include "support/option_state.h"
 #include "support/seam_recorder.h"
+#include "grid/r_grid.h"
 #include "ui/ui_prefs.h"
-#include "view/r_grid.h"
 #include "view/r_render.h"
 
 #include <FL/Fl_Group.H>

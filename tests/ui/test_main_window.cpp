@@ -38,7 +38,7 @@
 #include "ui/ui_services.h"
 #include "ui/ui_vertex.h"
 #include "ui/ui_window.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 #include "view/r_subdiv.h"
 #include "view/ui_canvas.h"
 #include "view/view_services.h"

@@ -21,7 +21,7 @@
 #include "ui/ui_menu.h"
 #include "ui/ui_services.h"
 #include "ui/ui_window.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 #include "view/ui_canvas.h"
 #include "view/view_services.h"
 

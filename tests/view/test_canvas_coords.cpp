@@ -5,7 +5,7 @@
 #include "edit/m_events.h"
 #include "support/level_builder.h"
 #include "support/option_state.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 #include "view/ui_canvas.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The grid and zoom state of the 2D view and its lines of the per-map user-state file.
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include "document/e_basis.h"
 #include "document/m_config.h"

@@ -3,7 +3,7 @@
 #include "document/m_config.h"
 #include "support/option_state.h"
 #include "support/seam_recorder.h"
-#include "view/r_grid.h"
+#include "grid/r_grid.h"
 
 #include <gtest/gtest.h>
 

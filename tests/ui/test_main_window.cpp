@@ -152,6 +152,23 @@ class MainWindowTest : public ::testing::Test
 
     static void Settle() { TestWindow_Settle(); }
 
+    // freedoom2.wad opened and put in the open-WAD list with its palette and flats loaded, as the
+    // editor loads them; null (the test skips) when it is not installed
+    static std::unique_ptr<Wad_file> OpenFreedoom2Resources()
+    {
+        std::string path = FreedoomPath("freedoom2.wad");
+        if (path.empty()) return nullptr;
+        std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
+        if (!wad) return nullptr;
+        MasterDir_Add(wad.get());
+        PAL_ReadPlaypalLump();
+        PAL_RebuildGammaTables();
+        IM_ResetBuiltinColours();
+        W_LoadFlats();
+        W_DropGLTextures();
+        return wad;
+    }
+
     static UI_Canvas *Canvas() { return main_win->canvas; }
 
     static frame_t Render() { return TestWindow_RenderCanvas(); }
@@ -1243,15 +1260,8 @@ TEST_F(MainWindowTest, FilledSectorsOverlapInIndexOrder)
     // sectors are filled in batches by flat, yet where two sectors' pieces share pixels the later
     // sector shows, as when each was filled by itself in index order: sector 2 (the first one's flat)
     // lies over sector 1 (sky, a batch of its own), which lies over sector 0
-    std::string path = FreedoomPath("freedoom2.wad");
-    if (path.empty()) GTEST_SKIP() << "freedoom2.wad is not installed";
-    std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
-    ASSERT_TRUE(wad);
-    MasterDir_Add(wad.get());
-    PAL_ReadPlaypalLump();
-    PAL_RebuildGammaTables();
-    W_LoadFlats();
-    W_DropGLTextures();
+    std::unique_ptr<Wad_file> wad = OpenFreedoom2Resources();
+    if (!wad) GTEST_SKIP() << "freedoom2.wad is not installed";
     auto room = [](int x0, int sec)
     {
         int a = TestLevel_AddVertex(x0, 0), b = TestLevel_AddVertex(x0, 128);

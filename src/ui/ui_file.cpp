@@ -131,6 +131,9 @@ UI_ChooseMap::UI_ChooseMap(const char *initial_name, Wad_file *rename_wad_)
 void UI_ChooseMap::PopulateButtons(char format, Wad_file *test_wad)
 {
     Fl_Color used = (gui_theme == 2) ? fl_rgb_color(0xFF, 0x11, 0x11) : fl_rgb_color(0xFF, 0x88, 0x88);
+    // begin and end of an inner group leave the window itself current, which would take in (and,
+    // once the dialog is gone, crash) the next widget made anywhere
+    Fl_Group *outer = Fl_Group::current();
     button_grid->begin();
     for (int col = 0; col < 5; col++)
     {
@@ -171,6 +174,7 @@ void UI_ChooseMap::PopulateButtons(char format, Wad_file *test_wad)
         }
     }
     button_grid->end();
+    Fl_Group::current(outer);
 }
 
 void UI_ChooseMap::CheckMapName()
@@ -342,6 +346,9 @@ void UI_OpenMap::PopulateButtons()
         if (lump) names.insert(lump->Name());
     }
 
+    // begin and end of an inner group leave the window itself current, which would take in (and,
+    // once the dialog is gone, crash) the next widget made anywhere
+    Fl_Group *outer = Fl_Group::current();
     button_grid->begin();
     int col = 0, row = 0;
     std::string prev;
@@ -374,6 +381,7 @@ void UI_OpenMap::PopulateButtons()
         prev = name;
     }
     button_grid->end();
+    Fl_Group::current(outer);
 }
 
 void UI_OpenMap::CheckMapName()

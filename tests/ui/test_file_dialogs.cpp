@@ -178,6 +178,25 @@ TEST(ChooseMap, SlotGridsAndNames)
     EXPECT_EQ(epi->button_grid->children(), 36);
 }
 
+TEST(ChooseMap, FillingTheSlotsLeavesNoWindowCurrent)
+{
+    // the dialogs fill their slot grids after they are built: the grid's end must not leave the
+    // dialog the current group, or the next widget made anywhere goes into it (after Export, the
+    // browser's items went into the deleted dialog and the editor crashed)
+    NEED_DISPLAY();
+    Fl_Group::current(nullptr);
+    {
+        std::unique_ptr<UI_ChooseMap> dlg(new UI_ChooseMap("MAP03", nullptr));
+        dlg->PopulateButtons('M', nullptr);
+        EXPECT_EQ(Fl_Group::current(), nullptr);
+    }
+    {
+        std::unique_ptr<UI_OpenMap> dlg(new UI_OpenMap());
+        dlg->Populate();
+        EXPECT_EQ(Fl_Group::current(), nullptr);
+    }
+}
+
 TEST(OpenMap, LevelButtonsAreGroupedInRows)
 {
     NEED_DISPLAY();

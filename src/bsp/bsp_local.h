@@ -355,6 +355,8 @@ void BspPoolRun(int helpers, bsp_pool_job_f job, void *ctx);
 // BspPoolLetSleep: a search calls it a little before the passes it shares, so that they join at once.
 void BspPoolHold(int helpers);
 void BspPoolLetSleep();
+// Ends the helper threads (a new run starts them again), so that a fork copies no sleeping helpers.
+void BspPoolEnd();
 // Runs job(ctx, 0) on the calling thread and job(ctx, k) on every helper started so far, each once, and
 // returns when all are done.
 void BspPoolOnEveryHelper(bsp_pool_job_f job, void *ctx);

@@ -39,6 +39,7 @@ struct pool_t
     std::atomic<int> inside{0};    // helpers that joined the run and are not done with it
     std::atomic<int> ran{0};       // helpers that ran the job of the run
     std::atomic<bool> held{false}; // a search keeps the helpers looking for runs instead of sleeping
+    std::atomic<bool> quit{false}; // the helpers end (BspPoolEnd)
     // the run's work: written before it opens, read by a helper only once it has joined it
     bsp_pool_job_f job = nullptr;
     void *ctx = nullptr;
@@ -46,9 +47,10 @@ struct pool_t
     std::atomic<int> started{0}; // helper threads running (1..started); grown by the runner alone
     pid_t owner = 0;             // the process whose threads they are
     helper_t helpers[BSP_POOL_MAX_HELPERS + 1];
+    std::thread threads[BSP_POOL_MAX_HELPERS + 1];
 };
 
-// never torn down: its threads wait for work until the program ends
+// its threads wait for work until the program ends, or until BspPoolEnd
 pool_t *pool;
 
 // The pool of this process. A child forked from a process that had started helpers has none of their
@@ -105,6 +107,7 @@ void Serve(int id)
         {
             s = P.state.load(std::memory_order_acquire);
             if (Opened(s, seen)) break;
+            if (P.quit.load(std::memory_order_relaxed)) return;
             if (spin % 64 == 0)
             {
                 const auto now = std::chrono::steady_clock::now();
@@ -124,10 +127,11 @@ void Serve(int id)
                              [&]
                              {
                                  s = P.state.load();
-                                 return me.poked || Opened(s, seen) || P.held.load();
+                                 return me.poked || Opened(s, seen) || P.held.load() || P.quit.load();
                              });
                 me.asleep = me.poked = false;
             }
+            if (P.quit.load()) return;
             // passed on whether or not this helper has a run to join: it may have had its share of it
             WakeNext(P, id + 1);
             if (!Opened(s, seen)) continue;
@@ -154,7 +158,7 @@ void Start(int helpers)
     }
     for (int id = pool->started.load() + 1; id <= helpers; id++)
     {
-        std::thread(Serve, id).detach();
+        pool->threads[id] = std::thread(Serve, id);
         pool->started.store(id);
     }
 }
@@ -206,6 +210,26 @@ void BspPoolHold(int helpers)
 void BspPoolLetSleep()
 {
     if (OwnPool()) pool->held.store(false, std::memory_order_relaxed);
+}
+
+void BspPoolEnd()
+{
+    if (!OwnPool()) return;
+    pool_t &P = *pool;
+    P.quit.store(true);
+    const int started = P.started.load();
+    for (int id = 1; id <= started; id++)
+    {
+        helper_t &h = P.helpers[id];
+        {
+            std::lock_guard<std::mutex> lock(h.mutex);
+            h.poked = true;
+            h.wake.notify_one();
+        }
+        P.threads[id].join();
+    }
+    delete pool;
+    pool = nullptr;
 }
 
 void BspPoolOnEveryHelper(bsp_pool_job_f job, void *ctx)

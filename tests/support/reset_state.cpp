@@ -3,6 +3,7 @@
 
 #include "app/m_mapfiles.h"
 #include "app/main.h"
+#include "bsp/bsp_local.h"
 #include "bsp/m_nodes.h"
 #include "document/e_basis.h"
 #include "document/m_features.h"
@@ -43,6 +44,7 @@ void Test_ResetAll()
     game_wad = nullptr;
     master_dir.clear();
     Nodes_ResetState();
+    BspPoolEnd(); // a death test's fork then copies no helper threads
 
     Rec_Install();
     // a test that built widgets without closing its group must not hand that group to the next

@@ -50,6 +50,8 @@ int main(int argc, char **argv)
     // the software OpenGL of the test displays draws on the calling thread alone: with no helper
     // threads of its own, a death test's fork copies only the thread that runs it
     setenv("LP_NUM_THREADS", "0", 0);
+    // nor a thread that writes its compiled shaders to a disk cache
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     ::testing::InitGoogleTest(&argc, argv);
     App_RegisterLayers();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);

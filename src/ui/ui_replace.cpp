@@ -487,15 +487,16 @@ void UI_FindAndReplace::ComputeFlags()
     plain(o_medium, 2);
     plain(o_hard, 4);
 
-    if (Level_format != MAPF_Doom)
+    if (Level_format == MAPF_Hexen)
     {
-        // Hexen and UDMF things say where they appear: the bit set means present
+        // Hexen things say where they appear: the bit set means present
         plain(o_sp, 0x100);
         plain(o_coop, 0x200);
         plain(o_dm, 0x400);
     }
-    else if (feature_set.coop_dm_flags)
+    else if (feature_set.coop_dm_flags || Level_format == MAPF_UDMF)
     {
+        // UDMF maps keep the Doom bits, cleared where the thing appears, as their reader stores them
         inverted(o_sp, 0x10);
         inverted(o_coop, 0x40);
         inverted(o_dm, 0x20);

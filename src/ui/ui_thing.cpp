@@ -186,6 +186,9 @@ static void ShowIf(Fl_Widget *w, bool on)
 void UI_ThingBox::UpdateGameInfo()
 {
     const bool doom = (Level_format == MAPF_Doom);
+    // UDMF maps keep the Doom format's option bits (single, coop and dm as cleared 0x10, 0x40, 0x20;
+    // no class or dormant flags), as their reader and writer store them; only Hexen maps have its own
+    const bool hexen_flags = (Level_format == MAPF_Hexen);
     const bool vanilla_dm = doom && !feature_set.coop_dm_flags;
     ShowIf(o_vanilla_dm, vanilla_dm);
     for (Fl_Widget *w : {o_sp, o_coop, o_dm})
@@ -195,15 +198,16 @@ void UI_ThingBox::UpdateGameInfo()
     for (Fl_Widget *w : {o_sf_ambush, o_sf_friend, o_sf_shadow, o_sf_altvis, o_sf_stand})
         ShowIf(w, feature_set.strife_flags);
 
-    for (Fl_Widget *w : {(Fl_Widget *)pos_z, (Fl_Widget *)tid, (Fl_Widget *)o_fight, (Fl_Widget *)o_cleric,
-                         (Fl_Widget *)o_mage, (Fl_Widget *)o_dormant, (Fl_Widget *)spec_type,
+    for (Fl_Widget *w : {(Fl_Widget *)pos_z, (Fl_Widget *)tid, (Fl_Widget *)spec_type,
                          (Fl_Widget *)spec_choose, (Fl_Widget *)spec_desc})
         ShowIf(w, !doom);
+    for (Fl_Widget *w : {o_fight, o_cleric, o_mage, o_dormant})
+        ShowIf(w, hexen_flags);
     for (Fl_Input *a : args)
         ShowIf(a, !doom);
-    o_sp->user_data((void *)(intptr_t)(doom ? 0x10 : 0x100));
-    o_coop->user_data((void *)(intptr_t)(doom ? 0x40 : 0x200));
-    o_dm->user_data((void *)(intptr_t)(doom ? 0x20 : 0x400));
+    o_sp->user_data((void *)(intptr_t)(hexen_flags ? 0x100 : 0x10));
+    o_coop->user_data((void *)(intptr_t)(hexen_flags ? 0x200 : 0x40));
+    o_dm->user_data((void *)(intptr_t)(hexen_flags ? 0x400 : 0x20));
     redraw();
 }
 
@@ -316,7 +320,7 @@ void UI_ThingBox::ShowOptions(int options)
     o_medium->value(options & 0x02 ? 1 : 0);
     o_hard->value(options & 0x04 ? 1 : 0);
     o_ambush->value(options & 0x08 ? 1 : 0);
-    if (Level_format == MAPF_Doom)
+    if (Level_format != MAPF_Hexen)
     {
         o_sp->value(options & 0x10 ? 0 : 1);
         o_coop->value(options & 0x40 ? 0 : 1);
@@ -362,7 +366,7 @@ int UI_ThingBox::GatherOptions() const
         if (o_sf_altvis->value()) options |= 0x200;
         if (o_sf_stand->value()) options |= 0x08;
     }
-    if (Level_format != MAPF_Doom)
+    if (Level_format == MAPF_Hexen)
     {
         if (o_sp->value()) options |= 0x100;
         if (o_coop->value()) options |= 0x200;
@@ -373,7 +377,7 @@ int UI_ThingBox::GatherOptions() const
         if (o_dormant->value()) options |= 0x10;
         return options;
     }
-    if (feature_set.coop_dm_flags)
+    if (feature_set.coop_dm_flags || Level_format == MAPF_UDMF)
     {
         if (!o_sp->value()) options |= 0x10;
         if (!o_coop->value()) options |= 0x40;

@@ -499,6 +499,24 @@ TEST_F(PanelTest, ThingOptionsHeightAndCoordinateLimits)
     box->o_coop->value(0);
     box->o_coop->do_callback();
     EXPECT_EQ(Things[1]->options, 0x47);
+
+    // UDMF maps keep the Doom bits as their reader and writer store them (no class or dormant
+    // flags): unticking coop sets 0x40, which the writer saves as "coop" left out
+    feature_set.coop_dm_flags = 0;
+    Level_format = MAPF_UDMF;
+    box->UpdateGameInfo();
+    EXPECT_FALSE(box->o_dormant->visible());
+    EXPECT_FALSE(box->o_fight->visible());
+    EXPECT_TRUE(box->o_sp->visible());
+    Things[1]->options = 0x07;
+    box->UpdateField(-1);
+    EXPECT_TRUE(box->o_sp->value());
+    EXPECT_TRUE(box->o_coop->value());
+    box->o_coop->value(0);
+    box->o_coop->do_callback();
+    EXPECT_EQ(Things[1]->options, 0x47);
+    Level_format = MAPF_Doom;
+    box->UpdateGameInfo();
 }
 
 TEST_F(PanelTest, VertexArrowsAndTypedCoordinates)

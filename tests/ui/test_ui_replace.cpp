@@ -236,10 +236,16 @@ TEST_F(FindPanelTest, FiltersFollowTheEntryAndTheFormat)
     EXPECT_EQ(panel->options_mask, 0x30);
     EXPECT_EQ(panel->options_value, 0x20);
 
-    // Hexen and UDMF things say where they appear with 0x100, 0x200 and 0x400
-    for (map_format_e format : {MAPF_Hexen, MAPF_UDMF})
+    // Hexen things say where they appear with 0x100, 0x200 and 0x400; UDMF things keep the Doom bits,
+    // cleared where they appear, as the UDMF reader stores them
+    struct format_case_t
     {
-        Level_format = format;
+        map_format_e format;
+        int mask, value;
+    } formats[] = {{MAPF_Hexen, 0x501, 0x401}, {MAPF_UDMF, 0x31, 0x11}};
+    for (const format_case_t &c : formats)
+    {
+        Level_format = c.format;
         Choose(1);
         Choose(0);
         ShowFilters();
@@ -248,8 +254,8 @@ TEST_F(FindPanelTest, FiltersFollowTheEntryAndTheFormat)
         panel->o_sp->SetValue(-1);
         panel->o_dm->SetValue(1);
         panel->ComputeFlags();
-        EXPECT_EQ(panel->options_mask, 0x501);
-        EXPECT_EQ(panel->options_value, 0x401);
+        EXPECT_EQ(panel->options_mask, c.mask) << c.format;
+        EXPECT_EQ(panel->options_value, c.value) << c.format;
     }
 
     Choose(1);

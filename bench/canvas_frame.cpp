@@ -46,8 +46,6 @@ double Now()
         .count();
 }
 
-double last_min; // the fastest run of the last MedianMs, less disturbed by other load on the machine
-
 template <typename F> double MedianMs(int runs, F frame)
 {
     std::vector<double> t;
@@ -60,7 +58,6 @@ template <typename F> double MedianMs(int runs, F frame)
         t.push_back(Now() - a);
     }
     std::sort(t.begin(), t.end());
-    last_min = t[0];
     return t[t.size() / 2];
 }
 

@@ -149,7 +149,6 @@ int Prefs_ParseAspect(const char *text)
 }
 
 static const int grid_sizes[] = {1024, 512, 256, 192, 128, 64, 32, 16, 8, 4, 2};
-static const int far_clips[] = {32768, 16384, 8192, 4096, 2048, 1024};
 
 int Prefs_GridSizeToChoice(int size)
 {

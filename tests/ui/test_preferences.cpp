@@ -122,7 +122,7 @@ TEST_F(PrefsTest, ApplyStoresClampedValuesAndWritesTheConfig)
     grid_default_size = 100;
     grid_style = 7;
     new_sector_size = 128;
-    Open({[this]
+    Open({[]
           {
               UI_Preferences *p = Prefs();
               if (!p) return false;

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the plain build, then the same tests under
 # AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer, each build once with one process
-# per test and once shuffled in one process; then each fuzzer for a bounded time. Warnings are errors.
+# per test and once shuffled in a few processes; then each fuzzer for a bounded time. Warnings are errors.
 # The shuffled run uses a fixed seed, printed, so a failure replays; TEST_SEED tries another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Seconds since the run began, at the start of each stage, so the slow stages show.
+stage() { echo "=== $* (at $SECONDS s) ==="; }
+stage "installing what is missing"
 bash scripts/install-deps.sh
 jobs=$(nproc)
 seed=${TEST_SEED:-7}
@@ -34,16 +37,40 @@ ctest_run() {
   return "$status"
 }
 
-# The whole suite in one process in a shuffled order: no test may depend on another's leftovers.
+# The whole suite shuffled in a few processes at once, each running its own share of the tests in a
+# shuffled order: no test may depend on another's leftovers. Every share shows the same fixed seed, so a
+# failure replays with the printed command.
+shards=$jobs
 shuffled_run() {
-  echo "--- one process, shuffled with seed $seed (replay: TEST_SEED=$seed scripts/test.sh)"
-  (cd "$1" && "${xvfb[@]}" tests/varnel_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1)
+  local dir=$1
+  echo "--- shuffled with seed $seed in $shards shares (replay: TEST_SEED=$seed scripts/test.sh)"
+  # one X server for the shares, as ctest's parallel tests share one
+  "${xvfb[@]}" bash -c '
+    dir=$1; seed=$2; shards=$3; fail=0; pids=()
+    for ((i = 0; i < shards; i++)); do
+      (cd "$dir" && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i tests/varnel_tests --gtest_shuffle \
+        --gtest_random_seed="$seed" --gtest_brief=1 >"shuffled-$i.log" 2>&1) &
+      pids+=($!)
+    done
+    for ((i = 0; i < shards; i++)); do
+      if wait "${pids[$i]}"; then
+        echo "share $i: $(grep -E "tests? ran|PASSED" "$dir/shuffled-$i.log" | tr "\n" " ")"
+      else
+        fail=1
+        echo "share $i FAILED (replay: cd $dir && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i" \
+          "tests/varnel_tests --gtest_shuffle --gtest_random_seed=$seed):"
+        grep -E "^\[  FAILED|Failure|error:|ERROR|Sanitizer|SUMMARY" "$dir/shuffled-$i.log" | head -n 80
+        tail -n 30 "$dir/shuffled-$i.log"
+      fi
+    done
+    exit $fail
+  ' shuffled "$dir" "$seed" "$shards"
 }
 
-echo "=== format (clang-format 14, the committed .clang-format) ==="
+stage "format (clang-format 14, the committed .clang-format)"
 git ls-files -z '*.cpp' '*.h' | grep -z -E '^(src|tests|bench|fuzz)/' | xargs -0 clang-format-14 --dry-run --Werror
 
-echo "=== build and test ==="
+stage "build and test"
 bash scripts/build.sh build -DCMAKE_CXX_FLAGS=-Werror
 # A test that fails is run once more before it fails the run: under a fully loaded machine a window
 # test can lose its X server's race or the leak checker's own thread can crash at exit; both tries
@@ -51,7 +78,7 @@ bash scripts/build.sh build -DCMAKE_CXX_FLAGS=-Werror
 ctest_run build
 shuffled_run build
 
-echo "=== sanitizers (address with leak detection, undefined) ==="
+stage "sanitizers (address with leak detection, undefined)"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=ON -DVARNEL_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-Werror
 export ASAN_OPTIONS=detect_leaks=1
@@ -62,9 +89,9 @@ shuffled_run build-asan
 unset ASAN_OPTIONS LSAN_OPTIONS
 
 if ls fuzz/*.cpp >/dev/null 2>&1; then
-  echo "=== fuzzing ==="
+  stage "fuzzing"
   bash scripts/build.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVARNEL_FUZZ=ON -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF -DCMAKE_CXX_FLAGS=-Werror
   bash scripts/fuzz.sh build-fuzz "${FUZZ_SECONDS:-60}"
 fi
-echo "all tests passed"
+stage "all tests passed"

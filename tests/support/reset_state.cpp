@@ -62,7 +62,16 @@ void Test_ResetAll()
 
     LastSel_Forget();
     if (edit.Selected) edit.Selected->clear_all();
-    edit.highlight.clear();
+    {
+        // every field back to its start value (the pointer's last place and the pending click too, or
+        // the next window test highlights what an earlier test pointed at); the owned sets are kept
+        sel_set_c *selected = edit.Selected, *trans_lines = edit.trans_lines, *drag_lines = edit.drag_lines;
+        edit = edit_state_c();
+        edit.Selected = selected;
+        edit.trans_lines = trans_lines;
+        edit.drag_lines = drag_lines;
+        if (selected) selected->change_type(OBJ_THINGS);
+    }
     Edit_ResetLevelState();
     Listeners_Reset();
     Events_Reset();

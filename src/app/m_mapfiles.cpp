@@ -369,7 +369,8 @@ void FreshLevel()
         Things.push_back(th);
     }
 
-    MapBounds_Recalc();
+    // the old map's selection, highlight and caches refer to objects this one lacks
+    LoadSave_LevelMade();
     Edit_ZoomWholeMap();
     Edit_ResetLevelState();
 }

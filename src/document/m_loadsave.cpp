@@ -634,6 +634,20 @@ void LoadLevel(Wad_file *wad, int16_t lev_num)
     level_modified = 0;
 }
 
+void LoadSave_LevelMade()
+{
+    for (void (*hook)() : loaded_hooks)
+        hook();
+    SectorCache_Invalidate();
+    for (void (*hook)() : opened_hooks)
+        hook();
+
+    MainWin_UpdateTotals();
+    MainWin_UpdateGameInfo();
+    MainWin_InvalidatePanelObj();
+    if (basis_redraw) basis_redraw();
+}
+
 void LoadLevelByName(Wad_file *wad, const char *name)
 {
     int16_t lev_num = wad->LevelFind(name);

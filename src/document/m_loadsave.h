@@ -50,6 +50,9 @@ extern std::vector<level_lump_t> UDMF_extra_lumps;
 void LoadLevel(Wad_file *wad, int16_t lev_num);
 // Finds the level by name, loads it and refreshes everything that shows it.
 void LoadLevelByName(Wad_file *wad, const char *name);
+// A level built in memory in place of the old one (a fresh map) is taken in as a loaded one is: the
+// loaded and opened hooks run and the panels are refreshed.
+void LoadSave_LevelMade();
 
 // Hooks the layers above register at start-up, each list run in the order added:
 // after the level's records are read, before the render cache is dropped (sidedefs unpacked, bounds);

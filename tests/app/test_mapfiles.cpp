@@ -6,9 +6,11 @@
 #include "document/e_basis.h"
 #include "document/lib_file.h"
 #include "document/m_loadsave.h"
+#include "document/m_select.h"
 #include "document/main.h"
 #include "document/w_wad.h"
 #include "edit/e_commands.h"
+#include "edit/e_main.h"
 #include "game/m_files.h"
 #include "support/editor_session.h"
 #include "support/wad_builder.h"
@@ -607,4 +609,45 @@ TEST(MapFiles, AProjectGameWithoutAnIwadIsRefused)
     EXPECT_EQ(Iwad_name, iwad);
     s.files.projects.push_back(setup);
     EXPECT_FALSE(MissingIWAD_Dialog());
+}
+
+// A fresh map replaces the old one as an opened map does: the old map's selection and highlight, which
+// name objects the one-sector room lacks, are gone (an edit of the selection hit sector 9 of a level with
+// one sector), and the last selection cannot bring them back.
+TEST(MapFiles, AFreshMapForgetsTheOldMapsSelection)
+{
+    SESSION(s);
+    for (const char *command : {"NewProject", "FreshMap"})
+    {
+        SCOPED_TRACE(command);
+        ASSERT_GT(NumSectors, 11);
+        Edit_SetMode(OBJ_SECTORS);
+        for (int sec : {0, 9, 11})
+            edit.Selected->set(sec);
+        LastSel_Remember();
+        edit.highlight = obj_ref_c(OBJ_SECTORS, 11);
+
+        if (std::string(command) == "NewProject")
+        {
+            project_setup_t setup;
+            setup.game = "freedoom2";
+            setup.port = "vanilla";
+            setup.map_format = MAPF_Doom;
+            s.files.files.push_back({0, s.dir().file("files/fresh")});
+            s.files.projects.push_back(setup);
+        }
+        else
+        {
+            s.files.maps.push_back("MAP02");
+        }
+        ExecuteCommandByName(command);
+        ASSERT_EQ(NumSectors, 1);
+        EXPECT_TRUE(edit.Selected->empty());
+        EXPECT_FALSE(edit.highlight.valid());
+        ExecuteCommandByName("LastSelection");
+        EXPECT_TRUE(edit.Selected->empty());
+
+        // the IWAD's map again, the new PWAD staying the edited one for FreshMap
+        LoadLevelByName(game_wad, "MAP01");
+    }
 }

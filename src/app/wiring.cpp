@@ -105,8 +105,10 @@ void App_RegisterLayers()
     LoadSave_AddLoadedHook(Sound_MarkStale);
     LoadSave_AddLoadedHook(View3D_LevelLoaded);
     LoadSave_AddOpenedHook(ForgetOldLevel);
-    // a finished save: the project lump and the recent files, then the menu that lists them
-    LoadSave_AddWrittenHook(M_ProjectAfterSave);
+    // the project lump after the nodes, in the save's own group; a finished save: the recent files,
+    // then the menu that lists them
+    LoadSave_AddSavedHook(M_ProjectWithSave);
+    LoadSave_AddWrittenHook(M_RecentAfterSave);
     LoadSave_AddWrittenHook(Menu_RefreshFileLists);
 
     // the owners of the per-map user-state lines, in the order of the file

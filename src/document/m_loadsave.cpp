@@ -1116,17 +1116,22 @@ bool SaveLevel(const char *name)
 
     CheckNameCaches();
 
-    // The map's lumps and what the saved hooks write after them (the node build) are one change of the
-    // file: a kill or a full disk anywhere in it leaves the old map with its old nodes. A fatal error
-    // in any of it is that save's failure, never the end of the program.
+    // The map's lumps and what the saved hooks write after them (the node build, the project lump) are
+    // one change of the file: a kill or a full disk anywhere in it leaves the old map with its old nodes
+    // and the old project lump. A fatal error in any of it is that save's failure, never the end of the
+    // program.
     edit_wad->BeginGroup();
     try
     {
         Fatal_Recover_c recover;
-        // before the levels are sorted again, so that saving_level still names the new level
+        // before the levels are sorted again, so that saving_level still names the new level; once a
+        // batch failed the group cannot go through, and nothing more is written
         if (WriteLevelBatch())
             for (void (*hook)(int16_t) : saved_hooks)
+            {
+                if (edit_wad->GroupFailed()) break;
                 hook(saving_level);
+            }
     }
     catch (const fatal_failure_t &failure)
     {
@@ -1142,7 +1147,7 @@ bool SaveLevel(const char *name)
         return false;
     }
 
-    // what follows a save that went through (the project lump in a batch of its own, the recent files)
+    // what follows a save that went through (the recent files)
     for (void (*hook)() : written_hooks)
         hook();
 

@@ -59,9 +59,10 @@ void LoadSave_LevelMade();
 void LoadSave_AddLoadedHook(void (*hook)());
 // after LoadLevelByName has loaded a level, before the panels are refreshed (the edit state forgets it);
 void LoadSave_AddOpenedHook(void (*hook)());
-// after a save wrote the level as number level, before the levels are sorted again (the node build).
+// after a save wrote the level as number level, before the levels are sorted again, each writing in
+// the save's own group (the node build, then the project lump); none runs once the group has failed.
 void LoadSave_AddSavedHook(void (*hook)(int16_t level));
-// after a save and its node build succeeded and the levels are sorted (the project lump, recent files).
+// after a save and its node build succeeded and the levels are sorted (the recent files).
 void LoadSave_AddWrittenHook(void (*hook)());
 
 // The lump of that name in the level being loaded, sought to its start; null when the level has none.

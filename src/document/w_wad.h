@@ -151,6 +151,8 @@ class Wad_file
     // failed: the file on disk and the directory in memory are then as before the group.
     bool EndGroup();
     bool InGroup() const { return holding; }
+    // True inside a group once one of its batches failed or was abandoned: the group cannot go through.
+    bool GroupFailed() const { return holding && group_failed; }
 
     // Whether the file at the path is still the one this opened, as this program left it: the same
     // device and inode, the size, the header and the directory's checksum. False, with the reason in

@@ -4,6 +4,7 @@
 #ifndef VARNEL_M_FILES_H
 #define VARNEL_M_FILES_H
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,11 +88,14 @@ std::vector<std::string> M_IwadChoices(int *index, const char *cur_game);
 std::string M_ChooseDefaultIwad();
 
 // Replaces the project lump of wad with the current game, port and resources, in a write batch of its
-// own. False when the batch failed (the file keeps its old project lump).
+// own (inside a save's group, one of the group's). False when the batch failed (the file keeps its old
+// project lump).
 bool M_WriteProjectLump(Wad_file *wad);
-// After a map was saved into edit_wad: the project lump rewritten, the file and map remembered first
-// among the recent files. A project lump that cannot be written is reported; the map stays saved.
-void M_ProjectAfterSave();
+// The saver's hook: the project lump of edit_wad rewritten as part of the save, so that the map, its
+// nodes and the project lump are one change of the file; a failed write is the save's failure.
+void M_ProjectWithSave(int16_t level);
+// After a map was saved into edit_wad: the file and map remembered first among the recent files.
+void M_RecentAfterSave();
 // Reads wad's project lump; false only when the user chose to cancel the loading.
 bool M_ReadProjectLump(Wad_file *wad, bool keep_given);
 

@@ -48,17 +48,14 @@ bool M_WriteProjectLump(Wad_file *wad)
     return wad->EndWrite();
 }
 
-void M_ProjectAfterSave()
+void M_ProjectWithSave(int16_t /*level*/)
 {
-    if (!edit_wad) return;
-    if (!M_WriteProjectLump(edit_wad))
-    {
-        LogPrintf("Failed to write the '%s' lump into %s.\n", PROJECT_LUMP, edit_wad->PathName());
-        Dialog_Notify("The map %s was saved, but the project settings could not be written into %s "
-                      "(is the disk full?).",
-                      Level_name.c_str(), edit_wad->PathName());
-    }
-    M_RememberRecent(edit_wad->PathName(), Level_name.c_str());
+    if (edit_wad) M_WriteProjectLump(edit_wad);
+}
+
+void M_RecentAfterSave()
+{
+    if (edit_wad) M_RememberRecent(edit_wad->PathName(), Level_name.c_str());
 }
 
 // Game and port values name definition files: a bare name only, never a path.

@@ -94,6 +94,15 @@ std::vector<std::string> DirOnDisk(const std::string &path)
     return dir;
 }
 
+// The bytes of the file's project lump, "(none)" when it has none.
+std::string ProjectLumpOnDisk(const std::string &path)
+{
+    std::unique_ptr<Wad_file> w(Wad_file::Open(path.c_str(), 'r'));
+    if (!w) return "(no file)";
+    int16_t k = w->FindLumpNum("__VARNEL");
+    return k < 0 ? "(none)" : LumpBytes(w.get(), k);
+}
+
 // A map's lumps with the build time cut out of its GL marker: two builds of one map differ there alone.
 std::vector<std::string> WithoutBuildTime(std::vector<std::string> lumps)
 {
@@ -148,6 +157,7 @@ struct SaveSafety : public testing::Test
     std::string path = tmp.file("maps.wad");
     bool quiet = opt_quiet, on_save = bsp_on_save;
     Wad_file *saved_edit = edit_wad;
+    std::string port = Port_name;
 
     void SetUp() override
     {
@@ -162,6 +172,7 @@ struct SaveSafety : public testing::Test
         edit_wad = saved_edit;
         opt_quiet = quiet;
         bsp_on_save = on_save;
+        Port_name = port;
     }
 };
 
@@ -272,6 +283,10 @@ TEST_F(SaveSafety, FullDiskInTheNodePassLeavesTheOldMapWithItsOldNodes)
     ASSERT_TRUE(MakePwad(path, true));
     wad_maps_t before = MapsOnDisk(path);
     long size = FileSize(path);
+    const std::string old_project = ProjectLumpOnDisk(path);
+    // the save names another port, so that its project lump differs from the one on disk
+    Port_name = "boom";
+    std::string new_project;
 
     std::unique_ptr<Wad_file> src(Wad_file::Open(path.c_str(), 'r'));
     LoadLevel(src.get(), src->LevelFind("MAP03"));
@@ -299,9 +314,11 @@ TEST_F(SaveSafety, FullDiskInTheNodePassLeavesTheOldMapWithItsOldNodes)
         edit_wad = saved_edit;
         grown[nodes] = FileSize(copy) - size;
         if (nodes) after = MapsOnDisk(copy);
+        if (nodes) new_project = ProjectLumpOnDisk(copy);
         level_modified = 1;
     }
     ASSERT_LT(grown[0], grown[1]);
+    ASSERT_NE(old_project, new_project);
     bsp_on_save = true;
     const std::vector<std::string> old_map = WithoutBuildTime(before["MAP03"]);
     const std::vector<std::string> new_map = WithoutBuildTime(after["MAP03"]);
@@ -373,8 +390,9 @@ TEST_F(SaveSafety, FullDiskInTheNodePassLeavesTheOldMapWithItsOldNodes)
             }
             ASSERT_TRUE(WithoutBuildTime(now["MAP03"]) == (went_through ? new_map : old_map))
                 << "MAP03 is not the " << (went_through ? "new" : "old") << " version with its nodes";
-            // the room where the save first goes through is the room it needs
-            // with the room the whole save took it goes through (the project lump after it may not fit)
+            ASSERT_EQ(ProjectLumpOnDisk(copy), went_through ? new_project : old_project)
+                << "the project lump is not the one of the map's version";
+            // with the room the whole save took (the project lump included) it goes through
             EXPECT_TRUE(went_through || room < grown[1]);
             if (!went_through && room > grown[0]) failed_in_nodes++;
         }
@@ -391,7 +409,7 @@ TEST_F(SaveSafety, FullDiskInTheNodePassLeavesTheOldMapWithItsOldNodes)
 // SIGKILL at random moments of the whole save, again and again on the same files (four at a time, each
 // on a file of its own); after every kill the file opens, every map loads, every other map is byte for
 // byte as it was, and the saved map is its old version with its old nodes or its new one with its new
-// nodes, lump for lump.
+// nodes, lump for lump, with the project lump saved with that version.
 TEST_F(SaveSafety, KilledAtAnyMomentOfASaveTheFileHoldsOldOrNew)
 {
     using clock = std::chrono::steady_clock;
@@ -411,8 +429,9 @@ TEST_F(SaveSafety, KilledAtAnyMomentOfASaveTheFileHoldsOldOrNew)
     GrowLevel(400);
     bsp_on_save = true;
 
-    // One save in a child: it opens the file, says it is ready, saves and ends.
-    auto start_save = [](const std::string &file, int *ready_fd) -> pid_t
+    // One save in a child: it opens the file, says it is ready, saves (under that port, so that the
+    // project lump tells the versions apart) and ends.
+    auto start_save = [](const std::string &file, const std::string &port, int *ready_fd) -> pid_t
     {
         int fds[2];
         if (pipe(fds) != 0) return -1;
@@ -420,6 +439,7 @@ TEST_F(SaveSafety, KilledAtAnyMomentOfASaveTheFileHoldsOldOrNew)
         if (pid == 0)
         {
             close(fds[0]);
+            Port_name = port;
             edit_wad = Wad_file::Open(file.c_str(), 'a');
             char c = 'r';
             if (!edit_wad || write(fds[1], &c, 1) != 1) _exit(3);
@@ -441,7 +461,7 @@ TEST_F(SaveSafety, KilledAtAnyMomentOfASaveTheFileHoldsOldOrNew)
     {
         WriteFile(ref, ReadFile(path));
         auto t0 = clock::now();
-        pid = start_save(ref, &fd);
+        pid = start_save(ref, "boom", &fd);
         ASSERT_GT(pid, 0);
         waitpid(pid, &status, 0);
         close(fd);
@@ -454,6 +474,8 @@ TEST_F(SaveSafety, KilledAtAnyMomentOfASaveTheFileHoldsOldOrNew)
     ASSERT_NE(versions[0], versions[1]);
     for (const std::vector<std::string> &v : versions)
         ASSERT_EQ(std::find(v.begin(), v.end(), "SEGS="), v.end()) << "each version has its nodes";
+    const std::string projects[2] = {ProjectLumpOnDisk(path), ProjectLumpOnDisk(ref)};
+    ASSERT_NE(projects[0], projects[1]);
 
     // each child saves the version its file does not hold now: the grown map or the original one
     std::string orig = tmp.file("orig.wad");
@@ -481,7 +503,7 @@ TEST_F(SaveSafety, KilledAtAnyMomentOfASaveTheFileHoldsOldOrNew)
         {
             ASSERT_TRUE(load_map03(lane.disk_is_new ? orig : ref));
             level_modified = 1;
-            lane.pid = start_save(lane.file, &lane.fd);
+            lane.pid = start_save(lane.file, lane.disk_is_new ? port : "boom", &lane.fd);
             ASSERT_GT(lane.pid, 0);
             lane.kill_at = clock::now() + std::chrono::microseconds((long)when(rng));
         }
@@ -514,6 +536,7 @@ TEST_F(SaveSafety, KilledAtAnyMomentOfASaveTheFileHoldsOldOrNew)
             std::vector<std::string> saved = WithoutBuildTime(now["MAP03"]);
             bool is_old = saved == versions[0], is_new = saved == versions[1];
             ASSERT_TRUE(is_old || is_new) << "MAP03 is neither version with its own nodes";
+            ASSERT_EQ(ProjectLumpOnDisk(lane.file), projects[is_new]) << "the project lump is not MAP03's";
             if (is_new != lane.disk_is_new)
             {
                 saw_new++;

@@ -35,26 +35,12 @@ void bitvec_c::clear(int n)
 
 void bitvec_c::toggle(int n)
 {
-    if (get(n))
-        clear(n);
-    else
-        set(n);
+    SelToggle(*this, n);
 }
 
 void bitvec_c::apply_op(int n, sel_op_e op)
 {
-    switch (op)
-    {
-    case SOP_SET:
-        set(n);
-        break;
-    case SOP_CLEAR:
-        clear(n);
-        break;
-    default:
-        toggle(n);
-        break;
-    }
+    SelApplyOp(*this, n, op);
 }
 
 void bitvec_c::set_all()

@@ -12,6 +12,32 @@ enum sel_op_e
     SOP_TOGGLE = 2,
 };
 
+// Member n of a set with get, set and clear (a bit vector, a selection) flipped.
+template <typename Set> void SelToggle(Set &set, int n)
+{
+    if (set.get(n))
+        set.clear(n);
+    else
+        set.set(n);
+}
+
+// Member n set, cleared or flipped as op says.
+template <typename Set> void SelApplyOp(Set &set, int n, sel_op_e op)
+{
+    switch (op)
+    {
+    case SOP_SET:
+        set.set(n);
+        break;
+    case SOP_CLEAR:
+        set.clear(n);
+        break;
+    default:
+        SelToggle(set, n);
+        break;
+    }
+}
+
 class bitvec_c
 {
   public:

@@ -591,6 +591,14 @@ static void RemoveUnusedVerticesAtEnd()
     }
 }
 
+// The arrays hold a new level: the layers that measure or cache it learn of it.
+static void LevelReplaced()
+{
+    for (void (*hook)() : loaded_hooks)
+        hook();
+    SectorCache_Invalidate();
+}
+
 void LoadLevel(Wad_file *wad, int16_t lev_num)
 {
     loading_level = lev_num;
@@ -627,18 +635,13 @@ void LoadLevel(Wad_file *wad, int16_t lev_num)
 
     ShowLoadProblems();
     RemoveUnusedVerticesAtEnd();
-    for (void (*hook)() : loaded_hooks)
-        hook();
-
-    SectorCache_Invalidate();
+    LevelReplaced();
     level_modified = 0;
 }
 
-void LoadSave_LevelMade()
+// A level the editor opens: the layers forget the old one, then the window shows the new one.
+static void LevelOpened()
 {
-    for (void (*hook)() : loaded_hooks)
-        hook();
-    SectorCache_Invalidate();
     for (void (*hook)() : opened_hooks)
         hook();
 
@@ -646,6 +649,12 @@ void LoadSave_LevelMade()
     MainWin_UpdateGameInfo();
     MainWin_InvalidatePanelObj();
     if (basis_redraw) basis_redraw();
+}
+
+void LoadSave_LevelMade()
+{
+    LevelReplaced();
+    LevelOpened();
 }
 
 void LoadLevelByName(Wad_file *wad, const char *name)
@@ -654,14 +663,7 @@ void LoadLevelByName(Wad_file *wad, const char *name)
     if (lev_num < 0) FatalError("No such map: %s\n", name);
 
     LoadLevel(wad, lev_num);
-
-    for (void (*hook)() : opened_hooks)
-        hook();
-
-    MainWin_UpdateTotals();
-    MainWin_UpdateGameInfo();
-    MainWin_InvalidatePanelObj();
-    if (basis_redraw) basis_redraw();
+    LevelOpened();
 
     // the view state of this map, once the window shows it
     if (main_win_ready)
@@ -740,124 +742,119 @@ void CreateEmptyLump(const char *name)
     edit_wad->AddLump(name)->Finish();
 }
 
+// A lump of count records of size bytes each, record i filled by fill(p, i), in object order.
+template <typename Fill> static bool SaveRecords(const char *name, int count, int size, Fill fill)
+{
+    size_t bytes = (size_t)count * size;
+    uint8_t *raw = SaveBuffer(bytes);
+    for (int i = 0; i < count; i++)
+        fill(raw + (size_t)i * size, i);
+    return SaveLump(name, raw, bytes);
+}
+
 static bool SaveThings()
 {
     bool hexen = Level_format == MAPF_Hexen;
     int size = hexen ? HEXEN_THING_SIZE : DOOM_THING_SIZE;
-    size_t bytes = (size_t)NumThings * size;
-    uint8_t *raw = SaveBuffer(bytes);
-    for (int i = 0; i < NumThings; i++)
-    {
-        const Thing *th = Things[i];
-        uint8_t *p = raw + (size_t)i * size;
-        if (hexen)
-        {
-            PutU16(p + 0, th->tid);
-            PutU16(p + 2, CoordToInt(th->x));
-            PutU16(p + 4, CoordToInt(th->y));
-            PutU16(p + 6, CoordToInt(th->height));
-            PutU16(p + 8, th->angle);
-            PutU16(p + 10, th->type);
-            PutU16(p + 12, th->options);
-            p[14] = (uint8_t)th->special;
-            for (int a = 0; a < 5; a++)
-                p[15 + a] = (uint8_t)th->args[a];
-        }
-        else
-        {
-            PutU16(p + 0, CoordToInt(th->x));
-            PutU16(p + 2, CoordToInt(th->y));
-            PutU16(p + 4, th->angle);
-            PutU16(p + 6, th->type);
-            PutU16(p + 8, th->options);
-        }
-    }
-    return SaveLump("THINGS", raw, bytes);
+    return SaveRecords("THINGS", NumThings, size,
+                       [hexen](uint8_t *p, int i)
+                       {
+                           const Thing *th = Things[i];
+                           if (hexen)
+                           {
+                               PutU16(p + 0, th->tid);
+                               PutU16(p + 2, CoordToInt(th->x));
+                               PutU16(p + 4, CoordToInt(th->y));
+                               PutU16(p + 6, CoordToInt(th->height));
+                               PutU16(p + 8, th->angle);
+                               PutU16(p + 10, th->type);
+                               PutU16(p + 12, th->options);
+                               p[14] = (uint8_t)th->special;
+                               for (int a = 0; a < 5; a++)
+                                   p[15 + a] = (uint8_t)th->args[a];
+                           }
+                           else
+                           {
+                               PutU16(p + 0, CoordToInt(th->x));
+                               PutU16(p + 2, CoordToInt(th->y));
+                               PutU16(p + 4, th->angle);
+                               PutU16(p + 6, th->type);
+                               PutU16(p + 8, th->options);
+                           }
+                       });
 }
 
 static bool SaveLineDefs()
 {
     bool hexen = Level_format == MAPF_Hexen;
     int size = hexen ? HEXEN_LINEDEF_SIZE : DOOM_LINEDEF_SIZE;
-    size_t bytes = (size_t)NumLineDefs * size;
-    uint8_t *raw = SaveBuffer(bytes);
-    for (int i = 0; i < NumLineDefs; i++)
-    {
-        const LineDef *ld = LineDefs[i];
-        uint8_t *p = raw + (size_t)i * size;
-        PutU16(p + 0, ld->start);
-        PutU16(p + 2, ld->end);
-        PutU16(p + 4, ld->flags);
-        int right = ld->right < 0 ? 0xFFFF : ld->right;
-        int left = ld->left < 0 ? 0xFFFF : ld->left;
-        if (hexen)
-        {
-            p[6] = (uint8_t)ld->type;
-            p[7] = (uint8_t)ld->tag;
-            for (int a = 0; a < 4; a++)
-                p[8 + a] = (uint8_t)ld->args[a];
-            PutU16(p + 12, right);
-            PutU16(p + 14, left);
-        }
-        else
-        {
-            PutU16(p + 6, ld->type);
-            PutU16(p + 8, ld->tag);
-            PutU16(p + 10, right);
-            PutU16(p + 12, left);
-        }
-    }
-    return SaveLump("LINEDEFS", raw, bytes);
+    return SaveRecords("LINEDEFS", NumLineDefs, size,
+                       [hexen](uint8_t *p, int i)
+                       {
+                           const LineDef *ld = LineDefs[i];
+                           PutU16(p + 0, ld->start);
+                           PutU16(p + 2, ld->end);
+                           PutU16(p + 4, ld->flags);
+                           int right = ld->right < 0 ? 0xFFFF : ld->right;
+                           int left = ld->left < 0 ? 0xFFFF : ld->left;
+                           if (hexen)
+                           {
+                               p[6] = (uint8_t)ld->type;
+                               p[7] = (uint8_t)ld->tag;
+                               for (int a = 0; a < 4; a++)
+                                   p[8 + a] = (uint8_t)ld->args[a];
+                               PutU16(p + 12, right);
+                               PutU16(p + 14, left);
+                           }
+                           else
+                           {
+                               PutU16(p + 6, ld->type);
+                               PutU16(p + 8, ld->tag);
+                               PutU16(p + 10, right);
+                               PutU16(p + 12, left);
+                           }
+                       });
 }
 
 static bool SaveSideDefs()
 {
-    size_t bytes = (size_t)NumSideDefs * SIDEDEF_SIZE;
-    uint8_t *raw = SaveBuffer(bytes);
-    for (int i = 0; i < NumSideDefs; i++)
-    {
-        const SideDef *sd = SideDefs[i];
-        uint8_t *p = raw + (size_t)i * SIDEDEF_SIZE;
-        PutU16(p + 0, sd->x_offset);
-        PutU16(p + 2, sd->y_offset);
-        PutName(p + 4, sd->upper_tex);
-        PutName(p + 12, sd->lower_tex);
-        PutName(p + 20, sd->mid_tex);
-        PutU16(p + 28, sd->sector);
-    }
-    return SaveLump("SIDEDEFS", raw, bytes);
+    return SaveRecords("SIDEDEFS", NumSideDefs, SIDEDEF_SIZE,
+                       [](uint8_t *p, int i)
+                       {
+                           const SideDef *sd = SideDefs[i];
+                           PutU16(p + 0, sd->x_offset);
+                           PutU16(p + 2, sd->y_offset);
+                           PutName(p + 4, sd->upper_tex);
+                           PutName(p + 12, sd->lower_tex);
+                           PutName(p + 20, sd->mid_tex);
+                           PutU16(p + 28, sd->sector);
+                       });
 }
 
 static bool SaveVertices()
 {
-    size_t bytes = (size_t)NumVertices * VERTEX_SIZE;
-    uint8_t *raw = SaveBuffer(bytes);
-    for (int i = 0; i < NumVertices; i++)
-    {
-        uint8_t *p = raw + (size_t)i * VERTEX_SIZE;
-        PutU16(p + 0, CoordToInt(Vertices[i]->x));
-        PutU16(p + 2, CoordToInt(Vertices[i]->y));
-    }
-    return SaveLump("VERTEXES", raw, bytes);
+    return SaveRecords("VERTEXES", NumVertices, VERTEX_SIZE,
+                       [](uint8_t *p, int i)
+                       {
+                           PutU16(p + 0, CoordToInt(Vertices[i]->x));
+                           PutU16(p + 2, CoordToInt(Vertices[i]->y));
+                       });
 }
 
 static bool SaveSectors()
 {
-    size_t bytes = (size_t)NumSectors * SECTOR_SIZE;
-    uint8_t *raw = SaveBuffer(bytes);
-    for (int i = 0; i < NumSectors; i++)
-    {
-        const Sector *sec = Sectors[i];
-        uint8_t *p = raw + (size_t)i * SECTOR_SIZE;
-        PutU16(p + 0, sec->floor_h);
-        PutU16(p + 2, sec->ceil_h);
-        PutName(p + 4, sec->floor_tex);
-        PutName(p + 12, sec->ceil_tex);
-        PutU16(p + 20, sec->light);
-        PutU16(p + 22, sec->type);
-        PutU16(p + 24, sec->tag);
-    }
-    return SaveLump("SECTORS", raw, bytes);
+    return SaveRecords("SECTORS", NumSectors, SECTOR_SIZE,
+                       [](uint8_t *p, int i)
+                       {
+                           const Sector *sec = Sectors[i];
+                           PutU16(p + 0, sec->floor_h);
+                           PutU16(p + 2, sec->ceil_h);
+                           PutName(p + 4, sec->floor_tex);
+                           PutName(p + 12, sec->ceil_tex);
+                           PutU16(p + 20, sec->light);
+                           PutU16(p + 22, sec->type);
+                           PutU16(p + 24, sec->tag);
+                       });
 }
 
 // The lumps after the header of a binary level, in their fixed order; stops at the first failure.

@@ -120,26 +120,12 @@ void sel_set_c::clear(int n)
 
 void sel_set_c::toggle(int n)
 {
-    if (get(n))
-        clear(n);
-    else
-        set(n);
+    SelToggle(*this, n);
 }
 
 void sel_set_c::apply_op(int n, sel_op_e op)
 {
-    switch (op)
-    {
-    case SOP_SET:
-        set(n);
-        break;
-    case SOP_CLEAR:
-        clear(n);
-        break;
-    default:
-        toggle(n);
-        break;
-    }
+    SelApplyOp(*this, n, op);
 }
 
 void sel_set_c::apply_op_range(int lo, int hi, sel_op_e op)

@@ -679,24 +679,77 @@ static void GridCandidates(double x, double y, int cx[4], int cy[4])
     cx[3] = xf, cy[3] = yf;
 }
 
-static bool ThingStandsAt(int x, int y, int except)
+// The position of vertex or thing n in map units.
+static void ObjectPos(obj_kind_e kind, int n, double *x, double *y)
 {
-    for (int n = 0; n < NumThings; n++)
+    int fx = kind == OBJ_VERTICES ? Vertices[n]->x : Things[n]->x;
+    int fy = kind == OBJ_VERTICES ? Vertices[n]->y : Things[n]->y;
+    *x = fx / 4096.0;
+    *y = fy / 4096.0;
+}
+
+// Another vertex or thing than except (as kind says) stands at the grid point x, y.
+static bool ObjectStandsAt(obj_kind_e kind, int x, int y, int except)
+{
+    int count = kind == OBJ_VERTICES ? NumVertices : NumThings;
+    for (int n = 0; n < count; n++)
     {
         if (n == except) continue;
-        if (lround(Things[n]->x / 4096.0) == x && lround(Things[n]->y / 4096.0) == y) return true;
+        double ox, oy;
+        ObjectPos(kind, n, &ox, &oy);
+        if (lround(ox) == x && lround(oy) == y) return true;
     }
     return false;
 }
 
-static bool VertexStandsAt(int x, int y, int except)
+// Each vertex or thing of objs moved to the first of the four grid points around it where no other of
+// its kind stands; keep[n] 1 keeps vertex n on its row (a horizontal line stays so), 2 on its column.
+// objs keeps those that could not move, with a beep.
+static void QuantizeObjects(sel_set_c &objs, obj_kind_e kind, const std::vector<uint8_t> &keep)
 {
-    for (int n = 0; n < NumVertices; n++)
+    sel_set_c done(kind);
+
+    for (sel_iter_c it(objs); !it.done(); it.next())
     {
-        if (n == except) continue;
-        if (lround(Vertices[n]->x / 4096.0) == x && lround(Vertices[n]->y / 4096.0) == y) return true;
+        int n = *it;
+        double x, y;
+        ObjectPos(kind, n, &x, &y);
+        if (grid.PointOnGrid(x, y))
+        {
+            done.set(n);
+            continue;
+        }
+
+        int cx[4], cy[4];
+        GridCandidates(x, y, cx, cy);
+
+        int f = keep.empty() ? 0 : keep[n];
+        for (int k = 0; k < 4; k++)
+        {
+            bool far_x = (k & 1) != 0, far_y = (k & 2) != 0;
+            if (f == 1 && far_y) continue;
+            if (f == 2 && far_x) continue;
+            // the object itself does not stand in its own way
+            if (ObjectStandsAt(kind, cx[k], cy[k], n)) continue;
+
+            if (kind == OBJ_VERTICES)
+            {
+                BA_ChangeVT(n, Vertex::F_X, CoordFromDouble(cx[k]));
+                BA_ChangeVT(n, Vertex::F_Y, CoordFromDouble(cy[k]));
+            }
+            else
+            {
+                BA_ChangeTH(n, Thing::F_X, CoordFromDouble(cx[k]));
+                BA_ChangeTH(n, Thing::F_Y, CoordFromDouble(cy[k]));
+            }
+            done.set(n);
+            break;
+        }
     }
-    return false;
+
+    objs.unmerge(done);
+    if (objs.notempty())
+        Beep("Quantize: could not move %d %s", objs.count(), kind == OBJ_VERTICES ? "vertices" : "things");
 }
 
 void QuantizeVertices(sel_set_c &verts)
@@ -711,70 +764,7 @@ void QuantizeVertices(sel_set_c &verts)
         int f = (A->y == B->y) ? 1 : (A->x == B->x) ? 2 : 0;
         if (f) flags[L->start] = flags[L->end] = (uint8_t)f;
     }
-
-    sel_set_c done(OBJ_VERTICES);
-
-    for (sel_iter_c it(verts); !it.done(); it.next())
-    {
-        int v = *it;
-        double x = Vertices[v]->x / 4096.0, y = Vertices[v]->y / 4096.0;
-        if (grid.PointOnGrid(x, y))
-        {
-            done.set(v);
-            continue;
-        }
-
-        int cx[4], cy[4];
-        GridCandidates(x, y, cx, cy);
-
-        for (int k = 0; k < 4; k++)
-        {
-            bool far_x = (k & 1) != 0, far_y = (k & 2) != 0;
-            if (flags[v] == 1 && far_y) continue;
-            if (flags[v] == 2 && far_x) continue;
-            // the vertex itself does not stand in its own way
-            if (VertexStandsAt(cx[k], cy[k], v)) continue;
-
-            BA_ChangeVT(v, Vertex::F_X, CoordFromDouble(cx[k]));
-            BA_ChangeVT(v, Vertex::F_Y, CoordFromDouble(cy[k]));
-            done.set(v);
-            break;
-        }
-    }
-
-    verts.unmerge(done);
-    if (verts.notempty()) Beep("Quantize: could not move %d vertices", verts.count());
-}
-
-static void QuantizeThings(sel_set_c &things)
-{
-    sel_set_c done(OBJ_THINGS);
-
-    for (sel_iter_c it(things); !it.done(); it.next())
-    {
-        int t = *it;
-        double x = Things[t]->x / 4096.0, y = Things[t]->y / 4096.0;
-        if (grid.PointOnGrid(x, y))
-        {
-            done.set(t);
-            continue;
-        }
-
-        int cx[4], cy[4];
-        GridCandidates(x, y, cx, cy);
-
-        for (int k = 0; k < 4; k++)
-        {
-            if (ThingStandsAt(cx[k], cy[k], t)) continue;
-            BA_ChangeTH(t, Thing::F_X, CoordFromDouble(cx[k]));
-            BA_ChangeTH(t, Thing::F_Y, CoordFromDouble(cy[k]));
-            done.set(t);
-            break;
-        }
-    }
-
-    things.unmerge(done);
-    if (things.notempty()) Beep("Quantize: could not move %d things", things.count());
+    QuantizeObjects(verts, OBJ_VERTICES, flags);
 }
 
 void CMD_Quantize()
@@ -807,7 +797,7 @@ void CMD_Quantize()
         break;
     }
     case OBJ_THINGS:
-        QuantizeThings(*edit.Selected);
+        QuantizeObjects(*edit.Selected, OBJ_THINGS, {});
         break;
     default:
         break;

@@ -262,7 +262,7 @@ void UI_LineBox::UpdateField(int field)
 
 void UI_LineBox::ShowFlags(int flags)
 {
-    if (Level_format != MAPF_Doom) actkind->value(std::min(12, (flags >> 9) & 15));
+    if (Level_format == MAPF_Hexen) actkind->value(std::min(12, (flags >> 9) & 15));
 
     if (flags & 0x20)
         f_automap->value(3);
@@ -289,14 +289,14 @@ int UI_LineBox::GatherFlags() const
     if (f_mons->value()) flags |= 0x02;
     if (f_sound->value()) flags |= 0x40;
 
-    if (Level_format != MAPF_Doom)
+    if (Level_format == MAPF_Hexen)
     {
         if (actkind->value() >= 0 && actkind->value() < 12) flags |= actkind->value() << 9;
         return flags;
     }
     if (feature_set.pass_through && f_passthru->value()) flags |= 0x200;
     if (feature_set.midtex_3d && f_3dmidtex->value()) flags |= 0x400;
-    if (feature_set.strife_flags)
+    if (feature_set.strife_flags && Level_format == MAPF_Doom)
     {
         if (f_jumpover->value()) flags |= 0x200;
         if (f_flyers->value()) flags |= 0x400;
@@ -310,20 +310,13 @@ void UI_LineBox::UpdateGameInfo()
 {
     choose->label("Choose");
     const int X = x(), W = w();
+    // UDMF maps keep the Doom format's flag bits, as their reader and writer store them ("passuse"
+    // 0x200, "midtex3d" 0x400, no activation kind): only Hexen maps have the activation choice
+    const bool doom_flags = (Level_format != MAPF_Hexen);
     if (Level_format == MAPF_Doom)
     {
         tag->show();
         length->show();
-        actkind->hide();
-        desc->resize(X + 64, desc->y(), W - 78, desc->h());
-        if (feature_set.pass_through)
-            f_passthru->show();
-        else
-            f_passthru->hide();
-        if (feature_set.midtex_3d)
-            f_3dmidtex->show();
-        else
-            f_3dmidtex->hide();
         for (Fl_Widget *wid : {f_jumpover, f_flyers, f_trans1, f_trans2})
             if (feature_set.strife_flags)
                 wid->show();
@@ -341,12 +334,31 @@ void UI_LineBox::UpdateGameInfo()
         tag->hide();
         length->hide();
         gen->hide();
+        for (Fl_Input *a : args)
+            a->show();
+    }
+    if (Level_format == MAPF_UDMF)
+        for (Fl_Widget *wid : {f_jumpover, f_flyers, f_trans1, f_trans2})
+            wid->hide();
+    if (doom_flags)
+    {
+        actkind->hide();
+        desc->resize(X + 64, desc->y(), W - 78, desc->h());
+        if (feature_set.pass_through)
+            f_passthru->show();
+        else
+            f_passthru->hide();
+        if (feature_set.midtex_3d)
+            f_3dmidtex->show();
+        else
+            f_3dmidtex->hide();
+    }
+    else
+    {
         actkind->show();
         desc->resize(X + 64 + 65, desc->y(), W - 143, desc->h());
         f_passthru->hide();
         f_3dmidtex->hide();
-        for (Fl_Input *a : args)
-            a->show();
     }
     redraw();
 }

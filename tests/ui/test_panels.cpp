@@ -5,6 +5,7 @@
 #include "document/m_config.h"
 #include "document/m_features.h"
 #include "document/m_select.h"
+#include "document/m_udmf.h"
 #include "document/main.h"
 #include "edit/e_commands.h"
 #include "edit/e_cutpaste.h"
@@ -227,6 +228,54 @@ TEST_F(PanelTest, LinedefFlagWidgetsChangeOnlyTheirBits)
     EXPECT_EQ(LineDefs[0]->args[0], 255);
     box->SetObj(1, 0);
     EXPECT_STREQ(box->args[2]->value(), "");
+}
+
+// UDMF lines keep the Doom format's flag bits, which is what their writer stores ("passuse" 0x200,
+// "midtex3d" 0x400): the panel shows those boxes, not Hexen's activation kinds, which came out of the
+// save as pass-use and 3D middle texture (SR) or not at all (P1).
+TEST_F(PanelTest, UdmfLinesShowTheFlagsTheirWriterStores)
+{
+    BuildRooms();
+    Level_format = MAPF_UDMF;
+    feature_set.pass_through = 1;
+    feature_set.midtex_3d = 1;
+    LineDefs[0]->flags = 0x0400 | 0x0001;
+    Show(OBJ_LINEDEFS, {0, 2});
+    UI_LineBox *box = main_win->line_box;
+    EXPECT_FALSE(box->actkind->visible());
+    EXPECT_TRUE(box->f_passthru->visible());
+    EXPECT_TRUE(box->f_3dmidtex->visible());
+    EXPECT_TRUE(box->args[0]->visible());
+    EXPECT_TRUE(box->f_3dmidtex->value());
+    EXPECT_FALSE(box->f_passthru->value());
+
+    box->f_passthru->value(1);
+    box->f_passthru->do_callback();
+    EXPECT_EQ(LineDefs[0]->flags, 0x0600 | 0x0001);
+    EXPECT_EQ(LineDefs[2]->flags & 0x1E00, 0x0200);
+    box->f_3dmidtex->value(0);
+    box->f_3dmidtex->do_callback();
+    EXPECT_EQ(LineDefs[0]->flags, 0x0200 | 0x0001);
+
+    std::string text;
+    UDMF_WriteText(
+        [](void *ctx, const void *data, int len)
+        {
+            ((std::string *)ctx)->append((const char *)data, len);
+            return true;
+        },
+        &text);
+    size_t line0 = text.find("linedef // 0"), line1 = text.find("linedef // 1");
+    ASSERT_NE(line1, std::string::npos);
+    std::string block = text.substr(line0, line1 - line0);
+    EXPECT_NE(block.find("passuse = true;"), std::string::npos) << block;
+    EXPECT_EQ(block.find("midtex3d"), std::string::npos) << block;
+
+    // back on a Hexen map the activation kinds return
+    Level_format = MAPF_Hexen;
+    box->UpdateGameInfo();
+    EXPECT_TRUE(box->actkind->visible());
+    EXPECT_FALSE(box->f_passthru->visible());
 }
 
 TEST_F(PanelTest, SidedefBoxOneSidedLowerSlotAndSectorlessMaps)

@@ -171,7 +171,10 @@ PrivateDisplay::PrivateDisplay()
         static int made = 0;
         made++;
         std::string name = ":" + std::to_string(200 + (getpid() * 7 + made * 17 + attempt * 131) % 3000);
-        server_ = new ChildProcess({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, log_);
+        // -noreset: the server otherwise resets each time its last client leaves (each xdotool call
+        // here), and a program connecting during a reset is refused
+        server_ = new ChildProcess(
+            {"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, log_);
         for (int i = 0; i < 100 && server_->Running(); i++)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -1,8 +1,8 @@
 // One box of the side browser: its items (text rows of type numbers, or pictures of textures, flats and
 // sprites), the filter by category and search, the sort in three fixed gapped insertion passes (whose
 // order of equal keys the user sees), the flow of pictures in rows, picks sent to the main window, and
-// the box's lines of the per-map user-state file. Items are built once per population; typing only
-// shows, hides and moves them.
+// the box's lines of the per-map user-state file. Items are built once per population (their pictures
+// converted when first drawn); typing only shows, hides and moves them.
 #include "ui/ui_browser.h"
 
 #include "document/lib_util.h"
@@ -45,12 +45,50 @@ Browser_Item::Browser_Item(int X, int Y, int W, int H, const char *desc_, const 
     end();
 }
 
+// An item's picture, converted when it is first drawn: a box shows a screenful of a list of hundreds,
+// and converting every texture, flat and sprite when the boxes were filled took most of their rebuild.
+class Browser_Pic : public UI_Pic
+{
+  public:
+    Browser_Pic(int X, int Y, int W, int H) : UI_Pic(X, Y, W, H, "") {}
+
+    // What the picture shows once drawn: 'T' the texture or 'F' the flat of the name, 'O' the sprite of
+    // the thing type on black.
+    void Defer(char source_, const char *name_, int type_)
+    {
+        source = source_;
+        name = name_;
+        type = type_;
+    }
+
+    void draw() override
+    {
+        if (source)
+        {
+            char s = source;
+            source = 0;
+            if (s == 'T')
+                GetTex(name.c_str());
+            else if (s == 'F')
+                GetFlat(name.c_str());
+            else
+                GetSprite(type, FL_BLACK);
+        }
+        UI_Pic::draw();
+    }
+
+  private:
+    char source = 0;
+    std::string name;
+    int type = 0;
+};
+
 Browser_Item::Browser_Item(int X, int Y, int W, int H, const char *desc_, const char *real_name_, int number_,
                            char kind_, char category_, int pic_w, int pic_h)
     : Fl_Group(X, Y, W, H), desc(desc_), real_name(real_name_), number(number_), kind(kind_),
       category(category_)
 {
-    pic = new UI_Pic(X + 8, Y + 4, pic_w, pic_h, "");
+    pic = new Browser_Pic(X + 8, Y + 4, pic_w, pic_h);
     Fl_Box *text = new Fl_Box(X + 4, Y + H - 28, W - 4, 24, desc.c_str());
     text->box(FL_NO_BOX);
     text->align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER);
@@ -346,16 +384,8 @@ void UI_Browser_Box::Populate_Images(char item_kind, bool flats)
         char cat = flats ? M_FlatGroupOf(name) : M_TextureGroupOf(name);
         Browser_Item *item = new Browser_Item(scroll->x() + 16, scroll->y(), item_w, item_h, buf, name, 0,
                                               item_kind, cat, pw, ph);
-        if (flats)
-        {
-            item->pic->GetFlat(name);
-            item->pic->callback(flat_callback, item);
-        }
-        else
-        {
-            item->pic->GetTex(name);
-            item->pic->callback(texture_callback, item);
-        }
+        static_cast<Browser_Pic *>(item->pic)->Defer(flats ? 'F' : 'T', name, 0);
+        item->pic->callback(flats ? flat_callback : texture_callback, item);
         scroll->Add(item);
     }
 }
@@ -380,7 +410,7 @@ void UI_Browser_Box::Populate_Sprites()
             snprintf(buf, sizeof(buf), "%d", pair.first);
         Browser_Item *item = new Browser_Item(scroll->x() + 16, scroll->y(), 74, 106, buf, "", pair.first,
                                               'O', info->group, 64, 72);
-        item->pic->GetSprite(pair.first, FL_BLACK);
+        static_cast<Browser_Pic *>(item->pic)->Defer('O', "", pair.first);
         item->pic->callback(item_callback, item);
         scroll->Add(item);
     }

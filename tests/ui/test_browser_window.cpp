@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -261,6 +262,45 @@ TEST_F(BrowserWindowTest, APictureClickChangesTheSelectedLinedefs)
     for (int l : picked)
         EXPECT_STREQ(LineDefs[l]->Right()->MidTex(), "STARTAN3") << l;
     Screenshot("picked");
+}
+
+// The pictures a box shows (at its top, and at its end after scrolling there) are those of their
+// textures, flats and sprites, as a picture widget of the same size makes them.
+TEST_F(BrowserWindowTest, ShownPicturesAreTheirImages)
+{
+    for (const char *key : {"F5", "F6", "F7"})
+    {
+        MapKey(key);
+        UI_Browser_Box *box = Shown();
+        ASSERT_TRUE(box && box->pic_mode) << key;
+        for (int at_end = 0; at_end < 2; at_end++)
+        {
+            if (at_end) box->scroll->Scroll(99);
+            box->redraw();
+            Settle();
+            int checked = 0;
+            for (int i = 0; i < box->NumItems(); i++)
+            {
+                const Browser_Item *item = box->Item(i);
+                const UI_Pic *pic = item->pic;
+                if (!item->visible() || pic->y() < box->scroll->y() ||
+                    pic->y() + pic->h() > box->scroll->y() + box->scroll->h())
+                    continue;
+                UI_Pic want(0, 0, pic->w(), pic->h());
+                if (box->kind == 'O')
+                    want.GetSprite(item->number, FL_BLACK);
+                else if (item->kind == 'F')
+                    want.GetFlat(item->real_name.c_str());
+                else
+                    want.GetTex(item->real_name.c_str());
+                ASSERT_TRUE(want.rgb && pic->rgb) << key << " " << item->desc;
+                EXPECT_EQ(memcmp(want.rgb->array, pic->rgb->array, (size_t)pic->w() * pic->h() * 3), 0)
+                    << key << " " << item->desc;
+                checked++;
+            }
+            EXPECT_GT(checked, 3) << key << (at_end ? " at the end" : " at the top");
+        }
+    }
 }
 
 TEST_F(BrowserWindowTest, FindPanelFromTheKeys)

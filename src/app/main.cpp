@@ -148,6 +148,7 @@ void Main_LoadResources()
     LogPrintf("\n");
     LogPrintf("----- Loading Resources -----\n");
 
+    bool had_pictures = !texture_cache.empty() || !flat_cache.empty() || !sprite_cache.empty();
     M_ResetDefinitions();
     M_SetDefVariables();
 
@@ -207,8 +208,21 @@ void Main_LoadResources()
 
     if (main_win_ready)
     {
-        // textures are made again in the new context
-        if (main_win && main_win->canvas) main_win->canvas->DropGLContext();
+        UI_Canvas *canvas = main_win ? main_win->canvas : nullptr;
+        if (canvas && had_pictures)
+        {
+            // the old resources' pictures are gone, and with them the names of their textures in the
+            // context: a new context drops them, and the pictures are uploaded again into it
+            canvas->DropGLContext();
+        }
+        else if (canvas && canvas->context())
+        {
+            // before the first resources the context holds at most the built-in pictures, all known:
+            // it is kept, so the first map frame does not make a context and its shaders again
+            canvas->make_current();
+            W_DropGLTextures(true);
+            canvas->redraw();
+        }
         MainWin_UpdateGameInfo();
         Props_LoadValues();
     }

@@ -11,6 +11,7 @@
 #include <FL/Fl_JPEG_Image.H>
 #include <FL/Fl_PNG_Image.H>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -119,14 +120,14 @@ bool W_DrawPatchData(Image16_c &img, const uint8_t *data, int length, const char
             const uint8_t *src = data + pos + 3;
             int avail = length - (pos + 3);
             int n = count < avail ? count : avail;
-            for (int i = 0; i < n; i++)
-            {
-                int ty = y + start + i;
-                if (ty < 0) continue;
-                if (ty >= img.height) break;
-                uint8_t pix = src[i];
-                img.pixels[(size_t)ty * img.width + tx] = (pix == 255) ? pal_trans_sub : pix;
-            }
+            // the rows of the post inside img, so that the loop below tests nothing but the colour
+            int top = y + start;
+            int first = top < 0 ? -top : 0;
+            int last = std::min(n, img.height - top);
+            uint16_t *dest = img.pixels + (size_t)(top + first) * img.width + tx;
+            const uint16_t sub = pal_trans_sub;
+            for (int i = first; i < last; i++, dest += img.width)
+                *dest = (src[i] == 255) ? sub : src[i];
             if (n < count) break;
             pos += count + 4;
         }

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 //------------------------------------------------------------------------
@@ -148,17 +149,67 @@ static bool ProbeStrifeLayout(const uint8_t *data, int length, int32_t count, in
     return false;
 }
 
-// Draws one patch of a texture at its origin; false when it is missing or cannot be drawn.
-static bool DrawTexturePatch(Image16_c *img, const char *patch_name, int x, int y)
+// The name in lower case as y_stricmp compares it (the C locale's, whatever locale is set).
+static std::string LowerName(const char *name)
 {
-    Lump_c *lump = W_FindPatchLump(patch_name);
+    std::string key(name);
+    for (char &c : key)
+        if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
+    return key;
+}
+
+// The patch lumps of the loaded WADs by name, found as W_FindPatchLump finds them (the last WAD's patch
+// namespace first, the first of equal names in it): a texture lump names thousands of patches, and
+// searching the namespaces for each took longer than drawing them.
+struct PatchIndex
+{
+    std::unordered_map<std::string, Lump_c *> lumps;
+
+    PatchIndex()
+    {
+        for (int i = (int)master_dir.size() - 1; i >= 0; i--)
+            for (int16_t k : master_dir[i]->Patches())
+            {
+                Lump_c *lump = master_dir[i]->GetLump(k);
+                lumps.emplace(LowerName(lump->Name()), lump);
+            }
+    }
+
+    Lump_c *Find(const char *name) const
+    {
+        auto it = lumps.find(LowerName(name));
+        return it != lumps.end() ? it->second : W_FindLump(name);
+    }
+};
+
+// Draws one patch of a texture at its origin; false when it is missing or cannot be drawn.
+static bool DrawTexturePatch(Image16_c *img, const PatchIndex &index, const char *patch_name, int x, int y)
+{
+    Lump_c *lump = index.Find(patch_name);
     if (!lump) return false;
     // A negative y origin counts as 0.
-    return W_DrawLumpPicture(*img, lump, patch_name, x, y < 0 ? 0 : y, nullptr, nullptr);
+    if (y < 0) y = 0;
+
+    // A patch in the Doom format is read once, and drawn from the bytes that told its format.
+    int length = lump->Length();
+    std::vector<uint8_t> data(length > 0 ? length : 0);
+    if (length < 20 || !lump->Seek() || !lump->Read(data.data(), length) ||
+        W_SniffImageBytes(data.data(), length) != 'd')
+        return W_DrawLumpPicture(*img, lump, patch_name, x, y, nullptr, nullptr);
+    return W_DrawPatchData(*img, data.data(), length, patch_name, x, y, nullptr, nullptr);
 }
+
+static void LoadTexturesData(const uint8_t *data, int length, const uint8_t *pnames, int pnames_length,
+                             bool skip_first, const PatchIndex &index);
 
 void W_LoadTexturesData(const uint8_t *data, int length, const uint8_t *pnames, int pnames_length,
                         bool skip_first)
+{
+    LoadTexturesData(data, length, pnames, pnames_length, skip_first, PatchIndex());
+}
+
+static void LoadTexturesData(const uint8_t *data, int length, const uint8_t *pnames, int pnames_length,
+                             bool skip_first, const PatchIndex &index)
 {
     // Every failure below is logged and skips the lump or the entry: a corrupt TEXTURE lump in a
     // resource WAD must not end the session, and nothing is read beyond the lump's end.
@@ -245,7 +296,7 @@ void W_LoadTexturesData(const uint8_t *data, int length, const uint8_t *pnames, 
             char patch_name[9];
             memcpy(patch_name, pnames + 4 + 8 * pnum, 8);
             patch_name[8] = 0;
-            if (!DrawTexturePatch(img, patch_name, x_origin, y_origin))
+            if (!DrawTexturePatch(img, index, patch_name, x_origin, y_origin))
                 LogPrintf("texture '%.8s': patch '%.8s' not found.\n", name, patch_name);
         }
 

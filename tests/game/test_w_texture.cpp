@@ -264,6 +264,39 @@ TEST_F(Caches, TexturesWithoutPnamesInTheirWadAreIgnoredAndLaterWadsReplace)
     EXPECT_EQ(W_GetTexture("SHARED")->height, 3);
 }
 
+// A texture's patch is the one of its name in the last WAD's patch namespace; a lump of that name
+// outside every patch namespace serves only when no namespace has one.
+TEST_F(Caches, PatchesOfTheLastNamespaceWin)
+{
+    auto colour = [](int c) { return BuildPatch(4, 4, [c](int, int) { return c; }); };
+    std::string tex = TextureLump({{"DUMMY", 1, 1, {{0, 0, 0}}}, {"T", 1, 1, {{0, 0, 0}}}});
+    struct
+    {
+        std::vector<test_lump_t> first, second;
+        int want;
+    } cases[] = {
+        {{{"P_START", ""}, {"PA", colour(3)}, {"P_END", ""}},
+         {{"P_START", ""}, {"PA", colour(5)}, {"P_END", ""}},
+         5},
+        {{{"P_START", ""}, {"PA", colour(3)}, {"P_END", ""}}, {{"PA", colour(5)}}, 3},
+        {{{"PA", colour(3)}}, {{"PP_START", ""}, {"PA", colour(4)}, {"PA", colour(5)}, {"PP_END", ""}}, 4},
+        {{{"PA", colour(3)}}, {{"PB", colour(5)}}, 3},
+    };
+    for (auto &c : cases)
+    {
+        wads_.reset();
+        wads_ = std::make_unique<TestWads>();
+        std::vector<test_lump_t> first = {{"PNAMES", Pnames({"pa"})}, {"TEXTURE1", tex}};
+        first.insert(first.end(), c.first.begin(), c.first.end());
+        wads().Add(first);
+        wads().Add(c.second);
+        W_ReloadTextures();
+        Image16_c *img = W_GetTexture("T");
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(img->pixels[0], c.want);
+    }
+}
+
 TEST_F(Caches, FlatsOfLaterWadsReplaceAndShortOnesAreSkipped)
 {
     wads().Add(

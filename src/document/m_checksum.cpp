@@ -8,8 +8,12 @@
 
 void checksum_c::add_byte(uint8_t b)
 {
-    uint32_t a = ((value & 0xFFFF) + b) % ADLER_MOD;
-    uint32_t b2 = ((value >> 16) + a) % ADLER_MOD;
+    // Both halves stay below the modulus, so one subtraction does the reduction (a division per byte
+    // was most of a large map's load).
+    uint32_t a = (value & 0xFFFF) + b;
+    if (a >= ADLER_MOD) a -= ADLER_MOD;
+    uint32_t b2 = (value >> 16) + a;
+    if (b2 >= ADLER_MOD) b2 -= ADLER_MOD;
     value = a | (b2 << 16);
 
     extra += b2;

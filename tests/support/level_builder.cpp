@@ -60,6 +60,16 @@ int TestLevel_AddThing(int x, int y, int type)
     return NumThings - 1;
 }
 
+int TestLevel_AddRoom(int x1, int y1, int x2, int y2, int sector)
+{
+    int v[4] = {TestLevel_AddVertex(x1, y1), TestLevel_AddVertex(x1, y2), TestLevel_AddVertex(x2, y2),
+                TestLevel_AddVertex(x2, y1)};
+    int first = NumLineDefs;
+    for (int i = 0; i < 4; i++)
+        TestLevel_AddLineDef(v[i], v[(i + 1) % 4], TestLevel_AddSideDef(sector));
+    return first;
+}
+
 template <typename T> static std::vector<std::vector<int>> Fields(const std::vector<T *> &arr)
 {
     std::vector<std::vector<int>> out;

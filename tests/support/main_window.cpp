@@ -3,6 +3,8 @@
 
 #include "document/m_log.h"
 #include "document/m_select.h"
+#include "document/m_view_seam.h"
+#include "support/child_process.h"
 #include "edit/e_main.h"
 #include "support/seam_recorder.h"
 #include "ui/ui_menu.h"
@@ -16,6 +18,7 @@
 #include <FL/gl.h>
 
 #include <cstdlib>
+#include <string>
 
 void TestWindow_Settle()
 {
@@ -33,6 +36,23 @@ void TestWindow_Open(obj_kind_e kind)
     main_win->show();
     main_win_ready = true;
     TestWindow_Settle();
+}
+
+bool TestWindow_PointIntoCanvas()
+{
+    main_win->position(0, 0);
+    main_win->show();
+    TestWindow_Settle();
+    UI_Canvas *c = main_win->canvas;
+    int moved = -1;
+    RunAndCapture({"xdotool", "mousemove", std::to_string(c->x_root() + c->w() / 2),
+                   std::to_string(c->y_root() + c->h() / 2)},
+                  &moved);
+    if (moved != 0) return false;
+    TestWindow_Settle();
+    Canvas_TakeFocus();
+    TestWindow_Settle();
+    return true;
 }
 
 void TestWindow_Close()

@@ -15,6 +15,10 @@ void TestWindow_Open(obj_kind_e kind);
 void TestWindow_Settle();
 // Hides and deletes the main window, if any, and frees its menu items.
 void TestWindow_Close();
+// Shows the window at the screen's top left, moves the real pointer (xdotool) to the middle of its
+// canvas and gives the canvas the keyboard focus, so that the X server's key events reach it. False
+// when xdotool failed.
+bool TestWindow_PointIntoCanvas();
 
 // A colour as 0xRRGGBB00, the form frame_t::At gives.
 uint32_t TestRGB(int r, int g, int b);

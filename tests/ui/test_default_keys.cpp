@@ -14,6 +14,7 @@
 #include "support/main_window.h"
 #include "support/option_state.h"
 #include "support/test_support.h"
+#include "support/window_suite.h"
 #include "ui/ui_services.h"
 #include "ui/ui_window.h"
 #include "view/ui_canvas.h"
@@ -195,22 +196,9 @@ constexpr int MAX_RECORDERS = 400;
 const std::array<command_func_t, MAX_RECORDERS> recorders =
     Recorders(std::make_integer_sequence<int, MAX_RECORDERS>());
 
-bool display_ok = false;
-
-class DefaultKeysTest : public ::testing::Test
+class DefaultKeysTest : public MainWindowSuite<OBJ_THINGS, true>
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        display_ok = UseOwnDisplayForToolkit() && !FindProgram("xdotool").empty();
-        if (display_ok) TestWindow_Open(OBJ_THINGS);
-    }
-    static void TearDownTestSuite()
-    {
-        TestWindow_Close();
-        test_leak_check_unsafe_alone = true;
-    }
-
     static void Settle(int passes = 10)
     {
         for (int i = 0; i < passes; i++)
@@ -266,9 +254,6 @@ TEST_F(DefaultKeysTest, BrowserAndThreeDViewKeys)
 // hides and no earlier mode has shown (a lax key plain, with Shift, with Control and with both).
 TEST_F(DefaultKeysTest, EveryDefaultKeyRunsItsCommandFromTheXServer)
 {
-    if (!display_ok) GTEST_SKIP() << "no display or no xdotool";
-    UI_SetServices(UI_ProductServices());
-    View_SetServices(View_ProductServices());
     OptionState options;
     TempInstall inst;
     MapFiles_RegisterCommands();
@@ -318,18 +303,7 @@ TEST_F(DefaultKeysTest, EveryDefaultKeyRunsItsCommandFromTheXServer)
     }
 
     // the window where the pointer is, with the keyboard focus on its canvas
-    main_win->position(0, 0);
-    main_win->show();
-    Settle();
-    UI_Canvas *c = main_win->canvas;
-    int moved = -1;
-    RunAndCapture({"xdotool", "mousemove", std::to_string(c->x_root() + c->w() / 2),
-                   std::to_string(c->y_root() + c->h() / 2)},
-                  &moved);
-    ASSERT_EQ(moved, 0);
-    Settle();
-    Canvas_TakeFocus();
-    Settle();
+    ASSERT_TRUE(TestWindow_PointIntoCanvas());
 
     // the binding that should answer an event key in a mode: the mode's own, then the general one
     auto expected_for = [&](keyval_t event, bind_context_e mode_ctx)

@@ -18,6 +18,7 @@
 #include "support/png_write.h"
 #include "support/seam_recorder.h"
 #include "support/wad_builder.h"
+#include "support/window_suite.h"
 #include "ui/ui_default.h"
 #include "ui/ui_linedef.h"
 #include "ui/ui_pic.h"
@@ -47,26 +48,16 @@
 namespace
 {
 
-bool display_ok = false;
-
-class PanelTest : public ::testing::Test
+class PanelTest : public MainWindowSuite<OBJ_LINEDEFS>
 {
   protected:
     OptionState options;
     TestLevelGuard level;
 
-    static void SetUpTestSuite()
-    {
-        display_ok = UseOwnDisplayForToolkit();
-        if (display_ok) TestWindow_Open(OBJ_LINEDEFS);
-    }
-    static void TearDownTestSuite() { TestWindow_Close(); }
-
     void SetUp() override
     {
-        if (!display_ok) GTEST_SKIP() << "no X display";
-        UI_SetServices(UI_ProductServices());
-        View_SetServices(View_ProductServices());
+        MainWindowSuite::SetUp();
+        if (IsSkipped()) return;
         Level_format = MAPF_Doom;
         feature_set = feature_set_c{};
         snprintf(game_misc.sky_flat, sizeof(game_misc.sky_flat), "F_SKY1");
@@ -83,7 +74,7 @@ class PanelTest : public ::testing::Test
         Fl::e_state = 0;
         Level_format = MAPF_Doom;
         feature_set = feature_set_c{};
-        if (display_ok)
+        if (WindowReady())
         {
             main_win->HideSpecialPanel();
             for (int mode : {OBJ_THINGS, OBJ_LINEDEFS, OBJ_SECTORS, OBJ_VERTICES})

@@ -19,6 +19,7 @@
 #include "support/option_state.h"
 #include "support/reset_state.h"
 #include "support/test_support.h"
+#include "support/window_suite.h"
 #include "ui/ui_window.h"
 #include "view/r_commands.h"
 #include "view/r_render.h"
@@ -38,27 +39,13 @@
 namespace
 {
 
-bool display_ok = false;
-
-class Pick3DWindow : public ::testing::Test
+class Pick3DWindow : public MainWindowSuite<OBJ_LINEDEFS, true>
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        display_ok = UseOwnDisplayForToolkit() && !FindProgram("xdotool").empty();
-        if (display_ok) TestWindow_Open(OBJ_LINEDEFS);
-    }
-    static void TearDownTestSuite()
-    {
-        TestWindow_Close();
-        test_leak_check_unsafe_alone = true;
-    }
-
     void SetUp() override
     {
-        if (!display_ok) GTEST_SKIP() << "no display or no xdotool";
-        UI_SetServices(UI_ProductServices());
-        View_SetServices(View_ProductServices());
+        MainWindowSuite::SetUp();
+        if (IsSkipped()) return;
         if (!FindEditorCommand("SelectAll")) Commands_Register();
         R3D_AddCommands();
         install_dir = std::string(VARNEL_SOURCE_DIR) + "/data";
@@ -67,13 +54,7 @@ class Pick3DWindow : public ::testing::Test
         // a wide room: floor 0, ceiling 256; the east wall (line 2) 896 ahead of the camera, 512 to
         // each side of it; a thing 472 ahead
         TestLevel_Clear();
-        int s = TestLevel_AddSector(0, 256);
-        int a = TestLevel_AddVertex(0, -384), b = TestLevel_AddVertex(0, 640);
-        int c = TestLevel_AddVertex(1024, 640), d = TestLevel_AddVertex(1024, -384);
-        TestLevel_AddLineDef(a, b, TestLevel_AddSideDef(s));
-        TestLevel_AddLineDef(b, c, TestLevel_AddSideDef(s));
-        east = TestLevel_AddLineDef(c, d, TestLevel_AddSideDef(s));
-        TestLevel_AddLineDef(d, a, TestLevel_AddSideDef(s));
+        east = TestLevel_AddRoom(0, -384, 1024, 640, TestLevel_AddSector(0, 256)) + 2;
         SideDefs[LineDefs[east]->right]->x_offset = 10;
         thing = TestLevel_AddThing(600, 128, 3004);
         Level_format = MAPF_Doom;
@@ -91,7 +72,7 @@ class Pick3DWindow : public ::testing::Test
     }
     void TearDown() override
     {
-        if (!display_ok) return;
+        if (!WindowReady()) return;
         RunXdo({"keyup", "o"});
         Settle();
         View3D_SetActive(false);

@@ -19,6 +19,7 @@
 #include "support/option_state.h"
 #include "support/reset_state.h"
 #include "support/seam_recorder.h"
+#include "support/window_suite.h"
 #include "ui/ui_infobar.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_services.h"
@@ -42,14 +43,13 @@
 namespace
 {
 
-bool display_ok = false;
 unsigned int fake_ticks = 0;
 unsigned int FakeTicks()
 {
     return fake_ticks;
 }
 
-class View3DWindowTest : public ::testing::Test
+class View3DWindowTest : public MainWindowSuite<OBJ_LINEDEFS, true>
 {
   protected:
     OptionState options;
@@ -57,22 +57,10 @@ class View3DWindowTest : public ::testing::Test
     std::vector<binding_rec_t> saved_bindings = all_bindings;
     input_seam_t saved_seam = input_seam;
 
-    static void SetUpTestSuite()
-    {
-        display_ok = UseOwnDisplayForToolkit() && !FindProgram("xdotool").empty();
-        if (display_ok) TestWindow_Open(OBJ_LINEDEFS);
-    }
-    static void TearDownTestSuite()
-    {
-        TestWindow_Close();
-        test_leak_check_unsafe_alone = true;
-    }
-
     void SetUp() override
     {
-        if (!display_ok) GTEST_SKIP() << "no display or no xdotool";
-        UI_SetServices(UI_ProductServices());
-        View_SetServices(View_ProductServices());
+        MainWindowSuite::SetUp();
+        if (IsSkipped()) return;
         if (!FindEditorCommand("SelectAll")) Commands_Register();
         R3D_AddCommands();
         install_dir = std::string(VARNEL_SOURCE_DIR) + "/data";
@@ -81,12 +69,7 @@ class View3DWindowTest : public ::testing::Test
         input_seam.ticks = FakeTicks;
 
         // a room of 2048 x 2048, floor 0, ceiling 512, the camera in its middle looking along +x
-        int sec = TestLevel_AddSector(0, 512, 200);
-        int v0 = TestLevel_AddVertex(0, 0), v1 = TestLevel_AddVertex(0, 2048);
-        int v2 = TestLevel_AddVertex(2048, 2048), v3 = TestLevel_AddVertex(2048, 0);
-        int v[4] = {v0, v1, v2, v3};
-        for (int i = 0; i < 4; i++)
-            TestLevel_AddLineDef(v[i], v[(i + 1) % 4], TestLevel_AddSideDef(sec));
+        TestLevel_AddRoom(0, 0, 2048, 2048, TestLevel_AddSector(0, 512, 200));
         SectorCache_MarkStale();
         NearObject_InvalidateIndex();
         View3D_LevelLoaded();
@@ -96,24 +79,14 @@ class View3DWindowTest : public ::testing::Test
         if (!edit.Selected) edit.Selected = new sel_set_c(OBJ_LINEDEFS, true);
         edit.Selected->change_type(OBJ_LINEDEFS);
 
-        main_win->position(0, 0);
-        main_win->show();
-        TestWindow_Settle();
-        UI_Canvas *c = main_win->canvas;
-        int moved = -1;
-        RunAndCapture({"xdotool", "mousemove", std::to_string(c->x_root() + c->w() / 2),
-                       std::to_string(c->y_root() + c->h() / 2)},
-                      &moved);
-        ASSERT_EQ(moved, 0);
-        TestWindow_Settle();
-        Canvas_TakeFocus();
+        ASSERT_TRUE(TestWindow_PointIntoCanvas());
         R3D_SetActive(true);
         TestWindow_Settle();
         Home();
     }
     void TearDown() override
     {
-        if (!display_ok) return;
+        if (!WindowReady()) return;
         Nav_ClearAll();
         EditAct_ClearAction();
         if (edit.render3d) R3D_SetActive(false);

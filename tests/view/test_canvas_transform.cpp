@@ -124,10 +124,7 @@ TEST_F(CanvasTransform, PreviewInEveryModeIsWhatTheReleaseApplies)
 {
     // room A from (0, 0) to (128, 128), middle (64, 64); two things facing west inside it
     int A = TestLevel_AddSector();
-    int v[4] = {TestLevel_AddVertex(0, 0), TestLevel_AddVertex(0, 128), TestLevel_AddVertex(128, 128),
-                TestLevel_AddVertex(128, 0)};
-    for (int i = 0; i < 4; i++)
-        TestLevel_AddLineDef(v[i], v[(i + 1) % 4], TestLevel_AddSideDef(A));
+    TestLevel_AddRoom(0, 0, 128, 128, A);
     int t0 = TestLevel_AddThing(16, 16, 9999), t1 = TestLevel_AddThing(112, 112, 9999);
     Things[t0]->angle = Things[t1]->angle = 180;
     SectorCache_MarkStale();
@@ -273,10 +270,7 @@ TEST_F(CanvasTransform, APreviewFarBeyondTheMapKeepsItsSide)
 {
     // the top and bottom walls of a room stretched ten billion times to the right about its left wall
     int A = TestLevel_AddSector();
-    int v[4] = {TestLevel_AddVertex(0, 0), TestLevel_AddVertex(0, 128), TestLevel_AddVertex(128, 128),
-                TestLevel_AddVertex(128, 0)};
-    for (int i = 0; i < 4; i++)
-        TestLevel_AddLineDef(v[i], v[(i + 1) % 4], TestLevel_AddSideDef(A));
+    TestLevel_AddRoom(0, 0, 128, 128, A);
     grid.orig_x = 64;
     grid.orig_y = 64;
     grid.Scale = 1;

@@ -25,6 +25,7 @@
 #include "support/png_write.h"
 #include "support/seam_recorder.h"
 #include "support/test_support.h"
+#include "support/window_suite.h"
 #include "ui/ui_services.h"
 #include "ui/ui_window.h"
 #include "view/r_opengl.h"
@@ -60,11 +61,9 @@ TEST(View3DLight, TheLightRuleAndItsGammaCurve)
     EXPECT_FLOAT_EQ(GL3D_LightFactor(160, 1280), 111 / 255.0f);
 }
 
-bool display_ok = false;
-
 const int WALL = 100, FLOOR_A = 101, FLOOR_B = 102;
 
-class View3DFrameTest : public ::testing::Test
+class View3DFrameTest : public MainWindowSuite<OBJ_LINEDEFS>
 {
   protected:
     OptionState options;
@@ -72,18 +71,10 @@ class View3DFrameTest : public ::testing::Test
     uint32_t saved_pal[256];
     game_misc_c saved_misc = game_misc;
 
-    static void SetUpTestSuite()
-    {
-        display_ok = UseOwnDisplayForToolkit();
-        if (display_ok) TestWindow_Open(OBJ_LINEDEFS);
-    }
-    static void TearDownTestSuite() { TestWindow_Close(); }
-
     void SetUp() override
     {
-        if (!display_ok) GTEST_SKIP() << "no X display";
-        UI_SetServices(UI_ProductServices());
-        View_SetServices(View_ProductServices());
+        MainWindowSuite::SetUp();
+        if (IsSkipped()) return;
         std::copy(pal_view, pal_view + 256, saved_pal);
         pal_view[WALL] = TestRGB(200, 40, 40);
         pal_view[FLOOR_A] = TestRGB(40, 200, 40);
@@ -133,11 +124,7 @@ class View3DFrameTest : public ::testing::Test
         int sec = TestLevel_AddSector(0, 128, 160);
         Sectors[sec]->floor_tex = BA_InternString(FlatFor(FLOOR_A).c_str());
         Sectors[sec]->ceil_tex = BA_InternString(FlatFor(FLOOR_B).c_str());
-        int v0 = TestLevel_AddVertex(0, 0), v1 = TestLevel_AddVertex(0, 512);
-        int v2 = TestLevel_AddVertex(1024, 512), v3 = TestLevel_AddVertex(1024, 0);
-        int v[4] = {v0, v1, v2, v3};
-        for (int i = 0; i < 4; i++)
-            TestLevel_AddLineDef(v[i], v[(i + 1) % 4], TestLevel_AddSideDef(sec));
+        TestLevel_AddRoom(0, 0, 1024, 512, sec);
         SectorCache_MarkStale();
         NearObject_InvalidateIndex();
         View3D_LevelLoaded();

@@ -34,11 +34,7 @@ class View3DStateTest : public ::testing::Test
     int Room(int x1, int y1, int x2, int y2, int floor_h = 0, int ceil_h = 128)
     {
         int sec = TestLevel_AddSector(floor_h, ceil_h);
-        int v0 = TestLevel_AddVertex(x1, y1), v1 = TestLevel_AddVertex(x1, y2);
-        int v2 = TestLevel_AddVertex(x2, y2), v3 = TestLevel_AddVertex(x2, y1);
-        int v[4] = {v0, v1, v2, v3};
-        for (int i = 0; i < 4; i++)
-            TestLevel_AddLineDef(v[i], v[(i + 1) % 4], TestLevel_AddSideDef(sec));
+        TestLevel_AddRoom(x1, y1, x2, y2, sec);
         return sec;
     }
 

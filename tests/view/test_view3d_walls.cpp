@@ -13,6 +13,7 @@
 #include "support/main_window.h"
 #include "support/option_state.h"
 #include "support/seam_recorder.h"
+#include "support/window_suite.h"
 #include "ui/ui_services.h"
 #include "ui/ui_window.h"
 #include "view/r_opengl.h"
@@ -31,27 +32,17 @@
 namespace
 {
 
-bool display_ok = false;
-
-class View3DWallsTest : public ::testing::Test
+class View3DWallsTest : public MainWindowSuite<OBJ_LINEDEFS>
 {
   protected:
     OptionState options;
     TestLevelGuard level;
     std::string saved_sky = game_misc.sky_flat;
 
-    static void SetUpTestSuite()
-    {
-        display_ok = UseOwnDisplayForToolkit();
-        if (display_ok) TestWindow_Open(OBJ_LINEDEFS);
-    }
-    static void TearDownTestSuite() { TestWindow_Close(); }
-
     void SetUp() override
     {
-        if (!display_ok) GTEST_SKIP() << "no X display";
-        UI_SetServices(UI_ProductServices());
-        View_SetServices(View_ProductServices());
+        MainWindowSuite::SetUp();
+        if (IsSkipped()) return;
         render_pix_aspect = 83;
         render_far_clip = 32768;
         edit.mode = OBJ_LINEDEFS;

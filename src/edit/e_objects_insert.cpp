@@ -325,6 +325,35 @@ static void DrawLine(int a, int b, int old_sectors)
     }
 }
 
+// A new vertex at (x, y) (splitting split_line unless that is -1), and the line to it from vertex a of
+// the drawing; alone: the vertex only, with no line (no start, or a split of a line that ends at a).
+static void DrawToNewVertex(int a, double x, double y, int split_line, bool alone, int old_sectors)
+{
+    if (alone)
+    {
+        BA_Begin();
+        NewVertexAt(x, y, split_line);
+        BA_End();
+        return;
+    }
+    if (StoredEquals(x, y, a))
+    {
+        SelectOnly(a);
+        return;
+    }
+    BA_Begin();
+    int n = NewVertexAt(x, y, split_line);
+    // rounded onto a line's end, the new vertex may be the drawing's start itself
+    if (SamePlace(a, n))
+    {
+        BA_End();
+        SelectOnly(a);
+        edit.draw_from = obj_ref_c(OBJ_VERTICES, a, 0);
+        return;
+    }
+    DrawLine(a, n, old_sectors);
+}
+
 static void InsertVertex()
 {
     double px = grid.SnapXIfOn(edit.map_x);
@@ -369,30 +398,9 @@ static void InsertVertex()
 
     if (has_split)
     {
-        double tx = edit.split_x, ty = edit.split_y;
         const LineDef *SL = LineDefs[edit.split_line.num];
-        if (a < 0 || SL->start == a || SL->end == a)
-        {
-            BA_Begin();
-            NewVertexAt(tx, ty, edit.split_line.num);
-            BA_End();
-            return;
-        }
-        if (StoredEquals(tx, ty, a))
-        {
-            SelectOnly(a);
-            return;
-        }
-        BA_Begin();
-        int n = NewVertexAt(tx, ty, edit.split_line.num);
-        if (SamePlace(a, n))
-        {
-            BA_End();
-            SelectOnly(a);
-            edit.draw_from = obj_ref_c(OBJ_VERTICES, a, 0);
-            return;
-        }
-        DrawLine(a, n, old_sectors);
+        bool alone = a < 0 || SL->start == a || SL->end == a;
+        DrawToNewVertex(a, edit.split_x, edit.split_y, edit.split_line.num, alone, old_sectors);
         return;
     }
 
@@ -418,21 +426,7 @@ static void InsertVertex()
 
     double tx = edit.draw_to_x, ty = edit.draw_to_y;
     if (!InsertFits(tx, ty)) return;
-    if (a < 0)
-    {
-        BA_Begin();
-        NewVertexAt(tx, ty, -1);
-        BA_End();
-        return;
-    }
-    if (StoredEquals(tx, ty, a))
-    {
-        SelectOnly(a);
-        return;
-    }
-    BA_Begin();
-    int n = NewVertexAt(tx, ty, -1);
-    DrawLine(a, n, old_sectors);
+    DrawToNewVertex(a, tx, ty, -1, a < 0, old_sectors);
 }
 
 void CMD_Insert()

@@ -416,40 +416,25 @@ static void MarchRay(ray_cast_t &ray)
 {
     const ray_grid_t &G = ray_grid;
     const double slack = 1.0 / 1024;
-    if (ray.vertical)
+    // a vertical ray walks the rows of its column, any other the columns of its row
+    int c = G.Col(StoredFloor(ray.ox));
+    int r = G.Row(StoredFloor(ray.oy));
+    int &along = ray.vertical ? r : c;
+    const double origin = ray.vertical ? ray.oy : ray.ox;
+    int step = ray.positive ? 1 : -1;
+    int last = ray.vertical ? (ray.positive ? G.col_hi[c] : G.col_lo[c])
+                            : (ray.positive ? G.row_hi[r] : G.row_lo[r]);
+    for (; ray.positive ? along <= last : along >= last; along += step)
     {
-        int c = G.Col(StoredFloor(ray.ox));
-        int r = G.Row(StoredFloor(ray.oy));
-        int step = ray.positive ? 1 : -1;
-        int last = ray.positive ? G.col_hi[c] : G.col_lo[c];
-        for (; ray.positive ? r <= last : r >= last; r += step)
+        size_t b = (size_t)r * G.cols + c;
+        for (int i = G.first[b]; i < G.first[b + 1]; i++)
+            ray.Test(G.items[(size_t)i]);
+        if (ray.best >= 0)
         {
-            size_t b = (size_t)r * G.cols + c;
-            for (int i = G.first[b]; i < G.first[b + 1]; i++)
-                ray.Test(G.items[(size_t)i]);
-            if (ray.best >= 0)
-            {
-                double edge = ray.positive ? G.RowEdge(r + 1) - ray.oy : ray.oy - G.RowEdge(r);
-                if (ray.best_dist < edge - slack) return;
-            }
-        }
-    }
-    else
-    {
-        int c = G.Col(StoredFloor(ray.ox));
-        int r = G.Row(StoredFloor(ray.oy));
-        int step = ray.positive ? 1 : -1;
-        int last = ray.positive ? G.row_hi[r] : G.row_lo[r];
-        for (; ray.positive ? c <= last : c >= last; c += step)
-        {
-            size_t b = (size_t)r * G.cols + c;
-            for (int i = G.first[b]; i < G.first[b + 1]; i++)
-                ray.Test(G.items[(size_t)i]);
-            if (ray.best >= 0)
-            {
-                double edge = ray.positive ? G.ColEdge(c + 1) - ray.ox : ray.ox - G.ColEdge(c);
-                if (ray.best_dist < edge - slack) return;
-            }
+            int edge_at = ray.positive ? along + 1 : along;
+            double at = ray.vertical ? G.RowEdge(edge_at) : G.ColEdge(edge_at);
+            double edge = ray.positive ? at - origin : origin - at;
+            if (ray.best_dist < edge - slack) return;
         }
     }
 }

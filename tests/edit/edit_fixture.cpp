@@ -5,11 +5,14 @@
 #include "document/m_config.h"
 #include "document/m_loadsave.h"
 #include "document/m_select.h"
+#include "document/m_ui_seam.h"
 #include "document/main.h"
+#include "edit/e_commands.h"
 #include "edit/e_hover.h"
 #include "edit/e_main.h"
 #include "edit/m_events.h"
 #include "edit/m_keys.h"
+#include "support/seam_recorder.h"
 #include "support/test_support.h"
 #include "grid/r_grid.h"
 
@@ -71,6 +74,13 @@ void EditTest::Release(int button)
     fake_input.key = KEYCODE_MOUSE_BASE + button;
     fake_input.buttons &= ~(1 << (button - 1));
     EV_HandleEvent(EV_RELEASE);
+}
+
+std::string EditTest::Run(const char *name, const char *p1, const char *p2)
+{
+    StatusBar_Clear();
+    ExecuteCommandByName(name, p1, p2);
+    return Rec_StatusText();
 }
 
 bool EditTest::LoadFreedoom(const char *iwad, const char *map)

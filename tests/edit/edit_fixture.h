@@ -1,6 +1,6 @@
 // Shared by the editing-command tests: a test base with the fake input, saved options and an empty level,
 // the shipped bindings loaded on demand, pointer and button events through the input seam on a view of
-// one pixel per map unit, and a Freedoom map loaded through the editor's loader.
+// one pixel per map unit, a Freedoom map loaded through the editor's loader, and commands run by name.
 #ifndef VARNEL_TEST_EDIT_FIXTURE_H
 #define VARNEL_TEST_EDIT_FIXTURE_H
 
@@ -34,6 +34,8 @@ class EditTest : public testing::Test
     void Release(int button);
     // Loads a map of a Freedoom IWAD; false when the IWAD is not installed.
     bool LoadFreedoom(const char *iwad, const char *map);
+    // Runs the command by name with its parameters; the status text it left ("" when none).
+    std::string Run(const char *name, const char *p1 = "", const char *p2 = "");
 
     FakeInputGuard input;
     OptionState options;

@@ -27,13 +27,6 @@ namespace
 
 class General : public EditTest
 {
-  protected:
-    std::string Run(const char *name, const char *p1 = "", const char *p2 = "")
-    {
-        StatusBar_Clear();
-        ExecuteCommandByName(name, p1, p2);
-        return Rec_StatusText();
-    }
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "document/m_loadsave.h"
 #include "document/w_wad.h"
 #include "edit/e_main.h"
+#include "support/freedoom_suite.h"
 #include "support/level_builder.h"
 #include "support/test_support.h"
 #include "document/m_view_seam.h"
@@ -345,31 +346,22 @@ TEST_F(HoverIndex, AnswersFollowEveryChangeOfTheLevel)
     check("cleared and built again, shifted");
 }
 
-class HoverIndexFreedoom : public testing::TestWithParam<const char *>
+class HoverIndexFreedoom : public FreedoomMapsTest
 {
   protected:
-    void SetUp() override
-    {
-        quiet = opt_quiet;
-        opt_quiet = true;
-    }
     void TearDown() override
     {
-        opt_quiet = quiet;
         grid.Scale = 1.0;
-        TestLevel_Clear();
+        FreedoomMapsTest::TearDown();
     }
-    bool quiet = false;
 };
 
 // Every map of the installed IWAD, at the scales of the whole map in view, the usual one and close
 // up, from random points and from the hard ones.
 TEST_P(HoverIndexFreedoom, EveryMapMatchesTheFullScan)
 {
-    const std::string path = FreedoomPath(GetParam());
-    if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
-    std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
-    ASSERT_TRUE(wad);
+    std::unique_ptr<Wad_file> wad = OpenIwad();
+    if (!wad) return;
 
     std::mt19937 rng(99);
     for (int level = 0; level < wad->LevelCount(); level++)

@@ -9,6 +9,7 @@
 #include "document/m_loadsave.h"
 #include "document/main.h"
 #include "document/w_wad.h"
+#include "support/freedoom_suite.h"
 #include "support/level_builder.h"
 #include "support/test_support.h"
 
@@ -176,29 +177,20 @@ TEST_F(OppositeIndex, RandomSmallMapsMatchThePlainScan)
     }
 }
 
-class OppositeIndexFreedoom : public testing::TestWithParam<const char *>
+class OppositeIndexFreedoom : public FreedoomMapsTest
 {
   protected:
-    void SetUp() override
-    {
-        quiet = opt_quiet;
-        opt_quiet = true;
-    }
     void TearDown() override
     {
-        opt_quiet = quiet;
         OppositeTrees_Free();
-        TestLevel_Clear();
+        FreedoomMapsTest::TearDown();
     }
-    bool quiet = false;
 };
 
 TEST_P(OppositeIndexFreedoom, EveryMapMatchesThePlainScan)
 {
-    const std::string path = FreedoomPath(GetParam());
-    if (path.empty()) GTEST_SKIP() << GetParam() << " is not installed";
-    std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
-    ASSERT_TRUE(wad);
+    std::unique_ptr<Wad_file> wad = OpenIwad();
+    if (!wad) return;
 
     std::mt19937 rng(17);
     for (int level = 0; level < wad->LevelCount(); level++)

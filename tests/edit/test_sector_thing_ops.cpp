@@ -23,13 +23,6 @@ namespace
 
 class SectorThingOps : public EditTest
 {
-  protected:
-    std::string Run(const char *name, const char *p1 = "", const char *p2 = "")
-    {
-        StatusBar_Clear();
-        ExecuteCommandByName(name, p1, p2);
-        return Rec_StatusText();
-    }
 };
 
 int Tex(const char *name)

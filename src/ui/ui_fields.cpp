@@ -11,15 +11,27 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
 
+// Whether the number in text (after blanks and a sign) is written with a "0x" prefix.
+static bool HexPrefixed(const char *text)
+{
+    while (isspace((unsigned char)*text))
+        text++;
+    if (*text == '+' || *text == '-') text++;
+    return text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && isxdigit((unsigned char)text[2]);
+}
+
 int64_t Field_ParseWhole(const char *text, int base)
 {
     if (!text) return 0;
+    // the number inputs take "0x" text as a whole number, so it is read as one, not as the 0 before it
+    if (base == 10 && HexPrefixed(text)) base = 16;
     errno = 0;
     char *end = nullptr;
     long long v = strtoll(text, &end, base);

@@ -15,8 +15,9 @@ class Fl_Button;
 class Fl_Image;
 class Fl_Input;
 
-// The whole number at the start of text (blanks, sign, digits; base 0 also reads "0x" hexadecimal and
-// leading-0 octal), saturated to the 64-bit range; text without a number is 0.
+// The whole number at the start of text (blanks, sign, digits; "0x" hexadecimal, as the number inputs
+// accept it; base 0 also reads leading-0 octal), saturated to the 64-bit range; text without a number
+// is 0.
 int64_t Field_ParseWhole(const char *text, int base = 10);
 // The value limited to lo..hi.
 int Field_Clamp(int64_t value, int64_t lo, int64_t hi);

@@ -18,6 +18,7 @@
 #include "support/png_write.h"
 #include "support/seam_recorder.h"
 #include "support/wad_builder.h"
+#include "support/window_script.h"
 #include "support/window_suite.h"
 #include "ui/ui_default.h"
 #include "ui/ui_linedef.h"
@@ -465,6 +466,39 @@ TEST_F(PanelTest, SectorTypeBitsLightTagsAndHeights)
     Sectors[1]->tag = 665;
     box->FreshTag();
     EXPECT_EQ(Sectors[0]->tag, 670);
+}
+
+// The number inputs accept "0x" text; what is typed there is the number stored, not the 0 before the
+// x (a sector's special was wiped that way), and a leading zero stays decimal.
+TEST_F(PanelTest, NumberInputsStoreTheHexadecimalTextTheyAccept)
+{
+    BuildRooms();
+    feature_set.gen_sectors = 1;
+    Sectors[0]->type = 9;
+    Sectors[1]->type = 9;
+    Show(OBJ_SECTORS, {0, 1});
+    UI_SectorBox *box = main_win->sec_box;
+    auto key_in = [](Fl_Input *in, const char *text)
+    {
+        in->take_focus();
+        in->value("");
+        for (const char *p = text; *p; p++)
+        {
+            char s[2] = {*p, 0};
+            WinKey(main_win, (unsigned char)*p, 0, s);
+        }
+        EXPECT_STREQ(in->value(), text); // the input took every key
+        WinKey(main_win, FL_Enter, 0, "\r");
+    };
+    key_in(box->type, "0x85");
+    EXPECT_EQ(Sectors[0]->type, 0x85);
+    EXPECT_EQ(Sectors[1]->type, 0x85);
+    EXPECT_STREQ(box->type->value(), "5");
+    EXPECT_TRUE(box->bm_secret->value());
+    key_in(box->tag, "0x1F");
+    EXPECT_EQ(Sectors[0]->tag, 31);
+    key_in(box->tag, "012");
+    EXPECT_EQ(Sectors[1]->tag, 12);
 }
 
 TEST_F(PanelTest, SectorFlatsPartBytesAndClipboard)

@@ -20,6 +20,10 @@ TEST(FieldsTest, WholeNumbersSaturateInsteadOfWrapping)
         {"0x1A", 0, 26},
         {"012", 0, 10},
         {"012", 10, 12},
+        {"0x85", 10, 0x85}, // the number inputs accept hexadecimal text
+        {" -0X1f", 10, -31},
+        {"0x", 10, 0},
+        {"0xg", 10, 0},
         {"  -7xyz", 10, -7},
         {"", 10, 0},
         {"abc", 10, 0},

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <FL/Fl.H>
 #include <FL/x.H>
+#include <X11/XKBlib.h>
 
 #include <chrono>
 #include <memory>
@@ -255,4 +257,42 @@ bool ToolkitOnOwnDisplay()
     UseOwnDisplayForToolkit();
     return own_display && !own_display->name().empty() && getenv("DISPLAY") &&
            own_display->name() == getenv("DISPLAY");
+}
+
+void ResetOwnDisplayInput()
+{
+    if (!fl_display || !own_display || own_display->name().empty()) return;
+    const char *display = getenv("DISPLAY");
+    if (!display || own_display->name() != display) return;
+    Fl::grab(nullptr);
+    Fl::pushed(nullptr);
+    Fl::belowmouse(nullptr);
+    Fl::e_state = 0;
+    XUngrabPointer(fl_display, CurrentTime);
+    XUngrabKeyboard(fl_display, CurrentTime);
+
+    // keys and buttons still down (a test that ended between its keydown and keyup) are let go
+    std::vector<std::string> release;
+    char keys[32];
+    XQueryKeymap(fl_display, keys);
+    for (int code = 8; code < 256; code++)
+        if (keys[code / 8] & (1 << (code % 8)))
+            if (const char *name = XKeysymToString(XkbKeycodeToKeysym(fl_display, (KeyCode)code, 0, 0)))
+                release.insert(release.end(), {"keyup", name});
+    Window root = RootWindow(fl_display, fl_screen), child;
+    int rx = 0, ry = 0, wx, wy;
+    unsigned int mask = 0;
+    XQueryPointer(fl_display, root, &root, &child, &rx, &ry, &wx, &wy, &mask);
+    for (int b = 1; b <= 5; b++)
+        if (mask & (Button1Mask << (b - 1))) release.insert(release.end(), {"mouseup", std::to_string(b)});
+    if (!release.empty())
+    {
+        release.insert(release.begin(), "xdotool");
+        RunAndCapture(release, nullptr, own_display->name());
+    }
+
+    const int far_x = DisplayWidth(fl_display, fl_screen) - 1,
+              far_y = DisplayHeight(fl_display, fl_screen) - 1;
+    if (rx != far_x || ry != far_y) XWarpPointer(fl_display, None, root, 0, 0, 0, 0, far_x, far_y);
+    XSync(fl_display, False);
 }

@@ -21,6 +21,7 @@
 #include "game/m_game.h"
 #include "game/m_palette.h"
 #include "game/w_texture.h"
+#include "support/child_process.h"
 #include "support/option_state.h"
 #include "support/seam_recorder.h"
 #include "grid/r_grid.h"
@@ -49,6 +50,7 @@ void Test_ResetAll()
     Rec_Install();
     // a test that built widgets without closing its group must not hand that group to the next
     Fl_Group::current(nullptr);
+    ResetOwnDisplayInput();
 
     BA_ClearAll();
     BA_ResetDefaults();

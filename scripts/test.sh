@@ -32,7 +32,8 @@ ctest_run() {
   (cd "$1" && "${xvfb[@]}" ctest --output-on-failure --repeat until-pass:2 -j"$jobs") 2>&1 | tee "$out"
   status=${PIPESTATUS[0]}
   set -e
-  grep -E 'Test +#[0-9]+: [^ ]+ .*[*][*][*]' "$out" | sed -E "s/^.*Test +#[0-9]+: ([^ ]+) .*$/$1: \1/" >>"$retried_log" || true
+  # ctest marks a skipped test with the same "***" as a failed try: only the tries that failed count
+  grep -E 'Test +#[0-9]+: [^ ]+ .*[*][*][*]' "$out" | grep -v -E '[*][*][*]Skipped' | sed -E "s/^.*Test +#[0-9]+: ([^ ]+) .*$/$1: \1/" >>"$retried_log" || true
   rm -f "$out"
   return "$status"
 }

@@ -11,8 +11,12 @@
 #include "game/m_palette.h"
 #include "game/w_loadpic.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -199,6 +203,79 @@ static bool DrawTexturePatch(Image16_c *img, const PatchIndex &index, const char
     return W_DrawPatchData(*img, data.data(), length, patch_name, x, y, nullptr, nullptr);
 }
 
+// The bytes of a patch that W_DrawPatchData draws without a complaint (read, in the Doom format, with a
+// sound header and column directory), or null: read once per lump for all the textures that use it.
+static const std::vector<uint8_t> *CleanPatchData(Lump_c *lump,
+                                                  std::unordered_map<Lump_c *, std::vector<uint8_t>> &read)
+{
+    auto found = read.find(lump);
+    if (found == read.end())
+    {
+        std::vector<uint8_t> &d = read[lump];
+        int length = lump->Length();
+        d.resize(length > 0 ? length : 0);
+        bool clean = length >= 20 && lump->Seek() && lump->Read(d.data(), length) &&
+                     W_SniffImageBytes(d.data(), length) == 'd';
+        int width = clean ? LE16(d.data()) : 0;
+        clean = clean && width >= 1 && LE16(d.data() + 2) >= 1 && 8 + 4 * (int64_t)width <= length;
+        for (int c = 0; clean && c < width; c++)
+        {
+            int32_t offset = LE32(d.data() + 8 + 4 * c);
+            clean = offset >= 0 && offset < length;
+        }
+        if (!clean) d.clear();
+        found = read.find(lump);
+    }
+    return found->second.empty() ? nullptr : &found->second;
+}
+
+// A texture whose every patch draws cleanly, composed once the whole lump has been read.
+struct CleanTexture
+{
+    struct Patch
+    {
+        const std::vector<uint8_t> *data;
+        int x, y;
+        char name[9];
+    };
+    Image16_c *img;
+    int width, height;
+    std::vector<Patch> patches;
+};
+
+// Composes the clean textures on a few threads: they draw without messages (the others were composed,
+// with their messages in order, as the lump was read), each into its own picture, from patch bytes that
+// no thread changes; filling and drawing the pictures was most of the time of loading the textures.
+static void ComposeCleanTextures(std::vector<CleanTexture> &jobs)
+{
+    std::atomic<size_t> next{0};
+    auto work = [&jobs, &next]()
+    {
+        for (size_t i; (i = next++) < jobs.size();)
+        {
+            CleanTexture &job = jobs[i];
+            job.img->set_size(job.width, job.height);
+            for (const CleanTexture::Patch &p : job.patches)
+                W_DrawPatchData(*job.img, p.data->data(), (int)p.data->size(), p.name, p.x, p.y, nullptr,
+                                nullptr);
+        }
+    };
+    size_t helpers = std::min<size_t>(std::min(std::thread::hardware_concurrency(), 8u), jobs.size() / 32);
+    std::vector<std::thread> threads;
+    try
+    {
+        for (size_t k = 1; k < helpers; k++)
+            threads.emplace_back(work);
+    }
+    catch (const std::system_error &)
+    {
+        // fewer helpers, or none: the jobs left are done here
+    }
+    work();
+    for (std::thread &t : threads)
+        t.join();
+}
+
 static void LoadTexturesData(const uint8_t *data, int length, const uint8_t *pnames, int pnames_length,
                              bool skip_first, const PatchIndex &index);
 
@@ -232,6 +309,18 @@ static void LoadTexturesData(const uint8_t *data, int length, const uint8_t *pna
     int head_size = strife ? STRIFE_ENTRY_SIZE : DOOM_ENTRY_SIZE;
     int patch_size = strife ? STRIFE_PATCH_SIZE : DOOM_PATCH_SIZE;
     int64_t budget = TEXTURE_LUMP_PIXEL_BUDGET;
+
+    // every texture in lump order, stored after the clean ones are composed, so a later entry of the
+    // same name still replaces an earlier one
+    struct Stored
+    {
+        char name[9];
+        Image16_c *img;
+        bool multipatch;
+    };
+    std::vector<Stored> stored;
+    std::vector<CleanTexture> clean;
+    std::unordered_map<Lump_c *, std::vector<uint8_t>> patch_bytes;
 
     for (int32_t i = first; i < count; i++)
     {
@@ -277,10 +366,44 @@ static void LoadTexturesData(const uint8_t *data, int length, const uint8_t *pna
         if ((int64_t)width * height > budget)
         {
             LogPrintf("W_LoadTextures: TEXTURE1/2 lump asks for too many pixels, the rest is skipped.\n");
-            return;
+            break;
         }
         budget -= (int64_t)width * height;
 
+        Stored entry_out;
+        memcpy(entry_out.name, name, 8);
+        entry_out.name[8] = 0;
+        entry_out.multipatch = patch_count > 1;
+
+        CleanTexture job{nullptr, width, height, {}};
+        bool is_clean = true;
+        for (int p = 0; p < patch_count && is_clean; p++)
+        {
+            const uint8_t *rec = entry + head_size + p * patch_size;
+            int pnum = LE16(rec + 4);
+            CleanTexture::Patch patch;
+            patch.data = nullptr;
+            if (pnum >= 0 && pnum < num_pnames)
+            {
+                memcpy(patch.name, pnames + 4 + 8 * pnum, 8);
+                patch.name[8] = 0;
+                if (Lump_c *lump = index.Find(patch.name)) patch.data = CleanPatchData(lump, patch_bytes);
+            }
+            patch.x = LE16(rec);
+            // A negative y origin counts as 0.
+            patch.y = std::max(0, LE16(rec + 2));
+            is_clean = patch.data != nullptr;
+            job.patches.push_back(patch);
+        }
+        if (is_clean)
+        {
+            job.img = entry_out.img = new Image16_c();
+            stored.push_back(entry_out);
+            clean.push_back(std::move(job));
+            continue;
+        }
+
+        // a patch that is missing, of another format or damaged: composed now, its messages in order
         Image16_c *img = new Image16_c(width, height);
         for (int p = 0; p < patch_count; p++)
         {
@@ -300,11 +423,13 @@ static void LoadTexturesData(const uint8_t *data, int length, const uint8_t *pna
                 LogPrintf("texture '%.8s': patch '%.8s' not found.\n", name, patch_name);
         }
 
-        char tex_name[9];
-        memcpy(tex_name, name, 8);
-        tex_name[8] = 0;
-        W_StoreTexture(tex_name, img, patch_count > 1);
+        entry_out.img = img;
+        stored.push_back(entry_out);
     }
+
+    ComposeCleanTextures(clean);
+    for (const Stored &t : stored)
+        W_StoreTexture(t.name, t.img, t.multipatch);
 }
 
 void W_LoadTXGroup(Wad_file *wad)

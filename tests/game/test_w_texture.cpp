@@ -2,6 +2,7 @@
 // layouts, corrupt TEXTURE and PNAMES lumps, flats replaced by later WADs, the TX_ namespace, the
 // name lookups, sprite name completion and the player colours.
 #include "document/lib_util.h"
+#include "document/m_log.h"
 #include "document/w_wad.h"
 #include "game/im_img.h"
 #include "document/m_features.h"
@@ -295,6 +296,64 @@ TEST_F(Caches, PatchesOfTheLastNamespaceWin)
         ASSERT_NE(img, nullptr);
         EXPECT_EQ(img->pixels[0], c.want);
     }
+}
+
+// Hundreds of textures (composed on several threads) come out as composed one by one: patches in
+// their order, a later entry of a name replacing an earlier one, and the messages of a missing or
+// damaged patch in lump order, with the part of a damaged patch before its bad column drawn.
+TEST_F(Caches, ManyTexturesComposeAsOneByOne)
+{
+    std::string bad = BuildPatch(2, 8, [](int, int) { return 30; });
+    bad.replace(12, 4, LE32(1 << 20)); // the second column's offset
+    std::vector<tex_def_t> defs = {{"DUMMY", 8, 8, {{0, 0, 0}}}};
+    for (int i = 0; i < 200; i++)
+    {
+        char name[9];
+        snprintf(name, sizeof(name), "T%03d", i);
+        std::vector<patch_ref_t> patches = {{0, 0, 0}, {2, 0, 1}};
+        if (i % 2) patches = {{2, 0, 1}, {0, 0, 0}};
+        if (i == 50 || i == 150) patches = {{0, 0, 0}, {2, 0, 2}};
+        if (i == 100) patches = {{0, 0, 0}, {2, 0, 3}};
+        defs.push_back({name, 8, 8, patches});
+    }
+    defs.push_back({"T007", 8, 8, {{0, 0, 0}}});
+    defs.push_back({"T150", 8, 8, {{0, 0, 1}}});
+    defs.push_back({"T008", 8, 8, {{0, 0, 0}, {2, 0, 2}}});
+    wads().Add({{"PNAMES", Pnames({"PA", "PB", "GONE", "BAD"})},
+                {"TEXTURE1", TextureLump(defs)},
+                {"PA", BuildPatch(4, 8, [](int, int) { return 10; })},
+                {"PB", BuildPatch(6, 8, [](int, int) { return 20; })},
+                {"BAD", bad}});
+    int log_start = LogKeptCount();
+    W_ReloadTextures();
+
+    for (int i = 0; i < 200; i++)
+    {
+        char name[9];
+        snprintf(name, sizeof(name), "T%03d", i);
+        Image16_c *img = W_GetTexture(name);
+        ASSERT_NE(img, nullptr) << name;
+        for (int x = 0; x < 8; x++)
+        {
+            int want = x < 2 ? 10 : 20;                      // PB over PA
+            if (i % 2) want = x < 4 ? 10 : 20;               // PA over PB
+            if (i == 7) want = x < 4 ? 10 : IMG_TRANSPARENT; // the later entry, PA alone
+            if (i == 50 || i == 8) want = x < 4 ? 10 : IMG_TRANSPARENT;
+            if (i == 150) want = x < 6 ? 20 : IMG_TRANSPARENT; // the later entry, PB alone
+            if (i == 100) want = x == 2 ? 30 : x < 4 ? 10 : IMG_TRANSPARENT;
+            EXPECT_EQ(img->pixels[5 * 8 + x], want) << name << " x " << x;
+        }
+    }
+
+    std::vector<std::string> complaints;
+    for (int i = log_start; i < LogKeptCount(); i++)
+        if (strstr(LogKeptLine(i), "patch")) complaints.push_back(LogKeptLine(i));
+    ASSERT_EQ(complaints.size(), 5u);
+    EXPECT_NE(complaints[0].find("texture 'T050': patch 'GONE' not found."), std::string::npos);
+    EXPECT_NE(complaints[1].find("bad image offset 0x00100000 in patch [BAD]"), std::string::npos);
+    EXPECT_NE(complaints[2].find("texture 'T100': patch 'BAD' not found."), std::string::npos);
+    EXPECT_NE(complaints[3].find("texture 'T150': patch 'GONE' not found."), std::string::npos);
+    EXPECT_NE(complaints[4].find("texture 'T008': patch 'GONE' not found."), std::string::npos);
 }
 
 TEST_F(Caches, FlatsOfLaterWadsReplaceAndShortOnesAreSkipped)

@@ -1,9 +1,12 @@
-// Start-up time: from starting the program ("varnel -warp 1 2", fresh per-user folders, Freedoom found
-// by the IWAD search) to the first frame of MAP12 of freedoom2.wad drawn on its canvas, watched from
-// outside through the X server (only the window the started process itself owns, by its _NET_WM_PID),
-// with the parts seen from there: the window created, shown, the map drawn, and the CPU time the
-// process had used by each; and, in this process, the time of the resource loader that start-up runs,
-// so its share of the start-up is known. Run under an X server (xvfb-run). Prints medians.
+// Start-up time: from starting the program ("varnel -warp 1 2", per-user folders made fresh for the
+// benchmark and shared by its runs, so the first run fills the software GL's shader cache as a user's
+// first start does, Freedoom found by the IWAD search) to the first frame of MAP12 of freedoom2.wad
+// drawn on its canvas, watched from outside through the X server (only the windows the started process
+// itself owns, by their _NET_WM_PID), with the parts seen from there: the main window created and shown
+// (the toolkit up), named after the map (the map loaded), the map drawn (the resources loaded and the
+// first frame), and the CPU time the process had used by then; and, in this process, the time of the
+// resource loader that start-up runs, so its share of the start-up is known. Run under an X server
+// (xvfb-run). Prints medians.
 #include "app/main.h"
 #include "app/wiring.h"
 #include "document/m_config.h"
@@ -120,8 +123,8 @@ static bool MapDrawn(Display *dpy, Window w)
 // What one start showed: wall times from the fork and the CPU time used by then, in ms (-1: not seen).
 struct Start
 {
-    double created = -1, titled = -1, shown = -1, drawn = -1;
-    double cpu_shown = -1, cpu_drawn = -1;
+    double created = -1, first_shown = -1, titled = -1, shown = -1, drawn = -1;
+    double cpu_titled = -1, cpu_drawn = -1;
     std::string failure;
 };
 
@@ -144,7 +147,7 @@ static Start OneStart(Display *dpy, const char *program, const std::string &tmp)
         st.failure = "cannot start the program";
         return st;
     }
-    Window w = 0;
+    Window first = 0, w = 0;
     bool exited = false;
     int status = 0;
     while (Now() - t0 < 120000)
@@ -154,20 +157,31 @@ static Start OneStart(Display *dpy, const char *program, const std::string &tmp)
             exited = true;
             break;
         }
-        if (st.created < 0 && FindWindow(dpy, DefaultRootWindow(dpy), nullptr, pid)) st.created = Now() - t0;
+        if (!first)
+        {
+            first = FindWindow(dpy, DefaultRootWindow(dpy), nullptr, pid);
+            if (first) st.created = Now() - t0;
+        }
+        if (first && st.first_shown < 0)
+        {
+            XWindowAttributes at;
+            if (XGetWindowAttributes(dpy, first, &at) && at.map_state == IsViewable)
+                st.first_shown = Now() - t0;
+        }
         if (!w && st.created >= 0)
         {
             w = FindWindow(dpy, DefaultRootWindow(dpy), "freedoom2.wad (MAP12) [Read-Only]", pid);
-            if (w) st.titled = Now() - t0;
+            if (w)
+            {
+                st.titled = Now() - t0;
+                st.cpu_titled = ProcessCpu(pid);
+            }
         }
         if (w)
         {
             XWindowAttributes at;
             if (st.shown < 0 && XGetWindowAttributes(dpy, w, &at) && at.map_state == IsViewable)
-            {
                 st.shown = Now() - t0;
-                st.cpu_shown = ProcessCpu(pid);
-            }
             if (st.shown >= 0 && MapDrawn(dpy, w))
             {
                 st.drawn = Now() - t0;
@@ -238,7 +252,7 @@ int main(int argc, char **argv)
         return 1;
     }
     XSetErrorHandler(IgnoreXError);
-    std::vector<double> starts, loads, created, titled, shown, cpu_shown, cpu_drawn;
+    std::vector<double> starts, loads, created, first_shown, titled, cpu_titled, cpu_drawn;
     for (int i = 0; i < runs; i++)
     {
         Start st = OneStart(dpy, program.c_str(), templ);
@@ -249,9 +263,9 @@ int main(int argc, char **argv)
         }
         starts.push_back(st.drawn);
         created.push_back(st.created);
+        first_shown.push_back(st.first_shown);
         titled.push_back(st.titled);
-        shown.push_back(st.shown);
-        cpu_shown.push_back(st.cpu_shown);
+        cpu_titled.push_back(st.cpu_titled);
         cpu_drawn.push_back(st.cpu_drawn);
     }
     XCloseDisplay(dpy);
@@ -261,8 +275,9 @@ int main(int argc, char **argv)
 
     double s = Median(starts), l = Median(loads);
     printf("a window of the program named: %.1f ms\n", Median(created));
-    printf("its window named after MAP12 (map loaded): %.1f ms\n", Median(titled));
-    printf("that window shown: %.1f ms (CPU used by then %.0f ms)\n", Median(shown), Median(cpu_shown));
+    printf("that window shown (the toolkit and the main window up): %.1f ms\n", Median(first_shown));
+    printf("that window named after MAP12 (the map loaded): %.1f ms (CPU used by then %.0f ms)\n",
+           Median(titled), Median(cpu_titled));
     printf("CPU time of the program to first drawn frame: %.0f ms\n", Median(cpu_drawn));
     printf("start-up to first drawn frame of MAP12: %.1f ms (median of %d)\n", s, runs);
     printf("resource loading (Main_LoadResources): %.1f ms, %.0f%% of start-up\n", l, 100.0 * l / s);

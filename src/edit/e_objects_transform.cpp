@@ -65,6 +65,19 @@ static void ThingsInSectors(const sel_set_c &sectors, sel_set_c &things)
     Sel_ConvertKind(sectors, things);
 }
 
+// The things a transform of list moves (the list's own, or those standing in its sectors) and the
+// vertices it moves (those of its lines or sectors, or the list's own; none for things).
+static void MovedObjects(const sel_set_c &list, sel_set_c &things, sel_set_c &verts)
+{
+    if (list.what_type() == OBJ_THINGS)
+    {
+        things.merge(list);
+        return;
+    }
+    if (list.what_type() == OBJ_SECTORS) ThingsInSectors(list, things);
+    SelectionVertices(list, verts);
+}
+
 void Objs_CalcMiddle(const sel_set_c &list, double *x, double *y)
 {
     *x = *y = 0;
@@ -198,25 +211,13 @@ void TH_Mirror(const sel_set_c &things, bool vertical, double cx, double cy)
 
 void Objs_Mirror(const sel_set_c &list, bool vertical, double cx, double cy)
 {
-    if (list.what_type() == OBJ_THINGS)
-    {
-        TH_Mirror(list, vertical, cx, cy);
-        return;
-    }
-
-    if (list.what_type() == OBJ_SECTORS)
-    {
-        sel_set_c things(OBJ_THINGS);
-        ThingsInSectors(list, things);
-        TH_Mirror(things, vertical, cx, cy);
-    }
+    sel_set_c things(OBJ_THINGS), verts(OBJ_VERTICES);
+    MovedObjects(list, things, verts);
+    TH_Mirror(things, vertical, cx, cy);
+    if (verts.empty()) return;
 
     int icx = CoordFromDouble(cx);
     int icy = CoordFromDouble(cy);
-
-    sel_set_c verts(OBJ_VERTICES);
-    SelectionVertices(list, verts);
-
     for (sel_iter_c it(verts); !it.done(); it.next())
     {
         const Vertex *V = Vertices[*it];
@@ -296,21 +297,9 @@ void TH_ApplyTransform(const sel_set_c &things, const transform_c &t)
 
 void Objs_ApplyTransform(const sel_set_c &list, const transform_c &t)
 {
-    if (list.what_type() == OBJ_THINGS)
-    {
-        TH_ApplyTransform(list, t);
-        return;
-    }
-
-    if (list.what_type() == OBJ_SECTORS)
-    {
-        sel_set_c things(OBJ_THINGS);
-        ThingsInSectors(list, things);
-        TH_ApplyTransform(things, t);
-    }
-
-    sel_set_c verts(OBJ_VERTICES);
-    SelectionVertices(list, verts);
+    sel_set_c things(OBJ_THINGS), verts(OBJ_VERTICES);
+    MovedObjects(list, things, verts);
+    TH_ApplyTransform(things, t);
 
     for (sel_iter_c it(verts); !it.done(); it.next())
     {
@@ -339,21 +328,12 @@ bool Objs_StayOnMap(const sel_set_c &list, const std::function<void(double &, do
         return std::isfinite(x) && std::isfinite(y) && fabs(x) <= lim && fabs(y) <= lim;
     };
 
-    sel_set_c things(OBJ_THINGS);
-    if (list.what_type() == OBJ_THINGS)
-        things.merge(list);
-    else if (list.what_type() == OBJ_SECTORS)
-        ThingsInSectors(list, things);
+    sel_set_c things(OBJ_THINGS), verts(OBJ_VERTICES);
+    MovedObjects(list, things, verts);
     for (sel_iter_c it(things); !it.done(); it.next())
         if (!fits(Things[*it]->x, Things[*it]->y)) return false;
-
-    if (list.what_type() != OBJ_THINGS)
-    {
-        sel_set_c verts(OBJ_VERTICES);
-        SelectionVertices(list, verts);
-        for (sel_iter_c it(verts); !it.done(); it.next())
-            if (!fits(Vertices[*it]->x, Vertices[*it]->y)) return false;
-    }
+    for (sel_iter_c it(verts); !it.done(); it.next())
+        if (!fits(Vertices[*it]->x, Vertices[*it]->y)) return false;
     return true;
 }
 
@@ -382,22 +362,13 @@ bool TransformObjects(transform_c &t)
     const bool flip_x = t.scale_x < 0, flip_y = t.scale_y < 0;
     if (flip_x || flip_y)
     {
-        const sel_set_c &list = *edit.Selected;
-        sel_set_c things(OBJ_THINGS);
-        if (list.what_type() == OBJ_THINGS)
-            things.merge(list);
-        else if (list.what_type() == OBJ_SECTORS)
-            ThingsInSectors(list, things);
+        sel_set_c things(OBJ_THINGS), verts(OBJ_VERTICES);
+        MovedObjects(*edit.Selected, things, verts);
         if (flip_x) TH_MirrorAngles(things, false);
         if (flip_y) TH_MirrorAngles(things, true);
 
         // two mirrors are a half turn, which keeps every line's direction round its sector
-        if (flip_x != flip_y && list.what_type() != OBJ_THINGS)
-        {
-            sel_set_c verts(OBJ_VERTICES);
-            SelectionVertices(list, verts);
-            LinesTurnRound(verts);
-        }
+        if (flip_x != flip_y && verts.notempty()) LinesTurnRound(verts);
     }
 
     Objs_ApplyTransform(*edit.Selected, t);
@@ -603,20 +574,10 @@ void CMD_Rotate90()
     BA_Begin();
     BA_MessageForSelection("rotated", edit.Selected, anticlockwise ? " anti-clockwise" : " clockwise");
 
-    if (edit.Selected->what_type() == OBJ_THINGS)
-        TH_Rotate90(*edit.Selected, anticlockwise, mx, my);
-    else
-    {
-        if (edit.Selected->what_type() == OBJ_SECTORS)
-        {
-            sel_set_c things(OBJ_THINGS);
-            ThingsInSectors(*edit.Selected, things);
-            TH_Rotate90(things, anticlockwise, mx, my);
-        }
-        sel_set_c verts(OBJ_VERTICES);
-        SelectionVertices(*edit.Selected, verts);
-        VerticesRotate90(verts, anticlockwise, mx, my);
-    }
+    sel_set_c things(OBJ_THINGS), verts(OBJ_VERTICES);
+    MovedObjects(*edit.Selected, things, verts);
+    TH_Rotate90(things, anticlockwise, mx, my);
+    VerticesRotate90(verts, anticlockwise, mx, my);
 
     BA_End();
 

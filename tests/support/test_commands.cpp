@@ -1,7 +1,9 @@
 // Recording test commands and a bindings installer for the editing tests.
 #include "support/test_commands.h"
 
+#include "document/main.h"
 #include "edit/e_commands.h"
+#include "view/r_commands.h"
 #include "support/test_support.h"
 
 std::vector<cmd_call_t> recorded_calls;
@@ -58,4 +60,13 @@ void SetBindings(const std::string &text)
     WriteFile(path, text);
     all_bindings.clear();
     M_ParseBindingsFile(path.c_str(), true);
+}
+
+void UseShippedBindings()
+{
+    if (!FindEditorCommand("SelectAll")) Commands_Register();
+    R3D_AddCommands();
+    install_dir = std::string(VARNEL_SOURCE_DIR) + "/data";
+    home_dir = "/nonexistent";
+    M_LoadBindings();
 }

@@ -1,5 +1,5 @@
 // A few commands of the tests' own that record how they were called, registered once into the
-// command registry, and a helper that installs bindings from file text.
+// command registry, and helpers that install bindings from file text or the shipped file.
 #ifndef VARNEL_TEST_COMMANDS_H
 #define VARNEL_TEST_COMMANDS_H
 
@@ -24,5 +24,9 @@ void RegisterTestCommands();
 
 // all_bindings := the bindings of this "bindings.cfg" text (read as the installation file).
 void SetBindings(const std::string &text);
+
+// The editor's commands and the 3D view's registered, and all_bindings read from the shipped
+// bindings.cfg (the installation folder the source tree's data, no home folder's changes).
+void UseShippedBindings();
 
 #endif

@@ -807,19 +807,11 @@ TEST_F(MainWindowTest, DroppingTheContextRedrawsInANewOne)
 
 TEST_F(MainWindowTest, ScreenshotsOfFreedoom2Map01)
 {
-    std::string path = FreedoomPath("freedoom2.wad");
-    if (path.empty()) GTEST_SKIP() << "freedoom2.wad is not installed";
+    if (FreedoomPath("freedoom2.wad").empty()) GTEST_SKIP() << "freedoom2.wad is not installed";
     bool quiet = opt_quiet;
     opt_quiet = true;
-    std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
+    std::unique_ptr<Wad_file> wad = OpenFreedoom2Resources();
     ASSERT_TRUE(wad);
-    // the palette and flats of the IWAD, as the editor loads them
-    MasterDir_Add(wad.get());
-    PAL_ReadPlaypalLump();
-    PAL_RebuildGammaTables();
-    IM_ResetBuiltinColours();
-    W_LoadFlats();
-    W_DropGLTextures();
     LoadLevel(wad.get(), wad->LevelFind("MAP01"));
     SectorCache_MarkStale();
     NearObject_InvalidateIndex();
@@ -1058,15 +1050,9 @@ TEST_F(MainWindowTest, DragPreviews)
 
 TEST_F(MainWindowTest, FloorFlatFillsRepeatEverySixtyFourUnits)
 {
-    std::string path = FreedoomPath("freedoom2.wad");
-    if (path.empty()) GTEST_SKIP() << "freedoom2.wad is not installed";
-    std::unique_ptr<Wad_file> wad(Wad_file::Open(path.c_str(), 'r'));
+    if (FreedoomPath("freedoom2.wad").empty()) GTEST_SKIP() << "freedoom2.wad is not installed";
+    std::unique_ptr<Wad_file> wad = OpenFreedoom2Resources();
     ASSERT_TRUE(wad);
-    MasterDir_Add(wad.get());
-    PAL_ReadPlaypalLump();
-    PAL_RebuildGammaTables();
-    W_LoadFlats();
-    W_DropGLTextures();
     BuildRooms();
     const char *flat = Sectors[A]->FloorTex();
     Image16_c *img = W_GetFlat(flat, false);

@@ -18,6 +18,7 @@
 #include "support/main_window.h"
 #include "support/option_state.h"
 #include "support/reset_state.h"
+#include "support/test_commands.h"
 #include "support/test_support.h"
 #include "support/window_suite.h"
 #include "ui/ui_window.h"
@@ -46,10 +47,7 @@ class Pick3DWindow : public MainWindowSuite<OBJ_LINEDEFS, true>
     {
         MainWindowSuite::SetUp();
         if (IsSkipped()) return;
-        if (!FindEditorCommand("SelectAll")) Commands_Register();
-        R3D_AddCommands();
-        install_dir = std::string(VARNEL_SOURCE_DIR) + "/data";
-        M_LoadBindings();
+        UseShippedBindings();
 
         // a wide room: floor 0, ceiling 256; the east wall (line 2) 896 ahead of the camera, 512 to
         // each side of it; a thing 472 ahead

@@ -8,6 +8,7 @@
 #include "edit/m_keys.h"
 #include "support/def_files.h"
 #include "support/option_state.h"
+#include "support/test_commands.h"
 #include "support/test_support.h"
 #include "ui/ui_menu.h"
 #include "view/r_commands.h"
@@ -82,11 +83,7 @@ TEST(View3DKeys, TheDisplayTogglesUseNoGeneralKeyAndNoMenuShortcut)
 {
     OptionState options;
     BindingsGuard guard;
-    if (!FindEditorCommand("SelectAll")) Commands_Register();
-    R3D_AddCommands();
-    install_dir = std::string(VARNEL_SOURCE_DIR) + "/data";
-    home_dir = "/nonexistent";
-    M_LoadBindings();
+    UseShippedBindings();
 
     std::vector<keyval_t> toggles;
     for (const binding_rec_t &b : all_bindings)

@@ -19,6 +19,7 @@
 #include "support/option_state.h"
 #include "support/reset_state.h"
 #include "support/seam_recorder.h"
+#include "support/test_commands.h"
 #include "support/window_suite.h"
 #include "ui/ui_infobar.h"
 #include "ui/ui_menu.h"
@@ -61,11 +62,7 @@ class View3DWindowTest : public MainWindowSuite<OBJ_LINEDEFS, true>
     {
         MainWindowSuite::SetUp();
         if (IsSkipped()) return;
-        if (!FindEditorCommand("SelectAll")) Commands_Register();
-        R3D_AddCommands();
-        install_dir = std::string(VARNEL_SOURCE_DIR) + "/data";
-        home_dir = "/nonexistent";
-        M_LoadBindings();
+        UseShippedBindings();
         input_seam.ticks = FakeTicks;
 
         // a room of 2048 x 2048, floor 0, ceiling 512, the camera in its middle looking along +x

@@ -5,7 +5,8 @@
 // vertices in one immediate-mode batch, the limit of this renderer, timed alternately with the canvas
 // frame so that both meet the same load. Prints medians (and fastest runs), the ratio last.
 // Defaults: /usr/share/games/doom/freedoom2.wad MAP12. LINES_ONLY=1 leaves out the filled frames and
-// the generated map; NOGRID=1 hides the grid.
+// the generated map; NOGRID=1 hides the grid; RUNS=n caps each timing loop at n runs; DUMP=dir writes
+// the canvas's pixels in every mode instead, to compare two builds frame for frame.
 #include "app/wiring.h"
 #include "document/e_basis.h"
 #include "document/m_config.h"
@@ -13,6 +14,7 @@
 #include "document/m_view_seam.h"
 #include "document/main.h"
 #include "document/w_wad.h"
+#include "edit/e_hover.h"
 #include "edit/e_main.h"
 #include "game/im_img.h"
 #include "game/m_palette.h"
@@ -39,6 +41,13 @@ namespace
 {
 
 UI_Canvas *canvas;
+
+// RUNS=n caps every timing loop at n runs (for a profiler's run, e.g. valgrind --tool=callgrind).
+int Runs(int n)
+{
+    const char *r = getenv("RUNS");
+    return r && atoi(r) > 0 ? std::min(n, atoi(r)) : n;
+}
 
 double Now()
 {
@@ -168,6 +177,19 @@ void BareFrame()
     glEnd();
 }
 
+// The line frame and its bare batch, each to the end of its drawing, as functions of their own so
+// that a profiler names them (LP_NUM_THREADS=0 keeps the software renderer's work on this thread).
+__attribute__((noinline)) void LineFrameDone()
+{
+    CanvasFrame();
+    glFinish();
+}
+__attribute__((noinline)) void BareFrameDone()
+{
+    BareFrame();
+    glFinish();
+}
+
 void Measure(const char *name, double *line_ms, double *bare_ms, double *line_min, double *bare_min)
 {
     SectorCache_MarkStale();
@@ -183,14 +205,12 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
     CanvasFrame();
     BareFrame();
     glFinish();
-    for (int i = 0; i < 41; i++)
+    for (int i = 0; i < Runs(41); i++)
     {
         double a = Now();
-        CanvasFrame();
-        glFinish();
+        LineFrameDone();
         double b = Now();
-        BareFrame();
-        glFinish();
+        BareFrameDone();
         double c = Now();
         lt.push_back(b - a);
         bt.push_back(c - b);
@@ -213,7 +233,7 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
         bare_with_fills = true;
         BareFrame();
         std::vector<double> ft, ht;
-        for (int i = 0; i < 31; i++)
+        for (int i = 0; i < Runs(31); i++)
         {
             double a = Now();
             CanvasFrame();
@@ -232,38 +252,76 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
         edit.sector_render_mode = 0;
     }
 
-    // a vertex moved through the editor's undo groups (its change notices reach the sector cache as a
-    // drag's release does), and a whole rebuild (a load or Recalc): what each adds to the next
-    // floor-filled frame, against a frame drawn with neither just after
-    double move_ms = 0, rebuild_ms = 0;
+    // a vertex moved through the editor's undo groups (its change notices reach the caches as a drag's
+    // release does), then what the next frame and the next pointer event redo because of it: the
+    // refresh of the sector cache (the reshaped sectors' boxes and polygons) and the nearest-object
+    // search, each timed by itself; then the same move at zoom 1 about the vertex, from the move to the
+    // drawn frame; and a whole rebuild of the sector shapes (a load or Recalc)
+    double move_ms = 0, move_min = 0, after_ms = 0, near_ms = 0, rebuild_ms = 0;
     if (!getenv("LINES_ONLY") && NumVertices > 0)
     {
         edit.sector_render_mode = 1;
         CanvasFrame();
-        std::vector<double> mt, rt;
-        int v = NumVertices / 2;
-        for (int i = 0; i < 21; i++)
+        const int v = NumVertices / 2;
+        std::vector<int> touched;
+        for (const LineDef *L : LineDefs)
+            if (L->start == v || L->end == v)
+                for (int side : {+1, -1})
+                    if (L->SectorOfSide(side) >= 0) touched.push_back(L->SectorOfSide(side));
+        auto move = [v, &touched](int i)
         {
-            double a = Now();
             BA_Begin();
             BA_ChangeVT(v, Vertex::F_X, Vertices[v]->x + ((i & 1) ? -8 : 8) * 4096);
             BA_End();
-            CanvasFrame();
-            glFinish();
+            SectorCache_BoxOverlaps(0, 0, 0, 0, 0);
+            for (int sec : touched)
+                RenderSector(sec);
+            obj_ref_c near;
+            GetNearObject(near, OBJ_LINEDEFS, Vertices[v]->x / 4096.0, Vertices[v]->y / 4096.0);
+        };
+        std::vector<double> mt, ft, nt, rt;
+        for (int i = 0; i < Runs(21); i++)
+        {
+            double a = Now();
+            move(i);
             double b = Now();
             CanvasFrame();
             glFinish();
-            double c = Now();
-            SectorCache_MarkStale();
+            mt.push_back(b - a);
+            ft.push_back(Now() - b);
+        }
+        const double ox = grid.orig_x, oy = grid.orig_y, scale = grid.Scale;
+        grid.SetNearestScale(1.0);
+        grid.orig_x = Vertices[v]->x / 4096.0;
+        grid.orig_y = Vertices[v]->y / 4096.0;
+        CanvasFrame();
+        for (int i = 0; i < Runs(21); i++)
+        {
+            double a = Now();
+            move(i);
             CanvasFrame();
             glFinish();
-            // what the move or the rebuild adds to the frame drawn without either
-            mt.push_back((b - a) - (c - b));
-            rt.push_back((Now() - c) - (c - b));
+            nt.push_back(Now() - a);
+        }
+        grid.Scale = scale;
+        grid.orig_x = ox;
+        grid.orig_y = oy;
+        for (int i = 0; i < Runs(11); i++)
+        {
+            double a = Now();
+            SectorCache_MarkStale();
+            for (int sec = 0; sec < NumSectors; sec++)
+                RenderSector(sec);
+            rt.push_back(Now() - a);
         }
         std::sort(mt.begin(), mt.end());
+        std::sort(ft.begin(), ft.end());
+        std::sort(nt.begin(), nt.end());
         std::sort(rt.begin(), rt.end());
         move_ms = mt[mt.size() / 2];
+        move_min = mt[0];
+        after_ms = ft[ft.size() / 2];
+        near_ms = nt[nt.size() / 2];
         rebuild_ms = rt[rt.size() / 2];
         edit.sector_render_mode = 0;
     }
@@ -276,9 +334,14 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
     if (bare_fill_ms > 0)
         printf("  %s filled ratio (filled frame / bare batch): %.2f\n", name, flat_ms / bare_fill_ms);
     printf("  bare batch of lines+vertices: median %8.2f ms, fastest %8.2f ms\n", *bare_ms, *bare_min);
-    printf("  added to the next filled frame by one vertex moved: median %8.2f ms; by a whole sector "
-           "rebuild: median %8.2f ms\n",
-           move_ms, rebuild_ms);
+    printf("  one vertex moved, its own work until the next frame can draw (undo group, notices, sector "
+           "cache refresh, nearest-object search): median %8.2f ms, fastest %8.2f ms\n",
+           move_ms, move_min);
+    printf(
+        "  the whole-map filled frame after it: median %8.2f ms; at zoom 1 about the vertex, from the move "
+        "to the drawn frame: median %8.2f ms\n",
+        after_ms, near_ms);
+    printf("  whole rebuild of the sector shapes (every box and polygon): median %8.2f ms\n", rebuild_ms);
 }
 
 // The two grid styles at step 2 and zoom 1 on a 1920x1080 canvas (the densest grid the view draws
@@ -296,7 +359,7 @@ void GridStyles(Fl_Window *win)
     edit.sector_render_mode = 0;
     int saved_style = grid_style;
     std::vector<double> squares, dots;
-    for (int i = 0; i < 21; i++)
+    for (int i = 0; i < Runs(21); i++)
     {
         grid_style = 0;
         double a = Now();
@@ -317,6 +380,67 @@ void GridStyles(Fl_Window *win)
         "grid at step 2, zoom 1, canvas 1920x1080: squares frame median %.2f ms, dotty frame median %.2f ms, "
         "ratio (dotty / squares) %.2f\n",
         sq, dt, dt / sq);
+}
+
+// The canvas's pixels in every edit mode, render mode, grid style, with and without object numbers
+// and a highlight, at three views, each into DIR/TAG_....ppm: two builds compared frame for frame.
+void DumpFrames(const char *dir, const char *tag)
+{
+    SectorCache_MarkStale();
+    MapBounds_Recalc();
+    std::vector<unsigned char> px;
+    int count = 0;
+    for (int view = 0; view < 3; view++)
+    {
+        Edit_ZoomWholeMap();
+        if (view == 1) grid.SetNearestScale(1.0);
+        if (view == 2)
+        {
+            grid.SetNearestScale(0.25);
+            grid.orig_x += 37;
+            grid.orig_y -= 91;
+        }
+        for (int em : {OBJ_VERTICES, OBJ_LINEDEFS, OBJ_SECTORS, OBJ_THINGS})
+            for (int rm = 0; rm <= 6; rm++)
+                for (int gs = 0; gs < 3; gs++) // squares, dotty, hidden
+                    for (int num = 0; num < 2; num++)
+                        for (int hl = 0; hl < 2; hl++)
+                        {
+                            if ((num && (rm % 3 != 0 || gs != 0)) || (hl && gs == 2)) continue;
+                            edit.mode = (obj_kind_e)em;
+                            edit.sector_render_mode = rm;
+                            edit.thing_render_mode = (rm == 2);
+                            grid.shown = gs < 2;
+                            grid_style = gs & 1;
+                            edit.show_object_numbers = num;
+                            edit.highlight.clear();
+                            const int of_kind = em == OBJ_VERTICES   ? NumVertices
+                                                : em == OBJ_LINEDEFS ? NumLineDefs
+                                                : em == OBJ_SECTORS  ? NumSectors
+                                                                     : NumThings;
+                            if (hl) edit.highlight = obj_ref_c((obj_kind_e)em, of_kind / 3);
+                            CanvasFrame();
+                            glFinish();
+                            const int W = canvas->w(), H = canvas->h();
+                            px.resize((size_t)W * H * 3);
+                            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                            glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+                            char name[1024];
+                            snprintf(name, sizeof(name), "%s/%s_v%d_e%d_r%d_g%d_n%d_h%d.ppm", dir, tag, view,
+                                     em, rm, gs, num, hl);
+                            FILE *f = fopen(name, "wb");
+                            if (!f) continue;
+                            fprintf(f, "P6 %d %d 255\n", W, H);
+                            for (int y = H - 1; y >= 0; y--)
+                                fwrite(&px[(size_t)y * W * 3], 1, (size_t)W * 3, f);
+                            fclose(f);
+                            count++;
+                        }
+    }
+    edit.show_object_numbers = false;
+    edit.highlight.clear();
+    grid_style = 0;
+    printf("%d frames of %s written\n", count, tag);
 }
 
 // A UDMF map of k x k square sectors of 64 units, as text.
@@ -416,6 +540,41 @@ int main(int argc, char **argv)
         Fl::wait(0.01);
 
     LoadLevel(wad, level);
+    if (getenv("DUMP"))
+    {
+        // this map, MAP01 of the same file, and a generated grid of 40 x 40 sectors
+        DumpFrames(getenv("DUMP"), map);
+        int map01 = wad->LevelFind("MAP01");
+        if (map01 >= 0)
+        {
+            LoadLevel(wad, map01);
+            DumpFrames(getenv("DUMP"), "MAP01");
+        }
+        char tmpl[] = "/tmp/canvas_frame_XXXXXX";
+        int fd = mkstemp(tmpl);
+        if (fd >= 0) close(fd);
+        Wad_file *out = Wad_file::Open(tmpl, 'w');
+        if (!out) return 1;
+        std::string text = GridMapText(40);
+        out->BeginWrite();
+        out->AddLump("MAP01")->Finish();
+        Lump_c *lump = out->AddLump("TEXTMAP");
+        lump->Write(text.data(), (int)text.size());
+        lump->Finish();
+        out->AddLump("ENDMAP")->Finish();
+        out->EndWrite();
+        delete out;
+        opt_udmftest = true;
+        Wad_file *gen = Wad_file::Open(tmpl, 'r');
+        if (gen && gen->LevelFind("MAP01") >= 0)
+        {
+            LoadLevel(gen, gen->LevelFind("MAP01"));
+            DumpFrames(getenv("DUMP"), "GRID40");
+        }
+        delete gen;
+        unlink(tmpl);
+        return 0;
+    }
     double line_ms, bare_ms, line_min, bare_min;
     Measure(map, &line_ms, &bare_ms, &line_min, &bare_min);
 

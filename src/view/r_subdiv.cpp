@@ -59,23 +59,24 @@ void sector_cache_table_c::Check()
 
 void sector_cache_table_c::RefreshMoved()
 {
-    // one pass over the linedefs for all the moves since the last check, however many
-    std::vector<uint8_t> moved((size_t)NumVertices, 0);
-    for (int v : moved_vertices)
-        if (v >= 0 && v < NumVertices) moved[(size_t)v] = 1;
-    moved_vertices.clear();
+    // the sectors of the lines at the moved vertices, however many moves since the last check
     std::vector<int> dirty;
-    for (const LineDef *L : LineDefs)
+    const int known = (int)vertex_first.size() - 1;
+    for (int v : moved_vertices)
     {
-        bool at_start = L->start >= 0 && L->start < NumVertices && moved[(size_t)L->start];
-        bool at_end = L->end >= 0 && L->end < NumVertices && moved[(size_t)L->end];
-        if (!at_start && !at_end) continue;
-        for (int side : {+1, -1})
+        if (v < 0 || v >= known) continue;
+        for (int k = vertex_first[(size_t)v]; k < vertex_first[(size_t)v + 1]; k++)
         {
-            int s = L->SectorOfSide(side);
-            if (s >= 0 && s < (int)records.size()) dirty.push_back(s);
+            const int n = vertex_lines[(size_t)k];
+            if (n >= NumLineDefs) continue;
+            for (int side : {+1, -1})
+            {
+                int s = LineDefs[n]->SectorOfSide(side);
+                if (s >= 0 && s < (int)records.size()) dirty.push_back(s);
+            }
         }
     }
+    moved_vertices.clear();
     std::sort(dirty.begin(), dirty.end());
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     for (int s : dirty)
@@ -88,6 +89,22 @@ void sector_cache_table_c::RefreshMoved()
         for (int n : C.lines)
             if (n < NumLineDefs) ExtendBox(C, LineDefs[n]);
     }
+}
+
+// Lists the linedefs at each vertex.
+static void ListVertexLines(std::vector<int> &first, std::vector<int> &lines)
+{
+    first.assign((size_t)NumVertices + 1, 0);
+    for (const LineDef *L : LineDefs)
+        for (int v : {L->start, L->end})
+            if (v >= 0 && v < NumVertices) first[(size_t)v + 1]++;
+    for (int v = 0; v < NumVertices; v++)
+        first[(size_t)v + 1] += first[(size_t)v];
+    lines.assign((size_t)first[(size_t)NumVertices], 0);
+    std::vector<int> fill(first.begin(), first.end() - 1);
+    for (int n = 0; n < NumLineDefs; n++)
+        for (int v : {LineDefs[n]->start, LineDefs[n]->end})
+            if (v >= 0 && v < NumVertices) lines[(size_t)fill[(size_t)v]++] = n;
 }
 
 // ---- Rebuild -------------------------------------------------------------------------------------
@@ -137,6 +154,7 @@ static int SectorAtPoint(double x, double y)
 
 void sector_cache_table_c::Rebuild()
 {
+    ListVertexLines(vertex_first, vertex_lines);
     for (int i = 0; i < (int)records.size(); i++)
     {
         sector_cache_c &R = records[(size_t)i];

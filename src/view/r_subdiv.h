@@ -70,6 +70,10 @@ class sector_cache_table_c
     std::vector<sector_cache_c> records;
 
     std::vector<int> moved_vertices; // since the last check, while the records are otherwise current
+    // the linedefs at each vertex, vertex_lines[vertex_first[v] .. vertex_first[v + 1]), as at the
+    // last rebuild: moves keep them, and whatever changes them makes the cache stale
+    std::vector<int> vertex_first;
+    std::vector<int> vertex_lines;
 
     // Rebuilds every record when stale or when the sector count changed; otherwise refreshes the
     // records of the sectors whose lines have a moved vertex.

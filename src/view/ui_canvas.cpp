@@ -81,10 +81,17 @@ void Canvas_DragOffset(double *dx, double *dy)
     Drag_CurrentOffset(dx, dy);
 }
 
+static GLubyte line_colour[3] = {255, 255, 255}; // the last colour set, which the next line takes
+static int current_group = -1; // line_colour's index among the open line batch's colours, -1 not looked up
+
 void Canvas_GLColor(uint32_t colour)
 {
     uint32_t rgb = (colour & 0xFFFFFF00u) ? colour : Fl::get_color((Fl_Color)colour);
-    glColor3ub((GLubyte)(rgb >> 24), (GLubyte)(rgb >> 16), (GLubyte)(rgb >> 8));
+    line_colour[0] = (GLubyte)(rgb >> 24);
+    line_colour[1] = (GLubyte)(rgb >> 16);
+    line_colour[2] = (GLubyte)(rgb >> 8);
+    current_group = -1;
+    glColor3ubv(line_colour);
 }
 
 static inline uint32_t RGB(int r, int g, int b)
@@ -104,25 +111,133 @@ static const uint32_t COL_ORANGE = RGB(255, 128, 0);
 
 // ---- Line batching -------------------------------------------------------------------------------
 
-// While a batch is open, lines go into one GL_LINES run; anything else closes it first.
+// While a batch is open, lines are gathered and sent when it closes, one array per colour, each line
+// at a depth of its own so that where lines of two colours share a pixel the later one still shows:
+// the software renderer takes that far faster than a begin and end with a colour per vertex. Anything
+// that is not a line closes the batch first.
 static bool lines_open = false;
+static std::vector<GLint> line_xy;         // x1, y1, x2, y2 of each line, in order
+static std::vector<uint8_t> line_group;    // each line's colour, an index into line_colours
+static std::vector<uint32_t> line_colours; // the batch's colours, packed RGB
+static std::vector<GLfloat> line_xyz;      // the lines grouped by colour, with their depths
+static std::vector<GLsizei> group_first, group_fill;
 
 static void LinesBegin()
 {
-    if (!lines_open)
+    lines_open = true;
+}
+
+void Canvas_EndLines();
+
+static inline void LinesAdd(int x1, int y1, int x2, int y2)
+{
+    if (current_group < 0)
     {
-        glBegin(GL_LINES);
-        lines_open = true;
+        const uint32_t c =
+            ((uint32_t)line_colour[0] << 16) | ((uint32_t)line_colour[1] << 8) | line_colour[2];
+        auto it = std::find(line_colours.begin(), line_colours.end(), c);
+        if (it == line_colours.end() && line_colours.size() == 255)
+        {
+            // the indices are full: what is gathered goes out first, which keeps the order
+            Canvas_EndLines();
+            lines_open = true;
+            it = line_colours.end();
+        }
+        if (it == line_colours.end()) it = line_colours.insert(line_colours.end(), c);
+        current_group = (int)(it - line_colours.begin());
     }
+    line_xy.insert(line_xy.end(), {x1, y1, x2, y2});
+    line_group.push_back((uint8_t)current_group);
 }
 
 void Canvas_EndLines()
 {
-    if (lines_open)
+    if (!lines_open) return;
+    lines_open = false;
+    const size_t n = line_group.size();
+    if (n > 0)
     {
-        glEnd();
-        lines_open = false;
+        GLint depth_bits = 0;
+        if (line_colours.size() > 1) glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        if (line_colours.size() == 1)
+        {
+            const uint32_t c = line_colours[0];
+            glColor3ub((GLubyte)(c >> 16), (GLubyte)(c >> 8), (GLubyte)c);
+            glVertexPointer(2, GL_INT, 0, line_xy.data());
+            glDrawArrays(GL_LINES, 0, (GLsizei)(2 * n));
+        }
+        else if (depth_bits >= 24 && n < (1u << 20))
+        {
+            const size_t k = line_colours.size();
+            group_first.assign(k, 0);
+            for (uint8_t g : line_group)
+                group_first[g]++;
+            GLsizei sum = 0;
+            for (GLsizei &f : group_first)
+            {
+                GLsizei count = f;
+                f = sum;
+                sum += count;
+            }
+            group_fill = group_first;
+            line_xyz.resize(6 * n);
+            for (size_t i = 0; i < n; i++)
+            {
+                // a later line lies nearer; the depth test keeps the nearest
+                const GLfloat z = -1.0f + 2.0f * (GLfloat)(i + 1) / (GLfloat)(n + 1);
+                GLfloat *o = &line_xyz[6 * (size_t)group_fill[line_group[i]]++];
+                const GLint *v = &line_xy[4 * i];
+                o[0] = (GLfloat)v[0];
+                o[1] = (GLfloat)v[1];
+                o[2] = z;
+                o[3] = (GLfloat)v[2];
+                o[4] = (GLfloat)v[3];
+                o[5] = z;
+            }
+            glClearDepth(1.0);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            glVertexPointer(3, GL_FLOAT, 0, line_xyz.data());
+            for (size_t g = 0; g < k; g++)
+            {
+                const uint32_t c = line_colours[g];
+                glColor3ub((GLubyte)(c >> 16), (GLubyte)(c >> 8), (GLubyte)c);
+                const GLsizei count = group_fill[g] - group_first[g];
+                glDrawArrays(GL_LINES, 2 * group_first[g], 2 * count);
+            }
+            glDisable(GL_DEPTH_TEST);
+        }
+        else
+        {
+            // no depth buffer to keep the order: the lines in order, each with its colour
+            static std::vector<GLubyte> rgb;
+            rgb.resize(6 * n);
+            for (size_t i = 0; i < n; i++)
+            {
+                const uint32_t c = line_colours[line_group[i]];
+                for (int e = 0; e < 2; e++)
+                {
+                    rgb[6 * i + 3 * e] = (GLubyte)(c >> 16);
+                    rgb[6 * i + 3 * e + 1] = (GLubyte)(c >> 8);
+                    rgb[6 * i + 3 * e + 2] = (GLubyte)c;
+                }
+            }
+            glEnableClientState(GL_COLOR_ARRAY);
+            glVertexPointer(2, GL_INT, 0, line_xy.data());
+            glColorPointer(3, GL_UNSIGNED_BYTE, 0, rgb.data());
+            glDrawArrays(GL_LINES, 0, (GLsizei)(2 * n));
+            glDisableClientState(GL_COLOR_ARRAY);
+        }
+        glDisableClientState(GL_VERTEX_ARRAY);
     }
+    line_xy.clear();
+    line_group.clear();
+    line_colours.clear();
+    current_group = -1;
+    // the lines' colours leave another current colour; what follows expects the last one set
+    glColor3ubv(line_colour);
 }
 
 // ---- The widget ----------------------------------------------------------------------------------
@@ -568,7 +683,7 @@ void UI_Canvas::DrawThingSprites()
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.5f);
-    glColor3f(1, 1, 1);
+    Canvas_GLColor(0xFFFFFF00u);
 
     for (int n = 0; n < NumThings; n++)
     {
@@ -688,6 +803,17 @@ void UI_Canvas::DrawLinedefs()
         case OBJ_SECTORS:
         {
             int rs = L->SectorOfSide(+1), ls = L->SectorOfSide(-1);
+            // the numbers first: the line goes over them in its own colour, which their text does
+            // not take over
+            if (edit.show_object_numbers)
+            {
+                int ix1 = L->Start()->x / 4096, iy1 = L->Start()->y / 4096;
+                int ix2 = L->End()->x / 4096, iy2 = L->End()->y / 4096;
+                if (rs >= 0) DrawSectorNumber(ix1, iy1, ix2, iy2, +1, rs);
+                if (ls >= 0) DrawSectorNumber(ix1, iy1, ix2, iy2, -1, ls);
+                cur = 0xFFFFFFFFu;
+                LinesBegin();
+            }
             if (edit.error_mode)
                 colour(COL_GREY);
             else if (L->right < 0)
@@ -716,15 +842,6 @@ void UI_Canvas::DrawLinedefs()
                     colour(COL_AZURE);
                 else
                     colour(one_sided ? (uint32_t)FL_WHITE : COL_GREY);
-            }
-            if (edit.show_object_numbers)
-            {
-                int ix1 = L->Start()->x / 4096, iy1 = L->Start()->y / 4096;
-                int ix2 = L->End()->x / 4096, iy2 = L->End()->y / 4096;
-                if (rs >= 0) DrawSectorNumber(ix1, iy1, ix2, iy2, +1, rs);
-                if (ls >= 0) DrawSectorNumber(ix1, iy1, ix2, iy2, -1, ls);
-                cur = 0xFFFFFFFFu;
-                LinesBegin();
             }
             DrawMapLine(x1, y1, x2, y2);
             break;
@@ -783,8 +900,7 @@ void UI_Canvas::DrawScreenLine(int x1, int y1, int x2, int y2)
 {
     bool was_open = lines_open;
     LinesBegin();
-    glVertex2i(x1, y1);
-    glVertex2i(x2, y2);
+    LinesAdd(x1, y1, x2, y2);
     if (!was_open) Canvas_EndLines();
 }
 
@@ -886,7 +1002,7 @@ void UI_Canvas::DrawDigitText(int x, int y, const char *text)
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.5f);
-    glColor3f(1, 1, 1);
+    Canvas_GLColor(0xFFFFFF00u);
     font->bind_gl();
 
     int len = (int)strlen(text);

@@ -319,6 +319,12 @@ TEST_F(MainWindowTest, LinedefColoursPerModeAndKind)
     f = Render();
     EXPECT_TRUE(f.Near(SX(200), SY(128), LIME));
     EXPECT_TRUE(f.Near(SX(40), SY(128), WHITE));
+    // with the sector numbers shown, the line at which a number is placed keeps its own colour
+    edit.show_object_numbers = true;
+    f = Render();
+    EXPECT_TRUE(f.Near(SX(128), SY(30), LIME));
+    EXPECT_FALSE(f.Near(SX(128), SY(30), WHITE)) << "the number's text colour taken over";
+    edit.show_object_numbers = false;
     // a type only is azure; a line between a typed sector and a tagged one is teal
     Sectors[A]->type = 9;
     f = Render();
@@ -332,6 +338,38 @@ TEST_F(MainWindowTest, LinedefColoursPerModeAndKind)
     f = Render();
     EXPECT_TRUE(f.Near(SX(40), SY(128), GREY));
     EXPECT_FALSE(f.Near(SX(40), SY(128), MINT));
+}
+
+TEST_F(MainWindowTest, LinesOfTwoColoursOverlapInIndexOrder)
+{
+    // three linedefs on the same two vertices, each plain (white) or special (mint): where they share
+    // every pixel, line and tick, the last one shows, also when a colour used before it comes again
+    int S = TestLevel_AddSector(0, 128, 160);
+    int a = TestLevel_AddVertex(0, 0), b = TestLevel_AddVertex(128, 0);
+    for (int n = 0; n < 3; n++)
+        TestLevel_AddLineDef(a, b, TestLevel_AddSideDef(S));
+    SectorCache_MarkStale();
+    NearObject_InvalidateIndex();
+    grid.orig_x = 64;
+    grid.orig_y = 0;
+    grid.Scale = 1;
+    const char *cases[] = {"wsw", "sws", "wws", "ssw", "sww"}; // white (plain) or special, in order
+    for (const char *c : cases)
+    {
+        for (int n = 0; n < 3; n++)
+            LineDefs[n]->type = (c[n] == 's') ? 1 : 0;
+        const uint32_t shown = (c[2] == 's') ? MINT : WHITE, hidden = (c[2] == 's') ? WHITE : MINT;
+        frame_t f = Render();
+        int shown_n = 0, hidden_n = 0;
+        for (int x = SX(2); x <= SX(126); x++)
+            for (int y = SY(0) - 14; y <= SY(0) + 14; y++)
+            {
+                shown_n += frame_t::Same(f.At(x, y), shown);
+                hidden_n += frame_t::Same(f.At(x, y), hidden);
+            }
+        EXPECT_GE(shown_n, 124 + 11) << c;
+        EXPECT_EQ(hidden_n, 0) << c;
+    }
 }
 
 TEST_F(MainWindowTest, HighlightAndSelection)

@@ -271,6 +271,19 @@ void UI_FindAndReplace::DoReplace()
         Beep("Bad replace");
         return;
     }
+    // the found object may be gone since (deleted, undone, another map loaded) or no longer match:
+    // the replace goes to no object then, not to whatever now has its number
+    if (cur_obj.num >= 0)
+    {
+        ComputeFlags();
+        if (!FiltersOn()) options_mask = options_value = 0;
+        if (cur_obj.num >= NumObjects(WhatKind()) || !MatchObject(cur_obj.num))
+        {
+            cur_obj.num = -1;
+            find_but->label("Find");
+            rep_value->do_callback();
+        }
+    }
     if (cur_obj.num < 0)
     {
         Beep("No object to replace!");

@@ -319,6 +319,39 @@ TEST_F(FindPanelTest, FindStepsWithoutWrappingAndReplaceMovesOn)
     EXPECT_STREQ(Rec_StatusText(), "No find active!");
 }
 
+// Replace writes only the found object: once it is deleted (or another object took its number), the
+// thing now at that number was changed whatever its type, and a number past the end stopped the editor.
+TEST_F(FindPanelTest, ReplaceAfterTheFoundObjectIsGoneChangesNothing)
+{
+    ThingsRow();
+    Choose(0);
+    Type(panel->find_match, "10");
+    Type(panel->rep_value, "11");
+
+    for (int found : {2, 4})
+    {
+        SCOPED_TRACE(found);
+        panel->cur_obj.num = -1;
+        while (panel->FindNext() && panel->cur_obj.num != found)
+        {
+        }
+        ASSERT_EQ(panel->cur_obj.num, found);
+        BA_Begin();
+        BA_Delete(OBJ_THINGS, found); // thing 3 (type 30) now has number 2; 4 was the last
+        BA_End();
+        size_t steps = undo_history.size();
+        panel->DoReplace();
+        EXPECT_STREQ(Rec_StatusText(), "No object to replace!");
+        EXPECT_EQ(undo_history.size(), steps);
+        EXPECT_STREQ(panel->find_but->label(), "Find");
+        EXPECT_FALSE(panel->apply_but->active());
+        BA_Undo();
+    }
+    const int types[] = {10, 20, 10, 30, 10};
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(Things[i]->type, types[i]) << i;
+}
+
 TEST_F(FindPanelTest, RestrictToSelectionKeepsTheFirstSelection)
 {
     ThingsRow();

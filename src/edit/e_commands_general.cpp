@@ -148,21 +148,12 @@ void CMD_Select()
     Edit_Redraw();
 }
 
+// The number of objects of an edit mode's kind; 0 for anything else.
 static int ModeCount(int mode)
 {
-    switch (mode)
-    {
-    case OBJ_THINGS:
-        return NumThings;
-    case OBJ_VERTICES:
-        return NumVertices;
-    case OBJ_SECTORS:
-        return NumSectors;
-    case OBJ_LINEDEFS:
-        return NumLineDefs;
-    default:
-        return 0;
-    }
+    bool edit_mode =
+        mode == OBJ_THINGS || mode == OBJ_VERTICES || mode == OBJ_SECTORS || mode == OBJ_LINEDEFS;
+    return edit_mode ? NumObjects((obj_kind_e)mode) : 0;
 }
 
 void CMD_SelectAll()

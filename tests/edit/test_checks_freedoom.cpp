@@ -22,6 +22,7 @@
 #include "game/w_texture.h"
 #include "support/def_files.h"
 #include "support/fake_input.h"
+#include "support/freedoom_suite.h"
 #include "support/level_builder.h"
 #include "support/option_state.h"
 #include "support/pic_builder.h"
@@ -138,27 +139,17 @@ std::set<int> PairwiseUnclosed()
     return out;
 }
 
-class FreedoomChecks : public testing::TestWithParam<const char *>
+class FreedoomChecks : public FreedoomGameTest
 {
   protected:
-    void SetUp() override
-    {
-        opt_quiet = true;
-        install_dir = VARNEL_BINARY_DIR;
-    }
     void TearDown() override
     {
-        wads_.reset();
-        W_LoadFlats();
-        W_ReloadTextures();
-        M_ResetDefinitions();
+        FreedoomGameTest::TearDown();
         CheckTest_ResetEditor();
     }
     FakeInputGuard input;
     OptionState options;
     TestLevelGuard level;
-    TempInstall inst_; // an empty home, so only the shipped files are seen
-    std::unique_ptr<TestWads> wads_ = std::make_unique<TestWads>();
 };
 
 } // namespace
@@ -166,10 +157,8 @@ class FreedoomChecks : public testing::TestWithParam<const char *>
 TEST_P(FreedoomChecks, EveryMapRunsEveryCheckToTheEnd)
 {
     const std::string game = GetParam();
-    const std::string path = FreedoomPath((game + ".wad").c_str());
-    if (path.empty()) GTEST_SKIP() << game << ".wad is not installed";
-    Wad_file *wad = wads_->AddFile(path);
-    ASSERT_NE(wad, nullptr);
+    Wad_file *wad = AddIwad();
+    if (!wad) return;
     LoadGameAndPort(game.c_str(), "vanilla");
     PAL_ReadPlaypalLump();
     W_LoadFlats();

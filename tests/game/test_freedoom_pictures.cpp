@@ -12,6 +12,7 @@
 #include "game/w_loadpic.h"
 #include "game/w_texture.h"
 #include "support/def_files.h"
+#include "support/freedoom_suite.h"
 #include "support/pic_builder.h"
 
 #include <gtest/gtest.h>
@@ -69,33 +70,15 @@ void ReadTextureNames(Wad_file *w, const char *lump_name, bool skip_first,
     W_FreeLumpData(&data);
 }
 
-class FreedoomPictures : public testing::TestWithParam<const char *>
+class FreedoomPictures : public FreedoomGameTest
 {
-  protected:
-    void SetUp() override
-    {
-        opt_quiet = true;
-        install_dir = VARNEL_BINARY_DIR;
-    }
-    void TearDown() override
-    {
-        wads_.reset();
-        W_LoadFlats();
-        W_ReloadTextures();
-        W_FlushSprites();
-        M_ResetDefinitions();
-    }
-    TempInstall inst_; // an empty home, so only the shipped files are seen
-    std::unique_ptr<TestWads> wads_ = std::make_unique<TestWads>();
 };
 } // namespace
 
 TEST_P(FreedoomPictures, EveryTextureFlatAndSpriteDecodesQuietly)
 {
-    std::string path = FreedoomPath((std::string(GetParam()) + ".wad").c_str());
-    if (path.empty()) GTEST_SKIP() << GetParam() << ".wad is not installed";
-    Wad_file *w = wads_->AddFile(path);
-    ASSERT_NE(w, nullptr);
+    Wad_file *w = AddIwad();
+    if (!w) return;
     PAL_ReadPlaypalLump();
 
     Complaints complaints;
@@ -140,9 +123,7 @@ TEST_P(FreedoomPictures, EveryTextureFlatAndSpriteDecodesQuietly)
 
 TEST_P(FreedoomPictures, EveryDefinedThingTypeGetsAPictureUnderEachPort)
 {
-    std::string path = FreedoomPath((std::string(GetParam()) + ".wad").c_str());
-    if (path.empty()) GTEST_SKIP() << GetParam() << ".wad is not installed";
-    ASSERT_NE(wads_->AddFile(path), nullptr);
+    if (!AddIwad()) return;
     PAL_ReadPlaypalLump();
 
     // The stealth forms of DOOM II's monsters are defined only for games that have those monsters.
@@ -201,10 +182,8 @@ static bool PlainPatchPixels(Lump_c *lump, std::vector<uint16_t> *out, int *widt
 
 TEST_P(FreedoomPictures, EveryPatchAndSpriteDrawsAsItsPostsSay)
 {
-    std::string path = FreedoomPath((std::string(GetParam()) + ".wad").c_str());
-    if (path.empty()) GTEST_SKIP() << GetParam() << ".wad is not installed";
-    Wad_file *w = wads_->AddFile(path);
-    ASSERT_NE(w, nullptr);
+    Wad_file *w = AddIwad();
+    if (!w) return;
 
     std::vector<int16_t> lumps(w->Sprites());
     lumps.insert(lumps.end(), w->Patches().begin(), w->Patches().end());

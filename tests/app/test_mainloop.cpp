@@ -49,6 +49,13 @@ quit_script_t *script;
 
 void AfterCancel(void *)
 {
+    // a loaded machine starts xdotool late or it finds the box late: wait for it to have pressed, and
+    // for the box to be gone, before judging
+    if (script->presser->Running() || Fl::modal())
+    {
+        Fl::repeat_timeout(0.1, AfterCancel);
+        return;
+    }
     // the loop kept running after Cancel; with nothing unsaved a quit needs no question
     script->cancelled_seen = !want_quit;
     script->passes_after_cancel = 1;
@@ -82,7 +89,7 @@ TEST(MainLoop, QuitWithUnsavedChangesAsksAndCancelKeepsRunning)
     s.presser.reset(new ChildProcess({"xdotool", "search", "--sync", "--onlyvisible", "--name",
                                       "Varnel - Confirmation", "windowfocus", "--sync", "key", "Escape"},
                                      s.tmp.file("xdotool.txt")));
-    Fl::add_timeout(3.0, AfterCancel);
+    Fl::add_timeout(0.5, AfterCancel);
     Fl::add_timeout(30.0, GiveUp);
     Main_Loop();
     Fl::remove_timeout(GiveUp);

@@ -15,6 +15,7 @@
 #include "support/option_state.h"
 #include "support/test_support.h"
 #include "support/window_suite.h"
+#include "ui/ui_default.h"
 #include "ui/ui_services.h"
 #include "ui/ui_window.h"
 #include "view/ui_canvas.h"
@@ -23,6 +24,7 @@
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <iostream>
@@ -243,73 +245,79 @@ TEST(DefaultKeys, NoTwoBindingsOfAContextClaimOneKey)
     EXPECT_EQ(Claims(M_ParseKeyString("LAX-,")).count(M_ParseKeyString("ALT-,")), 0u);
 }
 
-TEST_F(DefaultKeysTest, BrowserAndThreeDViewKeys)
+// Every shipped binding with a recording command of its name in place of its handler, the keys of a
+// plan sent by one xdotool run, and what ran compared with what should have.
+class RecordedBindings
 {
-    GTEST_SKIP()
-        << "the \"browser\" and \"render\" bindings run the browser's and the 3D view's commands, which "
-           "come with those windows (still to be built); until then no such binding is in force";
-}
+  public:
+    std::vector<file_binding_t> file;
+    std::vector<int> line_of;           // binding index -> index into file
+    std::vector<std::string> unhandled; // commands that no handler is registered for
+    std::string faults;
+    int sent = 0;
+    std::set<std::pair<int, keyval_t>> shown; // (binding, event key) seen to run
 
-// Each edit mode in turn: its own bindings, and the general bindings that no binding of the mode
-// hides and no earlier mode has shown (a lax key plain, with Shift, with Control and with both).
-TEST_F(DefaultKeysTest, EveryDefaultKeyRunsItsCommandFromTheXServer)
-{
-    OptionState options;
-    TempInstall inst;
-    MapFiles_RegisterCommands();
-    if (!FindEditorCommand("SelectAll")) Commands_Register();
-    install_dir = std::string(VARNEL_SOURCE_DIR) + "/data";
-    M_LoadBindings();
-    struct unbind_t
+    struct press_t
     {
-        ~unbind_t()
+        int binding;
+        keyval_t sent, event;
+    };
+
+    RecordedBindings()
+    {
+        // the commands the program registers at start-up
+        MapFiles_RegisterCommands();
+        if (!FindEditorCommand("SelectAll")) Commands_Register();
+        Props_RegisterCommands();
+        View3D_AddCommands();
+        install_dir = std::string(VARNEL_SOURCE_DIR) + "/data";
+        M_LoadBindings();
+        file = ReadShippedBindings();
+        for (const binding_rec_t &b : all_bindings)
         {
-            all_bindings.clear(); // they point to this test's recording commands
-            install_binds.clear();
+            int found = -1;
+            for (size_t i = 0; i < file.size(); i++)
+                if (file[i].key == b.key && file[i].ctx == b.context) found = (int)i;
+            EXPECT_GE(found, 0) << M_KeyToString(b.key);
+            line_of.push_back(std::max(found, 0));
         }
-    } unbind;
-
-    // every binding gets a recording command of the same name; lines of commands not registered yet
-    // are bound by hand
-    std::vector<file_binding_t> file = ReadShippedBindings();
-    std::vector<int> line_of; // binding index -> index into file
-    for (const binding_rec_t &b : all_bindings)
-    {
-        int found = -1;
+        // lines whose command has no handler are bound by hand, and listed
         for (size_t i = 0; i < file.size(); i++)
-            if (file[i].key == b.key && file[i].ctx == b.context) found = (int)i;
-        ASSERT_GE(found, 0) << M_KeyToString(b.key);
-        line_of.push_back(found);
-    }
-    std::vector<std::string> unregistered;
-    for (size_t i = 0; i < file.size(); i++)
-    {
-        if (FindEditorCommand(file[i].command.c_str())) continue;
-        binding_rec_t b = {};
-        b.key = file[i].key;
-        b.context = file[i].ctx;
-        for (size_t p = 0; p < file[i].params.size(); p++)
-            snprintf(b.param[p], sizeof(b.param[p]), "%s", file[i].params[p].c_str());
-        all_bindings.push_back(b);
-        line_of.push_back((int)i);
-        if (b.context != KCTX_Browser && b.context != KCTX_Render) unregistered.push_back(file[i].command);
-    }
-    ASSERT_LE(all_bindings.size(), (size_t)MAX_RECORDERS);
-    std::vector<command_entry_t> rows(all_bindings.size());
-    for (size_t i = 0; i < all_bindings.size(); i++)
-    {
-        rows[i] = {file[line_of[i]].command.c_str(), "Test", recorders[i], nullptr, nullptr, KCTX_NONE};
-        all_bindings[i].cmd = &rows[i];
-    }
-
-    // the window where the pointer is, with the keyboard focus on its canvas
-    ASSERT_TRUE(TestWindow_PointIntoCanvas());
-
-    // the binding that should answer an event key in a mode: the mode's own, then the general one
-    auto expected_for = [&](keyval_t event, bind_context_e mode_ctx)
-    {
-        for (bind_context_e ctx : {mode_ctx, KCTX_General})
         {
+            if (FindEditorCommand(file[i].command.c_str())) continue;
+            binding_rec_t b = {};
+            b.key = file[i].key;
+            b.context = file[i].ctx;
+            for (size_t p = 0; p < file[i].params.size(); p++)
+                snprintf(b.param[p], sizeof(b.param[p]), "%s", file[i].params[p].c_str());
+            all_bindings.push_back(b);
+            line_of.push_back((int)i);
+            unhandled.push_back(file[i].command);
+        }
+        EXPECT_LE(all_bindings.size(), (size_t)MAX_RECORDERS);
+        rows.resize(all_bindings.size());
+        for (size_t i = 0; i < all_bindings.size() && i < (size_t)MAX_RECORDERS; i++)
+        {
+            rows[i] = {file[line_of[i]].command.c_str(), "Test", recorders[i], nullptr, nullptr, KCTX_NONE};
+            all_bindings[i].cmd = &rows[i];
+        }
+    }
+    ~RecordedBindings()
+    {
+        all_bindings.clear(); // they point to this object's recording commands
+        install_binds.clear();
+    }
+
+    std::string Describe(int binding) const
+    {
+        const file_binding_t &f = file[line_of[binding]];
+        return f.context + " " + f.key_name + " " + f.command;
+    }
+
+    // The binding that should answer an event key when the contexts are tried in this order.
+    int ExpectedFor(keyval_t event, std::initializer_list<bind_context_e> order) const
+    {
+        for (bind_context_e ctx : order)
             for (bool lax : {false, true})
                 for (size_t i = 0; i < all_bindings.size(); i++)
                 {
@@ -317,26 +325,41 @@ TEST_F(DefaultKeysTest, EveryDefaultKeyRunsItsCommandFromTheXServer)
                     if (b.context == ctx && ((b.key & MOD_LAX) != 0) == lax && Claims(b.key).count(event))
                         return (int)i;
                 }
-        }
         return -1;
-    };
+    }
 
-    // One mode at a time: every key sent by one xdotool run, then what ran compared, in order, with
-    // what should have run (the binding, once, with its parameters, its flags and the key pressed).
-    struct press_t
+    // A press of every key that a binding of the first context (and of the others, for the general
+    // one) answers, not shown before, where no earlier binding of the order takes it.
+    std::vector<press_t> Plan(std::initializer_list<bind_context_e> order, bool with_later_contexts)
     {
-        int binding;
-        keyval_t sent, event;
-    };
-    std::string faults;
-    int sent = 0;
-    std::set<std::pair<int, keyval_t>> shown; // (binding, event key)
-    auto describe = [&](int binding)
-    {
-        const file_binding_t &f = file[line_of[binding]];
-        return f.context + " " + f.key_name + " " + f.command;
-    };
-    auto run_mode = [&](bind_context_e mode_ctx, const std::vector<press_t> &plan)
+        std::vector<press_t> plan;
+        for (size_t i = 0; i < all_bindings.size(); i++)
+        {
+            const binding_rec_t &b = all_bindings[i];
+            bool wanted = with_later_contexts
+                              ? std::find(order.begin(), order.end(), b.context) != order.end()
+                              : b.context == *order.begin();
+            if (!wanted) continue;
+            for (keyval_t event : Claims(b.key))
+            {
+                if (shown.count({(int)i, event}) || ExpectedFor(event, order) != (int)i) continue;
+                if (XdoArgs(event).empty())
+                {
+                    faults += Describe((int)i) + ": no key of the US layout\n";
+                    continue;
+                }
+                plan.push_back({(int)i, event, event});
+                // Shift and Control held together arrive as Control
+                if ((b.key & MOD_LAX) && (event & MOD_CTRL))
+                    plan.push_back({(int)i, event | MOD_SHIFT, event});
+            }
+        }
+        return plan;
+    }
+
+    // Every key of the plan sent by one xdotool run, then what ran compared, in order, with what
+    // should have run (the binding, once, with its parameters, its flags and the key pressed).
+    void Run(const std::string &where, const std::vector<press_t> &plan)
     {
         std::vector<std::string> args = {"xdotool"};
         for (const press_t &p : plan)
@@ -353,15 +376,16 @@ TEST_F(DefaultKeysTest, EveryDefaultKeyRunsItsCommandFromTheXServer)
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (ran.size() < plan.size() && std::chrono::steady_clock::now() < end)
             Fl::wait(0.01);
-        Settle(5);
+        for (int i = 0; i < 5; i++)
+            Fl::wait(0.01);
 
-        std::string mode = std::string(" in ") + M_KeyContextString(mode_ctx) + " mode: ";
+        std::string mode = " in " + where + ": ";
         size_t j = 0;
         for (size_t i = 0; i < plan.size(); i++)
         {
             const press_t &p = plan[i];
             const file_binding_t &f = file[line_of[p.binding]];
-            std::string what = describe(p.binding) + " sent as " + Words(XdoArgs(p.sent)) + mode;
+            std::string what = Describe(p.binding) + " sent as " + Words(XdoArgs(p.sent)) + mode;
             // a press that ran nothing leaves what ran for a later press
             size_t k = j;
             while (k < ran.size() && !(ran[k].binding == p.binding && ran[k].key == p.event))
@@ -372,7 +396,7 @@ TEST_F(DefaultKeysTest, EveryDefaultKeyRunsItsCommandFromTheXServer)
                 continue;
             }
             for (; j < k; j++)
-                faults += describe(ran[j].binding) + " ran with key " + M_KeyToString(ran[j].key) + mode +
+                faults += Describe(ran[j].binding) + " ran with key " + M_KeyToString(ran[j].key) + mode +
                           "not asked for\n";
             std::vector<std::string> params, flags;
             for (const std::string &w : f.params)
@@ -385,9 +409,40 @@ TEST_F(DefaultKeysTest, EveryDefaultKeyRunsItsCommandFromTheXServer)
             j++;
         }
         for (; j < ran.size(); j++)
-            faults += describe(ran[j].binding) + " ran with key " + M_KeyToString(ran[j].key) + mode +
+            faults += Describe(ran[j].binding) + " ran with key " + M_KeyToString(ran[j].key) + mode +
                       "not asked for\n";
-    };
+    }
+
+    // The keys of the bindings of these contexts that were never shown to run theirs.
+    std::string Missed(std::initializer_list<bind_context_e> contexts) const
+    {
+        std::string missed;
+        for (size_t i = 0; i < all_bindings.size(); i++)
+        {
+            if (std::find(contexts.begin(), contexts.end(), all_bindings[i].context) == contexts.end())
+                continue;
+            for (keyval_t event : Claims(all_bindings[i].key))
+                if (!shown.count({(int)i, event}))
+                    missed += file[line_of[i]].context + " " + file[line_of[i]].key_name + " as " +
+                              M_KeyToString(event) + "\n";
+        }
+        return missed;
+    }
+
+  private:
+    std::vector<command_entry_t> rows;
+};
+
+// Each edit mode in turn: its own bindings, and the general bindings that no binding of the mode
+// hides and no earlier mode has shown (a lax key plain, with Shift, with Control and with both).
+TEST_F(DefaultKeysTest, EveryDefaultKeyRunsItsCommandFromTheXServer)
+{
+    OptionState options;
+    TempInstall inst;
+    RecordedBindings keys;
+    ASSERT_FALSE(HasFailure());
+    // the window where the pointer is, with the keyboard focus on its canvas
+    ASSERT_TRUE(TestWindow_PointIntoCanvas());
 
     const std::pair<obj_kind_e, bind_context_e> modes[] = {
         {OBJ_THINGS, KCTX_Thing},
@@ -400,43 +455,44 @@ TEST_F(DefaultKeysTest, EveryDefaultKeyRunsItsCommandFromTheXServer)
         edit.mode = m.first;
         main_win->NewEditMode(m.first);
         Settle();
-        std::vector<press_t> plan;
-        for (size_t i = 0; i < all_bindings.size(); i++)
-        {
-            const binding_rec_t &b = all_bindings[i];
-            if (b.context != m.second && b.context != KCTX_General) continue;
-            for (keyval_t event : Claims(b.key))
-            {
-                if (shown.count({(int)i, event}) || expected_for(event, m.second) != (int)i) continue;
-                if (XdoArgs(event).empty())
-                {
-                    faults += describe((int)i) + ": no key of the US layout\n";
-                    continue;
-                }
-                plan.push_back({(int)i, event, event});
-                // Shift and Control held together arrive as Control
-                if ((b.key & MOD_LAX) && (event & MOD_CTRL))
-                    plan.push_back({(int)i, event | MOD_SHIFT, event});
-            }
-        }
-        run_mode(m.second, plan);
+        keys.Run(std::string(M_KeyContextString(m.second)) + " mode",
+                 keys.Plan({m.second, KCTX_General}, true));
     }
-    EXPECT_EQ(faults, "");
-
+    EXPECT_EQ(keys.faults, "");
     // every key that a binding of the four modes or the general context answers was shown to run it
-    std::string missed;
-    for (size_t i = 0; i < all_bindings.size(); i++)
-    {
-        bind_context_e ctx = all_bindings[i].context;
-        if (ctx == KCTX_Browser || ctx == KCTX_Render) continue;
-        for (keyval_t event : Claims(all_bindings[i].key))
-            if (!shown.count({(int)i, event}))
-                missed += file[line_of[i]].context + " " + file[line_of[i]].key_name + " as " +
-                          M_KeyToString(event) + "\n";
-    }
-    EXPECT_EQ(missed, "");
-    std::cout << sent << " keys and buttons sent; bound by hand for later windows:";
-    for (const std::string &u : unregistered)
-        std::cout << " " << u;
-    std::cout << "\n";
+    EXPECT_EQ(keys.Missed({KCTX_Thing, KCTX_Line, KCTX_Sector, KCTX_Vertex, KCTX_General}), "");
+    // every command of the shipped file has its handler
+    EXPECT_EQ(Words(keys.unhandled), "[]");
+    std::cout << keys.sent << " keys and buttons sent\n";
+}
+
+// The browser's bindings while it is shown, before those of the mode; the 3D view's while it is shown.
+TEST_F(DefaultKeysTest, BrowserAndThreeDViewKeys)
+{
+    OptionState options;
+    TempInstall inst;
+    RecordedBindings keys;
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(TestWindow_PointIntoCanvas());
+    edit.mode = OBJ_THINGS;
+    main_win->NewEditMode(OBJ_THINGS);
+
+    main_win->BrowserMode('T');
+    Settle();
+    ASSERT_TRUE(MainWin_BrowserShown());
+    keys.Run("the browser", keys.Plan({KCTX_Browser, KCTX_Thing, KCTX_General}, false));
+    main_win->BrowserMode('-');
+    Settle();
+    ASSERT_FALSE(MainWin_BrowserShown());
+
+    View3D_SetActive(true);
+    Settle();
+    ASSERT_TRUE(edit.render3d);
+    ASSERT_TRUE(TestWindow_PointIntoCanvas());
+    keys.Run("the 3D view", keys.Plan({KCTX_Render, KCTX_Thing, KCTX_General}, false));
+    View3D_SetActive(false);
+    Settle();
+
+    EXPECT_EQ(keys.faults, "");
+    EXPECT_EQ(keys.Missed({KCTX_Browser, KCTX_Render}), "");
 }

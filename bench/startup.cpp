@@ -101,22 +101,26 @@ static double ProcessCpu(pid_t pid)
     return 1000.0 * (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
 }
 
-// The map has been drawn when the middle of the window shows more than two colours (grid, lines).
+// The map has been drawn when the middle of the window shows more than two colours (grid, lines). Only
+// a few rows of the middle are read: reading the whole middle every 2 ms sent the X server 350 MB a
+// second, which slowed the very frame being waited for.
 static bool MapDrawn(Display *dpy, Window w)
 {
     XWindowAttributes at;
     if (!XGetWindowAttributes(dpy, w, &at) || at.map_state != IsViewable) return false;
     int cw = at.width / 3, ch = at.height / 3;
-    XImage *img = XGetImage(dpy, w, at.width / 3, at.height / 3, cw, ch, AllPlanes, ZPixmap);
-    if (!img) return false;
     std::vector<unsigned long> colours;
-    for (int y = 0; y < ch && colours.size() < 3; y += 3)
+    for (int row = 0; row < 16 && colours.size() < 3; row++)
+    {
+        XImage *img = XGetImage(dpy, w, cw, ch + row * ch / 16, cw, 1, AllPlanes, ZPixmap);
+        if (!img) return false;
         for (int x = 0; x < cw && colours.size() < 3; x += 3)
         {
-            unsigned long p = XGetPixel(img, x, y);
+            unsigned long p = XGetPixel(img, x, 0);
             if (std::find(colours.begin(), colours.end(), p) == colours.end()) colours.push_back(p);
         }
-    XDestroyImage(img);
+        XDestroyImage(img);
+    }
     return colours.size() >= 3;
 }
 

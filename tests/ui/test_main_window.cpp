@@ -29,6 +29,7 @@
 #include "support/seam_recorder.h"
 #include "support/test_commands.h"
 #include "support/test_support.h"
+#include "support/window_suite.h"
 #include "ui/ui_browser.h"
 #include "ui/ui_default.h"
 #include "ui/ui_infobar.h"
@@ -61,8 +62,6 @@
 namespace
 {
 
-bool display_ok = false;
-
 // Test commands that drive the view the way the editor's own zoom and pan commands do.
 void CMD_T_MV_Zoom()
 {
@@ -79,7 +78,7 @@ command_entry_t view_test_commands[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr, KCTX_NONE},
 };
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public MainWindowSuite<OBJ_LINEDEFS>
 {
   protected:
     OptionState options;
@@ -87,26 +86,19 @@ class MainWindowTest : public ::testing::Test
 
     static void SetUpTestSuite()
     {
-        // a display of its own when it can: keys and the pointer sent by the X server would reach the
-        // windows of tests running beside it on a shared one
-        display_ok = UseOwnDisplayForToolkit();
-        if (!display_ok) return;
         static bool registered = false;
         if (!registered)
         {
             M_RegisterCommandList(view_test_commands);
             registered = true;
         }
-        TestWindow_Open(OBJ_LINEDEFS);
+        MainWindowSuite::SetUpTestSuite();
     }
-
-    static void TearDownTestSuite() { TestWindow_Close(); }
 
     void SetUp() override
     {
-        if (!display_ok) GTEST_SKIP() << "no X display";
-        UI_SetServices(UI_ProductServices());
-        View_SetServices(View_ProductServices());
+        MainWindowSuite::SetUp();
+        if (IsSkipped()) return;
         Grid_Reset();
         grid.shown = false;
         grid.snap = false;
@@ -145,7 +137,7 @@ class MainWindowTest : public ::testing::Test
         edit.highlight.clear();
         edit.action = ACTION_NOTHING;
         edit.is_panning = false;
-        if (display_ok) main_win->canvas->RedrawIfHighlightChanged();
+        if (WindowReady()) main_win->canvas->RedrawIfHighlightChanged();
         SectorCache_MarkStale();
         Rec_Install();
     }

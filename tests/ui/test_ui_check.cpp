@@ -17,6 +17,8 @@
 #include "support/option_state.h"
 #include "support/png_write.h"
 #include "support/seam_recorder.h"
+#include "support/window_script.h"
+#include "support/window_suite.h"
 #include "ui/ui_check.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_services.h"
@@ -41,8 +43,6 @@
 
 namespace
 {
-
-bool display_ok = false;
 
 // The result window now open, if any.
 UI_Check_base *OpenCheckWindow()
@@ -98,25 +98,6 @@ Fl_Widget *ButtonOn(UI_Check_base *win, int line, const char *label)
     return nullptr;
 }
 
-// The window's pixels, top row first, drawn offscreen by the window's own drawing code (other test
-// programs' windows may lie over it on the shared display).
-std::vector<uint8_t> ReadWindow(UI_Check_base *win)
-{
-    Fl_Image_Surface surface(win->w(), win->h());
-    surface.set_current();
-    surface.draw(win);
-    Fl_RGB_Image *img = surface.image();
-    Fl_Display_Device::display_device()->set_current();
-    std::vector<uint8_t> rgb((size_t)win->w() * win->h() * 3, 0);
-    const uchar *data = (const uchar *)img->data()[0];
-    int d = img->d();
-    for (int i = 0; i < win->w() * win->h(); i++)
-        for (int c = 0; c < 3; c++)
-            rgb[(size_t)i * 3 + c] = data[(size_t)i * d + c];
-    delete img;
-    return rgb;
-}
-
 // How many pixels inside the box have (nearly) the toolkit colour.
 int PixelsOf(const std::vector<uint8_t> &rgb, int win_w, int x, int y, int w, int h, Fl_Color colour)
 {
@@ -132,22 +113,13 @@ int PixelsOf(const std::vector<uint8_t> &rgb, int win_w, int x, int y, int w, in
     return n;
 }
 
-class CheckWindowTest : public testing::Test
+class CheckWindowTest : public MainWindowSuite<OBJ_THINGS>
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        const char *d = getenv("DISPLAY");
-        display_ok = d && *d;
-        if (!display_ok) return;
-        TestWindow_Open(OBJ_THINGS);
-    }
-    static void TearDownTestSuite() { TestWindow_Close(); }
     void SetUp() override
     {
-        if (!display_ok) GTEST_SKIP() << "no X display";
-        UI_SetServices(UI_ProductServices());
-        View_SetServices(View_ProductServices());
+        MainWindowSuite::SetUp();
+        if (IsSkipped()) return;
         UI_Check_Register();
         Grid_Reset();
         edit.mode = OBJ_THINGS;
@@ -195,7 +167,7 @@ TEST_F(CheckWindowTest, LayoutColoursAndAScreenshot)
                 EXPECT_EQ(ButtonOn(win, 0, "Show")->x(), 210 + 30);
                 EXPECT_EQ(win->line_labels[1]->w(), 480); // the all-clear line is w - 40 wide
 
-                std::vector<uint8_t> rgb = ReadWindow(win);
+                std::vector<uint8_t> rgb = WinPixels(win);
                 EXPECT_GT(PixelsOf(rgb, win->w(), 30, 45, 210, 25, 88), 10) << "red text on the major line";
                 EXPECT_GT(PixelsOf(rgb, win->w(), 30, 105, 210, 25, 216), 10)
                     << "blue text on the minor line";
@@ -322,7 +294,7 @@ TEST_F(CheckWindowTest, EveryGroupFitsItsLinesAboveTheButtonBar)
         std::string name = g.name;
         Script({[name](UI_Check_base *win)
                 {
-                    std::vector<uint8_t> rgb = ReadWindow(win);
+                    std::vector<uint8_t> rgb = WinPixels(win);
                     int bar_top = win->h() - 66;
                     const uint8_t *bar = &rgb[((size_t)(win->h() - 5) * win->w() + 5) * 3];
                     ASSERT_FALSE(std::equal(bar, bar + 3, &rgb[((size_t)5 * win->w() + 5) * 3]))

@@ -19,6 +19,7 @@
 #include "support/png_write.h"
 #include "support/seam_recorder.h"
 #include "support/test_commands.h"
+#include "support/window_suite.h"
 #include "ui/ui_infobar.h"
 #include "ui/ui_services.h"
 #include "ui/ui_window.h"
@@ -41,9 +42,7 @@ namespace
 
 const uint32_t SEL_BLUE = TestRGB(128, 192, 255);
 
-bool display_ok = false;
-
-class CanvasTransform : public ::testing::Test
+class CanvasTransform : public MainWindowSuite<OBJ_SECTORS>
 {
   protected:
     OptionState options;
@@ -51,19 +50,14 @@ class CanvasTransform : public ::testing::Test
 
     static void SetUpTestSuite()
     {
-        const char *d = getenv("DISPLAY");
-        display_ok = d && *d;
-        if (!display_ok) return;
         if (!FindEditorCommand("SelectAll")) Commands_Register(); // the editing tables, once per program
-        TestWindow_Open(OBJ_SECTORS);
+        MainWindowSuite::SetUpTestSuite();
     }
-    static void TearDownTestSuite() { TestWindow_Close(); }
 
     void SetUp() override
     {
-        if (!display_ok) GTEST_SKIP() << "no X display";
-        UI_SetServices(UI_ProductServices());
-        View_SetServices(View_ProductServices());
+        MainWindowSuite::SetUp();
+        if (IsSkipped()) return;
         Grid_Reset();
         grid.shown = false;
         grid.snap = false;

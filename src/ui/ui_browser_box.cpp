@@ -691,9 +691,12 @@ void UI_Browser_Box::hide_callback(Fl_Widget *, void *)
     if (main_win) main_win->BrowserMode(0);
 }
 
-void UI_Browser_Box::item_callback(Fl_Widget *, void *data)
+void UI_Browser_Box::item_callback(Fl_Widget *w, void *data)
 {
     Browser_Item *item = (Browser_Item *)data;
+    // a text item's button calls back when it goes down and again when it comes up: one click is one
+    // pick (and one undo step), made as it goes down
+    if (w == item->button && !item->button->value()) return;
     if (main_win) main_win->BrowsedItem(item->kind, item->number, "", Fl::event_state());
 }
 

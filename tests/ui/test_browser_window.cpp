@@ -264,6 +264,38 @@ TEST_F(BrowserWindowTest, APictureClickChangesTheSelectedLinedefs)
     Screenshot("picked");
 }
 
+// A click on a text item (a line special) is one pick: one undo group, which one undo takes back. Its
+// button called back as it went down and again as it came up, so each click made two equal groups and
+// the first undo seemed to do nothing.
+TEST_F(BrowserWindowTest, AClickOnALineSpecialIsOneUndoStep)
+{
+    std::vector<int> picked;
+    for (int l = 0; l < NumLineDefs && picked.size() < 2; l++)
+        if (LineDefs[l]->type == 0) picked.push_back(l);
+    ASSERT_EQ(picked.size(), 2u);
+    for (int l : picked)
+        edit.Selected->set(l);
+    Edit_UpdatePanel();
+    main_win->BrowserMode('L');
+    Settle();
+    UI_Browser_Box *box = Shown();
+    ASSERT_EQ(box->kind, 'L');
+
+    const Browser_Item *item = nullptr;
+    for (int i = 0; i < box->NumItems() && !item; i++)
+        if (box->Item(i)->visible() && box->Item(i)->button && box->Item(i)->number > 0) item = box->Item(i);
+    ASSERT_TRUE(item);
+    size_t steps = undo_history.size();
+    PointAt(item->button);
+    Xdo({"click", "1"});
+    for (int l : picked)
+        EXPECT_EQ(LineDefs[l]->type, item->number) << l;
+    EXPECT_EQ(undo_history.size(), steps + 1);
+    BA_Undo();
+    for (int l : picked)
+        EXPECT_EQ(LineDefs[l]->type, 0) << l;
+}
+
 // The pictures a box shows (at its top, and at its end after scrolling there) are those of their
 // textures, flats and sprites, as a picture widget of the same size makes them.
 TEST_F(BrowserWindowTest, ShownPicturesAreTheirImages)

@@ -167,6 +167,13 @@ void ShowErrorsInView()
     ShowSelectionInView();
 }
 
+int Checks_Count(obj_kind_e kind, void (*finder)(sel_set_c &set))
+{
+    sel_set_c set(kind);
+    finder(set);
+    return set.count();
+}
+
 check_result_e Checks_ShowInSelection(char mode_letter, void (*fill)(sel_set_c &selection))
 {
     static const char letters[] = "tl?vs"; // by obj_kind_e

@@ -5,6 +5,8 @@
 #ifndef VARNEL_E_CHECKS_H
 #define VARNEL_E_CHECKS_H
 
+#include "document/m_types.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -95,6 +97,19 @@ void Checks_AddTest(check_dialog_c &dialog, int count, const char *all_clear, co
 // Show: switch to the mode of letter ('t', 'l', 's', 'v'), let fill put the findings into the
 // selection, frame them as the error selection. Answers CHECK_SHOW.
 check_result_e Checks_ShowInSelection(char mode_letter, void (*fill)(sel_set_c &selection));
+// A Show button: Checks_ShowInSelection with that mode and fill.
+template <char mode_letter, void (*fill)(sel_set_c &selection)> check_result_e Checks_Show()
+{
+    return Checks_ShowInSelection(mode_letter, fill);
+}
+// A repair button: the repair, answered CHECK_FIXED so that the checker builds the dialog again.
+template <void (*repair)()> check_result_e Checks_Repair()
+{
+    repair();
+    return CHECK_FIXED;
+}
+// How many objects of the kind finder puts into a set: a test line's count.
+int Checks_Count(obj_kind_e kind, void (*finder)(sel_set_c &set));
 // Log: the title line then one line per key with its count, inside braces; opens the log viewer.
 void Checks_LogCounts(const char *title, const std::map<int, int> &counts);
 void Checks_LogCounts(const char *title, const std::map<std::string, int> &counts);

@@ -341,39 +341,6 @@ static void FillUnknown(sel_set_c &sel)
     LineDefs_FindUnknownTypes(sel, types);
 }
 
-static check_result_e ShowZeroLength()
-{
-    return Checks_ShowInSelection('v', &FillZeroLengthVerts);
-}
-static check_result_e ShowOverlaps()
-{
-    return Checks_ShowInSelection('l', &LineDefs_FindOverlaps);
-}
-static check_result_e ShowCrossings()
-{
-    return Checks_ShowInSelection('l', &LineDefs_FindCrossings);
-}
-static check_result_e ShowUnknown()
-{
-    return Checks_ShowInSelection('l', &FillUnknown);
-}
-static check_result_e ShowMissingRight()
-{
-    return Checks_ShowInSelection('l', &LineDefs_FindMissingRight);
-}
-static check_result_e ShowManualDoors()
-{
-    return Checks_ShowInSelection('l', &LineDefs_FindManualDoors);
-}
-static check_result_e ShowLackImpassable()
-{
-    return Checks_ShowInSelection('l', &LineDefs_FindLackImpassable);
-}
-static check_result_e ShowBad2S()
-{
-    return Checks_ShowInSelection('l', &LineDefs_FindBad2SFlag);
-}
-
 static check_result_e LogUnknown()
 {
     sel_set_c found(OBJ_LINEDEFS);
@@ -383,27 +350,22 @@ static check_result_e LogUnknown()
     return CHECK_SHOW;
 }
 
-template <void (*repair)()> static check_result_e Repair()
-{
-    repair();
-    return CHECK_FIXED;
-}
-
 static int Count(void (*finder)(sel_set_c &))
 {
-    sel_set_c set(OBJ_LINEDEFS);
-    finder(set);
-    return set.count();
+    return Checks_Count(OBJ_LINEDEFS, finder);
 }
 
 static void AddLines(check_dialog_c &d)
 {
     Checks_AddTest(d, Count(&LineDefs_FindZeroLength), "No zero-length linedefs", "%d zero-length linedefs",
-                   2, 220, {"Show", &ShowZeroLength}, {"Remove", &Repair<&LineDefs_RemoveZeroLength>});
+                   2, 220, {"Show", &Checks_Show<'v', &FillZeroLengthVerts>},
+                   {"Remove", &Checks_Repair<&LineDefs_RemoveZeroLength>});
     Checks_AddTest(d, Count(&LineDefs_FindOverlaps), "No overlapping linedefs", "%d overlapping linedefs", 2,
-                   220, {"Show", &ShowOverlaps}, {"Remove", &Repair<&LineDefs_RemoveOverlaps>});
+                   220, {"Show", &Checks_Show<'l', &LineDefs_FindOverlaps>},
+                   {"Remove", &Checks_Repair<&LineDefs_RemoveOverlaps>});
     Checks_AddTest(d, Count(&LineDefs_FindCrossings), "No criss-crossing linedefs",
-                   "%d criss-crossing linedefs", 2, 220, {"Show", &ShowCrossings});
+                   "%d criss-crossing linedefs", 2, 220,
+                   {"Show", &Checks_Show<'l', &LineDefs_FindCrossings>});
 
     d.AddSpace(10);
 
@@ -411,19 +373,23 @@ static void AddLines(check_dialog_c &d)
     std::map<int, int> types;
     LineDefs_FindUnknownTypes(found, types);
     Checks_AddTest(d, (int)types.size(), "No unknown line types", "%d unknown line types", 1, 210,
-                   {"Show", &ShowUnknown}, {"Log", &LogUnknown},
-                   {"Clear", &Repair<&LineDefs_ClearUnknownTypes>});
+                   {"Show", &Checks_Show<'l', &FillUnknown>}, {"Log", &LogUnknown},
+                   {"Clear", &Checks_Repair<&LineDefs_ClearUnknownTypes>});
     Checks_AddTest(d, Count(&LineDefs_FindMissingRight), "No linedefs without a right side",
-                   "%d linedefs without right side", 2, 300, {"Show", &ShowMissingRight});
+                   "%d linedefs without right side", 2, 300,
+                   {"Show", &Checks_Show<'l', &LineDefs_FindMissingRight>});
     Checks_AddTest(d, Count(&LineDefs_FindManualDoors), "No manual doors on 1S linedefs",
-                   "%d manual doors on 1S linedefs", 2, 300, {"Show", &ShowManualDoors},
-                   {"Fix", &Repair<&LineDefs_FixManualDoors>});
+                   "%d manual doors on 1S linedefs", 2, 300,
+                   {"Show", &Checks_Show<'l', &LineDefs_FindManualDoors>},
+                   {"Fix", &Checks_Repair<&LineDefs_FixManualDoors>});
     Checks_AddTest(d, Count(&LineDefs_FindLackImpassable), "No non-blocking one-sided linedefs",
-                   "%d non-blocking one-sided linedefs", 1, 300, {"Show", &ShowLackImpassable},
-                   {"Fix", &Repair<&LineDefs_FixLackImpassable>});
+                   "%d non-blocking one-sided linedefs", 1, 300,
+                   {"Show", &Checks_Show<'l', &LineDefs_FindLackImpassable>},
+                   {"Fix", &Checks_Repair<&LineDefs_FixLackImpassable>});
     Checks_AddTest(d, Count(&LineDefs_FindBad2SFlag), "No linedefs with wrong 2S flag",
-                   "%d linedefs with wrong 2S flag", 1, 300, {"Show", &ShowBad2S},
-                   {"Fix", &Repair<&LineDefs_Fix2SFlags>});
+                   "%d linedefs with wrong 2S flag", 1, 300,
+                   {"Show", &Checks_Show<'l', &LineDefs_FindBad2SFlag>},
+                   {"Fix", &Checks_Repair<&LineDefs_Fix2SFlags>});
 }
 
 check_result_e Checks_LineDefs(int min_severity)

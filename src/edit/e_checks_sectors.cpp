@@ -297,35 +297,6 @@ static void FillSharedLines(sel_set_c &sel)
     SideDefs_FindShared(other, sel);
 }
 
-static check_result_e ShowUnclosed()
-{
-    return Checks_ShowInSelection('s', &FillUnclosed);
-}
-static check_result_e ShowUnclosedVerts()
-{
-    return Checks_ShowInSelection('v', &FillUnclosedVerts);
-}
-static check_result_e ShowMismatched()
-{
-    return Checks_ShowInSelection('s', &FillMismatched);
-}
-static check_result_e ShowMismatchedLines()
-{
-    return Checks_ShowInSelection('l', &FillMismatchedLines);
-}
-static check_result_e ShowBadHeights()
-{
-    return Checks_ShowInSelection('s', &Sectors_FindBadHeights);
-}
-static check_result_e ShowUnknown()
-{
-    return Checks_ShowInSelection('s', &FillUnknown);
-}
-static check_result_e ShowShared()
-{
-    return Checks_ShowInSelection('l', &FillSharedLines);
-}
-
 static check_result_e LogUnknown()
 {
     sel_set_c found(OBJ_SECTORS);
@@ -335,30 +306,10 @@ static check_result_e LogUnknown()
     return CHECK_SHOW;
 }
 
-static check_result_e FixHeights()
-{
-    Sectors_FixBadHeights();
-    return CHECK_FIXED;
-}
-static check_result_e ClearTypes()
-{
-    Sectors_ClearUnknownTypes();
-    return CHECK_FIXED;
-}
 static check_result_e Unpack()
 {
     SideDefs_Unpack(false);
     return CHECK_SHOW;
-}
-static check_result_e RemoveSectors()
-{
-    Sectors_RemoveUnused();
-    return CHECK_FIXED;
-}
-static check_result_e RemoveSides()
-{
-    SideDefs_RemoveUnused();
-    return CHECK_FIXED;
 }
 
 static void AddLines(check_dialog_c &d)
@@ -367,34 +318,38 @@ static void AddLines(check_dialog_c &d)
 
     Sectors_FindUnclosed(sectors, other);
     Checks_AddTest(d, sectors.count(), "No unclosed sectors", "%d unclosed sectors", 2, 220,
-                   {"Show", &ShowUnclosed}, {"Verts", &ShowUnclosedVerts});
+                   {"Show", &Checks_Show<'s', &FillUnclosed>},
+                   {"Verts", &Checks_Show<'v', &FillUnclosedVerts>});
 
     Sectors_FindMismatches(sectors, other);
     Checks_AddTest(d, sectors.count(), "No mismatched sectors", "%d mismatched sectors", 2, 220,
-                   {"Show", &ShowMismatched}, {"Lines", &ShowMismatchedLines});
+                   {"Show", &Checks_Show<'s', &FillMismatched>},
+                   {"Lines", &Checks_Show<'l', &FillMismatchedLines>});
 
     Sectors_FindBadHeights(sectors);
     Checks_AddTest(d, sectors.count(), "No sectors with ceil < floor", "%d sectors with ceil < floor", 2, 220,
-                   {"Show", &ShowBadHeights}, {"Fix", &FixHeights});
+                   {"Show", &Checks_Show<'s', &Sectors_FindBadHeights>},
+                   {"Fix", &Checks_Repair<&Sectors_FixBadHeights>});
 
     d.AddSpace(10);
 
     std::map<int, int> types;
     Sectors_FindUnknownTypes(sectors, types);
     Checks_AddTest(d, (int)types.size(), "No unknown sector types", "%d unknown sector types", 2, 220,
-                   {"Show", &ShowUnknown}, {"Log", &LogUnknown}, {"Clear", &ClearTypes});
+                   {"Show", &Checks_Show<'s', &FillUnknown>}, {"Log", &LogUnknown},
+                   {"Clear", &Checks_Repair<&Sectors_ClearUnknownTypes>});
 
     SideDefs_FindShared(sides, other);
     Checks_AddTest(d, sides.count(), "No shared sidedefs", "%d shared sidedefs", 1, 200,
-                   {"Show", &ShowShared}, {"Unpack", &Unpack});
+                   {"Show", &Checks_Show<'l', &FillSharedLines>}, {"Unpack", &Unpack});
 
     Sectors_FindUnused(sectors);
     Checks_AddTest(d, sectors.count(), "No unused sectors", "%d unused sectors", 1, 170,
-                   {"Remove", &RemoveSectors});
+                   {"Remove", &Checks_Repair<&Sectors_RemoveUnused>});
 
     SideDefs_FindUnused(sides);
     Checks_AddTest(d, sides.count(), "No unused sidedefs", "%d unused sidedefs", 1, 170,
-                   {"Remove", &RemoveSides});
+                   {"Remove", &Checks_Repair<&SideDefs_RemoveUnused>});
 }
 
 check_result_e Checks_Sectors(int min_severity)

@@ -317,23 +317,6 @@ void Tags_FindBadSpecialTags(sel_set_c &sectors)
 // The tag the dialog's Apply button gives.
 static int fresh_tag = 0;
 
-static check_result_e ShowMissing()
-{
-    return Checks_ShowInSelection('l', &Tags_FindMissingTag);
-}
-static check_result_e ShowLonelyLines()
-{
-    return Checks_ShowInSelection('l', &Tags_FindUnmatchedLines);
-}
-static check_result_e ShowLonelySectors()
-{
-    return Checks_ShowInSelection('s', &Tags_FindUnmatchedSectors);
-}
-static check_result_e ShowBadSpecial()
-{
-    return Checks_ShowInSelection('s', &Tags_FindBadSpecialTags);
-}
-
 static check_result_e Apply()
 {
     Tags_ApplyToSelection(fresh_tag);
@@ -343,24 +326,24 @@ static check_result_e Apply()
 
 static int Count(void (*finder)(sel_set_c &), obj_kind_e kind)
 {
-    sel_set_c set(kind);
-    finder(set);
-    return set.count();
+    return Checks_Count(kind, finder);
 }
 
 static void AddLines(check_dialog_c &d)
 {
     Checks_AddTest(d, Count(&Tags_FindMissingTag, OBJ_LINEDEFS), "No linedefs missing a needed tag",
-                   "%d linedefs missing a needed tag", 2, 320, {"Show", &ShowMissing});
+                   "%d linedefs missing a needed tag", 2, 320,
+                   {"Show", &Checks_Show<'l', &Tags_FindMissingTag>});
     Checks_AddTest(d, Count(&Tags_FindUnmatchedLines, OBJ_LINEDEFS),
                    "No tagged linedefs w/o a matching sector", "%d tagged linedefs w/o a matching sector", 2,
-                   350, {"Show", &ShowLonelyLines});
+                   350, {"Show", &Checks_Show<'l', &Tags_FindUnmatchedLines>});
     Checks_AddTest(d, Count(&Tags_FindUnmatchedSectors, OBJ_SECTORS),
                    "No tagged sectors w/o a matching linedef", "%d tagged sectors w/o a matching linedef", 1,
-                   350, {"Show", &ShowLonelySectors});
+                   350, {"Show", &Checks_Show<'s', &Tags_FindUnmatchedSectors>});
     Checks_AddTest(d, Count(&Tags_FindBadSpecialTags, OBJ_SECTORS),
                    "No sectors with tag 666 or 667 used on the wrong map",
-                   "%d sectors have an invalid 666/667 tag", 1, 350, {"Show", &ShowBadSpecial});
+                   "%d sectors have an invalid 666/667 tag", 1, 350,
+                   {"Show", &Checks_Show<'s', &Tags_FindBadSpecialTags>});
 
     d.AddSpace(10);
 

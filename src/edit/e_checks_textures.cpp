@@ -426,19 +426,10 @@ static check_result_e ShowMedusa()
 {
     return Checks_ShowInSelection('l', &FillNamed<&Textures_FindMedusa>);
 }
-static check_result_e ShowMissing()
-{
-    return Checks_ShowInSelection('l', &Textures_FindMissing);
-}
 static check_result_e ShowTransparent()
 {
     return Checks_ShowInSelection('l', &FillNamed<&Textures_FindTransparent>);
 }
-static check_result_e ShowSwitches()
-{
-    return Checks_ShowInSelection('l', &Textures_FindDualSwitches);
-}
-
 static check_result_e LogUnknownTex()
 {
     char title[64];
@@ -464,12 +455,6 @@ static check_result_e LogTransparent()
     return CHECK_SHOW;
 }
 
-template <void (*repair)()> static check_result_e Repair()
-{
-    repair();
-    return CHECK_FIXED;
-}
-
 static void AddLines(check_dialog_c &d)
 {
     sel_set_c lines(OBJ_LINEDEFS), sectors(OBJ_SECTORS);
@@ -478,35 +463,37 @@ static void AddLines(check_dialog_c &d)
     Textures_FindUnknown(lines, names);
     Checks_AddTest(d, (int)names.size(), "No unknown textures", "%d unknown textures", 2, 200,
                    {"Show", &ShowUnknownTex}, {"Log", &LogUnknownTex},
-                   {"Fix", &Repair<&Textures_FixUnknown>});
+                   {"Fix", &Checks_Repair<&Textures_FixUnknown>});
 
     Flats_FindUnknown(sectors, names);
     Checks_AddTest(d, (int)names.size(), "No unknown flats", "%d unknown flats", 2, 200,
                    {"Show", &ShowUnknownFlats}, {"Log", &LogUnknownFlats},
-                   {"Fix", &Repair<&Flats_FixUnknown>});
+                   {"Fix", &Checks_Repair<&Flats_FixUnknown>});
 
     if (!feature_set.medusa_fixed)
     {
         Textures_FindMedusa(lines, names);
         Checks_AddTest(d, (int)names.size(), "No textures causing Medusa Effect", "%d Medusa textures", 2,
                        200, {"Show", &ShowMedusa}, {"Log", &LogMedusa},
-                       {"Fix", &Repair<&Textures_FixMedusa>});
+                       {"Fix", &Checks_Repair<&Textures_FixMedusa>});
     }
 
     d.AddSpace(10);
 
     Textures_FindMissing(lines);
     Checks_AddTest(d, lines.count(), "No missing textures on walls", "%d missing textures on walls", 1, 275,
-                   {"Show", &ShowMissing}, {"Fix", &Repair<&Textures_FixMissing>});
+                   {"Show", &Checks_Show<'l', &Textures_FindMissing>},
+                   {"Fix", &Checks_Repair<&Textures_FixMissing>});
 
     Textures_FindTransparent(lines, names);
     Checks_AddTest(d, lines.count(), "No transparent textures on solids", "%d transparent textures on solids",
-                   1, 275, {"Show", &ShowTransparent}, {"Fix", &Repair<&Textures_FixTransparent>},
+                   1, 275, {"Show", &ShowTransparent}, {"Fix", &Checks_Repair<&Textures_FixTransparent>},
                    {"Log", &LogTransparent});
 
     Textures_FindDualSwitches(lines);
     Checks_AddTest(d, lines.count(), "No non-animating switch textures", "%d non-animating switch textures",
-                   1, 275, {"Show", &ShowSwitches}, {"Fix", &Repair<&Textures_FixDualSwitches>});
+                   1, 275, {"Show", &Checks_Show<'l', &Textures_FindDualSwitches>},
+                   {"Fix", &Checks_Repair<&Textures_FixDualSwitches>});
 }
 
 check_result_e Checks_Textures(int min_severity)

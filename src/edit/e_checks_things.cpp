@@ -366,23 +366,6 @@ static void FillUnknown(sel_set_c &sel)
     Things_FindUnknown(sel, types);
 }
 
-static check_result_e ShowUnknown()
-{
-    return Checks_ShowInSelection('t', &FillUnknown);
-}
-static check_result_e ShowStuck()
-{
-    return Checks_ShowInSelection('t', &Things_FindStuck);
-}
-static check_result_e ShowInVoid()
-{
-    return Checks_ShowInSelection('t', &Things_FindInVoid);
-}
-static check_result_e ShowUnspawnable()
-{
-    return Checks_ShowInSelection('t', &Things_FindUnspawnable);
-}
-
 static check_result_e LogUnknown()
 {
     sel_set_c found(OBJ_THINGS);
@@ -392,17 +375,9 @@ static check_result_e LogUnknown()
     return CHECK_SHOW;
 }
 
-template <void (*repair)()> static check_result_e Repair()
-{
-    repair();
-    return CHECK_FIXED;
-}
-
 static int Count(void (*finder)(sel_set_c &))
 {
-    sel_set_c set(OBJ_THINGS);
-    finder(set);
-    return set.count();
+    return Checks_Count(OBJ_THINGS, finder);
 }
 
 static void AddStartLines(check_dialog_c &d)
@@ -453,14 +428,16 @@ static void AddLines(check_dialog_c &d)
     std::map<int, int> types;
     Things_FindUnknown(found, types);
     Checks_AddTest(d, (int)types.size(), "No unknown thing types", "%d unknown things", 2, 200,
-                   {"Show", &ShowUnknown}, {"Log", &LogUnknown}, {"Remove", &Repair<&Things_RemoveUnknown>});
+                   {"Show", &Checks_Show<'t', &FillUnknown>}, {"Log", &LogUnknown},
+                   {"Remove", &Checks_Repair<&Things_RemoveUnknown>});
     Checks_AddTest(d, Count(&Things_FindStuck), "No stuck actors", "%d stuck actors", 2, 200,
-                   {"Show", &ShowStuck});
+                   {"Show", &Checks_Show<'t', &Things_FindStuck>});
     Checks_AddTest(d, Count(&Things_FindInVoid), "No things in the void", "%d things in the void", 1, 200,
-                   {"Show", &ShowInVoid}, {"Remove", &Repair<&Things_RemoveInVoid>});
+                   {"Show", &Checks_Show<'t', &Things_FindInVoid>},
+                   {"Remove", &Checks_Repair<&Things_RemoveInVoid>});
     Checks_AddTest(d, Count(&Things_FindUnspawnable), "No unspawnable things -- skill flags are OK",
-                   "%d unspawnable things", 1, 200, {"Show", &ShowUnspawnable},
-                   {"Fix", &Repair<&Things_FixUnspawnable>});
+                   "%d unspawnable things", 1, 200, {"Show", &Checks_Show<'t', &Things_FindUnspawnable>},
+                   {"Fix", &Checks_Repair<&Things_FixUnspawnable>});
 
     d.AddSpace(10);
     AddStartLines(d);

@@ -131,46 +131,21 @@ void Vertex_RemoveUnused()
 //------------------------------------------------------------------------------------------------------
 // The dialog
 
-static check_result_e ShowOverlaps()
-{
-    return Checks_ShowInSelection('v', &Vertex_FindOverlaps);
-}
-static check_result_e ShowDangling()
-{
-    return Checks_ShowInSelection('v', &Vertex_FindDangling);
-}
-static check_result_e ShowUnused()
-{
-    return Checks_ShowInSelection('v', &Vertex_FindUnused);
-}
-
-static check_result_e Merge()
-{
-    Vertex_MergeOverlaps();
-    return CHECK_FIXED;
-}
-
-static check_result_e Remove()
-{
-    Vertex_RemoveUnused();
-    return CHECK_FIXED;
-}
-
 static int Count(void (*finder)(sel_set_c &))
 {
-    sel_set_c set(OBJ_VERTICES);
-    finder(set);
-    return set.count();
+    return Checks_Count(OBJ_VERTICES, finder);
 }
 
 static void AddLines(check_dialog_c &d)
 {
     Checks_AddTest(d, Count(&Vertex_FindOverlaps), "No overlapping vertices", "%d overlapping vertices", 2,
-                   210, {"Show", &ShowOverlaps}, {"Merge", &Merge});
+                   210, {"Show", &Checks_Show<'v', &Vertex_FindOverlaps>},
+                   {"Merge", &Checks_Repair<&Vertex_MergeOverlaps>});
     Checks_AddTest(d, Count(&Vertex_FindDangling), "No dangling vertices", "%d dangling vertices", 2, 210,
-                   {"Show", &ShowDangling});
+                   {"Show", &Checks_Show<'v', &Vertex_FindDangling>});
     Checks_AddTest(d, Count(&Vertex_FindUnused), "No unused vertices", "%d unused vertices", 1, 210,
-                   {"Show", &ShowUnused}, {"Remove", &Remove});
+                   {"Show", &Checks_Show<'v', &Vertex_FindUnused>},
+                   {"Remove", &Checks_Repair<&Vertex_RemoveUnused>});
 }
 
 check_result_e Checks_Vertices(int min_severity)

@@ -257,7 +257,7 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
     // refresh of the sector cache (the reshaped sectors' boxes and polygons) and the nearest-object
     // search, each timed by itself; then the same move at zoom 1 about the vertex, from the move to the
     // drawn frame; and a whole rebuild of the sector shapes (a load or Recalc)
-    double move_ms = 0, move_min = 0, after_ms = 0, near_ms = 0, rebuild_ms = 0;
+    double move_ms = 0, move_min = 0, after_ms = 0, near_ms = 0, zoomed_ms = 0, rebuild_ms = 0;
     if (!getenv("LINES_ONLY") && NumVertices > 0)
     {
         edit.sector_render_mode = 1;
@@ -279,7 +279,7 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
             obj_ref_c near;
             GetNearObject(near, OBJ_LINEDEFS, Vertices[v]->x / 4096.0, Vertices[v]->y / 4096.0);
         };
-        std::vector<double> mt, ft, nt, rt;
+        std::vector<double> mt, ft, nt, zt, rt;
         for (int i = 0; i < Runs(21); i++)
         {
             double a = Now();
@@ -301,7 +301,11 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
             move(i);
             CanvasFrame();
             glFinish();
-            nt.push_back(Now() - a);
+            double b = Now();
+            CanvasFrame();
+            glFinish();
+            nt.push_back(b - a);
+            zt.push_back(Now() - b);
         }
         grid.Scale = scale;
         grid.orig_x = ox;
@@ -317,11 +321,13 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
         std::sort(mt.begin(), mt.end());
         std::sort(ft.begin(), ft.end());
         std::sort(nt.begin(), nt.end());
+        std::sort(zt.begin(), zt.end());
         std::sort(rt.begin(), rt.end());
         move_ms = mt[mt.size() / 2];
         move_min = mt[0];
         after_ms = ft[ft.size() / 2];
         near_ms = nt[nt.size() / 2];
+        zoomed_ms = zt[zt.size() / 2];
         rebuild_ms = rt[rt.size() / 2];
         edit.sector_render_mode = 0;
     }
@@ -339,8 +345,8 @@ void Measure(const char *name, double *line_ms, double *bare_ms, double *line_mi
            move_ms, move_min);
     printf(
         "  the whole-map filled frame after it: median %8.2f ms; at zoom 1 about the vertex, from the move "
-        "to the drawn frame: median %8.2f ms\n",
-        after_ms, near_ms);
+        "to the drawn frame: median %8.2f ms (the same frame without a move: %.2f ms)\n",
+        after_ms, near_ms, zoomed_ms);
     printf("  whole rebuild of the sector shapes (every box and polygon): median %8.2f ms\n", rebuild_ms);
 }
 

@@ -38,5 +38,7 @@ int VerticalRayFullScan(double x, double y, int *side = nullptr);
 // vertices or linedef ends and when the level is cleared; the searches also rebuild it by themselves
 // when the number of linedefs or vertices differs from the one it was built for.
 void NearObject_InvalidateIndex();
+// A vertex's position changed (nothing else): the index follows it without a rebuild.
+void NearObject_VertexMoved(int vertex);
 
 #endif

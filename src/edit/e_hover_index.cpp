@@ -1,9 +1,9 @@
 // The spatial index of the nearest-object search: a uniform grid of the linedefs (each listed in every
 // cell its segment passes through) and one of the vertices, over copies of their coordinates. Built on
-// the first search after the level changed; the listeners and the level clearing drop it, and the
-// array sizes are compared on every search as well. The searches visit cells nearest first and stop
-// once no unvisited cell can hold a better object; ties are settled by number, so the order of the
-// visit never shows in the answer.
+// the first search after the level changed; the listeners and the level clearing drop it (a moved
+// vertex only updates it), and the array sizes are compared on every search as well. The searches
+// visit cells nearest first and stop once no unvisited cell can hold a better object; ties are
+// settled by number, so the order of the visit never shows in the answer.
 #include "edit/e_hover.h"
 #include "edit/e_hover_index.h"
 
@@ -103,6 +103,19 @@ std::vector<vertex_pos_t> vertex_pos;
 
 std::vector<std::pair<int, int>> build_pairs;
 
+// Moved vertices keep the index: their new places and those of their lines are written into the
+// copies, and the moved ones, which may now lie in cells that do not list them, are searched one by
+// one beside the cells (cells listing them where they were only give them as candidates once more).
+// Too many of them, or a move out of a grid's box, rebuild instead.
+std::vector<int> moved_pending;   // vertices moved since the last search
+std::vector<int> moved_lines;     // linedefs with a moved end, searched beside the line grid
+std::vector<int> moved_vertices;  // vertices searched beside the vertex grid
+std::vector<uint8_t> line_listed; // per linedef: in moved_lines
+std::vector<uint8_t> vertex_listed;
+std::vector<int> vertex_line_first; // the linedefs at each vertex, as at the line grid's build
+std::vector<int> vertex_line_items;
+const size_t MOVED_MAX = 4096;
+
 // Calls emit(cell) for every cell that the line's segment passes through, row by row.
 template <typename Emit> void RasterizeLine(const grid_t &g, const line_ends_t &e, double eps, Emit emit)
 {
@@ -174,6 +187,24 @@ void BuildLines()
     }
     Fill(g, build_pairs);
 
+    vertex_line_first.assign((size_t)NumVertices + 1, 0);
+    for (const LineDef *L : LineDefs)
+    {
+        vertex_line_first[(size_t)L->start + 1]++;
+        vertex_line_first[(size_t)L->end + 1]++;
+    }
+    for (int v = 0; v < NumVertices; v++)
+        vertex_line_first[(size_t)v + 1] += vertex_line_first[(size_t)v];
+    vertex_line_items.resize((size_t)vertex_line_first[(size_t)NumVertices]);
+    std::vector<int> next(vertex_line_first.begin(), vertex_line_first.end() - 1);
+    for (int n = 0; n < count; n++)
+    {
+        vertex_line_items[(size_t)next[(size_t)LineDefs[n]->start]++] = n;
+        vertex_line_items[(size_t)next[(size_t)LineDefs[n]->end]++] = n;
+    }
+    moved_lines.clear();
+    line_listed.assign((size_t)count, 0);
+
     lines_valid = true;
     lines_built_for = count;
     lines_built_vertices = NumVertices;
@@ -207,18 +238,72 @@ void BuildVertices()
     for (int n = 0; n < count; n++)
         build_pairs.emplace_back(g.Row(vertex_pos[n].y) * g.cols + g.Col(vertex_pos[n].x), n);
     Fill(g, build_pairs);
+    moved_vertices.clear();
+    vertex_listed.assign((size_t)count, 0);
 
     vertices_valid = true;
     vertices_built_for = count;
 }
 
+bool InsideBox(const grid_t &g, double x, double y)
+{
+    return x >= g.x0 && x <= g.x_max && y >= g.y0 && y <= g.y_max;
+}
+
+// Writes the pending moves into whichever index is built, or drops it.
+void ApplyMoves()
+{
+    if (moved_pending.empty()) return;
+    if (lines_valid && (lines_built_for != NumLineDefs || lines_built_vertices != NumVertices))
+        lines_valid = false;
+    if (vertices_valid && vertices_built_for != NumVertices) vertices_valid = false;
+    for (int v : moved_pending)
+    {
+        if (v < 0 || v >= NumVertices)
+        {
+            lines_valid = vertices_valid = false;
+            break;
+        }
+        const double x = Vertices[v]->x / 4096.0, y = Vertices[v]->y / 4096.0;
+        if (vertices_valid)
+        {
+            if (!InsideBox(vertex_grid, x, y) || moved_vertices.size() >= MOVED_MAX)
+                vertices_valid = false;
+            else
+            {
+                vertex_pos[(size_t)v] = {x, y};
+                if (!vertex_listed[(size_t)v]) moved_vertices.push_back(v);
+                vertex_listed[(size_t)v] = 1;
+            }
+        }
+        if (lines_valid)
+        {
+            if (!InsideBox(line_grid, x, y) || moved_lines.size() >= MOVED_MAX)
+                lines_valid = false;
+            else
+                for (int k = vertex_line_first[(size_t)v]; k < vertex_line_first[(size_t)v + 1]; k++)
+                {
+                    const int n = vertex_line_items[(size_t)k];
+                    const LineDef *L = LineDefs[n];
+                    line_ends[(size_t)n] = {Vertices[L->start]->x / 4096.0, Vertices[L->start]->y / 4096.0,
+                                            Vertices[L->end]->x / 4096.0, Vertices[L->end]->y / 4096.0};
+                    if (!line_listed[(size_t)n]) moved_lines.push_back(n);
+                    line_listed[(size_t)n] = 1;
+                }
+        }
+    }
+    moved_pending.clear();
+}
+
 void EnsureLines()
 {
+    ApplyMoves();
     if (!lines_valid || lines_built_for != NumLineDefs || lines_built_vertices != NumVertices) BuildLines();
 }
 
 void EnsureVertices()
 {
+    ApplyMoves();
     if (!vertices_valid || vertices_built_for != NumVertices) BuildVertices();
 }
 
@@ -266,6 +351,14 @@ void NearObject_InvalidateIndex()
 {
     lines_valid = false;
     vertices_valid = false;
+    moved_pending.clear();
+}
+
+void NearObject_VertexMoved(int vertex)
+{
+    if (!lines_valid && !vertices_valid) return; // built afresh at the next search anyway
+    if (moved_pending.size() >= MOVED_MAX) return NearObject_InvalidateIndex();
+    moved_pending.push_back(vertex);
 }
 
 int HoverIndex_NearestLine(double x, double y, double tol)
@@ -280,27 +373,30 @@ int HoverIndex_NearestLine(double x, double y, double tol)
     int best = -1;
     double best_dist = 9e9;
 
+    auto visit_one = [&](int n)
+    {
+        const line_ends_t &e = line_ends[n];
+
+        if ((e.x1 < lo_x && e.x2 < lo_x) || (e.x1 > hi_x && e.x2 > hi_x) || (e.y1 < lo_y && e.y2 < lo_y) ||
+            (e.y1 > hi_y && e.y2 > hi_y))
+            return;
+
+        double d = ApproxEndsDistance(e, x, y);
+        if (d > tol) return;
+
+        if (d < best_dist || (d == best_dist && n > best))
+        {
+            best_dist = d;
+            best = n;
+        }
+    };
     auto visit = [&](int from, int to)
     {
         for (int i = from; i < to; i++)
-        {
-            const int n = g.items[i];
-            const line_ends_t &e = line_ends[n];
-
-            if ((e.x1 < lo_x && e.x2 < lo_x) || (e.x1 > hi_x && e.x2 > hi_x) ||
-                (e.y1 < lo_y && e.y2 < lo_y) || (e.y1 > hi_y && e.y2 > hi_y))
-                continue;
-
-            double d = ApproxEndsDistance(e, x, y);
-            if (d > tol) continue;
-
-            if (d < best_dist || (d == best_dist && n > best))
-            {
-                best_dist = d;
-                best = n;
-            }
-        }
+            visit_one(g.items[i]);
     };
+    for (int n : moved_lines)
+        visit_one(n);
     VisitRings(g, x, y, tol, Slack(g, x, y), visit, [&] { return best_dist; });
     return best;
 }
@@ -314,26 +410,29 @@ int HoverIndex_NearestVertex(double x, double y, double r, double box)
     int best = -1;
     double best_dist = 9e9;
 
+    auto visit_one = [&](int n)
+    {
+        const double vx = vertex_pos[n].x;
+        const double vy = vertex_pos[n].y;
+
+        if (vx < x - box || vx > x + box || vy < y - box || vy > y + box) return;
+
+        double d = hypot(vx - x, vy - y);
+        if (d > r) return;
+
+        if (d < best_dist || (d == best_dist && n > best))
+        {
+            best_dist = d;
+            best = n;
+        }
+    };
     auto visit = [&](int from, int to)
     {
         for (int i = from; i < to; i++)
-        {
-            const int n = g.items[i];
-            const double vx = vertex_pos[n].x;
-            const double vy = vertex_pos[n].y;
-
-            if (vx < x - box || vx > x + box || vy < y - box || vy > y + box) continue;
-
-            double d = hypot(vx - x, vy - y);
-            if (d > r) continue;
-
-            if (d < best_dist || (d == best_dist && n > best))
-            {
-                best_dist = d;
-                best = n;
-            }
-        }
+            visit_one(g.items[i]);
     };
+    for (int n : moved_vertices)
+        visit_one(n);
     VisitRings(g, x, y, box, Slack(g, x, y), visit, [&] { return best_dist; });
     return best;
 }
@@ -358,29 +457,32 @@ void HoverIndex_Ray(double x, double y, bool vertical, ray_best_t *best)
     const int start = vertical ? g.Row(q) : g.Col(q);
     const double along0 = vertical ? g.y0 : g.x0;
 
+    auto visit_one = [&](int n)
+    {
+        const line_ends_t &e = line_ends[n];
+        double m;
+        bool crosses = vertical ? RayCrossing(e.x1, e.y1, e.x2, e.y2, pc, q, &m)
+                                : RayCrossing(e.y1, e.x1, e.y2, e.x2, pc, q, &m);
+        if (!crosses) return;
+        double d = fabs(m);
+        if (d < best->dist || (d == best->dist && n < best->line))
+        {
+            best->line = n;
+            best->dist = d;
+            best->m = m;
+            best->reversed = vertical ? e.x1 > e.x2 : e.y1 > e.y2;
+        }
+    };
     auto visit = [&](int cell)
     {
         const int cell_n = vertical ? cell * g.cols + level : level * g.cols + cell;
         for (int i = g.first[cell_n]; i < g.first[cell_n + 1]; i++)
-        {
-            const int n = g.items[i];
-            const line_ends_t &e = line_ends[n];
-            double m;
-            bool crosses = vertical ? RayCrossing(e.x1, e.y1, e.x2, e.y2, pc, q, &m)
-                                    : RayCrossing(e.y1, e.x1, e.y2, e.x2, pc, q, &m);
-            if (!crosses) continue;
-            double d = fabs(m);
-            if (d < best->dist || (d == best->dist && n < best->line))
-            {
-                best->line = n;
-                best->dist = d;
-                best->m = m;
-                best->reversed = vertical ? e.x1 > e.x2 : e.y1 > e.y2;
-            }
-        }
+            visit_one(g.items[i]);
     };
 
-    // cells along the ray, nearest first in both directions
+    // the moved lines, then the cells along the ray, nearest first in both directions
+    for (int n : moved_lines)
+        visit_one(n);
     visit(start);
     int lo = start - 1, hi = start + 1;
     for (;;)

@@ -149,7 +149,7 @@ void MapBounds_NotifyChange(obj_kind_e kind, int objnum, int field)
         bounds_vertex_changes++;
         if (is_vertex(objnum)) ExtendBy(Vertices[objnum]);
         SectorCache_VertexMoved(objnum);
-        NearObject_InvalidateIndex();
+        NearObject_VertexMoved(objnum);
         break;
     case OBJ_SIDEDEFS:
         if (field == SideDef::F_SECTOR) SectorCache_Invalidate();

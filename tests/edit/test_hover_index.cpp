@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -195,9 +196,32 @@ TEST_F(HoverIndex, RandomMapsMatchTheFullScan)
         }
 
         grid.Scale = RandomScale(rng);
-        ExpectSameAnswers(ProbePoints(rng, 60, 15),
-                          "round " + std::to_string(round) + " (maker " + std::to_string(maker) + ")");
+        const std::string what = "round " + std::to_string(round) + " (maker " + std::to_string(maker) + ")";
+        ExpectSameAnswers(ProbePoints(rng, 60, 15), what);
         if (HasFailure()) return;
+
+        // a few vertices moved as a drag moves them, by whole units or onto another vertex, between
+        // searches and in one change
+        for (int step = 0; step < 3; step++)
+        {
+            BA_Begin();
+            for (int k = 0; k <= step; k++)
+            {
+                int v = rng() % nv, w = rng() % nv;
+                bool onto = rng() % 3 == 0;
+                // a step that would leave the stored range goes the other way
+                auto by = [&](int c)
+                {
+                    long long d = ((int)(rng() % 65) - 32) * 4096LL;
+                    return (int)((c + d > INT32_MAX || c + d < INT32_MIN) ? c - d : c + d);
+                };
+                BA_ChangeVT(v, Vertex::F_X, onto ? Vertices[w]->x : by(Vertices[v]->x));
+                BA_ChangeVT(v, Vertex::F_Y, onto ? Vertices[w]->y : by(Vertices[v]->y));
+            }
+            BA_End();
+            ExpectSameAnswers(ProbePoints(rng, 30, 8), what + ", moved " + std::to_string(step));
+            if (HasFailure()) return;
+        }
     }
 }
 
@@ -285,6 +309,26 @@ TEST_F(HoverIndex, AnswersFollowEveryChangeOfTheLevel)
              BA_ChangeVT(24, Vertex::F_Y, -700 * 4096);
              BA_End();
          }},
+        {"a vertex moved a little, inside the map",
+         []
+         {
+             BA_Begin();
+             BA_ChangeVT(17, Vertex::F_X, 150 * 4096);
+             BA_ChangeVT(17, Vertex::F_Y, 77 * 4096);
+             BA_End();
+         }},
+        {"three vertices moved in one change, one of them twice, one onto another",
+         []
+         {
+             BA_Begin();
+             BA_ChangeVT(30, Vertex::F_Y, 100 * 4096);
+             BA_ChangeVT(9, Vertex::F_X, 10 * 4096);
+             BA_ChangeVT(30, Vertex::F_X, 33 * 4096);
+             BA_ChangeVT(40, Vertex::F_X, Vertices[41]->x);
+             BA_ChangeVT(40, Vertex::F_Y, Vertices[41]->y);
+             BA_End();
+         }},
+        {"the same vertex moved back in a later change", [] { BA_Undo(); }},
         {"a line given other ends",
          []
          {

@@ -602,13 +602,9 @@ TEST_F(EditState, UserStateLines)
     edit.thing_render_mode = 1;
     edit.show_object_numbers = true;
 
-    TempDir tmp;
-    std::string path = tmp.file("state.dat");
-    FILE *fp = fopen(path.c_str(), "w");
-    Edit_SaveUserState(fp);
-    fclose(fp);
-    EXPECT_EQ(ReadFile(path), "edit_mode v\nrender_mode 1\nsector_render_mode 3\nthing_render_mode 1\n"
-                              "show_object_numbers 1\n");
+    EXPECT_EQ(TextWrittenBy(Edit_SaveUserState),
+              "edit_mode v\nrender_mode 1\nsector_render_mode 3\nthing_render_mode 1\n"
+              "show_object_numbers 1\n");
 
     edit.render3d = false;
     edit.sector_render_mode = 0;
@@ -677,16 +673,11 @@ TEST(RecentLists, UserStateRoundTrip)
     recent_flats.Insert("FLOOR4_8");
     recent_things.InsertNumber(3004);
 
-    TempDir tmp;
-    std::string path = tmp.file("state.dat");
-    FILE *fp = fopen(path.c_str(), "w");
-    Recent_SaveUserState(fp);
-    fclose(fp);
-    EXPECT_EQ(ReadFile(path), "\nrecent_used clear\n"
-                              "recent_used T \"STARTAN3\"\n"
-                              "recent_used T \"BRICK1\"\n"
-                              "recent_used F \"FLOOR4_8\"\n"
-                              "recent_used O \"3004\"\n");
+    EXPECT_EQ(TextWrittenBy(Recent_SaveUserState), "\nrecent_used clear\n"
+                                                   "recent_used T \"STARTAN3\"\n"
+                                                   "recent_used T \"BRICK1\"\n"
+                                                   "recent_used F \"FLOOR4_8\"\n"
+                                                   "recent_used O \"3004\"\n");
 
     Recent_ClearAll();
     const char *clear[] = {"recent_used", "clear"};

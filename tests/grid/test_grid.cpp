@@ -2,6 +2,7 @@
 // the options, and the user-state lines, including the values that must be refused.
 #include "document/m_config.h"
 #include "support/option_state.h"
+#include "support/test_support.h"
 #include "support/seam_recorder.h"
 #include "grid/r_grid.h"
 
@@ -251,13 +252,9 @@ TEST_F(GridTest, UserStateLines)
     EXPECT_FALSE(Line("grid 1 1"));
     EXPECT_FALSE(Line("camera 1 2 3 4"));
 
-    char buf[256] = {};
-    FILE *fp = fmemopen(buf, sizeof(buf), "w");
     grid_style = 0;
     grid.shown = true;
-    Grid_SaveUserState(fp);
-    fclose(fp);
-    EXPECT_STREQ(buf, "map_pos 100 -200 1.000000\ngrid 1 1 32\nsnap 0\n");
+    EXPECT_EQ(TextWrittenBy(Grid_SaveUserState), "map_pos 100 -200 1.000000\ngrid 1 1 32\nsnap 0\n");
 }
 
 TEST_F(GridTest, TinyMovesDoNotRedraw)

@@ -29,6 +29,18 @@ void WriteFile(const std::string &path, const std::string &content)
     out << content;
 }
 
+std::string TextWrittenBy(const std::function<void(FILE *)> &write)
+{
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *fp = open_memstream(&buf, &len);
+    write(fp);
+    fclose(fp);
+    std::string text(buf, len);
+    free(buf);
+    return text;
+}
+
 std::string ReadFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,8 @@
 #define VARNEL_TEST_SUPPORT_H
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ class TempDir
 
 void WriteFile(const std::string &path, const std::string &content);
 std::string ReadFile(const std::string &path);
+// What write puts into a stream (a per-map state file's lines, say), as text.
+std::string TextWrittenBy(const std::function<void(FILE *)> &write);
 
 // Path of a Freedoom IWAD ("freedoom1.wad" or "freedoom2.wad"), or "" when not installed.
 std::string FreedoomPath(const char *name);

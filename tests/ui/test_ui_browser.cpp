@@ -13,6 +13,7 @@
 #include "game/w_texture.h"
 #include "support/editor_session.h"
 #include "support/option_state.h"
+#include "support/test_support.h"
 #include "ui/ui_browser.h"
 #include "ui/ui_gentype.h"
 #include "ui/ui_pic.h"
@@ -319,13 +320,7 @@ TEST_F(BrowserTest, UserStateLinesAndASavedCategory)
     EXPECT_FALSE(box->pics->value());
     EXPECT_TRUE(box->pic_mode);
 
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    fresh.WriteUser(fp);
-    fclose(fp);
-    std::string text(buf, len);
-    free(buf);
+    std::string text = TextWrittenBy([&](FILE *fp) { fresh.WriteUser(fp); });
     EXPECT_NE(text.find("\nopen_browser -\n"), std::string::npos);
     EXPECT_NE(text.find("browser O cat ^\n"), std::string::npos);
     EXPECT_NE(text.find("browser O sort 0\n"), std::string::npos);

@@ -8,6 +8,7 @@
 #include "game/m_game.h"
 #include "support/level_builder.h"
 #include "support/option_state.h"
+#include "support/test_support.h"
 #include "view/r_render.h"
 #include "view/r_subdiv.h"
 
@@ -297,11 +298,8 @@ TEST_F(View3DStateTest, UserStateLinesRoundTripAndRefuseWhatTheyCannotTake)
 
     UserLine({"camera", "10.5", "-20", "41", "1.25"});
     UserLine({"gamma", "3"});
-    char buf[512] = {};
-    FILE *fp = fmemopen(buf, sizeof(buf) - 1, "w");
-    View3D_SaveUserState(fp);
-    fclose(fp);
-    EXPECT_EQ(std::string(buf), "camera 10.50 -20.00 41.00 1.25\nr_modes 1 0 1\nr_gravity 0\ngamma 3\n");
+    EXPECT_EQ(TextWrittenBy(View3D_SaveUserState),
+              "camera 10.50 -20.00 41.00 1.25\nr_modes 1 0 1\nr_gravity 0\ngamma 3\n");
 }
 
 } // namespace

@@ -345,6 +345,35 @@ void VisitRings(const grid_t &g, double x, double y, double reach, double slack,
     }
 }
 
+// The nearest object to (x, y) among the moved ones and those the grid's rings out to reach list:
+// dist(n) is its distance, negative when it is out of range; an equal distance goes to the higher
+// number. -1 when none is in range.
+template <typename Dist>
+int NearestInGrid(const grid_t &g, const std::vector<int> &moved, double x, double y, double reach, Dist dist)
+{
+    int best = -1;
+    double best_dist = 9e9;
+    auto visit_one = [&](int n)
+    {
+        double d = dist(n);
+        if (d < 0) return;
+        if (d < best_dist || (d == best_dist && n > best))
+        {
+            best_dist = d;
+            best = n;
+        }
+    };
+    auto visit = [&](int from, int to)
+    {
+        for (int i = from; i < to; i++)
+            visit_one(g.items[i]);
+    };
+    for (int n : moved)
+        visit_one(n);
+    VisitRings(g, x, y, reach, Slack(g, x, y), visit, [&] { return best_dist; });
+    return best;
+}
+
 } // namespace
 
 void NearObject_InvalidateIndex()
@@ -366,39 +395,18 @@ int HoverIndex_NearestLine(double x, double y, double tol)
     if (NumLineDefs == 0) return -1;
     EnsureLines();
 
-    const grid_t &g = line_grid;
     const double lo_x = x - tol, hi_x = x + tol;
     const double lo_y = y - tol, hi_y = y + tol;
-
-    int best = -1;
-    double best_dist = 9e9;
-
-    auto visit_one = [&](int n)
-    {
-        const line_ends_t &e = line_ends[n];
-
-        if ((e.x1 < lo_x && e.x2 < lo_x) || (e.x1 > hi_x && e.x2 > hi_x) || (e.y1 < lo_y && e.y2 < lo_y) ||
-            (e.y1 > hi_y && e.y2 > hi_y))
-            return;
-
-        double d = ApproxEndsDistance(e, x, y);
-        if (d > tol) return;
-
-        if (d < best_dist || (d == best_dist && n > best))
-        {
-            best_dist = d;
-            best = n;
-        }
-    };
-    auto visit = [&](int from, int to)
-    {
-        for (int i = from; i < to; i++)
-            visit_one(g.items[i]);
-    };
-    for (int n : moved_lines)
-        visit_one(n);
-    VisitRings(g, x, y, tol, Slack(g, x, y), visit, [&] { return best_dist; });
-    return best;
+    return NearestInGrid(line_grid, moved_lines, x, y, tol,
+                         [&](int n)
+                         {
+                             const line_ends_t &e = line_ends[n];
+                             if ((e.x1 < lo_x && e.x2 < lo_x) || (e.x1 > hi_x && e.x2 > hi_x) ||
+                                 (e.y1 < lo_y && e.y2 < lo_y) || (e.y1 > hi_y && e.y2 > hi_y))
+                                 return -1.0;
+                             double d = ApproxEndsDistance(e, x, y);
+                             return d > tol ? -1.0 : d;
+                         });
 }
 
 int HoverIndex_NearestVertex(double x, double y, double r, double box)
@@ -406,35 +414,15 @@ int HoverIndex_NearestVertex(double x, double y, double r, double box)
     if (NumVertices == 0) return -1;
     EnsureVertices();
 
-    const grid_t &g = vertex_grid;
-    int best = -1;
-    double best_dist = 9e9;
-
-    auto visit_one = [&](int n)
-    {
-        const double vx = vertex_pos[n].x;
-        const double vy = vertex_pos[n].y;
-
-        if (vx < x - box || vx > x + box || vy < y - box || vy > y + box) return;
-
-        double d = hypot(vx - x, vy - y);
-        if (d > r) return;
-
-        if (d < best_dist || (d == best_dist && n > best))
-        {
-            best_dist = d;
-            best = n;
-        }
-    };
-    auto visit = [&](int from, int to)
-    {
-        for (int i = from; i < to; i++)
-            visit_one(g.items[i]);
-    };
-    for (int n : moved_vertices)
-        visit_one(n);
-    VisitRings(g, x, y, box, Slack(g, x, y), visit, [&] { return best_dist; });
-    return best;
+    return NearestInGrid(vertex_grid, moved_vertices, x, y, box,
+                         [&](int n)
+                         {
+                             const double vx = vertex_pos[n].x;
+                             const double vy = vertex_pos[n].y;
+                             if (vx < x - box || vx > x + box || vy < y - box || vy > y + box) return -1.0;
+                             double d = hypot(vx - x, vy - y);
+                             return d > r ? -1.0 : d;
+                         });
 }
 
 void HoverIndex_Ray(double x, double y, bool vertical, ray_best_t *best)

@@ -4,6 +4,7 @@
 #include "game/m_game.h"
 #include "game/m_palette.h"
 #include "game/w_texture.h"
+#include "support/child_process.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Gl_Window.H>
@@ -28,7 +29,7 @@ class CachesWithGL : public testing::Test
   protected:
     void SetUp() override
     {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        if (!UseOwnDisplayForToolkit()) GTEST_SKIP() << "no X display";
         win_ = std::make_unique<GLReleaseWindow>();
         win_->show();
         for (int i = 0; i < 50 && !win_->shown(); i++)

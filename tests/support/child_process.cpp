@@ -252,6 +252,11 @@ bool UseOwnDisplayForToolkit()
     return getenv("DISPLAY") != nullptr;
 }
 
+bool ToolkitDisplayChosen()
+{
+    return own_display != nullptr;
+}
+
 bool ToolkitOnOwnDisplay()
 {
     UseOwnDisplayForToolkit();

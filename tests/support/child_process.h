@@ -64,6 +64,9 @@ class PrivateDisplay
 bool UseOwnDisplayForToolkit();
 // True only when this process's toolkit windows are on its own private X server (none opened before).
 bool ToolkitOnOwnDisplay();
+// True once UseOwnDisplayForToolkit has chosen the toolkit's server (its own, or the shared one when
+// none could be started).
+bool ToolkitDisplayChosen();
 // Puts this process's private X server's input back as a test found it: no grab, no key or button
 // held, and the pointer in the screen's far corner, over no window (a test that moved it there left
 // the next test's window hovered). Nothing when the toolkit has no private display open.

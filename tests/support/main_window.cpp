@@ -28,6 +28,9 @@ void TestWindow_Settle()
 
 void TestWindow_Open(obj_kind_e kind)
 {
+    // on this process's own X server, whichever suite opens the toolkit's display first: a window test
+    // after it must not find the display on the server that parallel tests share
+    UseOwnDisplayForToolkit();
     UI_SetServices(UI_ProductServices());
     View_SetServices(View_ProductServices());
     if (!edit.Selected) edit.Selected = new sel_set_c(kind, true);

@@ -3,13 +3,18 @@
 // sanitizer the leak check runs once all tests are done, in this process only: a death test's child
 // gives up through FatalError with its work in flight, which is not a leak.
 #include "app/wiring.h"
+#include "support/child_process.h"
 #include "support/reset_state.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+// the toolkit's display (after gtest: Xlib's macros clash with its names)
+#include <FL/x.H>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VARNEL_LEAK_CHECK 1
@@ -30,18 +35,29 @@ extern "C" const char *__lsan_default_options()
 
 namespace
 {
+bool display_unchosen = false;
+
 class ResetBeforeEachTest : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo &) override { Test_ResetAll(); }
     // and after it, so that the level the last test of a process leaves is freed before the leak check
     void OnTestEnd(const ::testing::TestInfo &) override { Test_ResetAll(); }
+    void OnTestSuiteStart(const ::testing::TestSuite &) override { display_before = fl_display != nullptr; }
     // a suite's windows (kept from test to test) are hidden once it is done, so that the next suite
     // finds none of them in front
-    void OnTestSuiteEnd(const ::testing::TestSuite &) override
+    void OnTestSuiteEnd(const ::testing::TestSuite &suite) override
     {
+        // a suite that opened the toolkit's display without choosing the server put every later window
+        // test of the process on the server that parallel tests share
+        if (fl_display && !display_before && !ToolkitDisplayChosen())
+        {
+            fprintf(stderr, "%s opened the X display without UseOwnDisplayForToolkit()\n", suite.name());
+            display_unchosen = true;
+        }
         while (Fl_Window *w = Fl::first_window())
             w->hide();
     }
+    bool display_before = false;
 };
 } // namespace
 
@@ -56,6 +72,7 @@ int main(int argc, char **argv)
     App_RegisterLayers();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);
     int result = RUN_ALL_TESTS();
+    if (display_unchosen) result = 1;
 #ifdef VARNEL_LEAK_CHECK
     bool alone = ::testing::UnitTest::GetInstance()->test_to_run_count() == 1;
     if (!(test_leak_check_unsafe_alone && alone) && __lsan_do_recoverable_leak_check() != 0) result = 1;

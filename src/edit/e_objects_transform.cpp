@@ -246,53 +246,75 @@ static void Rotate90Point(int x, int y, int icx, int icy, bool anticlockwise, in
     }
 }
 
-void TH_Rotate90(const sel_set_c &things, bool anticlockwise, double cx, double cy)
+// Each vertex or thing of objs (as kind says) moved where to(x, y) takes its fixed-point position.
+template <typename F> static void MovePositions(obj_kind_e kind, const sel_set_c &objs, F to)
 {
-    int icx = CoordFromDouble(cx);
-    int icy = CoordFromDouble(cy);
-
-    for (sel_iter_c it(things); !it.done(); it.next())
+    for (sel_iter_c it(objs); !it.done(); it.next())
     {
-        const Thing *T = Things[*it];
-        int nx, ny;
-        Rotate90Point(T->x, T->y, icx, icy, anticlockwise, nx, ny);
-        BA_ChangeTH(*it, Thing::F_X, nx);
-        BA_ChangeTH(*it, Thing::F_Y, ny);
-        BA_ChangeTH(*it, Thing::F_ANGLE, TH_AddAngle(T->angle, anticlockwise ? 90 : -90));
+        if (kind == OBJ_VERTICES)
+        {
+            int x = Vertices[*it]->x, y = Vertices[*it]->y;
+            to(x, y);
+            BA_ChangeVT(*it, Vertex::F_X, x);
+            BA_ChangeVT(*it, Vertex::F_Y, y);
+        }
+        else
+        {
+            int x = Things[*it]->x, y = Things[*it]->y;
+            to(x, y);
+            BA_ChangeTH(*it, Thing::F_X, x);
+            BA_ChangeTH(*it, Thing::F_Y, y);
+        }
     }
 }
 
-static void VerticesRotate90(const sel_set_c &verts, bool anticlockwise, double cx, double cy)
+// A quarter turn of the vertices or things of objs about (cx, cy).
+static void Rotate90Positions(obj_kind_e kind, const sel_set_c &objs, bool anticlockwise, double cx,
+                              double cy)
 {
     int icx = CoordFromDouble(cx);
     int icy = CoordFromDouble(cy);
+    MovePositions(kind, objs,
+                  [&](int &x, int &y)
+                  {
+                      int nx, ny;
+                      Rotate90Point(x, y, icx, icy, anticlockwise, nx, ny);
+                      x = nx;
+                      y = ny;
+                  });
+}
 
-    for (sel_iter_c it(verts); !it.done(); it.next())
-    {
-        const Vertex *V = Vertices[*it];
-        int nx, ny;
-        Rotate90Point(V->x, V->y, icx, icy, anticlockwise, nx, ny);
-        BA_ChangeVT(*it, Vertex::F_X, nx);
-        BA_ChangeVT(*it, Vertex::F_Y, ny);
-    }
+void TH_Rotate90(const sel_set_c &things, bool anticlockwise, double cx, double cy)
+{
+    Rotate90Positions(OBJ_THINGS, things, anticlockwise, cx, cy);
+    for (sel_iter_c it(things); !it.done(); it.next())
+        BA_ChangeTH(*it, Thing::F_ANGLE, TH_AddAngle(Things[*it]->angle, anticlockwise ? 90 : -90));
 }
 
 // ---- free transforms ------------------------------------------------------------------------------
 
+// The vertices or things of objs moved through the transform.
+static void TransformPositions(obj_kind_e kind, const sel_set_c &objs, const transform_c &t)
+{
+    MovePositions(kind, objs,
+                  [&](int &x, int &y)
+                  {
+                      double fx = x / 4096.0, fy = y / 4096.0;
+                      t.Apply(fx, fy);
+                      x = CoordFromDouble(fx);
+                      y = CoordFromDouble(fy);
+                  });
+}
+
 void TH_ApplyTransform(const sel_set_c &things, const transform_c &t)
 {
+    TransformPositions(OBJ_THINGS, things, t);
+
     double steps_f = t.rotate / 8192.0;
     int steps = (int)((steps_f < 0) ? -floor(-steps_f + 0.5) : floor(steps_f + 0.5));
-
+    if (steps * 45 == 0) return;
     for (sel_iter_c it(things); !it.done(); it.next())
-    {
-        const Thing *T = Things[*it];
-        double x = T->x / 4096.0, y = T->y / 4096.0;
-        t.Apply(x, y);
-        BA_ChangeTH(*it, Thing::F_X, CoordFromDouble(x));
-        BA_ChangeTH(*it, Thing::F_Y, CoordFromDouble(y));
-        if (steps * 45 != 0) BA_ChangeTH(*it, Thing::F_ANGLE, TH_AddAngle(T->angle, steps * 45));
-    }
+        BA_ChangeTH(*it, Thing::F_ANGLE, TH_AddAngle(Things[*it]->angle, steps * 45));
 }
 
 void Objs_ApplyTransform(const sel_set_c &list, const transform_c &t)
@@ -300,15 +322,7 @@ void Objs_ApplyTransform(const sel_set_c &list, const transform_c &t)
     sel_set_c things(OBJ_THINGS), verts(OBJ_VERTICES);
     MovedObjects(list, things, verts);
     TH_ApplyTransform(things, t);
-
-    for (sel_iter_c it(verts); !it.done(); it.next())
-    {
-        const Vertex *V = Vertices[*it];
-        double x = V->x / 4096.0, y = V->y / 4096.0;
-        t.Apply(x, y);
-        BA_ChangeVT(*it, Vertex::F_X, CoordFromDouble(x));
-        BA_ChangeVT(*it, Vertex::F_Y, CoordFromDouble(y));
-    }
+    TransformPositions(OBJ_VERTICES, verts, t);
 }
 
 // The largest distance from the origin a position may have: the binary formats store 16-bit numbers, UDMF
@@ -577,7 +591,7 @@ void CMD_Rotate90()
     sel_set_c things(OBJ_THINGS), verts(OBJ_VERTICES);
     MovedObjects(*edit.Selected, things, verts);
     TH_Rotate90(things, anticlockwise, mx, my);
-    VerticesRotate90(verts, anticlockwise, mx, my);
+    Rotate90Positions(OBJ_VERTICES, verts, anticlockwise, mx, my);
 
     BA_End();
 

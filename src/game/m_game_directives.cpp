@@ -230,20 +230,23 @@ class choice_builder_c
     int num_letters_;
 };
 
-const char *M_LineGroupChoices(char *letters, int letters_size)
+// The choices of the groups of a group table that some entry of types is in (group_of gives an
+// entry's group letter), after the fixed first entries, into text.
+template <typename Groups, typename Types, typename GroupOf>
+static const char *UsedGroupChoices(char *text, char *letters, int letters_size, const char *first,
+                                    const char *first_letters, const Groups &groups, const Types &types,
+                                    GroupOf group_of)
 {
-    static char text[DEF_CHOICE_TEXT_SIZE];
+    choice_builder_c build(text, letters, letters_size, first, first_letters);
 
-    choice_builder_c build(text, letters, letters_size, "ALL", "*");
-
-    for (const auto &pair : line_group_table)
+    for (const auto &pair : groups)
     {
         char letter = pair.first;
         if (letter == '-') continue;
 
         bool used = false;
-        for (const auto &lt : line_type_table)
-            if (lt.second->group == letter)
+        for (const auto &type : types)
+            if (group_of(type) == letter)
             {
                 used = true;
                 break;
@@ -251,54 +254,28 @@ const char *M_LineGroupChoices(char *letters, int letters_size)
         if (used) build.Add(pair.second->desc, letter);
     }
     return build.Finish();
+}
+
+const char *M_LineGroupChoices(char *letters, int letters_size)
+{
+    static char text[DEF_CHOICE_TEXT_SIZE];
+    return UsedGroupChoices(text, letters, letters_size, "ALL", "*", line_group_table, line_type_table,
+                            [](const auto &type) { return type.second->group; });
 }
 
 const char *M_ThingGroupChoices(char *letters, int letters_size)
 {
     static char text[DEF_CHOICE_TEXT_SIZE];
-
-    choice_builder_c build(text, letters, letters_size, "ALL|RECENT", "*^");
-
-    for (const auto &pair : thing_group_table)
-    {
-        char letter = pair.first;
-        if (letter == '-') continue;
-
-        bool used = false;
-        for (const auto &tt : thing_type_table)
-            if (tt.second->group == letter)
-            {
-                used = true;
-                break;
-            }
-        if (used) build.Add(pair.second->desc, letter);
-    }
-    return build.Finish();
+    return UsedGroupChoices(text, letters, letters_size, "ALL|RECENT", "*^", thing_group_table,
+                            thing_type_table, [](const auto &type) { return type.second->group; });
 }
 
 const char *M_TexGroupChoices(char *letters, bool flats, int letters_size)
 {
     static char text[DEF_CHOICE_TEXT_SIZE];
-
-    choice_builder_c build(text, letters, letters_size, "ALL|RECENT", "*^");
-
     const std::map<std::string, char> &names = flats ? flat_group_of : texture_group_of;
-
-    for (const auto &pair : texture_group_table)
-    {
-        char letter = pair.first;
-        if (letter == '-') continue;
-
-        bool used = false;
-        for (const auto &n : names)
-            if (n.second == letter)
-            {
-                used = true;
-                break;
-            }
-        if (used) build.Add(pair.second->desc, letter);
-    }
-    return build.Finish();
+    return UsedGroupChoices(text, letters, letters_size, "ALL|RECENT", "*^", texture_group_table, names,
+                            [](const auto &name) { return name.second; });
 }
 
 /* ---- directives ---- */

@@ -29,10 +29,12 @@
 #include <cstdio>
 #include <cstring>
 
-// v rounded to the nearest integer, halves away from zero
-static double Nearest(double v)
+// v (within the range of an int) rounded to the nearest integer, halves away from zero: the
+// truncation of the non-negative value is its floor, without a call to the library's floor, which
+// every screen point would pay
+static inline int NearestInt(double v)
 {
-    return (v < 0) ? -floor(-v + 0.5) : floor(v + 0.5);
+    return (v < 0) ? -(int)(-v + 0.5) : (int)(v + 0.5);
 }
 
 // ---- Coordinate rules ----------------------------------------------------------------------------
@@ -45,7 +47,7 @@ static int PixelOffset(double v)
     const double lim = 1e9;
     if (!(v >= -lim)) return (int)-lim; // also not a number
     if (v > lim) return (int)lim;
-    return (int)Nearest(v);
+    return NearestInt(v);
 }
 
 int Canvas_MapToScreenX(double mx, int w)
@@ -111,10 +113,11 @@ static const uint32_t COL_ORANGE = RGB(255, 128, 0);
 
 // ---- Line batching -------------------------------------------------------------------------------
 
-// While a batch is open, lines are gathered and sent when it closes, one array per colour, each line
-// at a depth of its own so that where lines of two colours share a pixel the later one still shows:
-// the software renderer takes that far faster than a begin and end with a colour per vertex. Anything
-// that is not a line closes the batch first.
+// While a batch is open, lines are gathered and sent when it closes: a batch of a few runs of one
+// colour each (the grid's layers, the things) run by run, and one whose colours change often (the
+// linedefs) in one array per colour, each line at a depth of its own so that where lines of two
+// colours share a pixel the later one still shows. The software renderer takes either far faster
+// than a begin and end with a colour per vertex. Anything that is not a line closes the batch first.
 static bool lines_open = false;
 static std::vector<GLint> line_xy;         // x1, y1, x2, y2 of each line, in order
 static std::vector<uint8_t> line_group;    // each line's colour, an index into line_colours
@@ -157,15 +160,25 @@ void Canvas_EndLines()
     const size_t n = line_group.size();
     if (n > 0)
     {
+        // runs of lines of one colour: a few (the grid's layers) are drawn one after another
+        size_t runs = 1;
+        for (size_t i = 1; i < n && runs <= 256; i++)
+            runs += (line_group[i] != line_group[i - 1]);
         GLint depth_bits = 0;
-        if (line_colours.size() > 1) glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+        if (runs > 256) glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
         glEnableClientState(GL_VERTEX_ARRAY);
-        if (line_colours.size() == 1)
+        if (runs <= 256)
         {
-            const uint32_t c = line_colours[0];
-            glColor3ub((GLubyte)(c >> 16), (GLubyte)(c >> 8), (GLubyte)c);
             glVertexPointer(2, GL_INT, 0, line_xy.data());
-            glDrawArrays(GL_LINES, 0, (GLsizei)(2 * n));
+            for (size_t i = 0, j; i < n; i = j)
+            {
+                for (j = i + 1; j < n && line_group[j] == line_group[i]; j++)
+                {
+                }
+                const uint32_t c = line_colours[line_group[i]];
+                glColor3ub((GLubyte)(c >> 16), (GLubyte)(c >> 8), (GLubyte)c);
+                glDrawArrays(GL_LINES, (GLsizei)(2 * i), (GLsizei)(2 * (j - i)));
+            }
         }
         else if (depth_bits >= 24 && n < (1u << 20))
         {
@@ -756,8 +769,9 @@ void UI_Canvas::DrawLinedefs()
     {
         const LineDef *L = LineDefs[n];
         if (!is_vertex(L->start) || !is_vertex(L->end)) continue;
-        double x1 = L->Start()->x / 4096.0, y1 = L->Start()->y / 4096.0;
-        double x2 = L->End()->x / 4096.0, y2 = L->End()->y / 4096.0;
+        const Vertex *V1 = Vertices[L->start], *V2 = Vertices[L->end];
+        double x1 = V1->x / 4096.0, y1 = V1->y / 4096.0;
+        double x2 = V2->x / 4096.0, y2 = V2->y / 4096.0;
         if (!LineVisible(x1, y1, x2, y2)) continue;
 
         const bool one_sided = L->left < 0;
@@ -918,8 +932,9 @@ static void Perp(int n, int dx, int dy, int *px, int *py)
         *px = *py = 0;
         return;
     }
-    *px = (int)Nearest((float)((double)n * dy) / len); // a product of far-off ends may not fit an int
-    *py = (int)Nearest((float)(-(double)n * dx) / len);
+    // a product of far-off ends may not fit an int; the quotient is within n
+    *px = NearestInt((float)((double)n * dy) / len);
+    *py = NearestInt((float)(-(double)n * dx) / len);
 }
 
 void UI_Canvas::DrawTickedLine(double x1, double y1, double x2, double y2, bool reverse)

@@ -334,23 +334,30 @@ TEST_F(MainWindowTest, LinedefColoursPerModeAndKind)
 
 TEST_F(MainWindowTest, LinesOfTwoColoursOverlapInIndexOrder)
 {
-    // three linedefs on the same two vertices, each plain (white) or special (mint): where they share
-    // every pixel, line and tick, the last one shows, also when a colour used before it comes again
-    int S = TestLevel_AddSector(0, 128, 160);
-    int a = TestLevel_AddVertex(0, 0), b = TestLevel_AddVertex(128, 0);
-    for (int n = 0; n < 3; n++)
-        TestLevel_AddLineDef(a, b, TestLevel_AddSideDef(S));
-    SectorCache_MarkStale();
-    NearObject_InvalidateIndex();
-    grid.orig_x = 64;
-    grid.orig_y = 0;
-    grid.Scale = 1;
-    const char *cases[] = {"wsw", "sws", "wws", "ssw", "sww"}; // white (plain) or special, in order
-    for (const char *c : cases)
+    // linedefs on the same two vertices, each plain (white) or special (mint): where they share every
+    // pixel, line and tick, the last one shows, also when a colour used before it comes again; a few
+    // runs of one colour and hundreds of alternations are sent in two different ways
+    std::string alternating;
+    for (int n = 0; n < 301; n++)
+        alternating += (n % 2) ? 'w' : 's';
+    const std::string cases[] = {"wsw", "sws", "wws", "ssw", "sww", alternating, "w" + alternating + "w"};
+    for (const std::string &kinds : cases)
     {
-        for (int n = 0; n < 3; n++)
-            LineDefs[n]->type = (c[n] == 's') ? 1 : 0;
-        const uint32_t shown = (c[2] == 's') ? MINT : WHITE, hidden = (c[2] == 's') ? WHITE : MINT;
+        TestLevel_Clear();
+        int S = TestLevel_AddSector(0, 128, 160);
+        int a = TestLevel_AddVertex(0, 0), b = TestLevel_AddVertex(128, 0);
+        for (char k : kinds)
+        {
+            int n = TestLevel_AddLineDef(a, b, TestLevel_AddSideDef(S));
+            LineDefs[n]->type = (k == 's') ? 1 : 0;
+        }
+        SectorCache_MarkStale();
+        NearObject_InvalidateIndex();
+        grid.orig_x = 64;
+        grid.orig_y = 0;
+        grid.Scale = 1;
+        const bool special = kinds.back() == 's';
+        const uint32_t shown = special ? MINT : WHITE, hidden = special ? WHITE : MINT;
         frame_t f = Render();
         int shown_n = 0, hidden_n = 0;
         for (int x = SX(2); x <= SX(126); x++)
@@ -359,8 +366,8 @@ TEST_F(MainWindowTest, LinesOfTwoColoursOverlapInIndexOrder)
                 shown_n += frame_t::Same(f.At(x, y), shown);
                 hidden_n += frame_t::Same(f.At(x, y), hidden);
             }
-        EXPECT_GE(shown_n, 124 + 11) << c;
-        EXPECT_EQ(hidden_n, 0) << c;
+        EXPECT_GE(shown_n, 124 + 11) << kinds.size() << " lines, the last " << kinds.back();
+        EXPECT_EQ(hidden_n, 0) << kinds.size() << " lines, the last " << kinds.back();
     }
 }
 

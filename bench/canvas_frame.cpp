@@ -515,6 +515,34 @@ std::string GridMapText(int k)
     return t;
 }
 
+// The UDMF grid of k x k sectors as MAP01 of a temporary PWAD made from the template path (which
+// takes the file's name), opened for reading; null when it cannot be written or read back.
+Wad_file *OpenGridPwad(char *path, int k)
+{
+    int fd = mkstemp(path);
+    if (fd < 0) return nullptr;
+    close(fd);
+    Wad_file *out = Wad_file::Open(path, 'w');
+    if (!out) return nullptr;
+    std::string text = GridMapText(k);
+    out->BeginWrite();
+    out->AddLump("MAP01")->Finish();
+    Lump_c *lump = out->AddLump("TEXTMAP");
+    lump->Write(text.data(), (int)text.size());
+    lump->Finish();
+    out->AddLump("ENDMAP")->Finish();
+    out->EndWrite();
+    delete out;
+    opt_udmftest = true;
+    Wad_file *gen = Wad_file::Open(path, 'r');
+    if (gen && gen->LevelFind("MAP01") < 0)
+    {
+        delete gen;
+        gen = nullptr;
+    }
+    return gen;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -557,22 +585,8 @@ int main(int argc, char **argv)
             DumpFrames(getenv("DUMP"), "MAP01");
         }
         char tmpl[] = "/tmp/canvas_frame_XXXXXX";
-        int fd = mkstemp(tmpl);
-        if (fd >= 0) close(fd);
-        Wad_file *out = Wad_file::Open(tmpl, 'w');
-        if (!out) return 1;
-        std::string text = GridMapText(40);
-        out->BeginWrite();
-        out->AddLump("MAP01")->Finish();
-        Lump_c *lump = out->AddLump("TEXTMAP");
-        lump->Write(text.data(), (int)text.size());
-        lump->Finish();
-        out->AddLump("ENDMAP")->Finish();
-        out->EndWrite();
-        delete out;
-        opt_udmftest = true;
-        Wad_file *gen = Wad_file::Open(tmpl, 'r');
-        if (gen && gen->LevelFind("MAP01") >= 0)
+        Wad_file *gen = OpenGridPwad(tmpl, 40);
+        if (gen)
         {
             LoadLevel(gen, gen->LevelFind("MAP01"));
             DumpFrames(getenv("DUMP"), "GRID40");
@@ -588,35 +602,17 @@ int main(int argc, char **argv)
 
     // the generated UDMF map goes through a PWAD and the map loader
     char tmpl[] = "/tmp/canvas_frame_XXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd >= 0) close(fd);
-    std::string path = std::string(tmpl) + ".wad";
-    Wad_file *out = getenv("LINES_ONLY") ? nullptr : Wad_file::Open(path.c_str(), 'w');
-    if (out)
+    Wad_file *gen = getenv("LINES_ONLY") ? nullptr : OpenGridPwad(tmpl, 224);
+    if (gen)
     {
-        std::string text = GridMapText(224);
-        out->BeginWrite();
-        out->AddLump("MAP01")->Finish();
-        Lump_c *lump = out->AddLump("TEXTMAP");
-        lump->Write(text.data(), (int)text.size());
-        lump->Finish();
-        out->AddLump("ENDMAP")->Finish();
-        out->EndWrite();
-        delete out;
-        opt_udmftest = true;
-        Wad_file *gen = Wad_file::Open(path.c_str(), 'r');
-        if (gen && gen->LevelFind("MAP01") >= 0)
-        {
-            LoadLevel(gen, gen->LevelFind("MAP01"));
-            double l2, b2, l2min, b2min;
-            Measure("generated UDMF grid", &l2, &b2, &l2min, &b2min);
-            printf("  generated map ratio (linedef frame / bare batch): %.2f (fastest runs %.2f)\n", l2 / b2,
-                   l2min / b2min);
-        }
-        delete gen;
-        unlink(path.c_str());
-        unlink(tmpl);
+        LoadLevel(gen, gen->LevelFind("MAP01"));
+        double l2, b2, l2min, b2min;
+        Measure("generated UDMF grid", &l2, &b2, &l2min, &b2min);
+        printf("  generated map ratio (linedef frame / bare batch): %.2f (fastest runs %.2f)\n", l2 / b2,
+               l2min / b2min);
     }
+    delete gen;
+    unlink(tmpl);
 
     printf("ratio (%s linedef frame / bare batch): %.2f (fastest runs %.2f)\n", map, line_ms / bare_ms,
            line_min / bare_min);

@@ -172,7 +172,7 @@ TEST_F(EngineTables, StrifeDefinesExactlyTheLineTypesItsEngineHandlesWithTheirTr
     }
     EXPECT_EQ(handled.size(), 232u);
     for (const auto &entry : line_type_table)
-        EXPECT_TRUE(handled.count(entry.first))
+        EXPECT_TRUE(entry.first == 0 || handled.count(entry.first)) // 0 names the line without a special
             << "line type " << entry.first << " is not one of Strife's: " << entry.second->desc;
 }
 

@@ -178,6 +178,28 @@ TEST_F(ShippedContent, HexenStyleSpecialsNameTheirArguments)
     EXPECT_EQ(std::string(M_LineTypeInfo(12)->desc).rfind("W1 Light", 0), 0u);
 }
 
+TEST_F(ShippedContent, EveryGameAndFormatNamesTheLineWithoutASpecial)
+{
+    // Most lines of a map have type 0: the linedef panel and the browser show its description,
+    // which must never be the default record's "UNKNOWN TYPE".
+    struct Case
+    {
+        const char *game, *port;
+        map_format_e format;
+    };
+    const Case cases[] = {
+        {"doom2", "vanilla", MAPF_Doom},   {"doom", "boom", MAPF_Doom},      {"doom2", "mbf", MAPF_Doom},
+        {"doom2", "zdoom", MAPF_Doom},     {"doom2", "zdoom", MAPF_Hexen},   {"doom2", "zdoom", MAPF_UDMF},
+        {"heretic", "vanilla", MAPF_Doom}, {"hexen", "vanilla", MAPF_Hexen}, {"strife", "vanilla", MAPF_Doom},
+    };
+    for (const Case &c : cases)
+    {
+        LoadGameAndPort(c.game, c.port, c.format);
+        EXPECT_STRNE(M_LineTypeInfo(0)->desc, "UNKNOWN TYPE")
+            << c.game << " + " << c.port << ", format " << c.format;
+    }
+}
+
 TEST_F(ShippedContent, GeneralisedRangesAreDisjointAndOpenWithATriggerField)
 {
     LoadGameAndPort("doom2", "boom", MAPF_Doom);

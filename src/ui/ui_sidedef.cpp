@@ -358,6 +358,10 @@ void UI_SideBox::preview_callback(Fl_Widget *w, void *data)
 {
     UI_SideBox *box = (UI_SideBox *)data;
     if (box->obj < 0) return;
+    // Enter stores the name, and the refresh after it has drawn the stored name with its marks
+    // (the orange "!" of a needed texture now missing): a preview would draw over them.
+    const int key = Fl::event_key();
+    if (Fl::event() == FL_KEYBOARD && (key == FL_Enter || key == FL_KP_Enter)) return;
     UI_Pic *pic = (w == box->l_tex) ? box->l_pic : (w == box->u_tex) ? box->u_pic : box->r_pic;
     pic->GetTex(W_CanonTexName(((Fl_Input *)w)->value()));
 }

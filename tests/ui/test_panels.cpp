@@ -290,6 +290,36 @@ TEST_F(PanelTest, SidedefBoxOneSidedLowerSlotAndSectorlessMaps)
     EXPECT_EQ(SideDefs[0]->sector, 0);
 }
 
+TEST_F(PanelTest, SidedefNameEndedWithEnterKeepsTheMissingMark)
+{
+    BuildRooms();
+    SideDefs[0]->mid_tex = Tex("STARTAN3");
+    Show(OBJ_LINEDEFS, {0});
+    UI_SideBox *front = main_win->line_box->front;
+    UI_DynInput *in = front->l_tex;
+
+    // key presses into the emptied name input: "-", then Enter
+    auto key = [in](int sym, const char *text, int state = 0)
+    {
+        static char buf[8];
+        snprintf(buf, sizeof(buf), "%s", text);
+        Fl::e_keysym = sym;
+        Fl::e_text = buf;
+        Fl::e_length = (int)strlen(buf);
+        Fl::e_state = state;
+        Fl::handle(FL_KEYBOARD, in->window()); // to the focused input, as the toolkit dispatches keys
+        Fl::e_state = 0;
+    };
+    Fl::focus(in);
+    in->value("");
+    key('-', "-");
+    EXPECT_EQ(front->l_pic->special, 0) << "while typing, the picture previews the empty name";
+    key(FL_Enter, "\r");
+    EXPECT_STREQ(SideDefs[0]->MidTex(), "-");
+    // the one-sided wall now lacks its texture: the Enter that stored it must not preview it away
+    EXPECT_EQ(front->l_pic->special, 2);
+}
+
 TEST_F(PanelTest, SidedefAddOnAMapWithoutSectorsAndSectorInputRefused)
 {
     int v0 = TestLevel_AddVertex(0, 0), v1 = TestLevel_AddVertex(0, 64);

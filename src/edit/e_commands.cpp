@@ -160,6 +160,9 @@ void M_RegisterCommandList(command_entry_t *table)
 
 void Commands_Register()
 {
+    static bool done = false; // once per run: each start of the edit state calls it
+    if (done) return;
+    done = true;
     M_RegisterCommandList(command_table);
 }
 

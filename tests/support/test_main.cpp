@@ -2,9 +2,13 @@
 // of the windows, and every module's state is reset before and after each test. Under the address
 // sanitizer the leak check runs once all tests are done, in this process only: a death test's child
 // gives up through FatalError with its work in flight, which is not a leak.
+#include "app/m_mapfiles.h"
 #include "app/wiring.h"
+#include "edit/e_commands.h"
 #include "support/child_process.h"
 #include "support/reset_state.h"
+#include "ui/ui_default.h"
+#include "view/r_commands.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -70,6 +74,12 @@ int main(int argc, char **argv)
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     ::testing::InitGoogleTest(&argc, argv);
     App_RegisterLayers();
+    // the command tables, as the program registers them at start-up: no test depends on an earlier
+    // one having started the edit state
+    Commands_Register();
+    R3D_AddCommands();
+    MapFiles_RegisterCommands();
+    Props_RegisterCommands();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);
     int result = RUN_ALL_TESTS();
     if (display_unchosen) result = 1;

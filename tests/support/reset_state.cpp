@@ -17,6 +17,7 @@
 #include "edit/e_path.h"
 #include "edit/e_recent.h"
 #include "edit/m_events.h"
+#include "edit/m_keys.h"
 #include "game/m_files.h"
 #include "game/m_game.h"
 #include "game/m_palette.h"
@@ -77,6 +78,10 @@ void Test_ResetAll()
     Edit_ResetLevelState();
     Listeners_Reset();
     Events_Reset();
+    // no bindings loaded, as at the start (the menus then keep every shortcut)
+    all_bindings.clear();
+    install_binds.clear();
+    pref_binds.clear();
     M_FreeOperationMenus();
     Recent_Reset();
     Clipboard_Reset();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,9 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
     pid_ = fork();
     if (pid_ == 0)
     {
+        // a test killed by ctest's timeout or a crash takes its editor and X server with it
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != owner_) _exit(127);
         int fd = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0)
         {
